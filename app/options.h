@@ -1,0 +1,57 @@
+// The two option records, their working and stored copies, and their storage in
+// the user profile under application "Scanlet".
+#pragma once
+
+#include <cstdint>
+
+#include "platform/types.h"
+
+inline constexpr USHORT DISPLAY_TEXT = 1;
+inline constexpr USHORT DISPLAY_7BIT = 2;
+inline constexpr USHORT DISPLAY_HEX = 4;
+
+// Stored as the exact image of its 50 bytes; integers are little-endian.
+#pragma pack(push, 1)
+struct DisplayOptions {
+  std::uint8_t tabInterval;     // tab stop interval in columns, 0 to 30
+  std::uint8_t lineNumbers;     // 1 = lines shown with their numbers
+  std::uint16_t displayMode;    // DISPLAY_TEXT or DISPLAY_HEX, with DISPLAY_7BIT
+  std::int16_t fontFaceIndex;   // face in the font table
+  std::int16_t fontSizeIndex;   // 0 to 9 in that face's sizes
+  std::uint16_t fontSelection;  // 0x0001 italic, 0x0020 bold
+  std::uint16_t reserved1;
+  std::uint8_t reserved2[38];
+};
+
+// Stored as the exact image of its 74 bytes; integers are little-endian.
+struct PrinterOptions {
+  std::int16_t charsPerLine;
+  std::int16_t linesPerPage;
+  std::int16_t copies;
+  std::int16_t printerPort;  // 1 = LPT1 .. 3 = LPT3
+  std::uint16_t reserved;
+  std::uint16_t pageHeader;
+  std::uint16_t wrapLines;
+  std::uint16_t pageEject;
+  char setupString[58];  // zero-terminated, at most 57 characters
+};
+#pragma pack(pop)
+
+static_assert(sizeof(DisplayOptions) == 50);
+static_assert(sizeof(PrinterOptions) == 74);
+
+// Working copies: what every subsystem reads and the commands and dialogs change.
+extern DisplayOptions displayOptions;
+extern PrinterOptions printerOptions;
+// Stored copies: the records as last read from or written to the profile.
+extern DisplayOptions storedDisplayOptions;
+extern PrinterOptions storedPrinterOptions;
+
+inline constexpr int OPTIONS_DISPLAY = 1;
+inline constexpr int OPTIONS_PRINTER = 2;
+
+void LoadOptionRecords(HAB hab);
+void WriteDefaultOptions(HAB hab, int record);
+void RestoreDefaults(HAB hab);
+void SaveDisplayOptions(HAB hab, BOOL font, BOOL tab, BOOL numbers, BOOL mode);
+void SavePrinterOptions(HAB hab);

@@ -1,0 +1,36 @@
+// Seams for tests: run the message loop until idle, answer message boxes,
+// shrink the memory budget, end the desktop session. Never used by the program.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "platform/types.h"
+
+struct MessageBoxRequest {
+  HWND owner;
+  std::string text;
+  std::string caption;
+  ULONG style;
+};
+
+// While set, WinMessageBox records the request and returns what the responder
+// answers instead of showing a box. Pass an empty function to show boxes again.
+void PlatformSetMessageBoxResponder(std::function<ULONG(const MessageBoxRequest&)> responder);
+
+// Dispatches every queued and pending message, paints every invalid window and
+// delivers due timers until nothing is left to do or the time limit (ms) passes.
+void PlatformRunUntilIdle(int limitMs = 2000);
+
+// Runs the loop until predicate holds or the limit passes; returns the predicate.
+bool PlatformRunUntil(const std::function<bool()>& predicate, int limitMs = 5000);
+
+// The desktop session ends (the user logs out): WM_QUIT reaches the queue unless
+// the queue refuses shutdown requests.
+void PlatformEndSession();
+
+// The title and the visibility of the task-list entry, as the desktop shows it.
+std::string PlatformSwitchEntryTitle(HSWITCH handle);
+
+// Reads a pixel (0x00RRGGBB) of the window's backing image, window coordinates.
+COLOR PlatformQueryPixel(HWND hwnd, LONG x, LONG y);

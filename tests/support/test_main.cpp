@@ -1,0 +1,18 @@
+// Test entry: headless offscreen platform and a temporary profile, so that no
+// test ever touches the user's own settings.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+
+int main(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  char pattern[] = "/tmp/scanlet-test-XXXXXX";
+  const char* home = mkdtemp(pattern);
+  if (home) setenv("XDG_CONFIG_HOME", home, 1);
+  testing::InitGoogleTest(&argc, argv);
+  int result = RUN_ALL_TESTS();
+  if (home) std::filesystem::remove_all(home);
+  return result;
+}
