@@ -25,6 +25,9 @@ void PlatformRunUntilIdle(int limitMs = 2000);
 // Runs the loop until predicate holds or the limit passes; returns the predicate.
 bool PlatformRunUntil(const std::function<bool()>& predicate, int limitMs = 5000);
 
+// Whether a WM_QUIT reached the queue while the loop ran for a test; reset clears it.
+bool PlatformQuitSeen(bool reset = true);
+
 // The desktop session ends (the user logs out): WM_QUIT reaches the queue unless
 // the queue refuses shutdown requests.
 void PlatformEndSession();

@@ -1,0 +1,4 @@
+// Program entry.
+#include "app/shell.h"
+
+int main(int argc, char** argv) { return RunScanlet(argc, argv); }

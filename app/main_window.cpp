@@ -1,0 +1,173 @@
+// WNDPROC: the main client window's dispatcher. Each message is handed to the
+// part of the program that owns the work, or handled here when it is window
+// housekeeping.
+#include "app/main_window.h"
+
+#include "app/commands.h"
+#include "app/shell.h"
+#include "app/view_state.h"
+#include "doc/document_loader.h"
+#include "doc/file_buffer.h"
+#include "doc/messages.h"
+#include "platform/graphics.h"
+#include "platform/resources.h"
+#include "view/display_metrics.h"
+#include "view/selection_state.h"
+
+int windowActive = 0;
+SHORT cursorX = 0;
+SHORT cursorY = 0;
+COLOR windowTextColor = 0;
+COLOR windowColor = 0xFFFFFF;
+COLOR staticTextColor = 0;
+
+namespace {
+
+constexpr ULONG STRING_READ_NO_MEMORY = 115;
+constexpr ULONG STRING_READ_ERROR = 116;
+
+void QuerySystemColors() {
+  windowTextColor = WinQuerySysColor(HWND_DESKTOP, SYSCLR_WINDOWTEXT, 0);
+  windowColor = WinQuerySysColor(HWND_DESKTOP, SYSCLR_WINDOW, 0);
+  staticTextColor = WinQuerySysColor(HWND_DESKTOP, SYSCLR_WINDOWSTATICTEXT, 0);
+}
+
+void OnCreate(HWND hwnd) {
+  HWND frame = WinQueryWindow(hwnd, QW_PARENT);
+  mainView.hwndHScroll = WinWindowFromID(frame, FID_HORZSCROLL);
+  mainView.hwndVScroll = WinWindowFromID(frame, FID_VERTSCROLL);
+  hwndTitleBar = WinWindowFromID(frame, FID_TITLEBAR);
+  QuerySystemColors();
+}
+
+// After a resize the Mark cursor goes back to the top left corner.
+void OnSize(HWND hwnd, MPARAM mp2) {
+  ResizeView(hwnd, mp2, &mainView);
+  if (selection.markMode && WinQueryFocus(HWND_DESKTOP) == hwnd) {
+    SWP swp;
+    WinQueryWindowPos(hwnd, &swp);
+    cursorX = 0;
+    cursorY = static_cast<SHORT>(swp.cy - displayMetrics.lineHeight);
+    WinDestroyCursor(hwnd);
+    CreateMarkCursor(hwnd);
+  }
+}
+
+void OnActivate(HWND hwnd, MPARAM mp1) {
+  if (SHORT1FROMMP(mp1)) {
+    windowActive = 1;
+    WinSetPointer(HWND_DESKTOP, textPointer);
+    WinSetFocus(HWND_DESKTOP, hwnd);
+    if (selection.markMode) CreateMarkCursor(hwnd);
+  } else {
+    windowActive = 0;
+    if (selection.markMode) WinDestroyCursor(hwnd);
+  }
+}
+
+void OnSetFocus(HWND hwnd, MPARAM mp2) {
+  if (!selection.markMode) return;
+  if (SHORT1FROMMP(mp2)) {
+    CURSORINFO info;
+    if (WinQueryCursorInfo(HWND_DESKTOP, &info) && info.hwnd == hwnd)
+      WinCreateCursor(hwnd, cursorX, cursorY, 0, 0, CURSOR_SETPOS, nullptr);
+    else
+      CreateMarkCursor(hwnd);
+    WinShowCursor(hwnd, TRUE);
+  } else {
+    WinDestroyCursor(hwnd);
+  }
+}
+
+void OnClose(HWND hwnd) {
+  if (!QueryExit(hwnd)) return;
+  StopReader();
+  DestroyHelpWindow();
+  WinPostMsg(hwnd, WM_QUIT, 0, 0);
+}
+
+void OnPaint(HWND hwnd) {
+  RECTL update;
+  HPS hps = WinBeginPaint(hwnd, nullptr, &update);
+  WinFillRect(hps, &update, windowColor);
+  WinEndPaint(hps);
+}
+
+void ShowReadMessage(HWND hwnd, ULONG stringId) {
+  char text[TITLE_SIZE];
+  WinLoadString(hab, NULLHANDLE, stringId, sizeof text, text);
+  WinMessageBox(HWND_DESKTOP, hwnd, text, programTitle, 0, MB_OK | MB_ICONHAND);
+}
+
+}  // namespace
+
+void CreateMarkCursor(HWND hwnd) {
+  WinCreateCursor(hwnd, cursorX, cursorY, 0, displayMetrics.lineHeight, CURSOR_FLASH, nullptr);
+  WinShowCursor(hwnd, TRUE);
+}
+
+MRESULT WNDPROC(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  switch (msg) {
+    case WM_CREATE:
+      OnCreate(hwnd);
+      return 0;
+    case WM_SIZE:
+      OnSize(hwnd, mp2);
+      return 0;
+    case WM_CALCVALIDRECTS:
+      return CVR_ALIGNLEFT | CVR_ALIGNTOP;
+    case WM_ACTIVATE:
+      OnActivate(hwnd, mp1);
+      return 0;
+    case WM_SETFOCUS:
+      OnSetFocus(hwnd, mp2);
+      return 0;
+    case WM_COMMAND:
+      DoCommand(hwnd, SHORT1FROMMP(mp1));
+      return 0;
+    case WM_PAINT:
+      OnPaint(hwnd);
+      return 0;
+    case WM_TIMER:
+      // The start-up logo's timer ends the logo display; the logo comes later.
+      WinStopTimer(hab, hwnd, 11);
+      return 0;
+    case WM_CLOSE:
+      OnClose(hwnd);
+      return 0;
+    case WM_SYSCOLORCHANGE:
+      QuerySystemColors();
+      return 0;
+    case WM_MINMAXFRAME: {
+      const SWP* swp = static_cast<const SWP*>(PVOIDFROMMP(mp1));
+      if (swp && (swp->fl & SWP_MINIMIZE)) DestroyHelpWindow();
+      return 0;
+    }
+    case WM_ERASEBACKGROUND:
+      return TRUE;
+    case WM_MOUSEMOVE:
+      WinSetPointer(HWND_DESKTOP, textPointer);
+      return TRUE;
+    case WM_BUTTON1DOWN:
+      if (!windowActive) {
+        WinSendMsg(hwnd, WM_ACTIVATE, TRUE, MPFROMHWND(hwnd));
+        return TRUE;
+      }
+      return TRUE;
+    case WM_BUTTON1UP:
+      return TRUE;
+    case UM_CLOSESTATUS:
+      WinDestroyWindow(HWNDFROMMP(mp1));
+      WinSetFocus(HWND_DESKTOP, hwnd);
+      return 0;
+    case UM_READDONE:
+      return 0;
+    case UM_READNOMEMORY:
+      ShowReadMessage(hwnd, STRING_READ_NO_MEMORY);
+      return 0;
+    case UM_READERROR:
+      ShowReadMessage(hwnd, STRING_READ_ERROR);
+      return 0;
+  }
+  return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}

@@ -1,0 +1,190 @@
+// The option records: their defaults, their byte images in the profile, and the
+// loading, resetting and saving of the working and stored copies.
+#include "app/options.h"
+
+#include <cstddef>
+#include <cstring>
+
+#include "platform/profile.h"
+
+DisplayOptions displayOptions;
+PrinterOptions printerOptions;
+DisplayOptions storedDisplayOptions;
+PrinterOptions storedPrinterOptions;
+
+namespace {
+
+// The names under which the records are stored; the string table holds the same
+// texts (ids 19, 20 and 28), but the records must be readable before it is.
+constexpr const char* OPTIONS_APP = "Scanlet";
+constexpr const char* DISPLAY_OPTIONS_KEY = "Options";
+constexpr const char* PRINTER_OPTIONS_KEY = "Printer Options";
+
+constexpr std::size_t DISPLAY_OPTIONS_SIZE = 50;
+constexpr std::size_t PRINTER_OPTIONS_SIZE = 74;
+
+constexpr DisplayOptions DEFAULT_DISPLAY_OPTIONS = {
+    8,             // tabInterval
+    0,             // lineNumbers
+    DISPLAY_TEXT,  // displayMode
+    0,             // fontFaceIndex
+    2,             // fontSizeIndex
+    0,             // fontSelection
+    0,
+    {},
+};
+
+constexpr PrinterOptions DEFAULT_PRINTER_OPTIONS = {
+    80,  // charsPerLine
+    56,  // linesPerPage
+    1,   // copies
+    1,   // printerPort: LPT1
+    0,
+    0,  // pageHeader
+    0,  // wrapLines
+    1,  // pageEject
+    {},
+};
+
+// The records are built and read byte by byte, so that the stored layout is the
+// little-endian one whatever the compiler does with the structures.
+void Put16(BYTE* bytes, std::size_t offset, std::uint16_t value) {
+  bytes[offset] = static_cast<BYTE>(value & 0xFF);
+  bytes[offset + 1] = static_cast<BYTE>(value >> 8);
+}
+
+std::uint16_t Get16(const BYTE* bytes, std::size_t offset) {
+  return static_cast<std::uint16_t>(bytes[offset] | (bytes[offset + 1] << 8));
+}
+
+void EncodeDisplayOptions(const DisplayOptions& options, BYTE* bytes) {
+  bytes[0] = options.tabInterval;
+  bytes[1] = options.lineNumbers;
+  Put16(bytes, 2, options.displayMode);
+  Put16(bytes, 4, static_cast<std::uint16_t>(options.fontFaceIndex));
+  Put16(bytes, 6, static_cast<std::uint16_t>(options.fontSizeIndex));
+  Put16(bytes, 8, options.fontSelection);
+  Put16(bytes, 10, options.reserved1);
+  std::memcpy(bytes + 12, options.reserved2, sizeof options.reserved2);
+}
+
+DisplayOptions DecodeDisplayOptions(const BYTE* bytes) {
+  DisplayOptions options;
+  options.tabInterval = bytes[0];
+  options.lineNumbers = bytes[1];
+  options.displayMode = Get16(bytes, 2);
+  options.fontFaceIndex = static_cast<std::int16_t>(Get16(bytes, 4));
+  options.fontSizeIndex = static_cast<std::int16_t>(Get16(bytes, 6));
+  options.fontSelection = Get16(bytes, 8);
+  options.reserved1 = Get16(bytes, 10);
+  std::memcpy(options.reserved2, bytes + 12, sizeof options.reserved2);
+  return options;
+}
+
+void EncodePrinterOptions(const PrinterOptions& options, BYTE* bytes) {
+  Put16(bytes, 0, static_cast<std::uint16_t>(options.charsPerLine));
+  Put16(bytes, 2, static_cast<std::uint16_t>(options.linesPerPage));
+  Put16(bytes, 4, static_cast<std::uint16_t>(options.copies));
+  Put16(bytes, 6, static_cast<std::uint16_t>(options.printerPort));
+  Put16(bytes, 8, options.reserved);
+  Put16(bytes, 10, options.pageHeader);
+  Put16(bytes, 12, options.wrapLines);
+  Put16(bytes, 14, options.pageEject);
+  std::memcpy(bytes + 16, options.setupString, sizeof options.setupString);
+}
+
+PrinterOptions DecodePrinterOptions(const BYTE* bytes) {
+  PrinterOptions options;
+  options.charsPerLine = static_cast<std::int16_t>(Get16(bytes, 0));
+  options.linesPerPage = static_cast<std::int16_t>(Get16(bytes, 2));
+  options.copies = static_cast<std::int16_t>(Get16(bytes, 4));
+  options.printerPort = static_cast<std::int16_t>(Get16(bytes, 6));
+  options.reserved = Get16(bytes, 8);
+  options.pageHeader = Get16(bytes, 10);
+  options.wrapLines = Get16(bytes, 12);
+  options.pageEject = Get16(bytes, 14);
+  std::memcpy(options.setupString, bytes + 16, sizeof options.setupString);
+  return options;
+}
+
+// The results of the profile writes are not examined: an unwritable profile costs
+// the user the saved settings, not the session.
+void WriteDisplayRecord(HAB hab, const DisplayOptions& options) {
+  BYTE bytes[DISPLAY_OPTIONS_SIZE];
+  EncodeDisplayOptions(options, bytes);
+  WinWriteProfileData(hab, OPTIONS_APP, DISPLAY_OPTIONS_KEY, bytes, sizeof bytes);
+}
+
+void WritePrinterRecord(HAB hab, const PrinterOptions& options) {
+  BYTE bytes[PRINTER_OPTIONS_SIZE];
+  EncodePrinterOptions(options, bytes);
+  WinWriteProfileData(hab, OPTIONS_APP, PRINTER_OPTIONS_KEY, bytes, sizeof bytes);
+}
+
+// Reads a record of exactly recordSize bytes; any other size, or no record, fails.
+bool QueryRecord(HAB hab, PCSZ key, BYTE* bytes, std::size_t recordSize) {
+  ULONG size = static_cast<ULONG>(recordSize);
+  return WinQueryProfileData(hab, OPTIONS_APP, key, bytes, &size) && size == recordSize;
+}
+
+}  // namespace
+
+void LoadOptionRecords(HAB hab) {
+  BYTE displayBytes[DISPLAY_OPTIONS_SIZE];
+  if (QueryRecord(hab, DISPLAY_OPTIONS_KEY, displayBytes, sizeof displayBytes)) {
+    storedDisplayOptions = DecodeDisplayOptions(displayBytes);
+    displayOptions = storedDisplayOptions;
+  } else {
+    WriteDefaultOptions(hab, OPTIONS_DISPLAY);
+  }
+
+  BYTE printerBytes[PRINTER_OPTIONS_SIZE];
+  if (QueryRecord(hab, PRINTER_OPTIONS_KEY, printerBytes, sizeof printerBytes)) {
+    storedPrinterOptions = DecodePrinterOptions(printerBytes);
+    printerOptions = storedPrinterOptions;
+    // The setup string is read as a zero-terminated text everywhere; a record
+    // damaged outside the program must not lead those readers past its end.
+    printerOptions.setupString[sizeof printerOptions.setupString - 1] = '\0';
+  } else {
+    WriteDefaultOptions(hab, OPTIONS_PRINTER);
+  }
+}
+
+void WriteDefaultOptions(HAB hab, int record) {
+  if (record == OPTIONS_DISPLAY) {
+    displayOptions = DEFAULT_DISPLAY_OPTIONS;
+    WriteDisplayRecord(hab, displayOptions);
+    storedDisplayOptions = displayOptions;
+  } else if (record == OPTIONS_PRINTER) {
+    printerOptions = DEFAULT_PRINTER_OPTIONS;
+    WritePrinterRecord(hab, printerOptions);
+    storedPrinterOptions = printerOptions;
+  }
+}
+
+void RestoreDefaults(HAB hab) {
+  WriteDefaultOptions(hab, OPTIONS_DISPLAY);
+  WriteDefaultOptions(hab, OPTIONS_PRINTER);
+}
+
+void SaveDisplayOptions(HAB hab, BOOL font, BOOL tab, BOOL numbers, BOOL mode) {
+  // Groups not ticked keep what the profile holds, so the user saves exactly the
+  // groups chosen.
+  if (font) {
+    storedDisplayOptions.fontFaceIndex = displayOptions.fontFaceIndex;
+    storedDisplayOptions.fontSizeIndex = displayOptions.fontSizeIndex;
+    storedDisplayOptions.fontSelection = displayOptions.fontSelection;
+  }
+  if (tab) storedDisplayOptions.tabInterval = displayOptions.tabInterval;
+  if (numbers) storedDisplayOptions.lineNumbers = displayOptions.lineNumbers;
+  if (mode) storedDisplayOptions.displayMode = displayOptions.displayMode;
+  storedDisplayOptions.reserved1 = 0;
+  std::memset(storedDisplayOptions.reserved2, 0, sizeof storedDisplayOptions.reserved2);
+  WriteDisplayRecord(hab, storedDisplayOptions);
+}
+
+void SavePrinterOptions(HAB hab) {
+  storedPrinterOptions = printerOptions;
+  storedPrinterOptions.reserved = 0;
+  WritePrinterRecord(hab, storedPrinterOptions);
+}

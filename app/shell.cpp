@@ -1,0 +1,209 @@
+// Start-up, the message loop and the teardown of the program, the window title
+// and the exit question.
+#include "app/shell.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "app/main_window.h"
+#include "app/options.h"
+#include "app/view_state.h"
+#include "dialogs/resolve_file_name.h"
+#include "doc/document_loader.h"
+#include "doc/file_buffer.h"
+#include "platform/graphics.h"
+#include "platform/profile.h"
+#include "platform/resources.h"
+#include "platform/threads.h"
+#include "print/print_job.h"
+#include "resources/resources.h"
+
+HAB hab = 0;
+HMQ hmq = 0;
+HWND hwndFrame = nullptr;
+HWND hwndClient = nullptr;
+HWND hwndMenu = nullptr;
+HWND hwndTitleBar = nullptr;
+char programTitle[TITLE_SIZE] = "";
+HPOINTER textPointer = nullptr;
+SWCNTRL switchEntry{};
+HSWITCH switchHandle = 0;
+
+namespace {
+
+constexpr ULONG STRING_PROGRAM_TITLE = 19;
+constexpr ULONG STRING_UNTITLED = 22;
+constexpr ULONG STRING_HELP_CLASS = 21;
+constexpr ULONG STRING_LOGO_CLASS = 24;
+constexpr ULONG STRING_OPTIONS_KEY = 20;
+constexpr ULONG STRING_PRINTER_OPTIONS_KEY = 28;
+constexpr ULONG STRING_PRINT_ACTIVE = 37;
+
+char helpClassName[TITLE_SIZE] = "";
+char logoClassName[TITLE_SIZE] = "";
+char optionsKey[TITLE_SIZE] = "";
+char printerOptionsKey[TITLE_SIZE] = "";
+
+// The help and logo windows come with their own procedures; until they exist
+// their classes draw the window colour.
+MRESULT PlaceholderProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+// The view follows the document: the estimate of its extent once the first block
+// is in, an empty view once it is closed.
+void OnDocumentOpened(std::int64_t estimatedLines) {
+  mainView.lineCount = estimatedLines;
+  mainView.docSize = fileBuffer.fileSize;
+  WinInvalidateRect(hwndClient, nullptr, FALSE);
+  UpdateTitle();
+}
+
+void OnDocumentClosed() {
+  mainView.lineCount = 0;
+  mainView.topLine = 0;
+  mainView.docSize = 0;
+  WinInvalidateRect(hwndClient, nullptr, FALSE);
+}
+
+// Cut to the field and zero-padded.
+void CopyToField(char* field, std::size_t size, const char* text) {
+  std::memset(field, 0, size);
+  std::memcpy(field, text, strnlen(text, size - 1));
+}
+
+}  // namespace
+
+std::string ScanCommandLine(int argc, const char* const* argv) {
+  std::string candidate;
+  for (int i = 1; i <= 2 && i < argc; ++i)
+    if (argv[i] && argv[i][0] != '-') candidate = argv[i];
+  return candidate;
+}
+
+int InitApplication() {
+  WinLoadString(hab, NULLHANDLE, STRING_PROGRAM_TITLE, TITLE_SIZE, programTitle);
+  WinLoadString(hab, NULLHANDLE, STRING_OPTIONS_KEY, TITLE_SIZE, optionsKey);
+  WinLoadString(hab, NULLHANDLE, STRING_PRINTER_OPTIONS_KEY, TITLE_SIZE, printerOptionsKey);
+  WinLoadString(hab, NULLHANDLE, STRING_HELP_CLASS, TITLE_SIZE, helpClassName);
+  WinLoadString(hab, NULLHANDLE, STRING_LOGO_CLASS, TITLE_SIZE, logoClassName);
+
+  if (!WinRegisterClass(hab, programTitle, WNDPROC, 0, 0)) return 0;
+  if (!WinRegisterClass(hab, helpClassName, PlaceholderProc, 0, 0)) return 0;
+  if (!WinRegisterClass(hab, logoClassName, PlaceholderProc, 0, 0)) return 0;
+
+  LoadOptionRecords(hab);
+
+  // The logo window, which the main window waits behind at start, is not part of
+  // the program yet: the main window shows at once wherever the logo would stand.
+  ULONG frameFlags = FCF_TITLEBAR | FCF_SYSMENU | FCF_MENU | FCF_SIZEBORDER | FCF_MINBUTTON |
+                     FCF_MAXBUTTON | FCF_VERTSCROLL | FCF_HORZSCROLL | FCF_ICON | FCF_ACCELTABLE;
+  hwndFrame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE | FS_ICON | FS_ACCELTABLE, &frameFlags,
+                                 programTitle, programTitle, WS_CLIPSIBLINGS | WS_SAVEBITS | WS_SYNCPAINT,
+                                 NULLHANDLE, ID_RESOURCE, &hwndClient);
+  if (!hwndFrame) return 0;
+  hwndMenu = WinWindowFromID(hwndFrame, FID_MENU);
+  SetDocumentWindows(hwndFrame, hwndClient);
+  documentHooks = DocumentHooks{OnDocumentOpened, OnDocumentClosed};
+
+  // Centred across, in the upper part of the screen, as the logo window stands.
+  LONG cxScreen = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN);
+  LONG cyScreen = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
+  LONG cx = std::min<LONG>(800, cxScreen);
+  LONG cy = std::min<LONG>(560, cyScreen);
+  LONG x = (cxScreen - cx) / 2;
+  LONG y = (cyScreen - cy) / 2 + (cyScreen - cy) / 4;
+  WinSetWindowPos(hwndFrame, nullptr, x, y, cx, cy, SWP_SIZE | SWP_MOVE);
+
+  textPointer = WinQuerySysPointer(HWND_DESKTOP, SPTR_TEXT, FALSE);
+  WinSetPointer(HWND_DESKTOP, textPointer);
+
+  switchEntry = SWCNTRL{};
+  switchEntry.hwnd = hwndFrame;
+  switchEntry.uchVisibility = SWL_VISIBLE;
+  switchEntry.fbJump = SWL_JUMPABLE;
+  CopyToField(switchEntry.szSwtitle, sizeof switchEntry.szSwtitle, programTitle);
+  switchHandle = WinAddSwitchEntry(&switchEntry);
+  return 1;
+}
+
+void OpenCommandLineFile(const std::string& candidate) {
+  if (!candidate.empty()) {
+    static char path[RESOLVE_PATH_SIZE];
+    std::string name = candidate;
+    if (ResolveFileName(hwndClient, path, sizeof path, name.data()) == RESOLVE_FILE &&
+        OpenDocument(hwndFrame, path))
+      return;
+  }
+  UpdateTitle();
+}
+
+void RunMessageLoop() {
+  QMSG qmsg;
+  for (;;) {
+    while (WinGetMsg(hab, &qmsg, nullptr, 0, 0)) WinDispatchMsg(hab, &qmsg);
+    if (QueryExit(hwndFrame)) break;
+    WinCancelShutdown(hmq, TRUE);
+  }
+}
+
+void EndApplication() {
+  StopReader();
+  WinRemoveSwitchEntry(switchHandle);
+  switchHandle = 0;
+  WinDestroyWindow(hwndFrame);
+  hwndFrame = hwndClient = hwndMenu = hwndTitleBar = nullptr;
+  DosWaitAllThreads();
+  WinDestroyMsgQueue(hmq);
+  WinTerminate(hab);
+}
+
+void UpdateTitle() {
+  std::string text = programTitle;
+  if (fileBuffer.documentName[0]) {
+    text += " - ";
+    text += fileBuffer.documentName;
+  } else {
+    char suffix[TITLE_SIZE];
+    WinLoadString(hab, NULLHANDLE, STRING_UNTITLED, sizeof suffix, suffix);
+    text += suffix;
+  }
+  char title[TITLE_SIZE];
+  CopyToField(title, sizeof title, text.c_str());
+  WinSetWindowText(hwndTitleBar, title);
+  CopyToField(switchEntry.szSwtitle, sizeof switchEntry.szSwtitle, title);
+  WinChangeSwitchEntry(switchHandle, &switchEntry);
+  WinSetActiveWindow(HWND_DESKTOP, hwndFrame);
+}
+
+int QueryExit(HWND owner) {
+  if (printThreadId == 0) return 1;
+  char text[TITLE_SIZE];
+  WinLoadString(hab, NULLHANDLE, STRING_PRINT_ACTIVE, sizeof text, text);
+  ULONG answer = WinMessageBox(HWND_DESKTOP, owner, text, programTitle, 0,
+                               MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
+  if (answer == MBID_YES) return 0;
+  printCancel = 1;
+  DosSemClear(&printPause);
+  while (printActive) DosSleep(1);
+  return 1;
+}
+
+void DestroyHelpWindow() {}
+
+int RunScanlet(int argc, const char* const* argv) {
+  std::string candidate = ScanCommandLine(argc, argv);
+  hab = WinInitialize(0);
+  if (!hab) {
+    std::fprintf(stderr, "scanlet: no display to show the window on (DISPLAY and WAYLAND_DISPLAY are unset)\n");
+    return 1;
+  }
+  hmq = WinCreateMsgQueue(hab, 0);
+  DosRegisterResources(&ProgramResources());
+  if (!InitApplication()) return 2;
+  OpenCommandLineFile(candidate);
+  RunMessageLoop();
+  EndApplication();
+  return 0;
+}

@@ -1,0 +1,42 @@
+// The program's outermost frame: the command line, start-up, the window title
+// and its task-list twin, the exit question and the teardown.
+#pragma once
+
+#include <string>
+
+#include "platform/window.h"
+
+inline constexpr int TITLE_SIZE = 80;  // titles hold at most 79 characters
+
+extern HAB hab;
+extern HMQ hmq;
+extern HWND hwndFrame;
+extern HWND hwndClient;
+extern HWND hwndMenu;
+extern HWND hwndTitleBar;
+extern char programTitle[TITLE_SIZE];
+extern HPOINTER textPointer;
+extern SWCNTRL switchEntry;
+extern HSWITCH switchHandle;
+
+// The file named on the command line: of arguments 1 and 2, those that do not
+// begin with "-" are candidates, and the later candidate wins. Empty when none.
+std::string ScanCommandLine(int argc, const char* const* argv);
+
+// The start-up sequence; 1 on success, 0 when a class or the frame cannot be made.
+int InitApplication();
+// Opens the command-line file, or shows the untitled title.
+void OpenCommandLineFile(const std::string& candidate);
+// Dispatches messages until WM_QUIT arrives and QueryExit lets the program end.
+void RunMessageLoop();
+// The teardown after the loop: reader, task list, frame, queue, window system.
+void EndApplication();
+
+// Sets the title bar and the task-list title from documentName; activates the frame.
+void UpdateTitle();
+// 1 when the program may end, 0 when it must go on (asked only while printing).
+int QueryExit(HWND owner);
+void DestroyHelpWindow();
+
+// The whole program, as main runs it; returns the process exit code.
+int RunScanlet(int argc, const char* const* argv);

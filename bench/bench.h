@@ -1,0 +1,49 @@
+// Shared pieces of the benchmarks: the clock, the floor loop, the report line, and
+// the entry of each benchmark that bench/main.cpp dispatches to.
+#pragma once
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+// Seconds on a steady clock, from an arbitrary start.
+inline double BenchSeconds() {
+  using Clock = std::chrono::steady_clock;
+  return std::chrono::duration<double>(Clock::now().time_since_epoch()).count();
+}
+
+// The floor: reads the file in 64 KiB chunks and counts line feeds in a plain
+// loop. Returns the seconds taken, or a negative value when the file cannot be
+// read; *lineFeeds receives the count.
+inline double BenchFloorSeconds(const char* path, std::uint64_t* lineFeeds) {
+  double start = BenchSeconds();
+  int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  std::vector<unsigned char> chunk(65536);
+  std::uint64_t count = 0;
+  for (;;) {
+    ssize_t n = read(fd, chunk.data(), chunk.size());
+    if (n < 0) {
+      close(fd);
+      return -1;
+    }
+    if (n == 0) break;
+    for (ssize_t i = 0; i < n; ++i) count += chunk[i] == '\n';
+  }
+  close(fd);
+  *lineFeeds = count;
+  return BenchSeconds() - start;
+}
+
+// One figure a line: "<name> <value>".
+inline void BenchReport(const char* name, double value) {
+  std::printf("%s %.6f\n", name, value);
+}
+
+// Each benchmark takes the arguments after its name and returns the exit code.
+int BenchLines(int argc, char** argv);
+int BenchRead(int argc, char** argv);

@@ -1,0 +1,89 @@
+// "lines FILE": builds the file buffer the way the reader does, then fetches every
+// line text and every dump row, against the floor of reading and counting lines.
+#include <algorithm>
+#include <cstdio>
+
+#include "bench/bench.h"
+#include "doc/file_buffer.h"
+#include "doc/formatting.h"
+
+namespace {
+
+// Chunk by chunk, as the reader thread: build, then publish.
+bool BuildBuffer(const char* path) {
+  HFILE file = 0;
+  ULONG action = 0;
+  if (!DosOpen(path, &file, &action, 0, 0, OPEN_ACTION_OPEN_IF_EXISTS | OPEN_ACTION_FAIL_IF_NEW,
+               OPEN_FLAGS_FAIL_ON_ERROR | OPEN_SHARE_DENYNONE | OPEN_ACCESS_READONLY)) {
+    return false;
+  }
+  std::uint64_t size = 0;
+  DosChgFilePtr(file, 0, FILE_END, &size);
+  if (!ResetFileBuffer(size)) return false;
+  fileBuffer.fileHandle = file;
+  std::size_t blocks = 0;
+  LineCount lines = 0;
+  for (;;) {
+    int result = BuildBlock(file, blocks);
+    if (result != BUILD_BLOCK && result != BUILD_LAST) break;
+    const BlockDescriptor* b = BlockEntry(blocks);
+    lines += b->lineCount;
+    PublishBlock(++blocks, lines);
+    if (result == BUILD_LAST) break;
+  }
+  FinishFileBuffer(blocks, lines);
+  return blocks > 0;
+}
+
+}  // namespace
+
+int BenchLines(int argc, char** argv) {
+  if (argc < 1) {
+    std::fprintf(stderr, "lines: a file name is needed\n");
+    return 2;
+  }
+  const char* path = argv[0];
+  std::uint64_t lineFeeds = 0;
+  double floor = BenchFloorSeconds(path, &lineFeeds);  // also brings the file into the cache
+  if (floor < 0) {
+    std::fprintf(stderr, "lines: cannot read %s\n", path);
+    return 1;
+  }
+
+  double start = BenchSeconds();
+  if (!BuildBuffer(path)) {
+    std::fprintf(stderr, "lines: cannot build the buffer of %s\n", path);
+    return 1;
+  }
+  double buildSeconds = BenchSeconds() - start;
+
+  char text[LINE_TEXT_BUFFER_SIZE];
+  std::uint64_t checksum = 0;
+  LineCount lines = fileBuffer.linesAvailable.load();
+  start = BenchSeconds();
+  for (LineNumber n = 0; n < lines; ++n) checksum += GetLineText(n, text);
+  double linesSeconds = BenchSeconds() - start;
+
+  char row[HEX_ROW_BUFFER_SIZE];
+  LineNumber rows = static_cast<LineNumber>((fileBuffer.fileSize.load() + 15) / 16);
+  start = BenchSeconds();
+  for (LineNumber r = 0; r < rows; ++r) checksum += GetHexRow(r, row);
+  double rowsSeconds = BenchSeconds() - start;
+
+  std::uint64_t again = 0;
+  double floorAgain = BenchFloorSeconds(path, &again);
+  if (floorAgain > 0) floor = std::min(floor, floorAgain);
+  FreeFileBuffer();
+
+  BenchReport("build_s", buildSeconds);
+  BenchReport("lines_s", linesSeconds);
+  BenchReport("rows_s", rowsSeconds);
+  BenchReport("floor_s", floor);
+  BenchReport("build_ratio", buildSeconds / floor);
+  BenchReport("lines_ratio", linesSeconds / floor);
+  BenchReport("rows_ratio", rowsSeconds / floor);
+  std::fprintf(stderr, "lines %lld, line feeds %llu, rows %lld, checksum %llu\n",
+               static_cast<long long>(lines), static_cast<unsigned long long>(lineFeeds),
+               static_cast<long long>(rows), static_cast<unsigned long long>(checksum));
+  return 0;
+}

@@ -1,0 +1,31 @@
+// Benchmark entry: the first argument names the benchmark, the rest are its own.
+#include <cstdio>
+#include <cstring>
+
+#include "bench/bench.h"
+
+namespace {
+
+struct Benchmark {
+  const char* name;
+  int (*run)(int argc, char** argv);
+  const char* usage;
+};
+
+const Benchmark benchmarks[] = {
+    {"lines", BenchLines, "lines FILE"},
+    {"read", BenchRead, "read FILE"},
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc >= 2) {
+    for (const Benchmark& b : benchmarks) {
+      if (std::strcmp(argv[1], b.name) == 0) return b.run(argc - 2, argv + 2);
+    }
+  }
+  std::fprintf(stderr, "usage:\n");
+  for (const Benchmark& b : benchmarks) std::fprintf(stderr, "  %s %s\n", argv[0], b.usage);
+  return 2;
+}

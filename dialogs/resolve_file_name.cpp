@@ -1,0 +1,171 @@
+// The path resolver and the drive and directory error boxes.
+#include "dialogs/resolve_file_name.h"
+
+#include <cstring>
+
+#include "platform/resources.h"
+#include "platform/window.h"
+
+namespace {
+
+inline constexpr ULONG IDS_PROGRAM_TITLE = 19;
+inline constexpr ULONG IDS_CANNOT_ACCESS_DRIVE = 103;
+inline constexpr ULONG IDS_CANNOT_ACCESS_DIRECTORY = 108;
+
+// The error texts are built in 176 bytes: the string takes at most 174 characters
+// and the argument what is left. Only the shown text is cut, never a path.
+inline constexpr int ERROR_TEXT_SIZE = 176;
+inline constexpr int ERROR_STRING_LIMIT = 174;
+inline constexpr int TITLE_SIZE = 80;
+inline constexpr int DRIVE_PREFIX_LENGTH = 3;
+
+bool IsSeparator(char c) {
+  return c == '\\' || c == '/';
+}
+
+char* LastSeparator(char* text) {
+  char* last = nullptr;
+  for (char* p = text; *p; ++p) {
+    if (IsSeparator(*p)) last = p;
+  }
+  return last;
+}
+
+void SetFault(ResolveFault* fault, USHORT kind, CHAR letter, PCSZ text) {
+  if (!fault) return;
+  fault->kind = kind;
+  fault->driveLetter = letter;
+  std::strncpy(fault->text, text ? text : "", sizeof fault->text - 1);
+  fault->text[sizeof fault->text - 1] = '\0';
+}
+
+// The current directory after the drive prefix, in the room out has left.
+bool ReadCurrentDirectory(PSZ out, ULONG outSize) {
+  out[DRIVE_PREFIX_LENGTH] = '\0';
+  ULONG length = outSize - DRIVE_PREFIX_LENGTH;
+  return DosQCurDir(0, out + DRIVE_PREFIX_LENGTH, &length) != FALSE;
+}
+
+// Appends a backslash unless out ends in one, then the name. False when the path
+// does not fit: a cut path would name another file.
+bool AppendName(PSZ out, ULONG outSize, PCSZ name) {
+  std::size_t length = std::strlen(out);
+  bool separator = length == 0 || out[length - 1] != '\\';
+  std::size_t needed = length + (separator ? 1 : 0) + std::strlen(name) + 1;
+  if (needed > outSize) return false;
+  if (separator) out[length++] = '\\';
+  std::strcpy(out + length, name);
+  return true;
+}
+
+bool ComponentTooLong(PCSZ name) {
+  return std::strlen(name) > static_cast<std::size_t>(CCHMAXCOMP);
+}
+
+void ShowError(HWND owner, ULONG stringId, PCSZ argument, ULONG style) {
+  HAB hab = WinQueryAnchorBlock(owner);
+  char text[ERROR_TEXT_SIZE];
+  WinLoadString(hab, NULLHANDLE, stringId, ERROR_STRING_LIMIT + 1, text);
+  std::size_t length = std::strlen(text);
+  std::strncat(text, argument ? argument : "", sizeof text - length - 1);
+  char title[TITLE_SIZE];
+  WinLoadString(hab, NULLHANDLE, IDS_PROGRAM_TITLE, sizeof title, title);
+  WinMessageBox(HWND_DESKTOP, owner, text, title, 0, style);
+}
+
+}  // namespace
+
+USHORT ResolvePath(PSZ out, ULONG outSize, PSZ name, ResolveFault* fault) {
+  SetFault(fault, RESOLVE_FAULT_NONE, 0, "");
+  if (!out || outSize <= DRIVE_PREFIX_LENGTH + 1) return RESOLVE_NOFILE;
+  out[0] = '\0';
+  if (!name || name[0] == '\0') return RESOLVE_NOFILE;
+
+  USHORT entryDrive = 0;
+  DosQCurDisk(&entryDrive, nullptr);
+
+  PSZ rest = name;
+  if (name[1] == ':') {
+    if (name[0] >= 'a' && name[0] <= 'z') name[0] = static_cast<char>(name[0] - 'a' + 'A');
+    int drive = name[0] - 'A' + 1;
+    if (drive < 1 || drive > 26 || !DosSelectDisk(static_cast<USHORT>(drive))) {
+      SetFault(fault, RESOLVE_FAULT_DRIVE, name[0], "");
+      return RESOLVE_ERROR;
+    }
+    rest = name + 2;
+  }
+
+  USHORT currentDrive = entryDrive;
+  DosQCurDisk(&currentDrive, nullptr);
+  const CHAR currentLetter = static_cast<CHAR>('A' + currentDrive - 1);
+  out[0] = currentLetter;
+  out[1] = ':';
+  out[2] = '\\';
+  out[3] = '\0';
+  if (rest[0] == '\0') return RESOLVE_NOFILE;
+
+  PSZ separator = LastSeparator(rest);
+  if (!separator) {
+    // A bare name: a directory of that name is entered and names no file.
+    if (DosChDir(rest)) return RESOLVE_NOFILE;
+    if (!ReadCurrentDirectory(out, outSize)) {
+      SetFault(fault, RESOLVE_FAULT_DIRECTORY, 0, out + DRIVE_PREFIX_LENGTH);
+      DosSelectDisk(entryDrive);
+      return RESOLVE_ERROR;
+    }
+    if (ComponentTooLong(rest) || !AppendName(out, outSize, rest)) return RESOLVE_NOFILE;
+    return RESOLVE_FILE;
+  }
+
+  if (separator == rest) {
+    // A name in the root.
+    if (!DosChDir("\\")) {
+      SetFault(fault, RESOLVE_FAULT_DRIVE, currentLetter, "");
+      DosSelectDisk(entryDrive);
+      return RESOLVE_ERROR;
+    }
+    PSZ last = rest + 1;
+    if (last[0] == '\0' || ComponentTooLong(last) || !AppendName(out, outSize, last))
+      return RESOLVE_NOFILE;
+    return RESOLVE_FILE;
+  }
+
+  // A directory part and a last component.
+  *separator = '\0';
+  PSZ last = separator + 1;
+  if (!DosChDir(rest)) {
+    SetFault(fault, RESOLVE_FAULT_DIRECTORY, 0, rest);
+    DosSelectDisk(entryDrive);
+    return RESOLVE_ERROR;
+  }
+  if (!ReadCurrentDirectory(out, outSize)) {
+    SetFault(fault, RESOLVE_FAULT_DIRECTORY, 0, out + DRIVE_PREFIX_LENGTH);
+    DosSelectDisk(entryDrive);
+    return RESOLVE_ERROR;
+  }
+  if (last[0] == '\0' || ComponentTooLong(last) || !AppendName(out, outSize, last))
+    return RESOLVE_NOFILE;
+  return RESOLVE_FILE;
+}
+
+USHORT ResolveFileName(HWND owner, PSZ out, ULONG outSize, PSZ name) {
+  ResolveFault fault;
+  USHORT result = ResolvePath(out, outSize, name, &fault);
+  if (result == RESOLVE_ERROR) {
+    if (fault.kind == RESOLVE_FAULT_DRIVE) {
+      ShowDriveError(owner, fault.driveLetter, MB_OKCANCEL | MB_ICONEXCLAMATION);
+    } else if (fault.kind == RESOLVE_FAULT_DIRECTORY) {
+      ShowDirError(owner, fault.text);
+    }
+  }
+  return result;
+}
+
+void ShowDriveError(HWND owner, CHAR letter, ULONG style) {
+  const char argument[2] = {letter, '\0'};
+  ShowError(owner, IDS_CANNOT_ACCESS_DRIVE, argument, style);
+}
+
+void ShowDirError(HWND owner, PCSZ text) {
+  ShowError(owner, IDS_CANNOT_ACCESS_DIRECTORY, text, MB_OKCANCEL | MB_ICONEXCLAMATION);
+}

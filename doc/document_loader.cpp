@@ -1,0 +1,215 @@
+// OpenDocument, the ReaderThread, StopReader and CloseDocument: a file is opened,
+// the user sees its first screen as soon as the first block is in, and the rest
+// is read in the background, one chunk at a time.
+#include "doc/document_loader.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "doc/file_buffer.h"
+#include "doc/messages.h"
+#include "platform/dialog.h"
+#include "platform/directories.h"
+#include "platform/files.h"
+#include "platform/resources.h"
+#include "resources/ids.h"
+
+std::atomic<TID> readerThreadId{0};
+RamSemaphore FirstBlockReady;
+RamSemaphore ReaderStopRequest;
+RamSemaphore ReaderActive;
+HWND readingWindow = nullptr;
+DocumentHooks documentHooks;
+
+namespace {
+
+constexpr ULONG STRING_CANNOT_OPEN = 100;
+constexpr ULONG STRING_NO_MEMORY_FOR = 101;
+constexpr ULONG STRING_FILE_EMPTY = 117;
+constexpr USHORT ID_READING_NAME = 111;
+constexpr ULONG MESSAGE_SIZE = 80;
+
+HWND documentFrame = nullptr;
+HWND documentClient = nullptr;
+// The Reading window of the read in progress, for the reader's end message.
+std::atomic<HWND> readerStatusWindow{nullptr};
+// The last reader, joined by StopReader so that no thread outlives its document.
+TID lastReader = 0;
+
+constexpr ULONG OPEN_ACTION = OPEN_ACTION_OPEN_IF_EXISTS | OPEN_ACTION_FAIL_IF_NEW;
+constexpr ULONG OPEN_MODE = OPEN_FLAGS_FAIL_ON_ERROR | OPEN_SHARE_DENYNONE | OPEN_ACCESS_READONLY;
+
+BOOL OpenForReading(const char* name, HFILE* file) {
+  static thread_local char host[CCHMAXPATH];
+  const char* path = HostPathFromDisplay(name, host, sizeof host) ? host : name;
+  ULONG action;
+  return DosOpen(path, file, &action, 0, 0, OPEN_ACTION, OPEN_MODE);
+}
+
+// The string followed by the name, cut to the message buffer.
+void ShowNameMessage(HWND owner, ULONG stringId, const char* name, ULONG style) {
+  char text[MESSAGE_SIZE];
+  char caption[MESSAGE_SIZE];
+  WinLoadString(0, NULLHANDLE, stringId, sizeof text, text);
+  WinLoadString(0, NULLHANDLE, 19, sizeof caption, caption);
+  std::strncat(text, name, sizeof text - 1 - std::strlen(text));
+  WinMessageBox(HWND_DESKTOP, owner, text, caption, 0, style);
+}
+
+void ReaderThread(void*) {
+  HAB readerHab = WinInitialize(0);
+  HWND client = documentClient;
+  std::size_t built = 0;
+  LineCount lines = 0;
+  HFILE file = 0;
+  if (!OpenForReading(fileBuffer.documentName, &file)) {
+    WinPostMsg(client, UM_READERROR, 0, 0);
+    file = 0;
+  } else {
+    // Every full chunk is cut back to its last complete line, so a file may need
+    // more blocks than planned: reading goes on to the end of the file.
+    for (;;) {
+      if (ReaderStopRequest.IsSet()) break;
+      int result = BuildBlock(file, built);
+      if (result == BUILD_NOMEMORY) {
+        WinPostMsg(client, UM_READNOMEMORY, 0, 0);
+        break;
+      }
+      if (result == BUILD_READERROR) {
+        WinPostMsg(client, UM_READERROR, 0, 0);
+        break;
+      }
+      if (result == BUILD_END) break;
+      lines += BlockEntry(built)->lineCount;
+      ++built;
+      if (built == 1) {
+        PublishBlock(built, lines);
+        DosSemClear(&FirstBlockReady);
+      } else {
+        DosEnterCritSec();
+        PublishBlock(built, lines);
+        DosExitCritSec();
+      }
+      if (result == BUILD_LAST) break;
+    }
+  }
+  // ReaderActive clears together with the counters: a StopReader that saw it set
+  // has set its request before this point, and the last step below releases it.
+  DosEnterCritSec();
+  FinishFileBuffer(built, lines);
+  readerThreadId = 0;
+  DosSemClear(&ReaderActive);
+  DosExitCritSec();
+  DosSemClear(&FirstBlockReady);
+  WinPostMsg(client, UM_CLOSESTATUS, MPFROMHWND(readerStatusWindow.load()), 0);
+  if (built > 1) WinPostMsg(client, UM_READDONE, MPFROMLONG(lines), 0);
+  if (file) DosClose(file);
+  WinTerminate(readerHab);
+  // Cleared last: the waiting main thread may free everything once it sees it.
+  DosSemClear(&ReaderStopRequest);
+  DosExit(EXIT_THREAD, 1);
+}
+
+void ShowReadingWindow(const char* name) {
+  readingWindow = WinLoadDlg(documentFrame, documentClient, READSTATDLG, NULLHANDLE, IDD_READING,
+                             const_cast<char*>(name));
+  readerStatusWindow = readingWindow;
+  if (!readingWindow) return;
+  SWP client, reading;
+  WinQueryWindowPos(documentClient, &client);
+  WinQueryWindowPos(readingWindow, &reading);
+  WinSetWindowPos(readingWindow, nullptr, client.x + client.cx - reading.cx, client.y, 0, 0, SWP_MOVE);
+  WinShowWindow(readingWindow, TRUE);
+  WinSetFocus(HWND_DESKTOP, documentClient);
+}
+
+}  // namespace
+
+void SetDocumentWindows(HWND frame, HWND client) {
+  documentFrame = frame;
+  documentClient = client;
+  fileBuffer.notifyWindow = client;
+}
+
+int OpenDocument(HWND owner, const char* name) {
+  HFILE file;
+  if (!OpenForReading(name, &file)) {
+    ShowNameMessage(owner, STRING_CANNOT_OPEN, name, MB_OKCANCEL | MB_ICONEXCLAMATION);
+    return 0;
+  }
+  StopReader();
+  CloseDocument();
+
+  fileBuffer.fileHandle = file;
+  std::strncpy(fileBuffer.documentName, name, DOCUMENT_NAME_SIZE - 1);
+  fileBuffer.documentName[DOCUMENT_NAME_SIZE - 1] = 0;
+
+  std::uint64_t size = 0;
+  DosChgFilePtr(file, 0, FILE_END, &size);
+  DosChgFilePtr(file, 0, FILE_BEGIN, nullptr);
+  if (size == 0) {
+    // This message stands alone: it names no file.
+    ShowNameMessage(owner, STRING_FILE_EMPTY, "", MB_OK | MB_ICONASTERISK);
+    FreeFileBuffer();
+    return 0;
+  }
+  if (!ResetFileBuffer(size)) {
+    ShowNameMessage(owner, STRING_NO_MEMORY_FOR, name, MB_CANCEL | MB_ICONHAND);
+    FreeFileBuffer();
+    return 0;
+  }
+
+  ShowReadingWindow(name);
+  DosSemSet(&FirstBlockReady);
+  DosSemSet(&ReaderActive);
+  TID tid = DosCreateThread(ReaderThread, nullptr);
+  if (!tid) {
+    DosSemClear(&FirstBlockReady);
+    DosSemClear(&ReaderActive);
+    if (readingWindow) WinDestroyWindow(readingWindow);
+    ShowNameMessage(owner, STRING_NO_MEMORY_FOR, name, MB_CANCEL | MB_ICONHAND);
+    FreeFileBuffer();
+    return 0;
+  }
+  lastReader = tid;
+  // The reader clears readerThreadId when it ends; it may end before this line.
+  DosEnterCritSec();
+  if (ReaderActive.IsSet()) readerThreadId = tid;
+  DosExitCritSec();
+  WinMsgSemWait(&FirstBlockReady, SEM_INDEFINITE_WAIT);
+
+  LineCount estimate = fileBuffer.totalLines;
+  if (documentHooks.documentOpened) documentHooks.documentOpened(estimate);
+  return 1;
+}
+
+void StopReader() {
+  DosEnterCritSec();
+  bool running = ReaderActive.IsSet();
+  if (running) DosSemSet(&ReaderStopRequest);
+  DosExitCritSec();
+  if (running) WinMsgSemWait(&ReaderStopRequest, SEM_INDEFINITE_WAIT);
+  // A reader that has ended may still be on its last steps: wait for its return.
+  if (lastReader) {
+    DosWaitThread(lastReader, nullptr);
+    lastReader = 0;
+  }
+}
+
+void CloseDocument() {
+  StopReader();
+  FreeFileBuffer();
+  if (documentHooks.documentClosed) documentHooks.documentClosed();
+}
+
+MRESULT READSTATDLG(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  switch (msg) {
+    case WM_INITDLG:
+      WinSetDlgItemText(hwnd, ID_READING_NAME, static_cast<const char*>(PVOIDFROMMP(mp2)));
+      return 0;
+    case WM_SHOW:
+      if (mp1) WinSetDlgItemText(hwnd, ID_READING_NAME, fileBuffer.documentName);
+      return 0;
+  }
+  return WinDefDlgProc(hwnd, msg, mp1, mp2);
+}

@@ -1,0 +1,35 @@
+// Opening a file for viewing, the reader thread that fills the file buffer in the
+// background, stopping it, and closing the document.
+#pragma once
+
+#include <atomic>
+
+#include "platform/threads.h"
+#include "platform/window.h"
+
+extern std::atomic<TID> readerThreadId;
+extern RamSemaphore FirstBlockReady;
+extern RamSemaphore ReaderStopRequest;
+extern RamSemaphore ReaderActive;
+extern HWND readingWindow;
+
+// Windows the reader reports to: the client gets UM_CLOSESTATUS and UM_READDONE,
+// and also the failures, which it shows.
+void SetDocumentWindows(HWND frame, HWND client);
+
+// 1 when the file was opened and reading has begun (the first block is in), 0
+// otherwise, after the message that says why.
+int OpenDocument(HWND owner, const char* name);
+void CloseDocument();
+// Returns when no reader runs any more.
+void StopReader();
+
+MRESULT READSTATDLG(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+
+// What the document's extent and the window title become once a document has
+// been opened or closed; the shell installs these.
+struct DocumentHooks {
+  void (*documentOpened)(std::int64_t estimatedLines) = nullptr;
+  void (*documentClosed)() = nullptr;
+};
+extern DocumentHooks documentHooks;

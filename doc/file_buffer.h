@@ -1,0 +1,143 @@
+// The open document in memory: a table of blocks of at most 65535 bytes, each in a
+// discardable segment with a line table, and the line and row accessors.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+
+#include "doc/doc_types.h"
+#include "platform/directories.h"
+#include "platform/files.h"
+#include "platform/memory.h"
+#include "platform/types.h"
+
+inline constexpr ULONG CHUNK_SIZE = 65535;         // bytes read per block at most
+inline constexpr ULONG DATA_SEGMENT_SIZE = 65536;  // one more than a full chunk
+inline constexpr int MAX_LINE_LENGTH = 255;        // terminator bytes included
+inline constexpr int LINE_TEXT_BUFFER_SIZE = 256;
+// Room for a full path of the host: a shorter name would make the reader open
+// another file than the one the user chose.
+inline constexpr int DOCUMENT_NAME_SIZE = CCHMAXPATH;
+
+// One block. The line table holds lineCount 16-bit offsets of the lines' first
+// bytes within the data segment, in line order. Written only by the thread that
+// builds the block, before it is published; never changed afterwards, except by
+// the main thread's re-read of discarded segments under the same selectors.
+struct BlockDescriptor {
+  LineNumber firstLine;
+  ULONG lineCount;
+  ULONG byteCount;  // CHUNK_SIZE marks a full chunk before its unfinished last line is cut off
+  FileOffset fileOffset;
+  SEL dataSegment;
+  SEL lineTable;
+};
+
+// The block table grows a page at a time; pages never move, so the main thread
+// may read published entries while the reader appends new ones.
+inline constexpr std::size_t BLOCK_PAGE_SIZE = 4096;
+inline constexpr std::size_t BLOCK_PAGE_COUNT = 65536;
+
+struct LongestLine {
+  std::atomic<USHORT> length;
+  char text[LINE_TEXT_BUFFER_SIZE];  // guarded by the buffer's internal lock
+};
+
+// The reader thread writes the entry it builds and publishes it through the
+// counters; the main thread reads the counters without a lock and uses only the
+// entries below availableBlocks. Invariants: blocks follow each other without gap
+// or overlap from offset 0 and line 0; no line crosses a block boundary; while a
+// document is loaded, exactly the current block's segments are locked.
+struct FileBuffer {
+  char documentName[DOCUMENT_NAME_SIZE];  // empty when no file is open
+  HFILE fileHandle;                       // the main thread's own, for re-reads
+  HWND notifyWindow;  // receives UM_READNOMEMORY and UM_READERROR; null posts nothing
+  std::atomic<FileOffset> fileSize;
+  BlockDescriptor** blockTable;  // BLOCK_PAGE_COUNT pages; null when no file is open
+  std::atomic<std::size_t> plannedBlocks;
+  std::atomic<std::size_t> availableBlocks;
+  std::atomic<std::size_t> currentBlock;
+  std::atomic<LineCount> totalLines;
+  std::atomic<LineCount> linesAvailable;
+  LongestLine longestLine;
+};
+
+extern FileBuffer fileBuffer;
+
+// Seam for tests: how SelectBlock posts its failures. Defaults to WinPostMsg.
+using PostMessageFunction = BOOL (*)(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+extern PostMessageFunction filePostMessage;
+
+// ---- Lifecycle (the opener and the reader) ---------------------------------
+
+// Sets up an empty buffer for a file of fileSize bytes: plannedBlocks is the size
+// in chunks rounded up, no block is available, longestLine is cleared. Frees any
+// previous content first. The name and the handles are the opener's to set.
+// FALSE when there is no memory for the table.
+BOOL ResetFileBuffer(FileOffset fileSize);
+
+// Frees every segment and the table, closes fileHandle, empties documentName and
+// clears longestLine. No reader may run.
+void FreeFileBuffer();
+
+// Results of BuildBlock.
+inline constexpr int BUILD_BLOCK = 1;      // a block was built; more may follow
+inline constexpr int BUILD_LAST = 2;       // a block was built; the file ends with it
+inline constexpr int BUILD_END = 3;        // nothing left to read; no block was added
+inline constexpr int BUILD_NOMEMORY = 4;   // no block was added
+inline constexpr int BUILD_READERROR = 5;  // no block was added
+
+// Builds entry `index` (which must be availableBlocks, the first not yet
+// published) from the file through the reader's own handle: it starts right after
+// the previous block, reads up to one chunk, splits it into lines (cutting a full
+// chunk back to its last complete line) and shrinks both segments to their use.
+// The first block stays locked (it becomes the current block when published);
+// every later block is left unlocked, so that it may be discarded.
+int BuildBlock(HFILE file, std::size_t index);
+
+// Publishes the first `blocks` entries holding `lines` lines. With the first
+// block, also makes it current and sets the estimate of totalLines.
+void PublishBlock(std::size_t blocks, LineCount lines);
+
+// The end of reading: the counters become final and fileSize the end of the
+// bytes held in memory.
+void FinishFileBuffer(std::size_t blocks, LineCount lines);
+
+// ---- Access (main thread) ---------------------------------------------------
+
+// Entry i of the table (i below the entries built); null when it does not exist.
+BlockDescriptor* BlockEntry(std::size_t index);
+
+// Splits the block's present data into lines, fills its line table (room for
+// one entry per byte) and returns the line count; may cut byteCount back (see
+// BlockDescriptor). Keeps longestLine.
+ULONG SplitLines(BlockDescriptor* block);
+
+// Makes block i (limited to the last available block) current, re-reading a
+// discarded segment from the file. 1 on success; 0 on failure, which posts
+// UM_READNOMEMORY or UM_READERROR and leaves the old current block current.
+int SelectBlock(std::size_t index);
+
+// The available block that holds line n (the last one when none does).
+std::size_t BlockOfLine(LineNumber n);
+
+// File offset of line n's first byte. When its block cannot be made current: the
+// block's fileOffset. A negative n gives 0; n at or beyond linesAvailable gives
+// the end of the available bytes.
+FileOffset LineOffset(LineNumber n);
+
+// The line that holds the byte at offset; an offset beyond the available lines
+// gives the last available line. When the block cannot be made current: the
+// block's firstLine. 0 when no document is open.
+LineNumber LineAtOffset(FileOffset offset);
+
+// The display text of line n into a buffer of LINE_TEXT_BUFFER_SIZE bytes;
+// returns its length (0 for no line or a failure, with an empty text).
+int GetLineText(LineNumber n, char* buffer);
+
+// The dump row r into a buffer of HEX_ROW_BUFFER_SIZE bytes; returns its length
+// (60 below 4 GiB, 0 with an empty text when the row holds no available byte).
+int GetHexRow(LineNumber row, char* buffer);
+
+// Copies longestLine's text (zero-terminated) into a buffer of
+// LINE_TEXT_BUFFER_SIZE bytes and returns its length; safe while the reader runs.
+int QueryLongestLine(char* buffer);

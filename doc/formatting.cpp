@@ -1,0 +1,74 @@
+// The hex-dump row and line-number field. The decimal conversion is reentrant, so
+// the screen and the print thread may format at the same time without a lock.
+#include "doc/formatting.h"
+
+#include <charconv>
+#include <cstring>
+
+#include "app/options.h"
+
+namespace {
+
+// Tables, so that a row costs a few lookups per byte rather than arithmetic.
+struct RowTables {
+  char hexPair[256][2];
+  char character[256];  // the character column without masking
+  constexpr RowTables() : hexPair(), character() {
+    for (int c = 0; c < 256; ++c) {
+      hexPair[c][0] = HexDigit(static_cast<unsigned>(c) >> 4);
+      hexPair[c][1] = HexDigit(static_cast<unsigned>(c) & 0xF);
+      character[c] = (c >= 32 && c <= 126) ? static_cast<char>(c) : '.';
+    }
+  }
+};
+constexpr RowTables rowTables;
+
+void WriteFourDigits(unsigned value, char* out) {
+  out[0] = rowTables.hexPair[(value >> 8) & 0xFF][0];
+  out[1] = rowTables.hexPair[(value >> 8) & 0xFF][1];
+  out[2] = rowTables.hexPair[value & 0xFF][0];
+  out[3] = rowTables.hexPair[value & 0xFF][1];
+}
+
+}  // namespace
+
+int FormatRowAddress(USHORT low, std::uint64_t high, char* buffer) {
+  int length = 4;
+  if (high > 0xFFFF) {
+    // As many digits as the high part needs, so that every row keeps its own address.
+    int digits = 0;
+    for (std::uint64_t rest = high; rest; rest >>= 4) ++digits;
+    for (int i = digits - 1; i >= 0; --i, high >>= 4) buffer[i] = HexDigit(high & 0xF);
+    length = digits;
+  } else {
+    WriteFourDigits(static_cast<unsigned>(high), buffer);
+  }
+  buffer[length++] = ':';
+  WriteFourDigits(low, buffer + length);
+  length += 4;
+  buffer[length] = '\0';
+  return length;
+}
+
+int FormatHexRow(FileOffset offset, const BYTE* bytes, char* buffer) {
+  int pos = FormatRowAddress(static_cast<USHORT>(offset & 0xFFFF), offset >> 16, buffer);
+  buffer[pos++] = ' ';
+  for (int i = 0; i < 16; ++i) {
+    if (i == 8) buffer[pos++] = ' ';
+    std::memcpy(buffer + pos, rowTables.hexPair[bytes[i]], 2);
+    pos += 2;
+  }
+  buffer[pos++] = ' ';
+  BYTE mask = (displayOptions.displayMode & DISPLAY_7BIT) ? 0x7F : 0xFF;
+  for (int i = 0; i < 16; ++i) buffer[pos++] = rowTables.character[bytes[i] & mask];
+  buffer[pos] = '\0';
+  return pos;
+}
+
+int FormatLineNumber(LineNumber number, char* buffer) {
+  auto result = std::to_chars(buffer, buffer + LINE_NUMBER_BUFFER_SIZE - 1, number);
+  int length = static_cast<int>(result.ptr - buffer);
+  while (length < LINE_NUMBER_WIDTH) buffer[length++] = ' ';
+  buffer[length] = '\0';
+  return length;
+}

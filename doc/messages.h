@@ -1,0 +1,12 @@
+// The program's private window messages, posted between its threads and windows.
+#pragma once
+
+#include "platform/window.h"
+
+inline constexpr ULONG UM_EXTENDSELECTION = WM_USER + 0;
+inline constexpr ULONG UM_CLEARSELECTION = WM_USER + 1;
+inline constexpr ULONG UM_PRINTERERROR = WM_USER + 2;
+inline constexpr ULONG UM_CLOSESTATUS = WM_USER + 3;  // mp1 = the status window to destroy
+inline constexpr ULONG UM_READDONE = WM_USER + 4;     // mp1 = the final line count
+inline constexpr ULONG UM_READNOMEMORY = WM_USER + 5;
+inline constexpr ULONG UM_READERROR = WM_USER + 6;

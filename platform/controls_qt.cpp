@@ -1,0 +1,594 @@
+// The built-in control classes: static text, group box, push button, check box,
+// radio button, entry field and list box. Each is a Qt widget behind a window
+// record whose procedure answers the control's messages; user actions reach the
+// owner as WM_COMMAND (push buttons) or WM_CONTROL notifications.
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QEvent>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <cstring>
+#include <string>
+#include <unordered_map>
+
+#include "platform/dialog.h"
+#include "platform/dialog_record.h"
+#include "platform/window_record.h"
+
+namespace platform {
+namespace {
+
+enum class ControlType { Static, GroupBox, PushButton, CheckBox, RadioButton, EntryField, ListBox };
+
+// Invariant: exactly one of the widget pointers is set, the one of type; it is
+// the record's widget.
+struct ControlState {
+  ControlType type = ControlType::Static;
+  bool autoCheck = false;  // the button flips its own state when clicked
+  bool changed = false;    // entry text changed since EM_QUERYCHANGED last asked
+  QPointer<QLabel> label;
+  QPointer<QGroupBox> groupBox;
+  QPointer<QAbstractButton> button;
+  QPointer<QLineEdit> edit;
+  QPointer<QListWidget> list;
+  QPointer<QButtonGroup> radioGroup;
+};
+
+std::unordered_map<HWND, ControlState>& Controls() {
+  static std::unordered_map<HWND, ControlState> controls;
+  return controls;
+}
+
+ControlState* StateOf(HWND hwnd) {
+  if (!IsLive(hwnd)) return nullptr;
+  auto it = Controls().find(hwnd);
+  return it == Controls().end() ? nullptr : &it->second;
+}
+
+void Notify(HWND hwnd, USHORT code) {
+  if (!IsLive(hwnd) || !IsLive(hwnd->owner) || hwnd->owner == HWND_DESKTOP) return;
+  WinSendMsg(hwnd->owner, WM_CONTROL, MPFROM2SHORT(hwnd->id, code), MPFROMHWND(hwnd));
+}
+
+// "~" marks the mnemonic ("&" on this desktop); a literal "&" must stay one.
+QString ButtonText(const std::string& text) {
+  QString s = FromCp850(text);
+  s.replace("&", "&&");
+  s.replace("~", "&");
+  return s;
+}
+
+QString LabelText(const std::string& text, ULONG style) {
+  QString s = FromCp850(text);
+  if (style & DT_MNEMONIC) s.remove('~');
+  return s;
+}
+
+Qt::Alignment LabelAlignment(ULONG style) {
+  Qt::Alignment a = Qt::AlignLeft;
+  if (style & DT_CENTER) a = Qt::AlignHCenter;
+  if (style & DT_RIGHT) a = Qt::AlignRight;
+  if (style & DT_VCENTER)
+    a |= Qt::AlignVCenter;
+  else if (style & DT_BOTTOM)
+    a |= Qt::AlignBottom;
+  else
+    a |= Qt::AlignTop;
+  return a;
+}
+
+// List items keep the program's bytes, so that a query returns exactly what
+// was inserted whatever the desktop's font can show.
+std::string ItemBytes(const QListWidgetItem* item) {
+  QByteArray bytes = item->data(Qt::UserRole).toByteArray();
+  return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+void SetItemBytes(QListWidgetItem* item, const std::string& bytes) {
+  item->setText(FromCp850(bytes));
+  item->setData(Qt::UserRole, QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+}
+
+// Sorted lists order names as a reader expects: case only breaks ties.
+int CompareItems(const QString& a, const QString& b) {
+  int c = QString::compare(a, b, Qt::CaseInsensitive);
+  return c != 0 ? c : QString::compare(a, b, Qt::CaseSensitive);
+}
+
+SHORT IndexOf(MPARAM mp) {
+  return static_cast<SHORT>(SHORT1FROMMP(mp));
+}
+
+class ControlEvents : public QObject {
+ public:
+  ControlEvents(HWND hwnd, QObject* parent) : QObject(parent), hwnd_(hwnd) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    ControlState* s = StateOf(hwnd_);
+    if (!s) return false;
+    switch (event->type()) {
+      case QEvent::FocusIn:
+        NoteFocus(hwnd_);
+        if (s->type == ControlType::EntryField) Notify(hwnd_, EN_SETFOCUS);
+        if (s->type == ControlType::ListBox) Notify(hwnd_, LN_SETFOCUS);
+        break;
+      case QEvent::FocusOut:
+        if (s->type == ControlType::EntryField) Notify(hwnd_, EN_KILLFOCUS);
+        if (s->type == ControlType::ListBox) Notify(hwnd_, LN_KILLFOCUS);
+        break;
+      case QEvent::KeyPress:
+        // Enter on a list chooses its item; it must not also press the dialog's
+        // default button, or the choice would be acted on twice.
+        if (s->type == ControlType::ListBox) {
+          int key = static_cast<QKeyEvent*>(event)->key();
+          if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            Notify(hwnd_, LN_ENTER);
+            return true;
+          }
+        }
+        break;
+      default:
+        break;
+    }
+    return false;
+  }
+
+ private:
+  HWND hwnd_;
+};
+
+// Radio buttons form groups as the WS_GROUP marks divide the controls: a group
+// runs from a control with WS_GROUP up to the next one.
+QButtonGroup* GroupToJoin(HWND radio) {
+  if (radio->style & WS_GROUP) return nullptr;
+  WindowRecord* p = Resolve(radio->parent);
+  if (!p) return nullptr;
+  for (auto it = p->children.rbegin(); it != p->children.rend(); ++it) {
+    HWND sibling = *it;
+    if (sibling == radio) continue;
+    ControlState* s = StateOf(sibling);
+    if (s && s->type == ControlType::RadioButton && s->autoCheck) return s->radioGroup;
+    if (sibling->style & WS_GROUP) return nullptr;
+  }
+  return nullptr;
+}
+
+void SetChecked(ControlState& s, bool checked) {
+  QAbstractButton* b = s.button;
+  if (!b) return;
+  QSignalBlocker block(b);
+  // An exclusive group refuses to clear its checked button.
+  bool exclusive = s.radioGroup && s.radioGroup->exclusive();
+  if (exclusive && !checked) s.radioGroup->setExclusive(false);
+  b->setChecked(checked);
+  if (exclusive && !checked) s.radioGroup->setExclusive(true);
+}
+
+QWidget* MakePushButton(HWND w, ControlState& s, QWidget* parent) {
+  auto* b = new QPushButton(ButtonText(w->text), parent);
+  // Enter on a focused button presses it, as Space does; Enter elsewhere goes to
+  // the dialog, which presses its default button.
+  b->setAutoDefault(true);
+  b->setDefault(w->style & BS_DEFAULT);
+  s.type = ControlType::PushButton;
+  s.button = b;
+  QObject::connect(b, &QAbstractButton::clicked, [w] {
+    if (IsLive(w) && IsLive(w->owner) && w->owner != HWND_DESKTOP)
+      WinPostMsg(w->owner, WM_COMMAND, MPFROMSHORT(w->id), MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
+  });
+  return b;
+}
+
+QWidget* MakeCheckButton(HWND w, ControlState& s, QWidget* parent, bool radio) {
+  ULONG primary = w->style & BS_PRIMARYSTYLES;
+  QAbstractButton* b;
+  if (radio) {
+    auto* r = new QRadioButton(ButtonText(w->text), parent);
+    r->setAutoExclusive(false);
+    b = r;
+    s.type = ControlType::RadioButton;
+    s.autoCheck = primary == BS_AUTORADIOBUTTON;
+  } else {
+    b = new QCheckBox(ButtonText(w->text), parent);
+    s.type = ControlType::CheckBox;
+    s.autoCheck = primary == BS_AUTOCHECKBOX;
+  }
+  s.button = b;
+  if (radio && s.autoCheck) {
+    QButtonGroup* group = GroupToJoin(w);
+    if (!group) group = new QButtonGroup(parent);
+    group->setExclusive(true);
+    group->addButton(b);
+    s.radioGroup = group;
+  }
+  QObject::connect(b, &QAbstractButton::clicked, [w] {
+    ControlState* state = StateOf(w);
+    if (!state) return;
+    // A button without the auto style leaves its state to the program.
+    if (!state->autoCheck) SetChecked(*state, !state->button->isChecked());
+    Notify(w, BN_CLICKED);
+  });
+  return b;
+}
+
+QWidget* MakeEntryField(HWND w, ControlState& s, QWidget* parent) {
+  auto* e = new QLineEdit(parent);
+  e->setMaxLength(32);
+  e->setFrame(w->style & ES_MARGIN);
+  e->setReadOnly(w->style & ES_READONLY);
+  Qt::Alignment a = Qt::AlignLeft;
+  if (w->style & ES_CENTER) a = Qt::AlignHCenter;
+  if (w->style & ES_RIGHT) a = Qt::AlignRight;
+  e->setAlignment(a | Qt::AlignVCenter);
+  e->setText(FromCp850(w->text));
+  w->text = ToCp850(e->text());
+  s.type = ControlType::EntryField;
+  s.edit = e;
+  QObject::connect(e, &QLineEdit::textChanged, [w](const QString& text) {
+    ControlState* state = StateOf(w);
+    if (!state) return;
+    w->text = ToCp850(text);
+    state->changed = true;
+    Notify(w, EN_CHANGE);
+  });
+  return e;
+}
+
+QWidget* MakeListBox(HWND w, ControlState& s, QWidget* parent) {
+  auto* l = new QListWidget(parent);
+  l->setSelectionMode(w->style & LS_MULTIPLESEL ? QAbstractItemView::MultiSelection
+                                                : QAbstractItemView::SingleSelection);
+  l->setUniformItemSizes(true);
+  l->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+  l->setHorizontalScrollBarPolicy(w->style & LS_HORZSCROLL ? Qt::ScrollBarAsNeeded
+                                                           : Qt::ScrollBarAlwaysOff);
+  s.type = ControlType::ListBox;
+  s.list = l;
+  QObject::connect(l, &QListWidget::itemSelectionChanged, [w] { Notify(w, LN_SELECT); });
+  QObject::connect(l, &QListWidget::itemDoubleClicked, [w] { Notify(w, LN_ENTER); });
+  return l;
+}
+
+void UpdateText(HWND w, ControlState& s) {
+  switch (s.type) {
+    case ControlType::Static:
+      if (s.label) s.label->setText(LabelText(w->text, w->style));
+      break;
+    case ControlType::GroupBox:
+      if (s.groupBox) s.groupBox->setTitle(ButtonText(w->text));
+      break;
+    case ControlType::PushButton:
+    case ControlType::CheckBox:
+    case ControlType::RadioButton:
+      if (s.button) s.button->setText(ButtonText(w->text));
+      break;
+    case ControlType::EntryField:
+      if (s.edit) {
+        s.edit->setText(FromCp850(w->text));
+        // The field may have cut the text to its limit.
+        w->text = ToCp850(s.edit->text());
+      }
+      break;
+    case ControlType::ListBox:
+      break;
+  }
+}
+
+MRESULT ButtonMessage(HWND w, ControlState& s, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  QAbstractButton* b = s.button;
+  if (!b) return 0;
+  bool checkable = s.type != ControlType::PushButton;
+  switch (msg) {
+    case BM_CLICK:
+      b->click();
+      return TRUE;
+    case BM_QUERYCHECK:
+      return checkable && b->isChecked() ? 1 : 0;
+    case BM_SETCHECK: {
+      if (!checkable) return 0;
+      bool was = b->isChecked();
+      SetChecked(s, SHORT1FROMMP(mp1) != 0);
+      return was ? 1 : 0;
+    }
+    case BM_SETDEFAULT:
+      if (checkable) return FALSE;
+      static_cast<QPushButton*>(b)->setDefault(mp1 != 0);
+      w->style = mp1 ? (w->style | BS_DEFAULT) : (w->style & ~BS_DEFAULT);
+      return TRUE;
+  }
+  return 0;
+}
+
+MRESULT EntryMessage(HWND w, ControlState& s, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  QLineEdit* e = s.edit;
+  if (!e) return 0;
+  switch (msg) {
+    case EM_SETTEXTLIMIT:
+      e->setMaxLength(static_cast<SHORT>(SHORT1FROMMP(mp1)) > 0 ? SHORT1FROMMP(mp1) : 0);
+      w->text = ToCp850(e->text());
+      return TRUE;
+    case EM_QUERYCHANGED: {
+      bool changed = s.changed;
+      s.changed = false;
+      return changed ? TRUE : FALSE;
+    }
+    case EM_SETSEL: {
+      int first = SHORT1FROMMP(mp1);
+      int last = SHORT2FROMMP(mp1);
+      if (last < first) std::swap(first, last);
+      e->setSelection(first, last - first);
+      return TRUE;
+    }
+    case EM_QUERYSEL: {
+      int start = e->hasSelectedText() ? e->selectionStart() : e->cursorPosition();
+      int end = e->hasSelectedText() ? e->selectionEnd() : start;
+      return MRFROM2SHORT(static_cast<USHORT>(start), static_cast<USHORT>(end));
+    }
+  }
+  return 0;
+}
+
+MRESULT ListMessage(HWND w, ControlState& s, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  QListWidget* l = s.list;
+  if (!l) return 0;
+  int count = l->count();
+  auto item = [&](int index) -> QListWidgetItem* {
+    return index >= 0 && index < count ? l->item(index) : nullptr;
+  };
+  switch (msg) {
+    case LM_QUERYITEMCOUNT:
+      return static_cast<MRESULT>(count);
+    case LM_INSERTITEM: {
+      const char* text = static_cast<const char*>(PVOIDFROMMP(mp2));
+      SHORT where = IndexOf(mp1);
+      if (!text) return MRFROMLONG(LIT_ERROR);
+      auto* newItem = new QListWidgetItem;
+      SetItemBytes(newItem, text);
+      int at;
+      if (where == LIT_SORTASCENDING || where == LIT_SORTDESCENDING) {
+        int sign = where == LIT_SORTASCENDING ? 1 : -1;
+        int low = 0, high = count;  // first item that sorts after the new one
+        while (low < high) {
+          int mid = (low + high) / 2;
+          if (sign * CompareItems(l->item(mid)->text(), newItem->text()) > 0)
+            high = mid;
+          else
+            low = mid + 1;
+        }
+        at = low;
+      } else if (where == LIT_END || where > count) {
+        at = count;
+      } else if (where < 0) {
+        delete newItem;
+        return MRFROMLONG(LIT_ERROR);
+      } else {
+        at = where;
+      }
+      QSignalBlocker block(l);
+      l->insertItem(at, newItem);
+      return static_cast<MRESULT>(at);
+    }
+    case LM_DELETEITEM: {
+      QListWidgetItem* it = item(IndexOf(mp1));
+      if (!it) return MRFROMLONG(LIT_ERROR);
+      QSignalBlocker block(l);
+      delete l->takeItem(IndexOf(mp1));
+      return static_cast<MRESULT>(l->count());
+    }
+    case LM_DELETEALL: {
+      QSignalBlocker block(l);
+      l->clear();
+      return TRUE;
+    }
+    case LM_SELECTITEM: {
+      SHORT index = IndexOf(mp1);
+      bool select = mp2 != 0;
+      if (index == LIT_NONE && !select) {
+        l->clearSelection();
+        return TRUE;
+      }
+      QListWidgetItem* it = item(index);
+      if (!it) return FALSE;
+      if (select && l->selectionMode() == QAbstractItemView::SingleSelection)
+        l->setCurrentRow(index, QItemSelectionModel::ClearAndSelect);
+      else
+        it->setSelected(select);
+      return TRUE;
+    }
+    case LM_QUERYSELECTION: {
+      // A single-selection list has one answer, whatever the start.
+      bool single = l->selectionMode() == QAbstractItemView::SingleSelection;
+      SHORT after = IndexOf(mp1);
+      int start = single || after == LIT_FIRST ? 0 : after + 1;
+      for (int i = std::max(start, 0); i < count; ++i)
+        if (l->item(i)->isSelected()) return static_cast<MRESULT>(i);
+      return MRFROMLONG(LIT_NONE);
+    }
+    case LM_SETITEMTEXT: {
+      QListWidgetItem* it = item(IndexOf(mp1));
+      const char* text = static_cast<const char*>(PVOIDFROMMP(mp2));
+      if (!it || !text) return FALSE;
+      SetItemBytes(it, text);
+      return TRUE;
+    }
+    case LM_QUERYITEMTEXTLENGTH: {
+      QListWidgetItem* it = item(IndexOf(mp1));
+      return it ? static_cast<MRESULT>(ItemBytes(it).size()) : MRFROMLONG(LIT_ERROR);
+    }
+    case LM_QUERYITEMTEXT: {
+      char* buffer = static_cast<char*>(PVOIDFROMMP(mp2));
+      int size = SHORT2FROMMP(mp1);
+      if (!buffer || size <= 0) return 0;
+      buffer[0] = '\0';
+      QListWidgetItem* it = item(IndexOf(mp1));
+      if (!it) return 0;
+      std::string bytes = ItemBytes(it);
+      std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(size) - 1, bytes.size());
+      std::memcpy(buffer, bytes.data(), n);
+      buffer[n] = '\0';
+      return static_cast<MRESULT>(n);
+    }
+    case LM_SEARCHSTRING: {
+      const char* text = static_cast<const char*>(PVOIDFROMMP(mp2));
+      if (!text) return MRFROMLONG(LIT_ERROR);
+      if (count == 0) return MRFROMLONG(LIT_NONE);
+      USHORT flags = SHORT1FROMMP(mp1);
+      SHORT start = static_cast<SHORT>(SHORT2FROMMP(mp1));
+      QString pattern = FromCp850(text);
+      Qt::CaseSensitivity cs = flags & LSS_CASESENSITIVE ? Qt::CaseSensitive : Qt::CaseInsensitive;
+      // The search begins after the start item and wraps round to it.
+      int first = start == LIT_FIRST || start < 0 || start >= count ? 0 : start + 1;
+      for (int k = 0; k < count; ++k) {
+        int i = (first + k) % count;
+        QString t = l->item(i)->text();
+        bool match = (flags & LSS_SUBSTRING) ? t.contains(pattern, cs)
+                     : (flags & LSS_PREFIX)  ? t.startsWith(pattern, cs)
+                                             : QString::compare(t, pattern, cs) == 0;
+        if (match) return static_cast<MRESULT>(i);
+      }
+      return MRFROMLONG(LIT_NONE);
+    }
+    case LM_SETTOPINDEX: {
+      QListWidgetItem* it = item(IndexOf(mp1));
+      if (!it) return FALSE;
+      l->scrollToItem(it, QAbstractItemView::PositionAtTop);
+      return TRUE;
+    }
+    case LM_QUERYTOPINDEX:
+      return count ? static_cast<MRESULT>(l->verticalScrollBar()->value()) : MRFROMLONG(LIT_NONE);
+  }
+  return 0;
+}
+
+MRESULT ControlProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  ControlState* s = StateOf(hwnd);
+  if (!s) return 0;
+  switch (msg) {
+    case WM_SETWINDOWPARAMS:
+      UpdateText(hwnd, *s);
+      return TRUE;
+    case WM_DESTROY:
+      Controls().erase(hwnd);
+      return 0;
+    case WM_PAINT:
+      // Qt paints the control; nothing may stay pending for the queue.
+      hwnd->invalid = QRegion();
+      return 0;
+  }
+  switch (s->type) {
+    case ControlType::PushButton:
+    case ControlType::CheckBox:
+    case ControlType::RadioButton:
+      return ButtonMessage(hwnd, *s, msg, mp1, mp2);
+    case ControlType::EntryField:
+      return EntryMessage(hwnd, *s, msg, mp1, mp2);
+    case ControlType::ListBox:
+      return ListMessage(hwnd, *s, msg, mp1, mp2);
+    default:
+      return 0;
+  }
+}
+
+}  // namespace
+
+bool IsControlClass(PCSZ className) {
+  if (!className) return false;
+  for (PCSZ c : {WC_BUTTON, WC_STATIC, WC_ENTRYFIELD, WC_LISTBOX})
+    if (std::strcmp(className, c) == 0) return true;
+  return false;
+}
+
+HWND CreateControl(HWND parent, PCSZ className, PCSZ text, ULONG style, LONG x, LONG y, LONG cx,
+                   LONG cy, HWND owner, USHORT id) {
+  EnsureApplication();
+  WindowRecord* p = Resolve(parent);
+  if (!p || !IsControlClass(className)) return nullptr;
+  HWND w = NewRecord(WindowKind::Control, parent, owner, id, style);
+  w->className = className;
+  w->proc = ControlProc;
+  w->text = text ? text : "";
+  ControlState& s = Controls()[w];
+  QWidget* parentWidget = p->widget;
+  std::string cls = className;
+  QWidget* widget;
+  if (cls == WC_STATIC && (style & SS_PRIMARYSTYLES) == SS_GROUPBOX) {
+    auto* g = new QGroupBox(ButtonText(w->text), parentWidget);
+    s.type = ControlType::GroupBox;
+    s.groupBox = g;
+    widget = g;
+  } else if (cls == WC_STATIC) {
+    auto* label = new QLabel(parentWidget);
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(LabelAlignment(style));
+    label->setWordWrap(style & DT_WORDBREAK);
+    label->setText(LabelText(w->text, style));
+    s.type = ControlType::Static;
+    s.label = label;
+    widget = label;
+  } else if (cls == WC_BUTTON) {
+    ULONG primary = style & BS_PRIMARYSTYLES;
+    if (primary == BS_CHECKBOX || primary == BS_AUTOCHECKBOX)
+      widget = MakeCheckButton(w, s, parentWidget, false);
+    else if (primary == BS_RADIOBUTTON || primary == BS_AUTORADIOBUTTON)
+      widget = MakeCheckButton(w, s, parentWidget, true);
+    else
+      widget = MakePushButton(w, s, parentWidget);
+  } else if (cls == WC_ENTRYFIELD) {
+    widget = MakeEntryField(w, s, parentWidget);
+  } else {
+    widget = MakeListBox(w, s, parentWidget);
+  }
+  w->widget = widget;
+
+  QRect r = parentWidget ? ToQtRect(p, RECTL{x, y, x + cx, y + cy})
+                         : QRect(x, WindowHeight(Desktop()) - (y + cy), cx, cy);
+  if (s.type == ControlType::EntryField && (style & ES_MARGIN)) {
+    // The margin lies around the given text rectangle, not inside it.
+    int grow = std::max(2, (widget->sizeHint().height() - r.height() + 1) / 2);
+    r.adjust(-grow, -grow, grow, grow);
+  }
+  widget->setGeometry(r);
+  widget->setEnabled(w->enabled);
+  if (s.type == ControlType::Static || s.type == ControlType::GroupBox)
+    widget->setFocusPolicy(Qt::NoFocus);
+  widget->installEventFilter(new ControlEvents(w, widget));
+  if (s.type == ControlType::GroupBox) widget->lower();
+  // Hidden explicitly, so that showing the dialog does not show it too.
+  widget->setVisible(w->visible);
+  return w;
+}
+
+bool IsPushButton(HWND hwnd) {
+  ControlState* s = StateOf(hwnd);
+  return s && s->type == ControlType::PushButton;
+}
+
+bool IsDefaultPushButton(HWND hwnd) {
+  ControlState* s = StateOf(hwnd);
+  return s && s->type == ControlType::PushButton && (hwnd->style & BS_DEFAULT);
+}
+
+bool TakesFocus(HWND hwnd) {
+  ControlState* s = StateOf(hwnd);
+  return s && s->type != ControlType::Static && s->type != ControlType::GroupBox && hwnd->visible &&
+         hwnd->enabled;
+}
+
+}  // namespace platform
+
+using namespace platform;
+
+BOOL WinEnableWindowUpdate(HWND hwnd, BOOL enable) {
+  WindowRecord* w = Resolve(hwnd);
+  if (!w || !w->widget) return FALSE;
+  w->widget->setUpdatesEnabled(enable != FALSE);
+  if (enable) w->widget->update();
+  return TRUE;
+}

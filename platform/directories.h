@@ -1,0 +1,94 @@
+// Drives, the current directory and directory searches, with the host file
+// system shown as drive C: and paths written with backslashes.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/types.h"
+
+// The host's limits: a path (with its terminating zero) and one name component.
+inline constexpr int CCHMAXPATH = 4096;
+inline constexpr int CCHMAXCOMP = 255;
+
+// Drive numbers count from 1 = A:. The host file system is drive C:, whose root
+// is "/"; no other drive exists.
+inline constexpr USHORT HOST_DRIVE = 3;
+
+// Reports the current drive number and the map of existing drives (bit 0 = A:).
+BOOL DosQCurDisk(USHORT* drive, ULONG* driveMap);
+// TRUE only for drive C:.
+BOOL DosSelectDisk(USHORT drive);
+// The current directory of the drive (0 = the current drive) without a leading
+// backslash, components separated by backslashes; "" at the root. When the
+// buffer is too small, FALSE with *bufferLength set to the length needed (the
+// terminating zero counted). Also FALSE when the directory cannot be written in
+// this form (a component holds a backslash).
+BOOL DosQCurDir(USHORT drive, PSZ buffer, ULONG* bufferLength);
+// Changes the current directory. "\" and "/" both separate; a leading one starts
+// from the root; an optional "C:" in front is allowed (any other drive fails).
+BOOL DosChDir(PCSZ path);
+
+// Converts a path in the program's form ("C:\tmp\notes.txt", "sub\a.txt") into
+// the host's ("/tmp/notes.txt", "sub/a.txt"). Both separators become "/", so a
+// host name holding a backslash cannot be reached this way; the directory search
+// leaves such names out for that reason. FALSE when another drive is named or the
+// result does not fit.
+BOOL HostPathFromDisplay(PCSZ display, PSZ hostPath, ULONG hostPathSize);
+
+// ---- Directory searches ---------------------------------------------------------
+inline constexpr USHORT FILE_NORMAL = 0x0000;
+inline constexpr USHORT FILE_READONLY = 0x0001;  // the user cannot write it
+inline constexpr USHORT FILE_HIDDEN = 0x0002;    // its name begins with "."
+inline constexpr USHORT FILE_SYSTEM = 0x0004;    // neither a regular file nor a directory
+inline constexpr USHORT FILE_DIRECTORY = 0x0010;
+inline constexpr USHORT FILE_ARCHIVED = 0x0020;  // never set on this host
+
+// Packed local date and time. A date outside 1980..2107 is stored as all zero
+// (month 0 means "no date").
+struct FDATE {
+  USHORT day : 5;
+  USHORT month : 4;
+  USHORT year : 7;  // years since 1980
+};
+
+struct FTIME {
+  USHORT twosecs : 5;
+  USHORT minutes : 6;
+  USHORT hours : 5;
+};
+
+static_assert(sizeof(FDATE) == 2 && sizeof(FTIME) == 2);
+
+// One entry found. Sizes are 64-bit so that a file over 4 GB shows its real size.
+struct FILEFINDBUF {
+  FDATE fdateCreation;  // zero when the host keeps no creation time
+  FTIME ftimeCreation;
+  FDATE fdateLastAccess;
+  FTIME ftimeLastAccess;
+  FDATE fdateLastWrite;
+  FTIME ftimeLastWrite;
+  std::uint64_t cbFile;       // size in bytes
+  std::uint64_t cbFileAlloc;  // allocated blocks x 512
+  USHORT attrFile;            // FILE_*
+  BYTE cchName;
+  CHAR achName[CCHMAXCOMP + 1];
+};
+
+using HDIR = ULONG;
+inline constexpr HDIR HDIR_SYSTEM = 1;           // one shared handle, reused by every search
+inline constexpr HDIR HDIR_CREATE = 0xFFFFFFFF;  // asks for a handle of its own
+
+// Starts a search for fileSpec (an optional directory part, then a name that may
+// hold "*" and "?"; matching ignores case and "*.*" matches every name; a name
+// without wildcards finds only that exact name). Normal and read-only entries are
+// always found; hidden, system and directory entries only when attributes has
+// their bit. With *dir == HDIR_CREATE a new handle is returned in *dir. Fills the
+// first entry and returns TRUE; FALSE when nothing matches or the directory
+// cannot be read (the handle is then closed).
+BOOL DosFindFirst(PCSZ fileSpec, HDIR* dir, USHORT attributes, FILEFINDBUF* entry);
+// The next entry; FALSE at the end.
+BOOL DosFindNext(HDIR dir, FILEFINDBUF* entry);
+BOOL DosFindClose(HDIR dir);
+
+// TRUE when name matches pattern as a directory search matches it.
+BOOL MatchFileName(PCSZ pattern, PCSZ name);

@@ -1,0 +1,124 @@
+// Files on POSIX descriptors: a handle is the descriptor plus one, so that 0
+// stays "no file" even for descriptor 0.
+#include "platform/files.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+int Descriptor(HFILE file) {
+  return file == 0 ? -1 : static_cast<int>(file - 1);
+}
+
+}  // namespace
+
+BOOL DosOpen(PCSZ name, HFILE* file, ULONG* action, std::uint64_t size, ULONG attribute,
+             ULONG openFlags, ULONG openMode) {
+  if (!file) return FALSE;
+  *file = 0;
+  if (!name || !*name) return FALSE;
+  ULONG access = openMode & 0x0007;
+  bool reading = access == OPEN_ACCESS_READONLY;
+  int flags = O_CLOEXEC | O_NOCTTY;
+  if (reading) {
+    // A FIFO without a writer would block the open; refuse it after fstat instead.
+    flags |= O_RDONLY | O_NONBLOCK;
+  } else {
+    flags |= access == OPEN_ACCESS_WRITEONLY ? O_WRONLY : O_RDWR;
+    if (openFlags & OPEN_ACTION_CREATE_IF_NEW) flags |= O_CREAT;
+    if (openFlags & OPEN_ACTION_REPLACE_IF_EXISTS) flags |= O_TRUNC;
+  }
+  bool existed = access != OPEN_ACCESS_READONLY ? ::access(name, F_OK) == 0 : true;
+  int fd;
+  do {
+    fd = ::open(name, flags, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return FALSE;
+  struct stat info;
+  if (fstat(fd, &info) != 0 || (reading && !S_ISREG(info.st_mode))) {
+    ::close(fd);
+    return FALSE;
+  }
+  if (reading) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  if (action) {
+    if (!existed)
+      *action = FILE_CREATED;
+    else if (flags & O_TRUNC)
+      *action = FILE_TRUNCATED;
+    else
+      *action = FILE_EXISTED;
+  }
+  *file = static_cast<HFILE>(fd) + 1;
+  return TRUE;
+}
+
+BOOL DosRead(HFILE file, PVOID buffer, ULONG count, ULONG* bytesRead) {
+  int fd = Descriptor(file);
+  ULONG done = 0;
+  if (bytesRead) *bytesRead = 0;
+  if (fd < 0) return FALSE;
+  while (done < count) {
+    ssize_t n = ::read(fd, static_cast<char*>(buffer) + done, count - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return FALSE;
+    if (n == 0) break;
+    done += static_cast<ULONG>(n);
+  }
+  if (bytesRead) *bytesRead = done;
+  return TRUE;
+}
+
+BOOL DosReadAt(HFILE file, std::uint64_t offset, PVOID buffer, ULONG count, ULONG* bytesRead) {
+  int fd = Descriptor(file);
+  ULONG done = 0;
+  if (bytesRead) *bytesRead = 0;
+  if (fd < 0) return FALSE;
+  while (done < count) {
+    ssize_t n = ::pread(fd, static_cast<char*>(buffer) + done, count - done,
+                        static_cast<off_t>(offset + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return FALSE;
+    if (n == 0) break;
+    done += static_cast<ULONG>(n);
+  }
+  if (bytesRead) *bytesRead = done;
+  return TRUE;
+}
+
+BOOL DosWrite(HFILE file, const void* buffer, ULONG count, ULONG* written) {
+  int fd = Descriptor(file);
+  ULONG done = 0;
+  if (written) *written = 0;
+  if (fd < 0) return FALSE;
+  while (done < count) {
+    ssize_t n = ::write(fd, static_cast<const char*>(buffer) + done, count - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (written) *written = done;
+      return FALSE;
+    }
+    done += static_cast<ULONG>(n);
+  }
+  if (written) *written = done;
+  return TRUE;
+}
+
+BOOL DosChgFilePtr(HFILE file, std::int64_t distance, ULONG method, std::uint64_t* newPosition) {
+  int fd = Descriptor(file);
+  if (fd < 0) return FALSE;
+  int whence = method == FILE_BEGIN ? SEEK_SET : method == FILE_CURRENT ? SEEK_CUR : SEEK_END;
+  if (method > FILE_END) return FALSE;
+  off_t position = ::lseek(fd, static_cast<off_t>(distance), whence);
+  if (position < 0) return FALSE;
+  if (newPosition) *newPosition = static_cast<std::uint64_t>(position);
+  return TRUE;
+}
+
+BOOL DosClose(HFILE file) {
+  int fd = Descriptor(file);
+  if (fd < 0) return FALSE;
+  return ::close(fd) == 0 ? TRUE : FALSE;
+}

@@ -1,0 +1,61 @@
+// Files: open, read, position, write and close through handles of the layer; only
+// regular files are opened for reading, and offsets are 64-bit.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/types.h"
+
+// A file handle; 0 is no file.
+using HFILE = ULONG;
+
+// Open actions: what to do when the file exists, and when it does not.
+inline constexpr ULONG OPEN_ACTION_FAIL_IF_EXISTS = 0x0000;
+inline constexpr ULONG OPEN_ACTION_OPEN_IF_EXISTS = 0x0001;
+inline constexpr ULONG OPEN_ACTION_REPLACE_IF_EXISTS = 0x0002;
+inline constexpr ULONG OPEN_ACTION_FAIL_IF_NEW = 0x0000;
+inline constexpr ULONG OPEN_ACTION_CREATE_IF_NEW = 0x0010;
+
+// Open modes.
+inline constexpr ULONG OPEN_ACCESS_READONLY = 0x0000;
+inline constexpr ULONG OPEN_ACCESS_WRITEONLY = 0x0001;
+inline constexpr ULONG OPEN_ACCESS_READWRITE = 0x0002;
+inline constexpr ULONG OPEN_SHARE_DENYREADWRITE = 0x0010;
+inline constexpr ULONG OPEN_SHARE_DENYWRITE = 0x0020;
+inline constexpr ULONG OPEN_SHARE_DENYREAD = 0x0030;
+inline constexpr ULONG OPEN_SHARE_DENYNONE = 0x0040;
+inline constexpr ULONG OPEN_FLAGS_FAIL_ON_ERROR = 0x2000;
+
+// What DosOpen did.
+inline constexpr ULONG FILE_EXISTED = 0x0001;
+inline constexpr ULONG FILE_CREATED = 0x0002;
+inline constexpr ULONG FILE_TRUNCATED = 0x0003;
+
+// DosChgFilePtr methods.
+inline constexpr ULONG FILE_BEGIN = 0;
+inline constexpr ULONG FILE_CURRENT = 1;
+inline constexpr ULONG FILE_END = 2;
+
+// Opens name. A read-only open accepts only a regular file: a directory, FIFO,
+// socket or device fails at once, without blocking. A writing open (printer
+// ports) also accepts devices and pipes. size and attribute are accepted for
+// the call's shape and ignored. *action (may be null) receives FILE_*.
+BOOL DosOpen(PCSZ name, HFILE* file, ULONG* action, std::uint64_t size, ULONG attribute,
+             ULONG openFlags, ULONG openMode);
+
+// Reads up to count bytes at the file position; *bytesRead is below count only at
+// the end of the file. FALSE on a read error.
+BOOL DosRead(HFILE file, PVOID buffer, ULONG count, ULONG* bytesRead);
+
+// Reads up to count bytes at offset without moving the file position, so that
+// two users of one file never disturb each other.
+BOOL DosReadAt(HFILE file, std::uint64_t offset, PVOID buffer, ULONG count, ULONG* bytesRead);
+
+// Writes all count bytes unless an error occurs; *written tells how many went out.
+BOOL DosWrite(HFILE file, const void* buffer, ULONG count, ULONG* written);
+
+// Moves the file position by distance from FILE_BEGIN, FILE_CURRENT or FILE_END;
+// *newPosition (may be null) receives the position from the start.
+BOOL DosChgFilePtr(HFILE file, std::int64_t distance, ULONG method, std::uint64_t* newPosition);
+
+BOOL DosClose(HFILE file);

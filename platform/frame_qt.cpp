@@ -1,0 +1,362 @@
+// Standard frames and their controls: title bar, system menu, min/max buttons,
+// the menu bar built from a menu resource, accelerators, the two scroll bars
+// and the client window.
+#include <QApplication>
+#include <QIcon>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QShortcut>
+
+#include "platform/resources.h"
+#include "platform/window_record.h"
+#include "platform/window_widgets.h"
+
+namespace platform {
+namespace {
+
+// Menu texts: "~" marks the mnemonic ("&" on this desktop) and the text after
+// "\t" is shown in the key column.
+QString MenuText(const char* text) {
+  QString s = FromCp850(text ? text : "");
+  s.replace("&", "&&");
+  s.replace("~", "&");
+  return s;
+}
+
+void SendToOwner(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  HWND owner = IsLive(hwnd) ? hwnd->owner : nullptr;
+  if (IsLive(owner)) WinSendMsg(owner, msg, mp1, mp2);
+}
+
+void PostToOwner(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  HWND owner = IsLive(hwnd) ? hwnd->owner : nullptr;
+  if (IsLive(owner)) WinPostMsg(owner, msg, mp1, mp2);
+}
+
+void AddMenuItems(HWND menu, QMenu* target, const MenuItemTemplate* items, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) {
+    const MenuItemTemplate& item = items[i];
+    if (item.style & MIS_SEPARATOR) {
+      target->addSeparator();
+      continue;
+    }
+    QAction* action = target->addAction(MenuText(item.text));
+    USHORT id = item.id;
+    MenuItemState& state = menu->menuItems[id];
+    state.action = action;
+    state.attribute = item.attribute;
+    action->setEnabled(!(item.attribute & MIA_DISABLED));
+    action->setCheckable(true);
+    action->setChecked(item.attribute & MIA_CHECKED);
+    QObject::connect(action, &QAction::triggered, [menu, id, action] {
+      // Qt flips a checkable item itself; the program owns the check mark.
+      if (IsLive(menu)) action->setChecked(menu->menuItems[id].attribute & MIA_CHECKED);
+      PostToOwner(menu, WM_COMMAND, MPFROMSHORT(id), MPFROM2SHORT(CMDSRC_MENU, FALSE));
+    });
+  }
+}
+
+void BuildMenuBar(HWND frame, HWND menu, const MenuTemplate* tpl) {
+  auto* bar = new QMenuBar(frame->widget);
+  menu->widget = bar;
+  menu->menuBar = bar;
+  frame->menuBar = bar;
+  for (std::size_t i = 0; i < tpl->count; ++i) {
+    const MenuItemTemplate& pull = tpl->items[i];
+    auto* sub = new QMenu(MenuText(pull.text), bar);
+    bar->addMenu(sub);
+    MenuItemState& state = menu->menuItems[pull.id];
+    state.action = sub->menuAction();
+    state.submenu = sub;
+    state.attribute = pull.attribute;
+    USHORT id = pull.id;
+    QObject::connect(sub, &QMenu::aboutToShow, [menu, id] {
+      SendToOwner(menu, WM_INITMENU, MPFROMSHORT(id), MPFROMHWND(menu));
+    });
+    AddMenuItems(menu, sub, pull.submenu, pull.submenuCount);
+  }
+}
+
+void BuildScrollBar(HWND frame, HWND bar, bool vertical) {
+  auto* sb = new QScrollBar(vertical ? Qt::Vertical : Qt::Horizontal, frame->widget);
+  bar->widget = sb;
+  bar->scrollBar = sb;
+  bar->vertical = vertical;
+  sb->setTracking(false);
+  sb->setContextMenuPolicy(Qt::NoContextMenu);
+  sb->setRange(0, 0);
+  sb->setFocusPolicy(Qt::NoFocus);
+  ULONG msg = vertical ? WM_VSCROLL : WM_HSCROLL;
+  USHORT id = bar->id;
+  // The program owns the position: every action goes to it as a command, and
+  // the slider stays where the program last put it.
+  QObject::connect(sb, &QAbstractSlider::actionTriggered, [bar, sb, msg, id](int action) {
+    USHORT cmd = 0;
+    switch (action) {
+      case QAbstractSlider::SliderSingleStepSub: cmd = SB_LINEUP; break;
+      case QAbstractSlider::SliderSingleStepAdd: cmd = SB_LINEDOWN; break;
+      case QAbstractSlider::SliderPageStepSub: cmd = SB_PAGEUP; break;
+      case QAbstractSlider::SliderPageStepAdd: cmd = SB_PAGEDOWN; break;
+      default: return;
+    }
+    sb->setSliderPosition(sb->value());
+    PostToOwner(bar, msg, MPFROMSHORT(id), MPFROM2SHORT(static_cast<USHORT>(sb->value()), cmd));
+  });
+  QObject::connect(sb, &QAbstractSlider::sliderMoved, [bar, msg, id](int pos) {
+    PostToOwner(bar, msg, MPFROMSHORT(id), MPFROM2SHORT(static_cast<USHORT>(pos), SB_SLIDERTRACK));
+  });
+  QObject::connect(sb, &QAbstractSlider::sliderReleased, [bar, sb, msg, id] {
+    PostToOwner(bar, msg, MPFROMSHORT(id),
+                MPFROM2SHORT(static_cast<USHORT>(sb->sliderPosition()), SB_SLIDERPOSITION));
+    PostToOwner(bar, msg, MPFROMSHORT(id),
+                MPFROM2SHORT(static_cast<USHORT>(sb->sliderPosition()), SB_ENDSCROLL));
+  });
+}
+
+Qt::Key QtKeyOf(USHORT vk) {
+  if (vk >= VK_F1 && vk <= VK_F12) return static_cast<Qt::Key>(Qt::Key_F1 + (vk - VK_F1));
+  switch (vk) {
+    case VK_INSERT: return Qt::Key_Insert;
+    case VK_DELETE: return Qt::Key_Delete;
+    case VK_HOME: return Qt::Key_Home;
+    case VK_END: return Qt::Key_End;
+    case VK_PAGEUP: return Qt::Key_PageUp;
+    case VK_PAGEDOWN: return Qt::Key_PageDown;
+    case VK_ESC: return Qt::Key_Escape;
+    case VK_BACKSPACE: return Qt::Key_Backspace;
+    case VK_ENTER: return Qt::Key_Enter;
+    case VK_NEWLINE: return Qt::Key_Return;
+  }
+  return Qt::Key_unknown;
+}
+
+// One shortcut per table entry: a key bound to a menu action would fire nothing
+// while the item is greyed, and the same key twice would be ambiguous.
+void InstallAccelerators(HWND frame, const AcceleratorTable* table) {
+  for (std::size_t i = 0; i < table->count; ++i) {
+    const AcceleratorEntry& e = table->entries[i];
+    int key = (e.flags & AF_VIRTUALKEY) ? QtKeyOf(e.key) : e.key;
+    if (key == Qt::Key_unknown) continue;
+    if (e.flags & AF_CONTROL) key |= Qt::ControlModifier;
+    if (e.flags & AF_SHIFT) key |= Qt::ShiftModifier;
+    if (e.flags & AF_ALT) key |= Qt::AltModifier;
+    auto* shortcut = new QShortcut(QKeySequence(key), frame->widget);
+    shortcut->setContext(Qt::WindowShortcut);
+    USHORT command = e.command;
+    QObject::connect(shortcut, &QShortcut::activated, [frame, command] {
+      if (IsLive(frame))
+        WinPostMsg(frame, WM_COMMAND, MPFROMSHORT(command), MPFROM2SHORT(CMDSRC_ACCELERATOR, FALSE));
+    });
+  }
+}
+
+QIcon IconOf(const BitmapResource* bitmap) {
+  if (!bitmap || !bitmap->pixels) return QIcon();
+  QImage image(reinterpret_cast<const uchar*>(bitmap->pixels), bitmap->cx, bitmap->cy,
+               bitmap->cx * 4, QImage::Format_RGB32);
+  return QIcon(QPixmap::fromImage(image.copy()));
+}
+
+}  // namespace
+
+HWND CreateFrameRecord(HWND parent, ULONG frameStyle, ULONG flags, PCSZ title, HMODULE module,
+                       USHORT id) {
+  Qt::WindowFlags wf = Qt::Window;
+  if (flags & FCF_TITLEBAR) wf |= Qt::WindowTitleHint;
+  if (flags & FCF_SYSMENU) wf |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+  if (flags & FCF_MINBUTTON) wf |= Qt::WindowMinimizeButtonHint;
+  if (flags & FCF_MAXBUTTON) wf |= Qt::WindowMaximizeButtonHint;
+  if (flags & (FCF_DLGBORDER | FCF_BORDER) || frameStyle & FS_DLGBORDER) wf |= Qt::MSWindowsFixedSizeDialogHint;
+  if (!(flags & (FCF_TITLEBAR | FCF_SYSMENU | FCF_MINMAX))) wf = Qt::Window | Qt::CustomizeWindowHint;
+
+  HWND frame = NewRecord(WindowKind::Frame, parent, nullptr, id, frameStyle);
+  frame->className = "#1";
+  frame->proc = FrameProc;
+  frame->text = title ? title : "";
+  auto* widget = new FrameWidget(frame, wf);
+  frame->widget = widget;
+  widget->setWindowTitle(FromCp850(frame->text));
+  widget->setAttribute(Qt::WA_DeleteOnClose, false);
+
+  auto pseudo = [&](WindowKind kind, USHORT cid) {
+    HWND c = NewRecord(kind, frame, frame, cid, WS_VISIBLE);
+    c->proc = PseudoControlProc;
+    return c;
+  };
+  if (flags & FCF_TITLEBAR) pseudo(WindowKind::TitleBar, FID_TITLEBAR)->text = frame->text;
+  if (flags & FCF_SYSMENU) pseudo(WindowKind::SysMenu, FID_SYSMENU);
+  if (flags & FCF_MINMAX) pseudo(WindowKind::MinMax, FID_MINMAX);
+  if (flags & FCF_MENU) {
+    if (const MenuTemplate* tpl = DosFindMenu(id)) {
+      HWND menu = NewRecord(WindowKind::Menu, frame, frame, FID_MENU, WS_VISIBLE);
+      menu->className = "#4";
+      menu->proc = MenuProc;
+      BuildMenuBar(frame, menu, tpl);
+    }
+  }
+  if (flags & FCF_VERTSCROLL) {
+    HWND bar = NewRecord(WindowKind::ScrollBar, frame, frame, FID_VERTSCROLL, WS_VISIBLE);
+    bar->className = "#8";
+    bar->proc = ScrollBarProc;
+    BuildScrollBar(frame, bar, true);
+  }
+  if (flags & FCF_HORZSCROLL) {
+    HWND bar = NewRecord(WindowKind::ScrollBar, frame, frame, FID_HORZSCROLL, WS_VISIBLE);
+    bar->className = "#8";
+    bar->proc = ScrollBarProc;
+    BuildScrollBar(frame, bar, false);
+  }
+  if ((flags & FCF_ICON) || (frameStyle & FS_ICON)) {
+    const ResourceModule* res = DosQueryResources();
+    if (res && res->icon) widget->setWindowIcon(IconOf(res->icon));
+  }
+  if ((flags & FCF_ACCELTABLE) || (frameStyle & FS_ACCELTABLE)) {
+    if (const AcceleratorTable* table = DosFindAccelTable(id)) InstallAccelerators(frame, table);
+  }
+  widget->resize(640, 480);
+  return frame;
+}
+
+void LayoutFrame(WindowRecord* frame) {
+  QWidget* widget = frame->widget;
+  if (!widget) return;
+  int top = 0;
+  int width = widget->width();
+  int height = widget->height();
+  if (HWND menu = ChildById(frame, FID_MENU); menu && menu->widget) {
+    int h = menu->widget->sizeHint().height();
+    menu->widget->setGeometry(0, 0, width, h);
+    top = h;
+  }
+  int right = width;
+  int bottom = height;
+  HWND vbar = ChildById(frame, FID_VERTSCROLL);
+  HWND hbar = ChildById(frame, FID_HORZSCROLL);
+  int vw = vbar && vbar->widget ? vbar->widget->sizeHint().width() : 0;
+  int hh = hbar && hbar->widget ? hbar->widget->sizeHint().height() : 0;
+  right -= vw;
+  bottom -= hh;
+  if (vw) vbar->widget->setGeometry(right, top, vw, std::max(0, bottom - top));
+  if (hh) hbar->widget->setGeometry(0, bottom, std::max(0, right), hh);
+  if (HWND client = ChildById(frame, FID_CLIENT); client && client->widget)
+    client->widget->setGeometry(0, top, std::max(0, right), std::max(0, bottom - top));
+}
+
+MRESULT FrameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  HWND client = ChildById(hwnd, FID_CLIENT);
+  switch (msg) {
+    case WM_COMMAND:
+    case WM_INITMENU:
+    case WM_VSCROLL:
+    case WM_HSCROLL:
+    case WM_CONTROL:
+    case WM_HELP:
+    case WM_SYSCOLORCHANGE:
+    case WM_MINMAXFRAME:
+      return client ? WinSendMsg(client, msg, mp1, mp2) : 0;
+    case WM_CLOSE:
+      if (client) return WinSendMsg(client, WM_CLOSE, mp1, mp2);
+      WinPostMsg(hwnd, WM_QUIT, 0, 0);
+      return 0;
+    case WM_ACTIVATE:
+      if (client) WinSendMsg(client, WM_ACTIVATE, mp1, mp2);
+      return 0;
+    case WM_SYSCOMMAND:
+      if (SHORT1FROMMP(mp1) == SC_CLOSE) WinPostMsg(hwnd, WM_CLOSE, 0, 0);
+      if (SHORT1FROMMP(mp1) == SC_MINIMIZE && hwnd->widget) hwnd->widget->showMinimized();
+      if (SHORT1FROMMP(mp1) == SC_RESTORE && hwnd->widget) hwnd->widget->showNormal();
+      return 0;
+    case WM_PAINT:
+      hwnd->invalid = QRegion();
+      return 0;
+  }
+  return 0;
+}
+
+MRESULT MenuProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  auto it = hwnd->menuItems.find(SHORT1FROMMP(mp1));
+  switch (msg) {
+    case MM_SETITEMATTR: {
+      if (it == hwnd->menuItems.end()) return FALSE;
+      USHORT mask = SHORT1FROMMP(mp2);
+      USHORT value = SHORT2FROMMP(mp2);
+      MenuItemState& item = it->second;
+      item.attribute = static_cast<USHORT>((item.attribute & ~mask) | (value & mask));
+      item.action->setEnabled(!(item.attribute & MIA_DISABLED));
+      if (!item.submenu) item.action->setChecked(item.attribute & MIA_CHECKED);
+      return TRUE;
+    }
+    case MM_QUERYITEMATTR:
+      if (it == hwnd->menuItems.end()) return 0;
+      return it->second.attribute & SHORT1FROMMP(mp2);
+    case MM_QUERYITEMTEXT: {
+      if (it == hwnd->menuItems.end() || !mp2) return 0;
+      std::string text = ToCp850(it->second.action->text());
+      std::size_t len = std::min<std::size_t>(SHORT2FROMMP(mp1) ? SHORT2FROMMP(mp1) - 1 : 0, text.size());
+      std::memcpy(PVOIDFROMMP(mp2), text.data(), len);
+      static_cast<char*>(PVOIDFROMMP(mp2))[len] = 0;
+      return len;
+    }
+    case MM_SELECTITEM:
+      // Opening a pull-down from the program, as the user's Alt+letter does.
+      if (it != hwnd->menuItems.end() && it->second.submenu && hwnd->menuBar) {
+        hwnd->menuBar->setActiveAction(it->second.action);
+        return TRUE;
+      }
+      return FALSE;
+  }
+  return 0;
+}
+
+MRESULT ScrollBarProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  QScrollBar* sb = hwnd->scrollBar;
+  if (!sb) return 0;
+  switch (msg) {
+    case SBM_SETSCROLLBAR: {
+      QSignalBlocker block(sb);
+      sb->setRange(static_cast<SHORT>(SHORT1FROMMP(mp2)), static_cast<SHORT>(SHORT2FROMMP(mp2)));
+      sb->setValue(static_cast<SHORT>(SHORT1FROMMP(mp1)));
+      sb->setSliderPosition(sb->value());
+      return TRUE;
+    }
+    case SBM_SETPOS: {
+      QSignalBlocker block(sb);
+      sb->setValue(static_cast<SHORT>(SHORT1FROMMP(mp1)));
+      sb->setSliderPosition(sb->value());
+      return TRUE;
+    }
+    case SBM_QUERYPOS:
+      return static_cast<USHORT>(sb->value());
+    case SBM_QUERYRANGE:
+      return MRFROM2SHORT(static_cast<USHORT>(sb->minimum()), static_cast<USHORT>(sb->maximum()));
+  }
+  return 0;
+}
+
+MRESULT PseudoControlProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) { return 0; }
+
+}  // namespace platform
+
+using namespace platform;
+
+HWND WinCreateStdWindow(HWND parent, ULONG frameStyle, ULONG* createFlags, PCSZ clientClass,
+                        PCSZ title, ULONG clientStyle, HMODULE module, USHORT id, HWND* client) {
+  EnsureApplication();
+  ULONG flags = createFlags ? *createFlags : 0;
+  HWND frame = CreateFrameRecord(parent, frameStyle & ~WS_VISIBLE, flags, title, module, id);
+  if (client) *client = nullptr;
+  if (clientClass) {
+    HWND c = WinCreateWindow(frame, clientClass, nullptr, clientStyle | WS_VISIBLE, 0, 0, 0, 0, frame,
+                             HWND_TOP, FID_CLIENT, nullptr, nullptr);
+    if (!c) {
+      WinDestroyWindow(frame);
+      return nullptr;
+    }
+    if (client) *client = c;
+  }
+  LayoutFrame(frame);
+  if (frameStyle & WS_VISIBLE) WinShowWindow(frame, TRUE);
+  return frame;
+}

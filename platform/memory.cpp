@@ -1,0 +1,245 @@
+// Memory segments on the C heap, with least-recently-used discarding of unlocked
+// discardable segments under the memory budget.
+#include "platform/memory.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+inline constexpr ULONG NO_LINK = 0;
+
+struct Segment {
+  BYTE* data = nullptr;  // null while discarded
+  ULONG size = 0;
+  USHORT flags = 0;
+  bool inUse = false;
+  ULONG lockCount = 0;
+  // Links of the list of discard candidates (present, discardable, unlocked),
+  // as selectors; NO_LINK ends the list.
+  ULONG older = NO_LINK;
+  ULONG newer = NO_LINK;
+  bool candidate = false;
+};
+
+std::uint64_t DefaultBudget() {
+  long pages = sysconf(_SC_PHYS_PAGES);
+  long pageSize = sysconf(_SC_PAGESIZE);
+  if (pages <= 0 || pageSize <= 0) return std::uint64_t{1} << 30;
+  return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize) / 2;
+}
+
+// Every operation holds the one lock: the reader thread allocates while the main
+// thread locks, unlocks and re-reads.
+struct SegmentTable {
+  std::mutex lock;
+  std::vector<Segment> segments{1};  // index = selector; entry 0 is never used
+  std::vector<SEL> freeSelectors;
+  std::uint64_t budget = DefaultBudget();
+  std::uint64_t discardableBytes = 0;
+  SEL oldest = NO_LINK;
+  SEL newest = NO_LINK;
+
+  Segment* Find(SEL sel) {
+    if (sel == 0 || sel >= segments.size() || !segments[sel].inUse) return nullptr;
+    return &segments[sel];
+  }
+
+  void AddCandidate(SEL sel) {
+    Segment& s = segments[sel];
+    s.candidate = true;
+    s.older = newest;
+    s.newer = NO_LINK;
+    if (newest != NO_LINK) segments[newest].newer = sel;
+    newest = sel;
+    if (oldest == NO_LINK) oldest = sel;
+  }
+
+  void RemoveCandidate(SEL sel) {
+    Segment& s = segments[sel];
+    if (!s.candidate) return;
+    if (s.older != NO_LINK)
+      segments[s.older].newer = s.newer;
+    else
+      oldest = s.newer;
+    if (s.newer != NO_LINK)
+      segments[s.newer].older = s.older;
+    else
+      newest = s.older;
+    s.candidate = false;
+    s.older = s.newer = NO_LINK;
+  }
+
+  void Discard(SEL sel) {
+    Segment& s = segments[sel];
+    RemoveCandidate(sel);
+    if (!s.data) return;
+    std::free(s.data);
+    s.data = nullptr;
+    s.lockCount = 0;
+    discardableBytes -= s.size;
+  }
+
+  void EnforceBudget() {
+    while (discardableBytes > budget && oldest != NO_LINK) Discard(oldest);
+  }
+};
+
+SegmentTable& Table() {
+  static SegmentTable table;
+  return table;
+}
+
+// malloc(0) may return null; a segment always has an address while present.
+BYTE* AllocateBytes(ULONG size) {
+  return static_cast<BYTE*>(std::malloc(size ? size : 1));
+}
+
+}  // namespace
+
+BOOL DosAllocSeg(ULONG size, SEL* sel, USHORT flags) {
+  if (!sel) return FALSE;
+  *sel = 0;
+  BYTE* data = AllocateBytes(size);
+  if (!data) return FALSE;
+  SegmentTable& t = Table();
+  std::lock_guard<std::mutex> guard(t.lock);
+  SEL id;
+  if (!t.freeSelectors.empty()) {
+    id = t.freeSelectors.back();
+    t.freeSelectors.pop_back();
+  } else {
+    id = static_cast<SEL>(t.segments.size());
+    if (id == 0) {  // the selector space is used up
+      std::free(data);
+      return FALSE;
+    }
+    t.segments.emplace_back();
+  }
+  Segment& s = t.segments[id];
+  s = Segment{};
+  s.data = data;
+  s.size = size;
+  s.flags = flags;
+  s.inUse = true;
+  if (flags & SEG_DISCARDABLE) {
+    s.lockCount = 1;
+    t.discardableBytes += size;
+    t.EnforceBudget();
+  }
+  *sel = id;
+  return TRUE;
+}
+
+BOOL DosReallocSeg(ULONG size, SEL sel) {
+  SegmentTable& t = Table();
+  std::lock_guard<std::mutex> guard(t.lock);
+  Segment* s = t.Find(sel);
+  if (!s) return FALSE;
+  bool discardable = s->flags & SEG_DISCARDABLE;
+  if (!s->data) {
+    BYTE* data = AllocateBytes(size);
+    if (!data) return FALSE;
+    s->data = data;
+    s->size = size;
+    s->lockCount = 1;
+    t.discardableBytes += size;
+    t.EnforceBudget();
+    return TRUE;
+  }
+  BYTE* data = static_cast<BYTE*>(std::realloc(s->data, size ? size : 1));
+  if (!data) return FALSE;
+  if (discardable) t.discardableBytes = t.discardableBytes - s->size + size;
+  s->data = data;
+  s->size = size;
+  if (discardable) t.EnforceBudget();
+  return TRUE;
+}
+
+BOOL DosLockSeg(SEL sel) {
+  SegmentTable& t = Table();
+  std::lock_guard<std::mutex> guard(t.lock);
+  Segment* s = t.Find(sel);
+  if (!s || !s->data) return FALSE;
+  if (s->flags & SEG_DISCARDABLE) {
+    t.RemoveCandidate(sel);
+    ++s->lockCount;
+  }
+  return TRUE;
+}
+
+BOOL DosUnlockSeg(SEL sel) {
+  SegmentTable& t = Table();
+  std::lock_guard<std::mutex> guard(t.lock);
+  Segment* s = t.Find(sel);
+  if (!s || !s->data) return FALSE;
+  if (!(s->flags & SEG_DISCARDABLE)) return TRUE;
+  if (s->lockCount == 0) return FALSE;
+  if (--s->lockCount == 0) {
+    t.AddCandidate(sel);
+    t.EnforceBudget();
+  }
+  return TRUE;
+}
+
+BOOL DosFreeSeg(SEL sel) {
+  SegmentTable& t = Table();
+  std::lock_guard<std::mutex> guard(t.lock);
+  Segment* s = t.Find(sel);
+  if (!s) return FALSE;
+  if (s->flags & SEG_DISCARDABLE) {
+    t.Discard(sel);
+  } else {
+    std::free(s->data);
+  }
+  *s = Segment{};
+  t.freeSelectors.push_back(sel);
+  return TRUE;
+}
+
+BOOL DosSizeSeg(SEL sel, ULONG* size) {
+  SegmentTable& t = Table();
+  std::lock_guard<std::mutex> guard(t.lock);
+  Segment* s = t.Find(sel);
+  if (!s || !size) return FALSE;
+  *size = s->size;
+  return TRUE;
+}
+
+BYTE* MAKEP(SEL sel) {
+  SegmentTable& t = Table();
+  std::lock_guard<std::mutex> guard(t.lock);
+  Segment* s = t.Find(sel);
+  return s ? s->data : nullptr;
+}
+
+BOOL DosDiscardSeg(SEL sel) {
+  SegmentTable& t = Table();
+  std::lock_guard<std::mutex> guard(t.lock);
+  Segment* s = t.Find(sel);
+  if (!s || !(s->flags & SEG_DISCARDABLE)) return FALSE;
+  t.Discard(sel);
+  return TRUE;
+}
+
+void DosSetMemoryBudget(std::uint64_t bytes) {
+  SegmentTable& t = Table();
+  std::lock_guard<std::mutex> guard(t.lock);
+  t.budget = bytes;
+  t.EnforceBudget();
+}
+
+std::uint64_t DosQueryMemoryBudget() {
+  SegmentTable& t = Table();
+  std::lock_guard<std::mutex> guard(t.lock);
+  return t.budget;
+}
+
+std::uint64_t DosQueryDiscardableBytes() {
+  SegmentTable& t = Table();
+  std::lock_guard<std::mutex> guard(t.lock);
+  return t.discardableBytes;
+}

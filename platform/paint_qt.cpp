@@ -1,0 +1,229 @@
+// Backing images, invalid regions, presentation spaces and the basic drawing
+// that works on them: fill, invert, erase and scrolling of window contents.
+#include <QWidget>
+#include <map>
+
+#include "platform/graphics.h"
+#include "platform/presentation_space.h"
+#include "platform/testing.h"
+
+namespace platform {
+namespace {
+
+struct OpenPainter {
+  QPainter* painter = nullptr;
+  int users = 0;
+};
+
+std::map<HWND, OpenPainter>& Painters() {
+  static std::map<HWND, OpenPainter> painters;
+  return painters;
+}
+
+QRect WholeWindow(const WindowRecord* w) {
+  return w->widget ? QRect(QPoint(0, 0), w->widget->size()) : QRect();
+}
+
+void ShowOnScreen(WindowRecord* w, const QRect& r) {
+  if (w->widget) w->widget->update(r);
+}
+
+}  // namespace
+
+void ResizeBacking(WindowRecord* w, QSize size) {
+  qreal ratio = w->widget ? std::max<qreal>(1, std::round(w->widget->devicePixelRatioF())) : 1;
+  QImage image(size * ratio, QImage::Format_RGB32);
+  image.setDevicePixelRatio(ratio);
+  image.fill(static_cast<QRgb>(WinQuerySysColor(HWND_DESKTOP, SYSCLR_WINDOW, 0)));
+  // The valid bits stay aligned to the top left; only the new parts are invalid.
+  QRegion fresh(QRect(QPoint(0, 0), size));
+  if (!w->backing.isNull() && w->backing.devicePixelRatio() == ratio) {
+    QPainter p(&image);
+    p.drawImage(QPoint(0, 0), w->backing);
+    QRect kept = QRect(QPoint(0, 0), w->backing.deviceIndependentSize().toSize()) & fresh.boundingRect();
+    fresh -= kept;
+  }
+  w->backing = image;
+  w->invalid = (w->invalid & QRect(QPoint(0, 0), size)) | fresh;
+}
+
+void InvalidateQtRegion(WindowRecord* w, const QRegion& region) {
+  w->invalid |= region & WholeWindow(w);
+}
+
+QPainter* BeginDrawing(HPS hps) {
+  WindowRecord* w = hps->hwnd;
+  if (!IsLive(w) || w->backing.isNull()) return nullptr;
+  OpenPainter& open = Painters()[w];
+  if (!open.painter) open.painter = new QPainter(&w->backing);
+  ++open.users;
+  if (hps->clipped)
+    open.painter->setClipRegion(hps->clip);
+  else
+    open.painter->setClipping(false);
+  return open.painter;
+}
+
+void EndDrawing(HPS hps, const QRect& touched) {
+  WindowRecord* w = hps->hwnd;
+  auto it = Painters().find(w);
+  if (it == Painters().end()) return;
+  if (--it->second.users == 0) {
+    it->second.painter->end();
+    delete it->second.painter;
+    Painters().erase(it);
+  }
+  if (IsLive(w)) ShowOnScreen(w, touched);
+}
+
+}  // namespace platform
+
+using namespace platform;
+
+HPS WinBeginPaint(HWND hwnd, HPS hps, RECTL* update) {
+  WindowRecord* w = Resolve(hwnd);
+  if (!w || w->kind == WindowKind::Desktop) return nullptr;
+  auto* ps = new PresentationSpace;
+  ps->hwnd = hwnd;
+  ps->forPaint = true;
+  ps->clipped = true;
+  ps->clip = w->invalid;
+  QRect bounds = w->invalid.boundingRect();
+  if (update) *update = bounds.isEmpty() ? RECTL{0, 0, 0, 0} : FromQtRect(w, bounds);
+  // Invalidations made while painting ask for another WM_PAINT.
+  w->invalid = QRegion();
+  return ps;
+}
+
+BOOL WinEndPaint(HPS hps) {
+  if (!hps) return FALSE;
+  delete hps;
+  return TRUE;
+}
+
+HPS WinGetPS(HWND hwnd) {
+  WindowRecord* w = Resolve(hwnd);
+  if (!w || w->kind == WindowKind::Desktop) return nullptr;
+  auto* ps = new PresentationSpace;
+  ps->hwnd = hwnd;
+  return ps;
+}
+
+BOOL WinReleasePS(HPS hps) {
+  if (!hps) return FALSE;
+  delete hps;
+  return TRUE;
+}
+
+BOOL WinInvalidateRect(HWND hwnd, const RECTL* rect, BOOL includeChildren) {
+  WindowRecord* w = Resolve(hwnd);
+  if (!w || w->kind == WindowKind::Desktop) return FALSE;
+  if (w->widget) InvalidateQtRegion(w, rect ? QRegion(ToQtRect(w, *rect)) : QRegion(WholeWindow(w)));
+  if (includeChildren)
+    for (HWND c : w->children) WinInvalidateRect(c, nullptr, TRUE);
+  return TRUE;
+}
+
+BOOL WinValidateRect(HWND hwnd, const RECTL* rect, BOOL includeChildren) {
+  WindowRecord* w = Resolve(hwnd);
+  if (!w || w->kind == WindowKind::Desktop) return FALSE;
+  if (rect)
+    w->invalid -= ToQtRect(w, *rect);
+  else
+    w->invalid = QRegion();
+  if (includeChildren)
+    for (HWND c : w->children) WinValidateRect(c, nullptr, TRUE);
+  return TRUE;
+}
+
+BOOL WinQueryUpdateRect(HWND hwnd, RECTL* rect) {
+  WindowRecord* w = Resolve(hwnd);
+  if (!w || w->invalid.isEmpty()) {
+    if (rect) *rect = RECTL{0, 0, 0, 0};
+    return FALSE;
+  }
+  if (rect) *rect = FromQtRect(w, w->invalid.boundingRect());
+  return TRUE;
+}
+
+BOOL WinUpdateWindow(HWND hwnd) {
+  WindowRecord* w = Resolve(hwnd);
+  if (!w || w->invalid.isEmpty()) return FALSE;
+  WinSendMsg(hwnd, WM_PAINT, 0, 0);
+  return TRUE;
+}
+
+BOOL WinFillRect(HPS hps, const RECTL* rect, COLOR color) {
+  if (!hps || !rect) return FALSE;
+  QPainter* p = BeginDrawing(hps);
+  if (!p) return FALSE;
+  QRect r = ToQtRect(hps->hwnd, *rect);
+  p->fillRect(r, QColor::fromRgb(static_cast<QRgb>(color)));
+  EndDrawing(hps, r);
+  return TRUE;
+}
+
+BOOL WinInvertRect(HPS hps, const RECTL* rect) {
+  if (!hps || !rect) return FALSE;
+  QPainter* p = BeginDrawing(hps);
+  if (!p) return FALSE;
+  QRect r = ToQtRect(hps->hwnd, *rect);
+  // Exclusive-or with white flips every colour bit; inverting twice restores.
+  p->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+  p->fillRect(r, Qt::white);
+  p->setCompositionMode(QPainter::CompositionMode_SourceOver);
+  EndDrawing(hps, r);
+  return TRUE;
+}
+
+BOOL GpiErase(HPS hps) {
+  if (!hps) return FALSE;
+  RECTL all;
+  WinQueryWindowRect(hps->hwnd, &all);
+  return WinFillRect(hps, &all, WinQuerySysColor(HWND_DESKTOP, SYSCLR_WINDOW, 0));
+}
+
+LONG WinScrollWindow(HWND hwnd, LONG dx, LONG dy, const RECTL* scroll, const RECTL* clip,
+                     void* updateRegion, RECTL* update, ULONG flags) {
+  WindowRecord* w = Resolve(hwnd);
+  if (!w || !w->widget || w->backing.isNull()) return 0;
+  QRect area = scroll ? ToQtRect(w, *scroll) : WholeWindow(w);
+  if (clip) area &= ToQtRect(w, *clip);
+  // Our dy counts upward; the image's rows count downward.
+  int qdx = dx;
+  int qdy = -dy;
+  qreal ratio = w->backing.devicePixelRatio();
+  if (ratio != std::round(ratio)) {
+    // Shifted pixels would not line up: repaint the whole area instead.
+    InvalidateQtRegion(w, area);
+    if (update) *update = FromQtRect(w, area);
+    return 1;
+  }
+  QRect source = area.translated(-qdx, -qdy) & area;
+  QRect target = source.translated(qdx, qdy);
+  if (!source.isEmpty()) {
+    QImage copy = w->backing.copy(QRect(source.topLeft() * ratio, source.size() * ratio));
+    copy.setDevicePixelRatio(ratio);
+    QPainter p(&w->backing);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.drawImage(target.topLeft(), copy);
+  }
+  QRegion uncovered = QRegion(area) - QRegion(target);
+  // A pending invalid part moves with the pixels it stands for.
+  QRegion pending = w->invalid & area;
+  w->invalid = (w->invalid - area) | (pending.translated(qdx, qdy) & area);
+  if (flags & SW_INVALIDATERGN) InvalidateQtRegion(w, uncovered);
+  if (update) *update = uncovered.isEmpty() ? RECTL{0, 0, 0, 0} : FromQtRect(w, uncovered.boundingRect());
+  w->widget->update(area);
+  return uncovered.isEmpty() ? 0 : 1;
+}
+
+COLOR PlatformQueryPixel(HWND hwnd, LONG x, LONG y) {
+  WindowRecord* w = Resolve(hwnd);
+  if (!w || w->backing.isNull()) return -1;
+  qreal ratio = w->backing.devicePixelRatio();
+  int qy = WindowHeight(w) - 1 - y;
+  QPoint p(static_cast<int>(x * ratio), static_cast<int>(qy * ratio));
+  if (!w->backing.rect().contains(p)) return -1;
+  return static_cast<COLOR>(w->backing.pixel(p) & 0xFFFFFF);
+}

@@ -1,0 +1,29 @@
+// The layer's record of a presentation space: the window it draws on, its clip
+// and its drawing attributes. Included only by platform sources.
+#pragma once
+
+#include <QPainter>
+#include <QRegion>
+
+#include "platform/window_record.h"
+
+struct PresentationSpace {
+  HWND hwnd = nullptr;
+  bool forPaint = false;  // from WinBeginPaint
+  bool clipped = false;   // drawing limited to clip, else the whole window
+  QRegion clip;           // window pixels, top-left origin
+  COLOR color = 0;
+  COLOR backColor = 0xFFFFFF;
+  LONG backMix = 0;
+  POINTL position{0, 0};
+};
+
+namespace platform {
+
+// The one painter open on a window's backing image; every presentation space of
+// the window shares it, each applying its own clip. Null when the window has no
+// image.
+QPainter* BeginDrawing(HPS hps);
+void EndDrawing(HPS hps, const QRect& touched);
+
+}  // namespace platform

@@ -1,0 +1,131 @@
+// The layer's own record of a window and the Qt widgets behind it. Included only
+// by platform sources: it is the one place where our handles meet Qt objects.
+#pragma once
+
+#include <QImage>
+#include <QPointer>
+#include <QRect>
+#include <QRegion>
+#include <QWidget>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/window.h"
+
+class QMenu;
+class QMenuBar;
+class QScrollBar;
+class QAction;
+
+enum class WindowKind {
+  Desktop,
+  Plain,      // a window of a registered class
+  Frame,
+  TitleBar,   // the native title of the frame
+  SysMenu,    // native: the window manager's menu
+  MinMax,     // native: the window manager's buttons
+  Menu,
+  ScrollBar,
+  Control,    // dialog controls (static text, buttons, ...)
+};
+
+struct MenuItemState {
+  QAction* action = nullptr;
+  QMenu* submenu = nullptr;
+  USHORT attribute = 0;
+};
+
+// Invariants: a live record is in the registry; widget is null only for the
+// desktop and for the pseudo controls of a frame (title bar, system menu, min/max
+// buttons), whose state lives in the frame's native window. Records are never
+// freed, so a stale handle is recognised rather than reused.
+struct WindowRecord {
+  WindowKind kind = WindowKind::Plain;
+  std::string className;
+  PFNWP proc = nullptr;
+  HWND parent = nullptr;
+  HWND owner = nullptr;
+  USHORT id = 0;
+  ULONG style = 0;
+  std::string text;  // code page 850
+  std::vector<HWND> children;
+  bool alive = true;
+  bool visible = false;
+  bool enabled = true;
+  QPointer<QWidget> widget;
+
+  // Painting: the backing image, in device pixels, and the region still to be
+  // painted, in window pixels with the origin at the top left (Qt's orientation).
+  QImage backing;
+  QRegion invalid;
+
+  // Frames.
+  QPointer<QMenuBar> menuBar;
+  std::map<USHORT, MenuItemState> menuItems;  // by item id, submenus searched
+  bool minimized = false;
+
+  // Scroll bars.
+  QPointer<QScrollBar> scrollBar;
+  bool vertical = false;
+
+  // Window words and control data of dialogs.
+  std::vector<std::uintptr_t> words;
+  PVOID createParams = nullptr;
+};
+
+namespace platform {
+
+// Registry and lookups.
+bool IsLive(HWND hwnd);
+WindowRecord* Desktop();
+// Resolves HWND_DESKTOP to the desktop record; null for dead or null handles.
+WindowRecord* Resolve(HWND hwnd);
+HWND FrameOf(HWND hwnd);
+HWND ChildById(HWND parent, USHORT id);
+const std::vector<HWND>& AllWindows();
+
+// Height of the window in pixels, for flipping y between Qt and our coordinates.
+int WindowHeight(const WindowRecord* w);
+// Qt rectangle (top-left origin) of a rectangle in window coordinates, and back.
+QRect ToQtRect(const WindowRecord* w, const RECTL& r);
+RECTL FromQtRect(const WindowRecord* w, const QRect& r);
+
+// Code page 850 <-> Unicode for texts that reach Qt.
+QString FromCp850(const std::string& text);
+std::string ToCp850(const QString& text);
+
+// The queue.
+void PostQueued(const QMSG& msg);
+void RunModalLoop(const std::function<bool()>& done);
+bool IsMainThread();
+void EnsureApplication();
+
+// Painting hooks used by the widgets.
+void ResizeBacking(WindowRecord* w, QSize size);
+void InvalidateQtRegion(WindowRecord* w, const QRegion& region);
+bool HasPendingPaint();
+
+// Focus and activation bookkeeping.
+void NoteFocus(HWND hwnd);
+void NoteActivation(HWND frame, bool active);
+
+// Frames.
+HWND CreateFrameRecord(HWND parent, ULONG frameStyle, ULONG createFlags, PCSZ title, HMODULE module,
+                       USHORT id);
+void LayoutFrame(WindowRecord* frame);
+MRESULT FrameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+MRESULT MenuProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+MRESULT ScrollBarProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+MRESULT PseudoControlProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+
+// Creates a record and links it under parent.
+HWND NewRecord(WindowKind kind, HWND parent, HWND owner, USHORT id, ULONG style);
+
+// Text cursor drawn over a window's widget.
+void PaintCursor(WindowRecord* w, class QPainter& painter);
+void ForgetCursor(HWND hwnd);
+void ForgetTimers(HWND hwnd);
+
+}  // namespace platform

@@ -1,0 +1,24 @@
+// The program's dialog templates: positions and sizes in dialog units, y from the
+// bottom of the dialog, texts in code page 850.
+#include "resources/dialog_templates.h"
+
+#include <iterator>
+
+#include "platform/dialog.h"
+#include "resources/ids.h"
+
+namespace {
+
+// The Reading window: the name of the file being read, over the lower right
+// corner of the main window. Its position is set when it is shown.
+const DialogItemTemplate READING_ITEMS[] = {
+    {ControlKind::Static, 111, "", 2, 2, 200, 8, SS_TEXT | DT_CENTER | DT_VCENTER},
+};
+
+}  // namespace
+
+const DialogTemplate PROGRAM_DIALOGS[] = {
+    {IDD_READING, "Reading", 0, 0, 204, 12, FS_DLGBORDER, READING_ITEMS, std::size(READING_ITEMS)},
+};
+
+const std::size_t PROGRAM_DIALOG_COUNT = std::size(PROGRAM_DIALOGS);

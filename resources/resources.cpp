@@ -1,0 +1,25 @@
+// Ties the program's resource tables into the one module the platform looks up.
+#include "resources/resources.h"
+
+#include "resources/tables.h"
+
+const ResourceModule& ProgramResources() {
+  // Built on first use, so that a lookup made while another file is being
+  // statically initialised still finds the whole module.
+  static const ResourceModule module = {
+      PROGRAM_STRINGS,
+      PROGRAM_STRING_COUNT,
+      PROGRAM_MENUS,
+      PROGRAM_MENU_COUNT,
+      PROGRAM_ACCELERATORS,
+      PROGRAM_ACCELERATOR_COUNT,
+      nullptr,  // dialogs
+      0,
+      nullptr,  // bitmaps
+      0,
+      nullptr,  // raw text resources
+      0,
+      &ProgramIcon(),
+  };
+  return module;
+}

@@ -1,0 +1,266 @@
+// Tests of the option records: the bytes they leave in the profile at first start,
+// the replacement of malformed records, and saving exactly the groups chosen.
+#include "app/options.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/profile.h"
+
+namespace {
+
+const HAB hab = 1;
+
+using Bytes = std::vector<BYTE>;
+
+Bytes DefaultDisplayBytes() {
+  Bytes bytes = {0x08, 0x00, 0x01, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00};
+  bytes.resize(50, 0);
+  return bytes;
+}
+
+Bytes DefaultPrinterBytes() {
+  Bytes bytes = {0x50, 0x00, 0x38, 0x00, 0x01, 0x00, 0x01, 0x00,
+                 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00};
+  bytes.resize(74, 0);
+  return bytes;
+}
+
+// A printer record unlike the defaults in every field: 132 characters, 66 lines,
+// 2 copies, LPT3, header, wrap, no eject, setup string "\e@" with stale bytes
+// behind its terminator.
+Bytes CustomPrinterBytes() {
+  Bytes bytes = {0x84, 0x00, 0x42, 0x00, 0x02, 0x00, 0x03, 0x00,
+                 0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00, 0x00};
+  bytes.resize(74, 0);
+  const char setup[] = "\\e@\0old";
+  std::memcpy(bytes.data() + 16, setup, sizeof setup);
+  return bytes;
+}
+
+class OptionsTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/scanlet-options-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    folder = pattern;
+    path = folder + "/Scanlet/profile.ini";
+    PrfUseProfileFile(path.c_str());
+    // Whatever a previous test left must not pass for a loaded record.
+    std::memset(&displayOptions, 0xAB, sizeof displayOptions);
+    std::memset(&printerOptions, 0xAB, sizeof printerOptions);
+    std::memset(&storedDisplayOptions, 0xAB, sizeof storedDisplayOptions);
+    std::memset(&storedPrinterOptions, 0xAB, sizeof storedPrinterOptions);
+  }
+  void TearDown() override {
+    PrfUseProfileFile(nullptr);
+    std::filesystem::remove_all(folder);
+  }
+
+  static void Store(PCSZ key, const Bytes& bytes) {
+    ASSERT_TRUE(
+        WinWriteProfileData(hab, "Scanlet", key, bytes.data(), static_cast<ULONG>(bytes.size())));
+  }
+
+  static Bytes Stored(PCSZ key) {
+    ULONG size = 0;
+    if (!WinQueryProfileData(hab, "Scanlet", key, nullptr, &size)) return {};
+    Bytes bytes(size);
+    WinQueryProfileData(hab, "Scanlet", key, bytes.data(), &size);
+    return bytes;
+  }
+
+  std::string folder;
+  std::string path;
+};
+
+template <typename Record>
+Bytes ImageOf(const Record& record) {
+  const BYTE* p = reinterpret_cast<const BYTE*>(&record);
+  return Bytes(p, p + sizeof record);
+}
+
+TEST_F(OptionsTest, FirstStartWritesBothDefaultRecords) {
+  LoadOptionRecords(hab);
+
+  EXPECT_TRUE(std::filesystem::exists(path));
+  EXPECT_EQ(Stored("Options"), DefaultDisplayBytes());
+  EXPECT_EQ(Stored("Printer Options"), DefaultPrinterBytes());
+
+  EXPECT_EQ(displayOptions.tabInterval, 8);
+  EXPECT_EQ(displayOptions.lineNumbers, 0);
+  EXPECT_EQ(displayOptions.displayMode, DISPLAY_TEXT);
+  EXPECT_EQ(displayOptions.fontFaceIndex, 0);
+  EXPECT_EQ(displayOptions.fontSizeIndex, 2);
+  EXPECT_EQ(displayOptions.fontSelection, 0);
+  EXPECT_EQ(printerOptions.charsPerLine, 80);
+  EXPECT_EQ(printerOptions.linesPerPage, 56);
+  EXPECT_EQ(printerOptions.copies, 1);
+  EXPECT_EQ(printerOptions.printerPort, 1);
+  EXPECT_EQ(printerOptions.pageHeader, 0);
+  EXPECT_EQ(printerOptions.wrapLines, 0);
+  EXPECT_EQ(printerOptions.pageEject, 1);
+  EXPECT_EQ(printerOptions.setupString[0], '\0');
+  // On this little-endian host the in-memory records are the stored images.
+  EXPECT_EQ(ImageOf(displayOptions), DefaultDisplayBytes());
+  EXPECT_EQ(ImageOf(storedDisplayOptions), DefaultDisplayBytes());
+  EXPECT_EQ(ImageOf(printerOptions), DefaultPrinterBytes());
+  EXPECT_EQ(ImageOf(storedPrinterOptions), DefaultPrinterBytes());
+}
+
+TEST_F(OptionsTest, ValidRecordsAreLoadedFieldByFieldAndLeftAsTheyAre) {
+  // tab 4, numbers on, hex with 7-bit, face -1, size 9, bold and italic.
+  Bytes display = {0x04, 0x01, 0x06, 0x00, 0xFF, 0xFF, 0x09, 0x00, 0x21, 0x00};
+  display.resize(50, 0);
+  Store("Options", display);
+  Store("Printer Options", CustomPrinterBytes());
+
+  LoadOptionRecords(hab);
+
+  EXPECT_EQ(displayOptions.tabInterval, 4);
+  EXPECT_EQ(displayOptions.lineNumbers, 1);
+  EXPECT_EQ(displayOptions.displayMode, DISPLAY_HEX | DISPLAY_7BIT);
+  EXPECT_EQ(displayOptions.fontFaceIndex, -1);
+  EXPECT_EQ(displayOptions.fontSizeIndex, 9);
+  EXPECT_EQ(displayOptions.fontSelection, 0x21);
+  EXPECT_EQ(ImageOf(storedDisplayOptions), display);
+  EXPECT_EQ(printerOptions.charsPerLine, 132);
+  EXPECT_EQ(printerOptions.linesPerPage, 66);
+  EXPECT_EQ(printerOptions.copies, 2);
+  EXPECT_EQ(printerOptions.printerPort, 3);
+  EXPECT_EQ(printerOptions.pageHeader, 1);
+  EXPECT_EQ(printerOptions.wrapLines, 1);
+  EXPECT_EQ(printerOptions.pageEject, 0);
+  EXPECT_STREQ(printerOptions.setupString, "\\e@");
+  EXPECT_EQ(ImageOf(storedPrinterOptions), CustomPrinterBytes());
+
+  EXPECT_EQ(Stored("Options"), display);
+  EXPECT_EQ(Stored("Printer Options"), CustomPrinterBytes());
+}
+
+TEST_F(OptionsTest, MalformedRecordIsReplacedWhileItsNeighbourIsUsed) {
+  for (std::size_t size : {0, 1, 49, 51, 74}) {
+    SCOPED_TRACE(size);
+    Store("Options", Bytes(size, 0x03));
+    Store("Printer Options", CustomPrinterBytes());
+    LoadOptionRecords(hab);
+    EXPECT_EQ(Stored("Options"), DefaultDisplayBytes());
+    EXPECT_EQ(ImageOf(displayOptions), DefaultDisplayBytes());
+    EXPECT_EQ(ImageOf(storedDisplayOptions), DefaultDisplayBytes());
+    EXPECT_EQ(ImageOf(storedPrinterOptions), CustomPrinterBytes());
+    EXPECT_EQ(printerOptions.charsPerLine, 132);
+    EXPECT_EQ(Stored("Printer Options"), CustomPrinterBytes());
+  }
+  for (std::size_t size : {0, 50, 73, 75}) {
+    SCOPED_TRACE(size);
+    Bytes display = DefaultDisplayBytes();
+    display[0] = 3;
+    Store("Options", display);
+    Store("Printer Options", Bytes(size, 0x07));
+    LoadOptionRecords(hab);
+    EXPECT_EQ(Stored("Printer Options"), DefaultPrinterBytes());
+    EXPECT_EQ(ImageOf(printerOptions), DefaultPrinterBytes());
+    EXPECT_EQ(displayOptions.tabInterval, 3);
+  }
+  // A value typed by hand in the file is text, not a record, and is replaced too.
+  WinWriteProfileString(hab, "Scanlet", "Options", "tab=4");
+  LoadOptionRecords(hab);
+  EXPECT_EQ(Stored("Options"), DefaultDisplayBytes());
+}
+
+TEST_F(OptionsTest, UnterminatedSetupStringIsCutInTheWorkingCopyOnly) {
+  Bytes printer = CustomPrinterBytes();
+  std::memset(printer.data() + 16, 'A', 58);
+  Store("Printer Options", printer);
+  LoadOptionRecords(hab);
+  EXPECT_EQ(std::strlen(printerOptions.setupString), 57u);
+  EXPECT_EQ(ImageOf(storedPrinterOptions), printer);
+  EXPECT_EQ(Stored("Printer Options"), printer);
+}
+
+TEST_F(OptionsTest, SaveDisplayOptionsWritesExactlyTheTickedGroups) {
+  struct Case {
+    BOOL font, tab, numbers, mode;
+  };
+  const Case cases[] = {
+      {TRUE, FALSE, FALSE, FALSE}, {FALSE, TRUE, FALSE, FALSE},  {FALSE, FALSE, TRUE, FALSE},
+      {FALSE, FALSE, FALSE, TRUE}, {FALSE, FALSE, FALSE, FALSE}, {TRUE, TRUE, TRUE, TRUE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.font << c.tab << c.numbers << c.mode);
+    PrfUseProfileFile((folder + "/case.ini").c_str());
+    WinWriteProfileData(hab, "Scanlet", nullptr, nullptr, 0);
+    // Stored reserved bytes that some other writer left must not survive a save.
+    Bytes display = DefaultDisplayBytes();
+    display[10] = 0x55;
+    display[49] = 0x66;
+    Store("Options", display);
+    LoadOptionRecords(hab);
+    const Bytes printerBefore = Stored("Printer Options");
+
+    displayOptions.tabInterval = 4;
+    displayOptions.lineNumbers = 1;
+    displayOptions.displayMode = DISPLAY_HEX | DISPLAY_7BIT;
+    displayOptions.fontFaceIndex = 3;
+    displayOptions.fontSizeIndex = 5;
+    displayOptions.fontSelection = 0x21;
+    printerOptions.copies = 9;
+    const Bytes working = ImageOf(displayOptions);
+
+    SaveDisplayOptions(hab, c.font, c.tab, c.numbers, c.mode);
+
+    Bytes expected = DefaultDisplayBytes();
+    if (c.tab) expected[0] = 4;
+    if (c.numbers) expected[1] = 1;
+    if (c.mode) expected[2] = 6;
+    if (c.font) {
+      expected[4] = 3;
+      expected[6] = 5;
+      expected[8] = 0x21;
+    }
+    EXPECT_EQ(Stored("Options"), expected);
+    EXPECT_EQ(ImageOf(storedDisplayOptions), expected);
+    EXPECT_EQ(ImageOf(displayOptions), working);
+    EXPECT_EQ(Stored("Printer Options"), printerBefore);
+  }
+}
+
+TEST_F(OptionsTest, SavePrinterOptionsWritesTheWorkingRecord) {
+  LoadOptionRecords(hab);
+  const Bytes displayBefore = Stored("Options");
+  const Bytes custom = CustomPrinterBytes();
+  std::memcpy(&printerOptions, custom.data(), custom.size());
+  printerOptions.reserved = 0x1234;
+
+  SavePrinterOptions(hab);
+
+  EXPECT_EQ(Stored("Printer Options"), custom);
+  EXPECT_EQ(ImageOf(storedPrinterOptions), custom);
+  EXPECT_EQ(Stored("Options"), displayBefore);
+}
+
+TEST_F(OptionsTest, RestoreDefaultsWritesBothRecordsAtOnce) {
+  Bytes display = DefaultDisplayBytes();
+  display[0] = 12;
+  Store("Options", display);
+  Store("Printer Options", CustomPrinterBytes());
+  LoadOptionRecords(hab);
+
+  RestoreDefaults(hab);
+
+  EXPECT_EQ(Stored("Options"), DefaultDisplayBytes());
+  EXPECT_EQ(Stored("Printer Options"), DefaultPrinterBytes());
+  EXPECT_EQ(ImageOf(displayOptions), DefaultDisplayBytes());
+  EXPECT_EQ(ImageOf(storedPrinterOptions), DefaultPrinterBytes());
+
+  // A change that is not saved stays out of the profile.
+  displayOptions.tabInterval = 2;
+  EXPECT_EQ(Stored("Options"), DefaultDisplayBytes());
+}
+
+}  // namespace

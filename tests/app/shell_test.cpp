@@ -1,0 +1,195 @@
+// The shell: command line, titles, the exit question, the close paths and the
+// messages the reader's failures bring.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "app/main_window.h"
+#include "app/shell.h"
+#include "doc/file_buffer.h"
+#include "doc/messages.h"
+#include "platform/profile.h"
+#include "platform/resources.h"
+#include "platform/testing.h"
+#include "print/print_job.h"
+#include "resources/resources.h"
+
+namespace {
+
+class ShellTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    hab = WinInitialize(0);
+    ASSERT_NE(hab, 0u);
+    hmq = WinCreateMsgQueue(hab, 0);
+    DosRegisterResources(&ProgramResources());
+    ASSERT_EQ(InitApplication(), 1);
+    PlatformSetMessageBoxResponder([this](const MessageBoxRequest& r) {
+      boxes.push_back(r);
+      return answer;
+    });
+  }
+  void TearDown() override {
+    PlatformSetMessageBoxResponder({});
+    printThreadId = 0;
+    printActive = 0;
+    printCancel = 0;
+    fileBuffer.documentName[0] = 0;
+    WinRemoveSwitchEntry(switchHandle);
+    WinDestroyWindow(hwndFrame);
+    PlatformRunUntilIdle();
+    PlatformQuitSeen();
+  }
+
+  std::string TitleBarText() {
+    char text[256];
+    WinQueryWindowText(hwndTitleBar, sizeof text, text);
+    return text;
+  }
+
+  std::vector<MessageBoxRequest> boxes;
+  ULONG answer = MBID_OK;
+};
+
+TEST(CommandLine, OnlyTheFirstTwoArgumentsAndNoSwitches) {
+  struct Case {
+    std::vector<const char*> args;
+    const char* expected;
+  } cases[] = {
+      {{"scanlet"}, ""},
+      {{"scanlet", "-x", "FILE.TXT"}, "FILE.TXT"},
+      {{"scanlet", "FILE.TXT", "-x"}, "FILE.TXT"},
+      {{"scanlet", "A.TXT", "B.TXT"}, "B.TXT"},
+      {{"scanlet", "A.TXT", "B.TXT", "C.TXT"}, "B.TXT"},
+      {{"scanlet", "-A.TXT"}, ""},
+      {{"scanlet", "-x", "-y", "C.TXT"}, ""},
+      // On this host "/" begins an absolute path, never a switch.
+      {{"scanlet", "/etc/hosts"}, "/etc/hosts"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ScanCommandLine(static_cast<int>(c.args.size()), c.args.data()), c.expected)
+        << c.args.size() << " arguments, expected " << c.expected;
+}
+
+TEST_F(ShellTest, WithoutFileTheTitleIsUntitledInBarAndTaskList) {
+  OpenCommandLineFile("");
+  EXPECT_EQ(TitleBarText(), "Scanlet (untitled)");
+  EXPECT_EQ(PlatformSwitchEntryTitle(switchHandle), "Scanlet (untitled)");
+  EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), hwndFrame);
+}
+
+TEST_F(ShellTest, LongNamesAreCutToTheTitleAndTaskListFields) {
+  std::string name = "C:\\" + std::string(97, 'n');
+  std::strcpy(fileBuffer.documentName, name.c_str());
+  UpdateTitle();
+  std::string title = TitleBarText();
+  EXPECT_EQ(title.size(), 79u);
+  EXPECT_EQ(title, ("Scanlet - " + name).substr(0, 79));
+  EXPECT_EQ(PlatformSwitchEntryTitle(switchHandle), title.substr(0, 60));
+}
+
+TEST_F(ShellTest, ExitClosesTheProgramAndSoDoesTheFramesClose) {
+  for (HWND target : {hwndClient, hwndFrame}) {
+    if (target == hwndClient)
+      WinPostMsg(hwndClient, WM_COMMAND, MPFROMSHORT(15), MPFROM2SHORT(CMDSRC_ACCELERATOR, 0));
+    else
+      WinPostMsg(hwndFrame, WM_SYSCOMMAND, MPFROMSHORT(SC_CLOSE), 0);
+    RunMessageLoop();  // returns only once WM_QUIT came and QueryExit allowed it
+    EXPECT_TRUE(boxes.empty());
+  }
+}
+
+TEST_F(ShellTest, QueryExitAsksOnlyWhilePrinting) {
+  EXPECT_EQ(QueryExit(hwndFrame), 1);
+  EXPECT_TRUE(boxes.empty());
+
+  printThreadId = 7;
+  printActive = 1;
+  answer = MBID_YES;
+  EXPECT_EQ(QueryExit(hwndFrame), 0);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "Print job is active.  Do you want to finish printing?");
+  EXPECT_EQ(boxes[0].caption, "Scanlet");
+  EXPECT_EQ(boxes[0].owner, hwndFrame);
+  EXPECT_EQ(boxes[0].style, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
+  EXPECT_EQ(printCancel, 0);
+
+  // No: the job is cancelled, a suspended job woken, and the answer waits for
+  // the print thread's clean-up.
+  answer = MBID_NO;
+  printPause.Set();
+  std::thread printer([] {
+    while (!printCancel || printPause.IsSet()) std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    printActive = 0;
+  });
+  EXPECT_EQ(QueryExit(hwndFrame), 1);
+  EXPECT_EQ(printActive, 0);
+  printer.join();
+}
+
+TEST_F(ShellTest, ClosingWhilePrintingAndAnsweringYesKeepsRunning) {
+  printThreadId = 7;
+  printActive = 1;
+  answer = MBID_YES;
+  WinSendMsg(hwndClient, WM_CLOSE, 0, 0);
+  PlatformRunUntilIdle();
+  EXPECT_FALSE(PlatformQuitSeen());
+  EXPECT_TRUE(WinIsWindow(hab, hwndFrame));
+}
+
+TEST_F(ShellTest, SessionEndRefusedOnceIsRefusedForGood) {
+  printThreadId = 7;
+  printActive = 1;
+  answer = MBID_YES;
+  PlatformEndSession();
+  QMSG qmsg;
+  EXPECT_FALSE(WinGetMsg(hab, &qmsg, nullptr, 0, 0));
+  EXPECT_EQ(QueryExit(hwndFrame), 0);
+  WinCancelShutdown(hmq, TRUE);
+  PlatformEndSession();
+  PlatformRunUntilIdle();
+  EXPECT_FALSE(PlatformQuitSeen());
+}
+
+TEST_F(ShellTest, ReaderFailuresAreShownByTheClient) {
+  struct Case {
+    ULONG msg;
+    const char* text;
+  } cases[] = {
+      {UM_READNOMEMORY, "Cannot allocate enough memory for file.  Read truncated."},
+      {UM_READERROR, "Error reading file.  Read truncated."},
+  };
+  for (const Case& c : cases) {
+    boxes.clear();
+    WinPostMsg(hwndClient, c.msg, 0, 0);
+    PlatformRunUntilIdle();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, c.text);
+    EXPECT_EQ(boxes[0].owner, hwndClient);
+    EXPECT_EQ(boxes[0].style, MB_OK | MB_ICONHAND);
+  }
+}
+
+TEST_F(ShellTest, FirstClickOnlyActivates) {
+  WinSendMsg(hwndClient, WM_ACTIVATE, FALSE, 0);
+  EXPECT_EQ(windowActive, 0);
+  WinSendMsg(hwndClient, WM_BUTTON1DOWN, MPFROM2SHORT(5, 5), 0);
+  EXPECT_EQ(windowActive, 1);
+  EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), hwndClient);
+}
+
+TEST_F(ShellTest, FrameHasItsControlsAndTheClientPaintsTheWindowColour) {
+  for (USHORT id : {FID_TITLEBAR, FID_SYSMENU, FID_MINMAX, FID_MENU, FID_VERTSCROLL, FID_HORZSCROLL, FID_CLIENT})
+    EXPECT_NE(WinWindowFromID(hwndFrame, id), nullptr) << id;
+  EXPECT_EQ(WinQueryWindow(hwndClient, QW_PARENT), hwndFrame);
+  PlatformRunUntilIdle();
+  RECTL r;
+  WinQueryWindowRect(hwndClient, &r);
+  ASSERT_GT(r.xRight, 10);
+  EXPECT_EQ(PlatformQueryPixel(hwndClient, r.xRight / 2, r.yTop / 2), windowColor);
+}
+
+}  // namespace

@@ -1,0 +1,177 @@
+// The path resolver: names typed with and without drive and directory, on a
+// temporary tree, with the error boxes it shows.
+#include "dialogs/resolve_file_name.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/testing.h"
+#include "platform/window.h"
+#include "resources/resources.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The program's form of a host path.
+std::string Display(const std::string& host) {
+  std::string shown = "C:\\" + host.substr(1);
+  std::replace(shown.begin(), shown.end(), '/', '\\');
+  return shown;
+}
+
+std::string Replace(std::string text, const std::string& from, const std::string& to) {
+  for (std::size_t at = text.find(from); at != std::string::npos;
+       at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
+}
+
+class ResolveTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    DosRegisterResources(&ProgramResources());
+    saved = fs::current_path();
+    char pattern[] = "/tmp/scanlet-resolve-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    root = fs::canonical(pattern).string();
+    fs::create_directory(root + "/sub");
+    std::ofstream(root + "/notes.txt") << "n";
+    std::ofstream(root + "/sub/inner.txt") << "i";
+    ASSERT_EQ(chdir(root.c_str()), 0);
+    PlatformSetMessageBoxResponder([this](const MessageBoxRequest& request) {
+      boxes.push_back(request);
+      return MBID_OK;
+    });
+  }
+
+  void TearDown() override {
+    PlatformSetMessageBoxResponder({});
+    fs::current_path(saved);
+    fs::remove_all(root);
+  }
+
+  // "<T>" stands for the tree in display form (without "C:\"), "<H>" for the tree
+  // as a host path.
+  std::string Expand(const std::string& text) {
+    return Replace(Replace(text, "<T>", Display(root).substr(3)), "<H>", root);
+  }
+
+  fs::path saved;
+  std::string root;
+  std::vector<MessageBoxRequest> boxes;
+};
+
+struct ResolveCase {
+  const char* name;
+  USHORT result;
+  const char* out;       // the full path written, when the result is RESOLVE_FILE
+  const char* cwd;       // the current directory afterwards
+  const char* nameLeft;  // the name as the resolver leaves it
+  const char* message;   // the error box's text, "" for none
+};
+
+TEST_F(ResolveTest, NamesAsTyped) {
+  const ResolveCase cases[] = {
+      {"notes.txt", RESOLVE_FILE, "C:\\<T>\\notes.txt", "<H>", "notes.txt", ""},
+      {"Missing.TXT", RESOLVE_FILE, "C:\\<T>\\Missing.TXT", "<H>", "Missing.TXT", ""},
+      {"*.txt", RESOLVE_FILE, "C:\\<T>\\*.txt", "<H>", "*.txt", ""},
+      {"sub\\inner.txt", RESOLVE_FILE, "C:\\<T>\\sub\\inner.txt", "<H>/sub", "sub", ""},
+      {"sub/inner.txt", RESOLVE_FILE, "C:\\<T>\\sub\\inner.txt", "<H>/sub", "sub", ""},
+      {"/etc/hosts", RESOLVE_FILE, "C:\\etc\\hosts", "/etc", "/etc", ""},
+      {"c:/etc/hosts", RESOLVE_FILE, "C:\\etc\\hosts", "/etc", "C:/etc", ""},
+      {"C:\\etc\\hosts", RESOLVE_FILE, "C:\\etc\\hosts", "/etc", "C:\\etc", ""},
+      {"c:<H>/notes.txt", RESOLVE_FILE, "C:\\<T>\\notes.txt", "<H>", "C:<H>", ""},
+      {"\\rootfile", RESOLVE_FILE, "C:\\rootfile", "/", "\\rootfile", ""},
+      {"", RESOLVE_NOFILE, "", "<H>", "", ""},
+      {"c:", RESOLVE_NOFILE, "", "<H>", "C:", ""},
+      {"sub", RESOLVE_NOFILE, "", "<H>/sub", "sub", ""},
+      {"c:sub\\", RESOLVE_NOFILE, "", "<H>/sub", "C:sub", ""},
+      {"\\", RESOLVE_NOFILE, "", "/", "\\", ""},
+      {"SUB\\inner.txt", RESOLVE_ERROR, "", "<H>", "SUB", "Cannot access directory SUB"},
+      {"missing/x.txt", RESOLVE_ERROR, "", "<H>", "missing", "Cannot access directory missing"},
+      {"d:x.txt", RESOLVE_ERROR, "", "<H>", "D:x.txt", "Cannot access drive D"},
+  };
+  for (const ResolveCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(chdir(root.c_str()), 0);
+    boxes.clear();
+    std::string typed = Expand(c.name);
+    std::vector<char> name(typed.begin(), typed.end());
+    name.push_back('\0');
+    char out[RESOLVE_PATH_SIZE];
+    EXPECT_EQ(ResolveFileName(nullptr, out, sizeof out, name.data()), c.result);
+    if (c.result == RESOLVE_FILE) {
+      EXPECT_EQ(out, Expand(c.out));
+    }
+    EXPECT_EQ(fs::current_path().string(), Expand(c.cwd));
+    EXPECT_EQ(std::string(name.data()), Expand(c.nameLeft));
+    if (*c.message) {
+      ASSERT_EQ(boxes.size(), 1u);
+      EXPECT_EQ(boxes[0].text, c.message);
+      EXPECT_EQ(boxes[0].caption, "Scanlet");
+      EXPECT_EQ(boxes[0].style, MB_OKCANCEL | MB_ICONEXCLAMATION);
+    } else {
+      EXPECT_TRUE(boxes.empty());
+    }
+  }
+}
+
+// The host's component limit replaces the 14 characters of the original
+// platform: a long name still resolves, one longer than any host name does not.
+TEST_F(ResolveTest, ComponentLengthIsTheHosts) {
+  struct Case {
+    std::string name;
+    USHORT result;
+  } cases[] = {
+      {std::string(CCHMAXCOMP, 'n'), RESOLVE_FILE},
+      {std::string(CCHMAXCOMP + 1, 'n'), RESOLVE_NOFILE},
+      {"sub\\" + std::string(CCHMAXCOMP, 'n'), RESOLVE_FILE},
+      {"sub\\" + std::string(CCHMAXCOMP + 1, 'n'), RESOLVE_NOFILE},
+      {"\\" + std::string(CCHMAXCOMP + 1, 'n'), RESOLVE_NOFILE},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(chdir(root.c_str()), 0);
+    std::vector<char> name(c.name.begin(), c.name.end());
+    name.push_back('\0');
+    char out[RESOLVE_PATH_SIZE];
+    ResolveFault fault;
+    EXPECT_EQ(ResolvePath(out, sizeof out, name.data(), &fault), c.result) << c.name.size();
+  }
+}
+
+// A deep directory whose path is longer than any buffer of the original platform
+// must still give its full path, not a cut one naming another file.
+TEST_F(ResolveTest, DeepDirectoryKeepsItsFullPath) {
+  std::string deep = root;
+  const std::string component(200, 'd');
+  while (deep.size() < 1000) deep += "/" + component;
+  fs::create_directories(deep);
+  std::string typed = deep + "/file.txt";
+  std::vector<char> name(typed.begin(), typed.end());
+  name.push_back('\0');
+  char out[RESOLVE_PATH_SIZE];
+  EXPECT_EQ(ResolvePath(out, sizeof out, name.data(), nullptr), RESOLVE_FILE);
+  EXPECT_EQ(out, Display(deep + "/file.txt"));
+  char host[CCHMAXPATH];
+  ASSERT_EQ(HostPathFromDisplay(out, host, sizeof host), TRUE);
+  EXPECT_EQ(std::string(host), deep + "/file.txt");
+
+  // A buffer too small for the directory reports it rather than cutting it.
+  ASSERT_EQ(chdir(root.c_str()), 0);
+  std::vector<char> again(typed.begin(), typed.end());
+  again.push_back('\0');
+  char small[64];
+  ResolveFault fault;
+  EXPECT_EQ(ResolvePath(small, sizeof small, again.data(), &fault), RESOLVE_ERROR);
+  EXPECT_EQ(fault.kind, RESOLVE_FAULT_DIRECTORY);
+}
+
+}  // namespace

@@ -1,0 +1,98 @@
+// The document test fixture.
+#include "tests/doc/doc_fixture.h"
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "doc/formatting.h"
+#include "platform/memory.h"
+
+std::vector<ULONG> DocTest::posted;
+
+namespace {
+
+BOOL RecordPost(HWND, ULONG msg, MPARAM, MPARAM) {
+  DocTest::posted.push_back(msg);
+  return TRUE;
+}
+
+HWND const testWindow = reinterpret_cast<HWND>(0x1234);
+
+}  // namespace
+
+void DocTest::SetUp() {
+  char pattern[] = "/tmp/scanlet-doc-XXXXXX";
+  directory = mkdtemp(pattern);
+  displayOptions = DisplayOptions{};
+  displayOptions.displayMode = DISPLAY_TEXT;
+  posted.clear();
+  filePostMessage = RecordPost;
+  fileBuffer.notifyWindow = testWindow;
+}
+
+void DocTest::TearDown() {
+  FreeFileBuffer();
+  fileBuffer.notifyWindow = nullptr;
+  DosSetMemoryBudget(std::uint64_t{1} << 30);
+  std::filesystem::remove_all(directory);
+}
+
+std::string DocTest::WriteFile(const std::string& bytes) {
+  std::string path = directory + "/file" + std::to_string(++fileCount);
+  std::ofstream(path, std::ios::binary)
+      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return path;
+}
+
+std::size_t DocTest::Load(const std::string& path) {
+  FreeFileBuffer();
+  const ULONG action = OPEN_ACTION_OPEN_IF_EXISTS | OPEN_ACTION_FAIL_IF_NEW;
+  const ULONG mode = OPEN_FLAGS_FAIL_ON_ERROR | OPEN_SHARE_DENYNONE | OPEN_ACCESS_READONLY;
+  HFILE mainHandle = 0, readerHandle = 0;
+  ULONG done = 0;
+  EXPECT_TRUE(DosOpen(path.c_str(), &mainHandle, &done, 0, 0, action, mode));
+  EXPECT_TRUE(DosOpen(path.c_str(), &readerHandle, &done, 0, 0, action, mode));
+  std::uint64_t size = 0;
+  DosChgFilePtr(mainHandle, 0, FILE_END, &size);
+  EXPECT_TRUE(ResetFileBuffer(size));
+  fileBuffer.fileHandle = mainHandle;
+  path.copy(fileBuffer.documentName, DOCUMENT_NAME_SIZE - 1);
+  fileBuffer.documentName[std::min<std::size_t>(path.size(), DOCUMENT_NAME_SIZE - 1)] = '\0';
+  std::size_t blocks = 0;
+  LineCount lines = 0;
+  for (;;) {
+    int result = BuildBlock(readerHandle, blocks);
+    if (result != BUILD_BLOCK && result != BUILD_LAST) break;
+    lines += BlockEntry(blocks)->lineCount;
+    PublishBlock(++blocks, lines);
+    if (result == BUILD_LAST) break;
+  }
+  FinishFileBuffer(blocks, lines);
+  DosClose(readerHandle);
+  return blocks;
+}
+
+std::string DocTest::LineText(LineNumber n) {
+  char buffer[LINE_TEXT_BUFFER_SIZE];
+  int length = GetLineText(n, buffer);
+  EXPECT_EQ(static_cast<std::size_t>(length), std::string(buffer).size());
+  return std::string(buffer, static_cast<std::size_t>(length));
+}
+
+std::string DocTest::HexRow(LineNumber r) {
+  char buffer[HEX_ROW_BUFFER_SIZE];
+  int length = GetHexRow(r, buffer);
+  EXPECT_EQ(static_cast<std::size_t>(length), std::string(buffer).size());
+  return std::string(buffer, static_cast<std::size_t>(length));
+}
+
+std::vector<std::string> DocTest::AllTexts() {
+  std::vector<std::string> texts;
+  LineCount lines = fileBuffer.linesAvailable.load();
+  for (LineNumber n = 0; n < lines; ++n) texts.push_back(LineText(n));
+  LineNumber rows = static_cast<LineNumber>((fileBuffer.fileSize.load() + 15) / 16);
+  for (LineNumber r = 0; r < rows; ++r) texts.push_back(HexRow(r));
+  return texts;
+}

@@ -1,0 +1,35 @@
+// Test fixture of the document: temporary files loaded into the file buffer the
+// way the reader thread loads them, and posted messages recorded.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/options.h"
+#include "doc/file_buffer.h"
+
+class DocTest : public testing::Test {
+ public:
+  static std::vector<ULONG> posted;  // messages SelectBlock posted
+
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Writes bytes to a fresh temporary file and returns its path.
+  std::string WriteFile(const std::string& bytes);
+  // Opens path as the document and reads it block by block; returns the blocks built.
+  std::size_t Load(const std::string& path);
+  std::size_t LoadBytes(const std::string& bytes) { return Load(WriteFile(bytes)); }
+
+  std::string LineText(LineNumber n);
+  std::string HexRow(LineNumber r);
+  // Every line text and every dump row of the document, in order.
+  std::vector<std::string> AllTexts();
+
+  std::string directory;
+  int fileCount = 0;
+};

@@ -1,0 +1,320 @@
+// Line splitting, line texts, dump rows and offsets of the file buffer, built from
+// small temporary files the way the reader builds them.
+#include "doc/file_buffer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "doc/formatting.h"
+#include "doc/messages.h"
+#include "platform/memory.h"
+#include "tests/doc/doc_fixture.h"
+
+namespace {
+
+std::vector<std::string> Lines();
+
+// A file of many blocks with every kind of line: short, empty, over 255 bytes,
+// ended by LF, CR LF or a lone CR, and bytes of every value.
+std::string MixedFile(std::size_t size) {
+  std::string bytes;
+  std::uint32_t seed = 12345;
+  auto next = [&seed] { return seed = seed * 1103515245 + 12345, (seed >> 16) & 0x7FFF; };
+  while (bytes.size() < size) {
+    std::size_t length = next() % 300;
+    for (std::size_t i = 0; i < length; ++i) {
+      BYTE c = static_cast<BYTE>(next() % 4 == 0 ? next() % 256 : 'a' + next() % 26);
+      if (c == '\n' || c == '\r') c = '.';
+      bytes += static_cast<char>(c);
+    }
+    const char* endings[] = {"\n", "\r\n", "\r", "\n\r"};
+    bytes += endings[next() % 4];
+  }
+  return bytes;
+}
+
+using DocumentTest = DocTest;
+
+TEST_F(DocumentTest, LineEndings) {
+  struct Case {
+    std::string bytes;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"a\r\nb", {"a", "b"}},
+      {"a\rb", {"a", "b"}},
+      {"a\n\rb", {"a", "", "b"}},
+      {"x", {"x"}},
+      {"abc\n", {"abc"}},
+      {"a\r", {"a"}},
+      {"\r\n\r\n", {"", ""}},
+      {std::string(600, 'y'), {std::string(255, 'y'), std::string(255, 'y'), std::string(90, 'y')}},
+      // The CR reaches the length limit, so the LF after it is a line of its own.
+      {std::string(254, 'a') + "\r\nb", {std::string(254, 'a'), "", "b"}},
+      {std::string(255, 'a') + "\nb", {std::string(255, 'a'), "", "b"}},
+  };
+  for (const Case& c : cases) {
+    LoadBytes(c.bytes);
+    EXPECT_EQ(Lines(), c.lines) << testing::PrintToString(c.bytes);
+  }
+}
+
+TEST_F(DocumentTest, FullChunkEndingInTheCrOfAPairEndsBeforeThatLine) {
+  std::string bytes;
+  for (int i = 0; i < 655; ++i) bytes += std::string(99, 'L') + "\n";  // 65500 bytes
+  bytes += std::string(34, 'M') + "\r\n";  // the CR is byte 65534, the LF byte 65535
+  bytes += "tail";
+  ASSERT_EQ(bytes[65534], '\r');
+  EXPECT_EQ(LoadBytes(bytes), 2u);
+  EXPECT_EQ(BlockEntry(0)->byteCount, 65500u);
+  EXPECT_EQ(BlockEntry(0)->lineCount, 655u);
+  EXPECT_EQ(BlockEntry(1)->fileOffset, 65500u);
+  EXPECT_EQ(BlockEntry(1)->firstLine, 655);
+  EXPECT_EQ(fileBuffer.linesAvailable.load(), 657);
+  EXPECT_EQ(LineText(654), std::string(99, 'L'));
+  EXPECT_EQ(LineText(655), std::string(34, 'M'));
+  EXPECT_EQ(LineText(656), "tail");
+}
+
+TEST_F(DocumentTest, BlocksHoldAnyNumberOfLinesAndTheWholeFileIsRead) {
+  // 65535 line feeds fill one block with 65535 lines.
+  EXPECT_EQ(LoadBytes(std::string(65535, '\n') + "z"), 2u);
+  EXPECT_EQ(BlockEntry(0)->lineCount, 65535u);
+  EXPECT_EQ(fileBuffer.linesAvailable.load(), 65536);
+  EXPECT_EQ(LineText(65534), "");
+  EXPECT_EQ(LineText(65535), "z");
+
+  // A file of exactly one full chunk whose end is cut back needs a second block;
+  // its last line is there in full.
+  std::string bytes;
+  for (int i = 0; i < 32766; ++i) bytes += "x\n";
+  bytes += "end";
+  ASSERT_EQ(bytes.size(), 65535u);
+  EXPECT_EQ(LoadBytes(bytes), 2u);
+  EXPECT_EQ(fileBuffer.fileSize.load(), 65535u);
+  EXPECT_EQ(LineText(fileBuffer.linesAvailable.load() - 1), "end");
+  char expected[HEX_ROW_BUFFER_SIZE];
+  BYTE lastRow[16] = {};
+  bytes.copy(reinterpret_cast<char*>(lastRow), 15, 65520);
+  FormatHexRow(65520, lastRow, expected);
+  EXPECT_EQ(HexRow(65520 / 16), expected);
+}
+
+TEST_F(DocumentTest, DisplayTextOfLines) {
+  LoadBytes("hello\n" + std::string(255, 'w') + "a\xE1\tb\x01\x7F\n");
+  struct Case {
+    bool numbers;
+    USHORT mode;
+    LineNumber line;
+    std::string text;
+  } cases[] = {
+      {false, DISPLAY_TEXT, 0, "hello"},
+      {true, DISPLAY_TEXT, 0, "1         hello"},
+      {true, DISPLAY_TEXT, 1, "2         " + std::string(245, 'w')},
+      {false, DISPLAY_TEXT, 1, std::string(255, 'w')},
+      {false, DISPLAY_TEXT, 2, "a \tb  "},
+      {false, DISPLAY_TEXT | DISPLAY_7BIT, 2, "aa\tb  "},
+      {true, DISPLAY_TEXT, 3, ""},
+      {true, DISPLAY_TEXT, -1, ""},
+  };
+  for (const Case& c : cases) {
+    displayOptions.lineNumbers = c.numbers;
+    displayOptions.displayMode = c.mode;
+    EXPECT_EQ(LineText(c.line), c.text) << c.line << " numbers " << c.numbers;
+  }
+}
+
+TEST_F(DocumentTest, HexRowsOfShortFiles) {
+  std::string bytes;
+  for (int i = 0; i < 100; ++i) bytes += static_cast<char>('A' + i % 26);
+  LoadBytes(bytes);
+  EXPECT_EQ(HexRow(0), "0000:0000 4142434445464748 494A4B4C4D4E4F50 ABCDEFGHIJKLMNOP");
+  EXPECT_EQ(HexRow(5), "0000:0050 434445464748494A 4B4C4D4E4F505152 CDEFGHIJKLMNOPQR");
+  EXPECT_EQ(HexRow(6), "0000:0060 5354555600000000 0000000000000000 STUV............");
+  EXPECT_EQ(HexRow(7), "");
+  EXPECT_EQ(HexRow(-1), "");
+
+  LoadBytes(std::string(32, 'x'));
+  EXPECT_EQ(HexRow(1).size(), static_cast<std::size_t>(HEX_ROW_LENGTH));
+  EXPECT_EQ(HexRow(2), "");
+}
+
+TEST_F(DocumentTest, RowsRunOnAcrossBlocks) {
+  std::string bytes = MixedFile(200000);
+  ASSERT_GT(LoadBytes(bytes), 2u);
+  FileOffset boundary = BlockEntry(1)->fileOffset;
+  ASSERT_NE(boundary % 16, 0u);
+  std::string row = HexRow(static_cast<LineNumber>(boundary / 16));
+  char expected[HEX_ROW_BUFFER_SIZE];
+  FileOffset start = boundary / 16 * 16;
+  FormatHexRow(start, reinterpret_cast<const BYTE*>(bytes.data() + start), expected);
+  EXPECT_EQ(row, expected);
+}
+
+TEST_F(DocumentTest, NoDocumentAndLinesNotYetRead) {
+  EXPECT_EQ(LineText(0), "");
+  EXPECT_EQ(HexRow(0), "");
+  EXPECT_EQ(LineAtOffset(100), 0);
+  EXPECT_EQ(LineOffset(3), 0u);
+
+  // Only the first block read, as while the reader is still working.
+  std::string bytes;
+  while (bytes.size() < 200000) bytes += "0123456789abcdef\n";
+  std::string path = WriteFile(bytes);
+  HFILE file = 0;
+  ULONG action = 0;
+  ASSERT_TRUE(DosOpen(path.c_str(), &file, &action, 0, 0, OPEN_ACTION_OPEN_IF_EXISTS,
+                      OPEN_ACCESS_READONLY | OPEN_SHARE_DENYNONE));
+  fileBuffer.fileHandle = file;
+  ASSERT_TRUE(ResetFileBuffer(200000));
+  ASSERT_EQ(BuildBlock(file, 0), BUILD_BLOCK);
+  LineCount lines = BlockEntry(0)->lineCount;
+  PublishBlock(1, lines);
+  EXPECT_EQ(fileBuffer.totalLines.load(), lines * 4);  // the estimate: 4 planned blocks
+  EXPECT_EQ(LineText(lines - 1), "0123456789abcdef");
+  EXPECT_EQ(LineText(lines), "");
+  EXPECT_EQ(LineText(lines * 4 - 1), "");
+  // Rows past the bytes in memory are empty, not read from beyond the block.
+  FileOffset end = BlockEntry(0)->byteCount;
+  EXPECT_NE(HexRow(static_cast<LineNumber>((end - 1) / 16)), "");
+  EXPECT_EQ(HexRow(static_cast<LineNumber>(end / 16 + 1)), "");
+}
+
+TEST_F(DocumentTest, OffsetsAndLinesCorrespond) {
+  std::string bytes = MixedFile(300000);
+  ASSERT_GT(LoadBytes(bytes), 3u);
+  LineCount lines = fileBuffer.linesAvailable.load();
+  for (LineNumber n = 0; n < lines; ++n) {
+    FileOffset start = LineOffset(n);
+    FileOffset next = n + 1 < lines ? LineOffset(n + 1) : bytes.size();
+    ASSERT_LT(start, next) << n;
+    ASSERT_EQ(LineAtOffset(start), n);
+    ASSERT_EQ(LineAtOffset(next - 1), n);
+  }
+  EXPECT_EQ(LineOffset(-1), 0u);
+  EXPECT_EQ(LineOffset(lines), bytes.size());
+  EXPECT_EQ(LineAtOffset(bytes.size() + 1000), lines - 1);
+  EXPECT_EQ(LineAtOffset(0), 0);
+}
+
+TEST_F(DocumentTest, DiscardedBlocksReadBackIdentically) {
+  displayOptions.lineNumbers = 1;
+  LoadBytes(MixedFile(500000));
+  ASSERT_GT(fileBuffer.availableBlocks.load(), 6u);
+  std::vector<std::string> kept = AllTexts();
+
+  // Nothing unlocked survives: every block change re-reads and re-splits.
+  DosSetMemoryBudget(0);
+  EXPECT_EQ(AllTexts(), kept);
+  std::vector<std::string> backwards;
+  for (LineNumber n = fileBuffer.linesAvailable.load() - 1; n >= 0; --n) {
+    backwards.push_back(LineText(n));
+  }
+  std::reverse(backwards.begin(), backwards.end());
+  EXPECT_EQ(backwards, std::vector<std::string>(kept.begin(), kept.begin() + backwards.size()));
+  EXPECT_LE(DosQueryDiscardableBytes(), std::uint64_t{DATA_SEGMENT_SIZE} * 3);
+
+  // Only the line tables lost.
+  DosSetMemoryBudget(std::uint64_t{1} << 30);
+  for (std::size_t i = 0; i < fileBuffer.availableBlocks.load(); ++i) {
+    if (i != fileBuffer.currentBlock.load()) DosDiscardSeg(BlockEntry(i)->lineTable);
+  }
+  EXPECT_EQ(AllTexts(), kept);
+  EXPECT_TRUE(posted.empty());
+}
+
+TEST_F(DocumentTest, ShrunkFileFailsTheReReadAndShowsNoStaleBytes) {
+  std::string path = WriteFile(MixedFile(300000));
+  Load(path);
+  std::size_t lastBlock = fileBuffer.availableBlocks.load() - 1;
+  LineNumber lastLine = fileBuffer.linesAvailable.load() - 1;
+  LineNumber lastRow = static_cast<LineNumber>((fileBuffer.fileSize.load() - 1) / 16);
+  ASSERT_NE(LineText(lastLine), "");
+  std::string first = LineText(0);
+  ASSERT_TRUE(SelectBlock(0));
+  DosSetMemoryBudget(0);
+  std::filesystem::resize_file(path, BlockEntry(lastBlock)->fileOffset + 10);
+
+  EXPECT_EQ(LineText(lastLine), "");
+  EXPECT_EQ(posted, std::vector<ULONG>{UM_READERROR});
+  EXPECT_EQ(fileBuffer.currentBlock.load(), 0u);
+  EXPECT_EQ(HexRow(lastRow), "");  // the failed re-read left nothing to show
+  EXPECT_EQ(posted.size(), 2u);
+  EXPECT_EQ(LineOffset(lastLine), BlockEntry(lastBlock)->fileOffset);
+  EXPECT_EQ(LineAtOffset(BlockEntry(lastBlock)->fileOffset + 50), BlockEntry(lastBlock)->firstLine);
+  EXPECT_EQ(LineText(0), first);
+}
+
+TEST_F(DocumentTest, LongestLineBelongsToTheOpenFile) {
+  LoadBytes("short\n" + std::string(200, 'L') + "\nend\n");
+  char text[LINE_TEXT_BUFFER_SIZE];
+  EXPECT_EQ(QueryLongestLine(text), 201);
+  FreeFileBuffer();
+  EXPECT_EQ(QueryLongestLine(text), 0);
+  LoadBytes("ab\r\n" + std::string(19, 'm') + "\nc\n");
+  EXPECT_EQ(QueryLongestLine(text), 20);
+  EXPECT_EQ(std::string(text), std::string(19, 'm') + "\n");
+}
+
+TEST_F(DocumentTest, MainThreadReadsWhileTheReaderBuilds) {
+  std::string bytes = MixedFile(1500000);
+  std::string path = WriteFile(bytes);
+  Load(path);
+  std::vector<std::string> expected = AllTexts();
+  FreeFileBuffer();
+
+  const ULONG mode = OPEN_ACCESS_READONLY | OPEN_SHARE_DENYNONE;
+  HFILE mainHandle = 0, readerHandle = 0;
+  ULONG action = 0;
+  ASSERT_TRUE(DosOpen(path.c_str(), &mainHandle, &action, 0, 0, OPEN_ACTION_OPEN_IF_EXISTS, mode));
+  ASSERT_TRUE(
+      DosOpen(path.c_str(), &readerHandle, &action, 0, 0, OPEN_ACTION_OPEN_IF_EXISTS, mode));
+  fileBuffer.fileHandle = mainHandle;
+  ASSERT_TRUE(ResetFileBuffer(bytes.size()));
+  DosSetMemoryBudget(4 * DATA_SEGMENT_SIZE);
+  std::atomic<bool> done{false};
+  std::thread reader([&] {
+    std::size_t blocks = 0;
+    LineCount lines = 0;
+    for (;;) {
+      int result = BuildBlock(readerHandle, blocks);
+      if (result != BUILD_BLOCK && result != BUILD_LAST) break;
+      lines += BlockEntry(blocks)->lineCount;
+      PublishBlock(++blocks, lines);
+      if (result == BUILD_LAST) break;
+    }
+    FinishFileBuffer(blocks, lines);
+    done = true;
+  });
+  char text[LINE_TEXT_BUFFER_SIZE];
+  while (!done) {
+    LineCount lines = fileBuffer.linesAvailable.load();
+    for (LineNumber n = lines - 1; n >= 0 && n >= lines - 50; --n) {
+      GetLineText(n, text);
+      EXPECT_EQ(std::string(text), expected[static_cast<std::size_t>(n)]) << n;
+    }
+    GetLineText(0, text);
+  }
+  reader.join();
+  DosClose(readerHandle);
+  EXPECT_EQ(AllTexts(), expected);
+}
+
+std::vector<std::string> Lines() {
+  std::vector<std::string> lines;
+  char buffer[LINE_TEXT_BUFFER_SIZE];
+  for (LineNumber n = 0; n < fileBuffer.linesAvailable.load(); ++n) {
+    GetLineText(n, buffer);
+    lines.push_back(buffer);
+  }
+  GetLineText(fileBuffer.linesAvailable.load(), buffer);
+  EXPECT_STREQ(buffer, "");
+  return lines;
+}
+
+}  // namespace

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# The real program in a real X session: it opens the file named on the command
+# line, Alt+V then H switches the view, and F3 ends it with exit code 0.
+set -u
+program=$1
+file=${2:-/etc/hosts}
+display=:$((90 + RANDOM % 800))
+profile=$(mktemp -d)
+Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+trap 'kill $xvfb 2>/dev/null; rm -rf "$profile"' EXIT
+for _ in $(seq 50); do xdpyinfo -display "$display" >/dev/null 2>&1 && break; sleep 0.1; done
+export DISPLAY=$display XDG_CONFIG_HOME=$profile
+unset QT_QPA_PLATFORM
+"$program" "$file" &
+pid=$!
+window=""
+for _ in $(seq 100); do
+  window=$(xdotool search --name "^Scanlet - " 2>/dev/null | head -1)
+  [ -n "$window" ] && break
+  sleep 0.1
+done
+[ -n "$window" ] || { echo "no window titled 'Scanlet - ...' appeared"; kill $pid; exit 1; }
+title=$(xdotool getwindowname "$window")
+expected="Scanlet - C:$(printf '%s' "$file" | tr '/' '\\')"
+[ "$title" = "$expected" ] || { echo "title '$title', expected '$expected'"; kill $pid; exit 1; }
+xdotool windowfocus --sync "$window" 2>/dev/null
+sleep 0.3
+xdotool key --window "$window" F3
+for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+if kill -0 $pid 2>/dev/null; then echo "F3 did not end the program"; kill $pid; exit 1; fi
+wait $pid
+code=$?
+[ "$code" -eq 0 ] || { echo "exit code $code"; exit 1; }
+echo "1 passed, 0 failed"

@@ -1,0 +1,290 @@
+// Drive C:, the current directory, name matching and directory searches on a
+// temporary tree.
+#include "platform/directories.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The program's form of a host path: "C:\" and the rest with backslashes.
+std::string Display(const std::string& host) {
+  std::string shown = "C:\\" + host.substr(1);
+  std::replace(shown.begin(), shown.end(), '/', '\\');
+  return shown;
+}
+
+std::string CurrentDir() {
+  char buffer[CCHMAXPATH];
+  ULONG length = sizeof buffer;
+  return DosQCurDir(0, buffer, &length) ? buffer : "<failed>";
+}
+
+// A small tree, entered as the current directory, with one entry of each kind.
+class DirectoryTree : public testing::Test {
+ protected:
+  void SetUp() override {
+    saved = fs::current_path();
+    char pattern[] = "/tmp/scanlet-dirs-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    root = fs::canonical(pattern).string();
+    Write("Notes.TXT", std::string(1000, 'x'));
+    Write("readme", "r");
+    Write(".hidden", "h");
+    Write("ro.txt", "r");
+    chmod((root + "/ro.txt").c_str(), 0444);
+    Write("back\\slash", "b");
+    fs::create_directory(root + "/sub");
+    Write("sub/inner.txt", "i");
+    ASSERT_EQ(mkfifo((root + "/fifo").c_str(), 0644), 0);
+    fs::create_directory_symlink(root + "/sub", root + "/link");
+    ASSERT_EQ(chdir(root.c_str()), 0);
+  }
+
+  void TearDown() override {
+    DosFindClose(HDIR_SYSTEM);
+    fs::current_path(saved);
+    fs::remove_all(root);
+  }
+
+  void Write(const std::string& name, const std::string& data) {
+    std::ofstream(root + "/" + name) << data;
+  }
+
+  // Every entry a search yields, by name.
+  std::map<std::string, FILEFINDBUF> FindAll(const char* spec, USHORT attributes) {
+    std::map<std::string, FILEFINDBUF> found;
+    HDIR dir = HDIR_SYSTEM;
+    FILEFINDBUF entry;
+    for (BOOL more = DosFindFirst(spec, &dir, attributes, &entry); more;
+         more = DosFindNext(dir, &entry)) {
+      found[entry.achName] = entry;
+    }
+    return found;
+  }
+
+  fs::path saved;
+  std::string root;
+};
+
+TEST(Drives, OnlyDriveCExists) {
+  USHORT drive = 0;
+  ULONG map = 0;
+  EXPECT_EQ(DosQCurDisk(&drive, &map), TRUE);
+  EXPECT_EQ(drive, 3);
+  EXPECT_EQ(map, 1u << 2);
+  for (USHORT d : {0, 1, 2, 4, 26}) EXPECT_EQ(DosSelectDisk(d), FALSE) << d;
+  EXPECT_EQ(DosSelectDisk(3), TRUE);
+}
+
+TEST_F(DirectoryTree, ChangeAndReportCurrentDirectory) {
+  const std::string shown = Display(root).substr(3);  // without "C:\"
+  EXPECT_EQ(CurrentDir(), shown);
+
+  struct Case {
+    const char* path;
+    BOOL ok;
+    std::string after;
+  } cases[] = {
+      {"sub", TRUE, shown + "\\sub"},
+      {"..", TRUE, shown},
+      {"SUB", FALSE, shown},  // names keep their case
+      {"c:sub", TRUE, shown + "\\sub"},
+      {"\\", TRUE, ""},
+      {"", FALSE, ""},
+      {"D:\\", FALSE, ""},
+      {"C:", TRUE, ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(DosChDir(c.path), c.ok) << c.path;
+    EXPECT_EQ(CurrentDir(), c.after) << c.path;
+  }
+  std::string backslashed = Display(root + "/sub");
+  EXPECT_EQ(DosChDir(backslashed.c_str()), TRUE);
+  EXPECT_EQ(CurrentDir(), shown + "\\sub");
+  std::string slashed = "c:" + root + "/sub/..";
+  EXPECT_EQ(DosChDir(slashed.c_str()), TRUE);
+  EXPECT_EQ(CurrentDir(), shown);
+
+  char small[4];
+  ULONG length = sizeof small;
+  EXPECT_EQ(DosQCurDir(0, small, &length), FALSE);
+  EXPECT_EQ(length, shown.size() + 1);
+  length = sizeof small;
+  EXPECT_EQ(DosQCurDir(4, small, &length), FALSE);
+}
+
+TEST(Directories, HostPathFromDisplay) {
+  struct Case {
+    const char* display;
+    BOOL ok;
+    const char* host;
+  } cases[] = {
+      {"C:\\tmp\\notes.txt", TRUE, "/tmp/notes.txt"},
+      {"c:/tmp/notes.txt", TRUE, "/tmp/notes.txt"},
+      {"sub\\Mixed.Case", TRUE, "sub/Mixed.Case"},
+      {"\\etc\\hosts", TRUE, "/etc/hosts"},
+      {"C:", TRUE, "."},
+      {"D:\\x", FALSE, ""},
+  };
+  for (const Case& c : cases) {
+    char host[64] = "";
+    EXPECT_EQ(HostPathFromDisplay(c.display, host, sizeof host), c.ok) << c.display;
+    if (c.ok) {
+      EXPECT_STREQ(host, c.host) << c.display;
+    }
+  }
+  char tiny[5];
+  EXPECT_EQ(HostPathFromDisplay("C:\\tmp\\x", tiny, sizeof tiny), FALSE);
+}
+
+TEST(Directories, MatchFileName) {
+  struct Case {
+    const char* pattern;
+    const char* name;
+    BOOL matches;
+  } cases[] = {
+      {"*.*", "README", TRUE},      {"*.*", "a.b.c", TRUE},       {"*.*", ".hidden", TRUE},
+      {"*.txt", "Notes.TXT", TRUE}, {"*.TXT", "notes.txt", TRUE}, {"*.txt", "notes.txt~", FALSE},
+      {"N?tes.*", "nOtes.c", TRUE}, {"?", "ab", FALSE},           {"??", "ab", TRUE},
+      {"a*b", "aXYZb", TRUE},       {"a*b", "aXYZc", FALSE},      {"*a*", "bab", TRUE},
+      {"READ*.*", "readme", TRUE},  {"x.*", "x", TRUE},           {"x.*", "xy", FALSE},
+      {"*.t", "a.txt", FALSE},      {"*", "anything", TRUE},      {"notes", "Notes", TRUE},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(MatchFileName(c.pattern, c.name), c.matches) << c.pattern << " / " << c.name;
+}
+
+TEST_F(DirectoryTree, AttributesSelectAndDescribeEntries) {
+  const USHORT ALL = FILE_DIRECTORY | FILE_HIDDEN | FILE_SYSTEM | FILE_READONLY;
+  auto all = FindAll("*.*", ALL);
+  const bool privileged = geteuid() == 0;  // root may write anything
+  struct Expect {
+    const char* name;
+    USHORT attributes;
+  } expected[] = {
+      {".", FILE_DIRECTORY | FILE_HIDDEN},
+      {"..", FILE_DIRECTORY | FILE_HIDDEN},
+      {".hidden", FILE_HIDDEN},
+      {"Notes.TXT", FILE_NORMAL},
+      {"fifo", FILE_SYSTEM},
+      {"link", FILE_DIRECTORY},
+      {"readme", FILE_NORMAL},
+      {"ro.txt", static_cast<USHORT>(privileged ? FILE_NORMAL : FILE_READONLY)},
+      {"sub", FILE_DIRECTORY},
+  };
+  ASSERT_EQ(all.size(), std::size(expected)) << "the name with a backslash is left out";
+  for (const Expect& e : expected) {
+    ASSERT_TRUE(all.count(e.name)) << e.name;
+    EXPECT_EQ(all[e.name].attrFile, e.attributes) << e.name;
+    EXPECT_EQ(all[e.name].cchName, std::strlen(e.name));
+  }
+
+  // Without the special bits only normal and read-only files are found.
+  auto plain = FindAll("*", FILE_NORMAL);
+  std::vector<std::string> names;
+  for (auto& [name, entry] : plain) names.push_back(name);
+  EXPECT_EQ(names, (std::vector<std::string>{"Notes.TXT", "readme", "ro.txt"}));
+  EXPECT_EQ(FindAll("*", FILE_DIRECTORY).count("sub"), 1u);
+  EXPECT_EQ(FindAll("*", FILE_DIRECTORY).count("fifo"), 0u);
+}
+
+TEST_F(DirectoryTree, SizesAndPackedLocalDates) {
+  // 7 March 2021 14:05:31 local time.
+  struct tm when = {};
+  when.tm_year = 121;
+  when.tm_mon = 2;
+  when.tm_mday = 7;
+  when.tm_hour = 14;
+  when.tm_min = 5;
+  when.tm_sec = 31;
+  when.tm_isdst = -1;
+  struct timespec times[2] = {{mktime(&when), 0}, {mktime(&when), 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, "Notes.TXT", times, 0), 0);
+  times[0].tv_sec = times[1].tv_sec = 3600;  // 1970: before the packed form's years
+  ASSERT_EQ(utimensat(AT_FDCWD, "readme", times, 0), 0);
+
+  HDIR dir = HDIR_SYSTEM;
+  FILEFINDBUF entry;
+  ASSERT_EQ(DosFindFirst("Notes.TXT", &dir, 7, &entry), TRUE);
+  struct stat st;
+  ASSERT_EQ(stat("Notes.TXT", &st), 0);
+  EXPECT_EQ(entry.cbFile, 1000u);
+  EXPECT_EQ(entry.cbFileAlloc, static_cast<std::uint64_t>(st.st_blocks) * 512);
+  EXPECT_EQ(entry.fdateLastWrite.day, 7);
+  EXPECT_EQ(entry.fdateLastWrite.month, 3);
+  EXPECT_EQ(entry.fdateLastWrite.year, 41);
+  EXPECT_EQ(entry.ftimeLastWrite.hours, 14);
+  EXPECT_EQ(entry.ftimeLastWrite.minutes, 5);
+  EXPECT_EQ(entry.ftimeLastWrite.twosecs, 15);
+  EXPECT_EQ(entry.attrFile & FILE_ARCHIVED, 0);
+  EXPECT_EQ(DosFindNext(dir, &entry), FALSE) << "a plain name finds one entry";
+
+  ASSERT_EQ(DosFindFirst("readme", &dir, 7, &entry), TRUE);
+  EXPECT_EQ(entry.fdateLastWrite.month, 0) << "no date the packed form can hold";
+}
+
+TEST_F(DirectoryTree, SpecsWithDirectoriesCaseAndHandles) {
+  HDIR dir = HDIR_SYSTEM;
+  FILEFINDBUF entry;
+  struct Case {
+    std::string spec;
+    BOOL found;
+  } cases[] = {
+      {"Notes.TXT", TRUE},
+      {"notes.txt", FALSE},  // a plain name is looked up in its own case
+      {"sub\\inner.txt", TRUE},
+      {"sub/INNER.*", TRUE},  // a pattern ignores case
+      {Display(root) + "\\sub\\inner.txt", TRUE},
+      {"c:" + root + "/sub/inner.txt", TRUE},
+      {"missing\\*.*", FALSE},
+      {"*.none", FALSE},
+      {"sub\\", FALSE},
+      {"D:\\*.*", FALSE},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(DosFindFirst(c.spec.c_str(), &dir, 7, &entry), c.found) << c.spec;
+  }
+
+  // A handle of its own runs beside the system handle.
+  HDIR own = HDIR_CREATE;
+  ASSERT_EQ(DosFindFirst("*.txt", &own, 7, &entry), TRUE);
+  EXPECT_NE(own, HDIR_SYSTEM);
+  EXPECT_STREQ(entry.achName, "Notes.TXT");
+  dir = HDIR_SYSTEM;
+  ASSERT_EQ(DosFindFirst("sub\\*", &dir, 7, &entry), TRUE);
+  EXPECT_STREQ(entry.achName, "inner.txt");
+  ASSERT_EQ(DosFindNext(own, &entry), TRUE);
+  EXPECT_STREQ(entry.achName, "ro.txt");
+  EXPECT_EQ(DosFindNext(own, &entry), FALSE);
+  EXPECT_EQ(DosFindClose(own), TRUE);
+  EXPECT_EQ(DosFindNext(own, &entry), FALSE);
+}
+
+TEST(Directories, RootHasNoDotEntries) {
+  auto saved = std::filesystem::current_path();
+  HDIR dir = HDIR_SYSTEM;
+  FILEFINDBUF entry;
+  bool dots = false;
+  for (BOOL more = DosFindFirst("\\*.*", &dir, 0x17, &entry); more;
+       more = DosFindNext(dir, &entry)) {
+    if (!std::strcmp(entry.achName, ".") || !std::strcmp(entry.achName, "..")) dots = true;
+  }
+  EXPECT_FALSE(dots);
+  std::filesystem::current_path(saved);
+}
+
+}  // namespace

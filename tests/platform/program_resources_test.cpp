@@ -1,0 +1,249 @@
+// The program's own resource tables: the menu bar, the accelerator keys and the
+// key labels that advertise them, the string table and the icon.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstring>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/resources.h"
+#include "platform/window.h"
+#include "resources/resources.h"
+
+namespace {
+
+class ProgramResourceTables : public testing::Test {
+ protected:
+  void SetUp() override {
+    previous = DosQueryResources();
+    DosRegisterResources(&ProgramResources());
+  }
+  void TearDown() override { DosRegisterResources(previous); }
+  const ResourceModule* previous = nullptr;
+};
+
+std::string LoadString(ULONG id) {
+  char buffer[80];
+  LONG count = WinLoadString(0, NULLHANDLE, id, sizeof buffer, buffer);
+  EXPECT_EQ(count, static_cast<LONG>(std::strlen(buffer)));
+  return buffer;
+}
+
+constexpr USHORT SEP = 0xFFFF;  // marks a separator in the expected table
+constexpr USHORT DISABLED_STYLE = 0x4000;
+
+struct ExpectedItem {
+  USHORT id;
+  const char* text;
+  USHORT style;
+};
+
+struct ExpectedPullDown {
+  USHORT id;
+  const char* text;
+  std::vector<ExpectedItem> items;
+};
+
+const std::vector<ExpectedPullDown>& ExpectedMenuBar() {
+  static const std::vector<ExpectedPullDown> bar = {
+      {1,
+       "~File",
+       {{10, "~Open...", MIS_TEXT},
+        {SEP, nullptr, 0},
+        {12, "~Clear", DISABLED_STYLE},
+        {13, "~FileInfo", DISABLED_STYLE},
+        {SEP, nullptr, 0},
+        {11, "~Print", MIS_TEXT},
+        {SEP, nullptr, 0},
+        {15, "E~xit\tF3", MIS_TEXT}}},
+      {2,
+       "~Edit",
+       {{21, "~Copy\tCtrl+Ins", DISABLED_STYLE},
+        {22, "~Print", DISABLED_STYLE},
+        {SEP, nullptr, 0},
+        {24, "~Mark", MIS_TEXT},
+        {23, "~Select All", MIS_TEXT}}},
+      {6,
+       "~View",
+       {{32, "~ASCII Display", MIS_TEXT},
+        {33, "7 ~Bit Display", MIS_TEXT},
+        {34, "~Hex Display", MIS_TEXT},
+        {31, "~Line Numbers", MIS_TEXT}}},
+      {3,
+       "~Options",
+       {{7, "~Font...", MIS_TEXT},
+        {30, "~Tabs...", MIS_TEXT},
+        {37, "~Printer Setup...", MIS_TEXT},
+        {SEP, nullptr, 0},
+        {38, "Restore ~Defaults", MIS_TEXT},
+        {36, "~Save...", MIS_TEXT}}},
+      {4,
+       "~Search",
+       {{40, "~Find...\tF7", DISABLED_STYLE},
+        {41, "~Next\tF8", DISABLED_STYLE},
+        {42, "~Reverse\tF9", DISABLED_STYLE}}},
+      {5, "~Help", {{50, "~Extended Help", MIS_TEXT}, {51, "~About...", MIS_TEXT}}},
+  };
+  return bar;
+}
+
+TEST_F(ProgramResourceTables, MenuBarHasEveryPullDownAndItemInOrder) {
+  const MenuTemplate* menu = DosFindMenu(ID_RESOURCE);
+  ASSERT_NE(menu, nullptr);
+  const auto& expected = ExpectedMenuBar();
+  ASSERT_EQ(menu->count, expected.size());
+  for (std::size_t p = 0; p < expected.size(); ++p) {
+    const MenuItemTemplate& pullDown = menu->items[p];
+    SCOPED_TRACE(expected[p].text);
+    EXPECT_EQ(pullDown.id, expected[p].id);
+    EXPECT_STREQ(pullDown.text, expected[p].text);
+    EXPECT_EQ(pullDown.style, MIS_SUBMENU | MIS_TEXT);
+    EXPECT_EQ(pullDown.attribute, 0);
+    ASSERT_NE(pullDown.submenu, nullptr);
+    ASSERT_EQ(pullDown.submenuCount, expected[p].items.size());
+    for (std::size_t i = 0; i < pullDown.submenuCount; ++i) {
+      const MenuItemTemplate& item = pullDown.submenu[i];
+      const ExpectedItem& want = expected[p].items[i];
+      SCOPED_TRACE(testing::Message() << "item " << i);
+      EXPECT_EQ(item.submenu, nullptr);
+      if (want.id == SEP) {
+        EXPECT_EQ(item.style, MIS_SEPARATOR);
+        EXPECT_EQ(item.attribute, MIA_DISABLED);
+        EXPECT_EQ(item.text, nullptr);
+      } else {
+        EXPECT_EQ(item.id, want.id);
+        EXPECT_STREQ(item.text, want.text);
+        EXPECT_EQ(item.style, want.style);
+        EXPECT_EQ(item.attribute, 0);
+      }
+    }
+  }
+}
+
+TEST_F(ProgramResourceTables, MenuCommandIdsAreUniqueAndEachTextHasOneMnemonic) {
+  const MenuTemplate* menu = DosFindMenu(ID_RESOURCE);
+  ASSERT_NE(menu, nullptr);
+  std::set<USHORT> commands;
+  auto checkMnemonic = [](const char* text) {
+    std::string label(text);
+    label = label.substr(0, label.find('\t'));
+    std::size_t tilde = label.find('~');
+    ASSERT_NE(tilde, std::string::npos) << text;
+    EXPECT_LT(tilde + 1, label.size()) << text;
+    EXPECT_EQ(label.find('~', tilde + 1), std::string::npos) << text;
+  };
+  std::set<char> barMnemonics;
+  for (std::size_t p = 0; p < menu->count; ++p) {
+    const MenuItemTemplate& pullDown = menu->items[p];
+    checkMnemonic(pullDown.text);
+    barMnemonics.insert(std::toupper(std::strchr(pullDown.text, '~')[1]));
+    std::set<char> mnemonics;
+    for (std::size_t i = 0; i < pullDown.submenuCount; ++i) {
+      const MenuItemTemplate& item = pullDown.submenu[i];
+      if (item.style == MIS_SEPARATOR) continue;
+      checkMnemonic(item.text);
+      EXPECT_TRUE(commands.insert(item.id).second) << "duplicate command " << item.id;
+      EXPECT_TRUE(mnemonics.insert(std::toupper(std::strchr(item.text, '~')[1])).second)
+          << "mnemonic shared in " << pullDown.text << ": " << item.text;
+    }
+  }
+  EXPECT_EQ(barMnemonics.size(), menu->count);
+}
+
+std::string KeyLabelOf(USHORT command) {
+  const MenuTemplate* menu = DosFindMenu(ID_RESOURCE);
+  for (std::size_t p = 0; menu && p < menu->count; ++p)
+    for (std::size_t i = 0; i < menu->items[p].submenuCount; ++i) {
+      const MenuItemTemplate& item = menu->items[p].submenu[i];
+      if (item.style != MIS_SEPARATOR && item.id == command) {
+        const char* tab = std::strchr(item.text, '\t');
+        return tab ? tab + 1 : "";
+      }
+    }
+  return "(no such item)";
+}
+
+TEST_F(ProgramResourceTables, AcceleratorsMatchTheKeyLabelsOfTheirMenuItems) {
+  const AcceleratorTable* table = DosFindAccelTable(ID_RESOURCE);
+  ASSERT_NE(table, nullptr);
+  struct Expected {
+    USHORT flags;
+    USHORT key;
+    USHORT command;
+    const char* label;
+  };
+  const Expected expected[] = {
+      {AF_VIRTUALKEY, VK_F3, 15, "F3"},
+      {AF_VIRTUALKEY, VK_F7, 40, "F7"},
+      {AF_VIRTUALKEY, VK_F8, 41, "F8"},
+      {AF_VIRTUALKEY, VK_F9, 42, "F9"},
+      {AF_VIRTUALKEY | AF_CONTROL, VK_INSERT, 21, "Ctrl+Ins"},
+  };
+  ASSERT_EQ(table->count, std::size(expected));
+  for (std::size_t i = 0; i < table->count; ++i) {
+    SCOPED_TRACE(expected[i].label);
+    EXPECT_EQ(table->entries[i].flags, expected[i].flags);
+    EXPECT_EQ(table->entries[i].key, expected[i].key);
+    EXPECT_EQ(table->entries[i].command, expected[i].command);
+    EXPECT_EQ(KeyLabelOf(table->entries[i].command), expected[i].label);
+  }
+}
+
+TEST_F(ProgramResourceTables, KeyStringsReadExactly) {
+  const std::pair<ULONG, const char*> strings[] = {
+      {19, "Scanlet"},
+      {22, " (untitled)"},
+      {32, "Normal "},
+      {37, "Print job is active.  Do you want to finish printing?"},
+      {100, "Cannot open "},
+      {115, "Cannot allocate enough memory for file.  Read truncated."},
+      {116, "Error reading file.  Read truncated."},
+      {117, "File is empty ( 0 bytes )"},
+  };
+  for (const auto& [id, text] : strings) EXPECT_EQ(LoadString(id), text) << "string " << id;
+}
+
+TEST_F(ProgramResourceTables, EveryStringIsUniqueNonEmptyAndFitsItsBuffer) {
+  const ResourceModule& module = ProgramResources();
+  ASSERT_GT(module.stringCount, 0u);
+  std::set<USHORT> ids;
+  for (std::size_t i = 0; i < module.stringCount; ++i) {
+    const StringResource& string = module.strings[i];
+    SCOPED_TRACE(testing::Message() << "string " << string.id);
+    EXPECT_TRUE(ids.insert(string.id).second) << "duplicate id";
+    ASSERT_NE(string.text, nullptr);
+    std::size_t length = std::strlen(string.text);
+    EXPECT_GT(length, 0u);
+    EXPECT_LT(length, 80u);  // every caller loads into 80 bytes
+    for (std::size_t b = 0; b < length; ++b)
+      EXPECT_GE(static_cast<unsigned char>(string.text[b]), 0x20) << "control byte at " << b;
+    EXPECT_EQ(LoadString(string.id), string.text);
+  }
+  // Ids that callers load by number; a gap here is a message that shows empty.
+  for (ULONG id : {19,  20,  21,  22,  23,  24,  25,  27,  28,  29,  30,  32,  33,
+                   34,  35,  36,  37,  40,  41,  42,  43,  44,  45,  46,  100, 101,
+                   102, 103, 105, 107, 108, 109, 111, 112, 113, 114, 115, 116, 117})
+    EXPECT_TRUE(ids.count(static_cast<USHORT>(id))) << "missing string " << id;
+}
+
+TEST_F(ProgramResourceTables, IconIsAThirtyTwoSquarePicture) {
+  const BitmapResource* icon = ProgramResources().icon;
+  ASSERT_NE(icon, nullptr);
+  EXPECT_EQ(icon->id, ID_RESOURCE);
+  ASSERT_EQ(icon->cx, 32);
+  ASSERT_EQ(icon->cy, 32);
+  ASSERT_NE(icon->pixels, nullptr);
+  std::set<std::uint32_t> colours;
+  for (int i = 0; i < 32 * 32; ++i) {
+    EXPECT_EQ(icon->pixels[i] >> 24, 0u) << "pixel " << i;
+    colours.insert(icon->pixels[i]);
+  }
+  EXPECT_GE(colours.size(), 4u);  // a picture, not a blank square
+  // The same table every time: the window layer may keep the pointer.
+  EXPECT_EQ(ProgramResources().icon->pixels, icon->pixels);
+}
+
+}  // namespace
