@@ -2,6 +2,8 @@
 // them, and the line, row and offset accessors.
 #include "doc/file_buffer.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -73,32 +75,85 @@ void ClearLongestLine() {
 // whose last byte is not LF loses its unfinished last line: *keptBytes tells
 // where the block then ends. Returns the line count, or capacity + 1 when the
 // lines do not fit (nothing beyond capacity is written).
+// Finds the line terminators (LF and CR) of a block in order, 64 bytes at a
+// time: this scan is most of the reader's work, and a bit mask of one window
+// serves every line that ends in it.
+class TerminatorScanner {
+ public:
+  TerminatorScanner(const BYTE* data, ULONG size) : data_(data), size_(size) {}
+
+  // The offset of the first terminator at or after from; size when none.
+  ULONG Next(ULONG from) {
+    while (from < size_) {
+      if (from < base_ || from >= base_ + 64) Load(from & ~63u);
+      std::uint64_t m = mask_ & (~std::uint64_t(0) << (from - base_));
+      if (m) return base_ + static_cast<ULONG>(__builtin_ctzll(m));
+      from = base_ + 64;
+    }
+    return size_;
+  }
+
+ private:
+  void Load(ULONG base) {
+    base_ = base;
+    mask_ = 0;
+    if (base + 64 <= size_) {
+      const __m128i lf = _mm_set1_epi8(static_cast<char>(LF));
+      const __m128i cr = _mm_set1_epi8(static_cast<char>(CR));
+      for (int k = 0; k < 4; ++k) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data_ + base + 16 * k));
+        auto bits = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr))));
+        mask_ |= std::uint64_t(bits) << (16 * k);
+      }
+    } else {
+      for (ULONG i = base; i < size_; ++i)
+        if (data_[i] == LF || data_[i] == CR) mask_ |= std::uint64_t(1) << (i - base);
+    }
+  }
+
+  const BYTE* data_;
+  ULONG size_;
+  ULONG base_ = 1;  // no window loaded yet: 1 is never a window's start
+  std::uint64_t mask_ = 0;
+};
+
 ULONG SplitBytes(const BYTE* data, ULONG byteCount, USHORT* starts, ULONG capacity,
                  ULONG* keptBytes) {
-  bool fullChunk = byteCount == CHUNK_SIZE;
+  const bool fullChunk = byteCount == CHUNK_SIZE;
   ULONG count = 0;
   ULONG start = 0;
-  while (start < byteCount) {
-    ULONG limit = std::min<ULONG>(start + MAX_LINE_LENGTH, byteCount);
-    ULONG i = start;
-    while (i < limit && data[i] != LF && data[i] != CR) ++i;
-    ULONG end;  // the line's last byte
-    if (i == limit) {
-      end = limit - 1;
-    } else if (data[i] == CR && i + 1 < byteCount && data[i + 1] == LF && i + 1 < limit) {
-      end = i + 1;  // a CR LF pair ends the line together
-    } else {
-      end = i;
-    }
+  enum { STORED, CUT, FULL };
+  // Stores the line from start to end (its last byte) and moves past it.
+  auto store = [&](ULONG end) {
     // Never split a line, nor a CR LF pair, between two blocks.
     if (fullChunk && end == byteCount - 1 && data[end] != LF) {
       *keptBytes = start;
-      return count;
+      return CUT;
     }
-    if (count == capacity) return capacity + 1;
+    if (count == capacity) return FULL;
     starts[count++] = static_cast<USHORT>(start);
     NoteLineLength(data + start, end - start + 1);
     start = end + 1;
+    return STORED;
+  };
+  TerminatorScanner scanner(data, byteCount);
+  while (start < byteCount) {
+    ULONG t = scanner.Next(start);
+    // Lines that reach the length limit before the next terminator.
+    int result = STORED;
+    while (result == STORED && t - start >= MAX_LINE_LENGTH) result = store(start + MAX_LINE_LENGTH - 1);
+    if (result == STORED && start < byteCount) {
+      ULONG end;
+      if (t == byteCount)
+        end = byteCount - 1;
+      else if (data[t] == CR && t + 1 < byteCount && data[t + 1] == LF && t + 1 - start < MAX_LINE_LENGTH)
+        end = t + 1;  // a CR LF pair ends the line together
+      else
+        end = t;
+      result = store(end);
+    }
+    if (result == CUT) return count;
+    if (result == FULL) return capacity + 1;
   }
   *keptBytes = byteCount;
   return count;
@@ -222,18 +277,23 @@ int BuildBlock(HFILE file, std::size_t index) {
   bool last = got < CHUNK_SIZE;
   if (last) DosReallocSeg(got, data);  // shrinking; on failure the larger segment serves
 
+  // Split into scratch room for one entry per byte, then keep only what the
+  // lines need: a table as large as the chunk would double the memory touched.
+  static thread_local USHORT scratch[CHUNK_SIZE];
+  ULONG kept = got;
+  ULONG count = SplitBytes(MAKEP(data), got, scratch, CHUNK_SIZE, &kept);
   SEL lines = 0;
-  if (!DosAllocSeg(got * sizeof(USHORT), &lines, SEG_DISCARDABLE)) {
+  if (!DosAllocSeg(std::max<ULONG>(count, 1) * sizeof(USHORT), &lines, SEG_DISCARDABLE)) {
     DosFreeSeg(data);
     return BUILD_NOMEMORY;
   }
+  std::memcpy(MAKEP(lines), scratch, count * sizeof(USHORT));
   entry.firstLine = firstLine;
-  entry.byteCount = got;
+  entry.byteCount = kept;
   entry.fileOffset = offset;
   entry.dataSegment = data;
   entry.lineTable = lines;
-  entry.lineCount = SplitLines(&entry);
-  DosReallocSeg(entry.lineCount * sizeof(USHORT), lines);
+  entry.lineCount = count;
   if (index > 0) {
     DosUnlockSeg(data);
     DosUnlockSeg(lines);

@@ -211,8 +211,13 @@ HWND WinLoadDlg(HWND parent, HWND owner, PFNWP dlgProc, HMODULE module, USHORT i
   DialogWidget* widget;
   if (p->kind == WindowKind::Desktop || !p->widget) {
     // The template's height counts the title bar, which the desktop draws
-    // outside the window here.
-    height = std::max<LONG>(height / 2, height - WinQuerySysValue(HWND_DESKTOP, SV_CYTITLEBAR));
+    // outside the window here; the window still holds its topmost control and
+    // a margin above it.
+    LONG top = 0;
+    for (std::size_t i = 0; i < tpl->count; ++i)
+      top = std::max<LONG>(top, tpl->items[i].y + tpl->items[i].cy);
+    LONG needed = std::min(height, UnitsToY(top + 3, units));
+    height = std::max(needed, height - WinQuerySysValue(HWND_DESKTOP, SV_CYTITLEBAR));
     QWidget* ownerWindow =
         IsLive(owner) && owner != HWND_DESKTOP && owner->widget ? owner->widget->window() : nullptr;
     widget = new DialogWidget(dlg, ownerWindow,

@@ -1,6 +1,7 @@
 // Ties the program's resource tables into the one module the platform looks up.
 #include "resources/resources.h"
 
+#include "resources/dialog_templates.h"
 #include "resources/tables.h"
 
 const ResourceModule& ProgramResources() {
@@ -13,8 +14,8 @@ const ResourceModule& ProgramResources() {
       PROGRAM_MENU_COUNT,
       PROGRAM_ACCELERATORS,
       PROGRAM_ACCELERATOR_COUNT,
-      nullptr,  // dialogs
-      0,
+      PROGRAM_DIALOGS,
+      PROGRAM_DIALOG_COUNT,
       nullptr,  // bitmaps
       0,
       nullptr,  // raw text resources

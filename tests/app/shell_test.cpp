@@ -2,12 +2,16 @@
 // messages the reader's failures bring.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstring>
 #include <thread>
 #include <vector>
 
 #include "app/main_window.h"
 #include "app/shell.h"
+#include "doc/document_loader.h"
 #include "doc/file_buffer.h"
 #include "doc/messages.h"
 #include "platform/profile.h"
@@ -78,6 +82,29 @@ TEST_F(ShellTest, WithoutFileTheTitleIsUntitledInBarAndTaskList) {
   EXPECT_EQ(TitleBarText(), "Scanlet (untitled)");
   EXPECT_EQ(PlatformSwitchEntryTitle(switchHandle), "Scanlet (untitled)");
   EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), hwndFrame);
+}
+
+TEST_F(ShellTest, TheCommandLineFileIsOpenedUnderItsFullName) {
+  char pattern[] = "/tmp/scanlet-shell-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  std::string dir = pattern;
+  std::string file = dir + "/Notes.txt";
+  FILE* f = std::fopen(file.c_str(), "w");
+  std::fputs("first\nsecond\n", f);
+  std::fclose(f);
+
+  OpenCommandLineFile(file);
+  EXPECT_EQ(TitleBarText(), "Scanlet - C:\\tmp\\" + dir.substr(5) + "\\Notes.txt");
+  EXPECT_TRUE(boxes.empty());
+
+  // A missing file: its message, then the untitled window.
+  CloseDocument();
+  OpenCommandLineFile(dir + "/missing.txt");
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text.rfind("Cannot open C:\\tmp\\", 0), 0u) << boxes[0].text;
+  EXPECT_EQ(TitleBarText(), "Scanlet (untitled)");
+  std::remove(file.c_str());
+  rmdir(dir.c_str());
 }
 
 TEST_F(ShellTest, LongNamesAreCutToTheTitleAndTaskListFields) {
