@@ -8,6 +8,7 @@
 
 #include "doc/file_buffer.h"
 #include "doc/messages.h"
+#include "doc/search_hit.h"
 #include "platform/dialog.h"
 #include "platform/directories.h"
 #include "platform/files.h"
@@ -143,6 +144,7 @@ int OpenDocument(HWND owner, const char* name) {
   fileBuffer.fileHandle = file;
   std::strncpy(fileBuffer.documentName, name, DOCUMENT_NAME_SIZE - 1);
   fileBuffer.documentName[DOCUMENT_NAME_SIZE - 1] = 0;
+  searchHit = SearchHit{};
 
   std::uint64_t size = 0;
   DosChgFilePtr(file, 0, FILE_END, &size);
@@ -199,6 +201,7 @@ void StopReader() {
 void CloseDocument() {
   StopReader();
   FreeFileBuffer();
+  searchHit = SearchHit{};
   if (documentHooks.documentClosed) documentHooks.documentClosed();
 }
 

@@ -35,6 +35,14 @@ void PostToOwner(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   if (IsLive(owner)) WinPostMsg(owner, msg, mp1, mp2);
 }
 
+// An item is checkable only while checked: the desktop draws an empty box for
+// an unchecked checkable item, where this menu shows nothing.
+void ShowCheckMark(QAction* action, USHORT attribute) {
+  bool checked = attribute & MIA_CHECKED;
+  action->setCheckable(checked);
+  action->setChecked(checked);
+}
+
 void AddMenuItems(HWND menu, QMenu* target, const MenuItemTemplate* items, std::size_t count) {
   for (std::size_t i = 0; i < count; ++i) {
     const MenuItemTemplate& item = items[i];
@@ -48,11 +56,10 @@ void AddMenuItems(HWND menu, QMenu* target, const MenuItemTemplate* items, std::
     state.action = action;
     state.attribute = item.attribute;
     action->setEnabled(!(item.attribute & MIA_DISABLED));
-    action->setCheckable(true);
-    action->setChecked(item.attribute & MIA_CHECKED);
+    ShowCheckMark(action, item.attribute);
     QObject::connect(action, &QAction::triggered, [menu, id, action] {
       // Qt flips a checkable item itself; the program owns the check mark.
-      if (IsLive(menu)) action->setChecked(menu->menuItems[id].attribute & MIA_CHECKED);
+      if (IsLive(menu)) ShowCheckMark(action, menu->menuItems[id].attribute);
       PostToOwner(menu, WM_COMMAND, MPFROMSHORT(id), MPFROM2SHORT(CMDSRC_MENU, FALSE));
     });
   }
@@ -285,7 +292,7 @@ MRESULT MenuProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       MenuItemState& item = it->second;
       item.attribute = static_cast<USHORT>((item.attribute & ~mask) | (value & mask));
       item.action->setEnabled(!(item.attribute & MIA_DISABLED));
-      if (!item.submenu) item.action->setChecked(item.attribute & MIA_CHECKED);
+      if (!item.submenu) ShowCheckMark(item.action, item.attribute);
       return TRUE;
     }
     case MM_QUERYITEMATTR:

@@ -1,0 +1,16 @@
+// The last search hit: shown highlighted, and where Next and Reverse go on from.
+#pragma once
+
+#include "doc/doc_types.h"
+#include "platform/types.h"
+
+// Field order as in the selection's range, so both can be handled alike.
+struct SearchHit {
+  USHORT active = 0;  // 1 while a hit is shown and the search may continue from it
+  LineNumber startLine = 0;
+  LineNumber endLine = 0;
+  USHORT startColumn = 0;
+  USHORT lastLineCount = 0;
+};
+
+extern SearchHit searchHit;
