@@ -1,28 +1,75 @@
-// The scrolling state of a text view: the main window's and the help window's.
+// The scrolling state of a text view (the main window's and the help window's),
+// the frame's scroll bars kept in step with it, and the moves of the view.
 #pragma once
 
 #include <cstdint>
 
+#include "doc/doc_types.h"
 #include "platform/types.h"
 
+// A view shows the lines from topLine on, shifted left by hScrollPos pixels. The
+// vertical thumb counts scroll units of vScrollScale lines, so that no range
+// exceeds 32,767 units. Kept by the operations below:
+//   vScrollScale = lineCount / 32767 + 1
+//   vScrollMax   = max(0, (lineCount - visible lines) / vScrollScale)
+//   hScrollMax   = max(0, docWidth - cxClient)
+//   vScrollPos   = topLine / vScrollScale
+//   0 <= topLine <= max(0, lineCount - visible lines) after every scroll and
+//   every range change; only SetTopLine may place a line beyond that.
 struct ViewState {
   SHORT cxClient = 0;
   SHORT cyClient = 0;
-  HWND hwndHScroll = nullptr;
+  HWND hwndHScroll = nullptr;  // none for the help view
   HWND hwndVScroll = nullptr;
   SHORT hScrollMax = 0;
   SHORT hScrollPos = 0;
   SHORT vScrollMax = 0;
   SHORT vScrollPos = 0;
-  USHORT vScrollScale = 1;
-  std::int64_t topLine = 0;
-  std::int64_t lineCount = 0;
+  std::int64_t vScrollScale = 1;  // wide enough for any 64-bit line count
+  LineNumber topLine = 0;
+  LineCount lineCount = 0;  // text lines, hex rows or help lines
   std::int64_t docWidth = 0;
   std::uint64_t docSize = 0;
 };
 
 extern ViewState mainView;
 extern ViewState helpView;
+
+// SetTopLine placements.
+inline constexpr int PLACE_TOP = 0;
+inline constexpr int PLACE_CENTER = 1;
+inline constexpr int PLACE_BOTTOM = 2;
+
+// ScrollHorizontal commands of the End and Home keys.
+inline constexpr USHORT HSCROLL_END = 19;
+inline constexpr USHORT HSCROLL_HOME = 20;
+
+// Rows that fit wholly in the view's window.
+LONG VisibleLines(const ViewState* view);
+
+// Recomputes mainView for a document of count lines (in hex display the rows come
+// from the file size instead) and sets both scroll bars. Reset empties the view;
+// redraw invalidates the main client window, as does any move of the view that a
+// shrunken range forces.
+void UpdateScrollBars(LineCount count, BOOL reset, BOOL redraw);
+
+// Sets lineCount, vScrollScale and vScrollMax; draws nothing and leaves the bars
+// to the UpdateScrollBars that follows.
+void SetLineCount(ViewState* view, LineCount count);
+
+// Puts line of mainView at the top, centre or bottom of the window and moves the
+// thumb. No upper limit: a line near the end may leave empty rows below. The
+// caller invalidates.
+void SetTopLine(LineNumber line, int placement);
+
+// WM_VSCROLL of a view's window (also the keys): a line, a page or the thumb.
+// While the thumb is dragged the view follows it; when it is let go the thumb is
+// put where the view is.
+void ScrollVertical(HWND hwnd, USHORT command, SHORT position, ViewState* view);
+
+// WM_HSCROLL of a view's window (also the keys), with HSCROLL_END and
+// HSCROLL_HOME for the two ends.
+void ScrollHorizontal(HWND hwnd, USHORT command, SHORT position, ViewState* view);
 
 // WM_SIZE of a view's window; the new size is the width in the low and the height
 // in the high 16 bits.

@@ -2,8 +2,10 @@
 // and its drawing attributes. Included only by platform sources.
 #pragma once
 
+#include <QFont>
 #include <QPainter>
 #include <QRegion>
+#include <map>
 
 #include "platform/window_record.h"
 
@@ -16,6 +18,14 @@ struct PresentationSpace {
   COLOR backColor = 0xFFFFFF;
   LONG backMix = 0;
   POINTL position{0, 0};
+  // Logical fonts (GpiCreateLogFont) by local id, and the one text is drawn in;
+  // 0 is the system default font.
+  struct LogicalFont {
+    QFont font;
+    LONG match = 0;  // the lMatch of the display font it was made from, 0 for the default
+  };
+  std::map<LONG, LogicalFont> logicalFonts;
+  LONG charSet = 0;
 };
 
 namespace platform {
@@ -25,5 +35,8 @@ namespace platform {
 // image.
 QPainter* BeginDrawing(HPS hps);
 void EndDrawing(HPS hps, const QRect& touched);
+
+// The font text is drawn in: the selected logical font, or the system default.
+QFont CurrentFont(HPS hps);
 
 }  // namespace platform

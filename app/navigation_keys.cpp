@@ -1,0 +1,81 @@
+// Keyboard and scroll-bar navigation of the main view.
+#include "app/navigation_keys.h"
+
+#include "app/options.h"
+#include "app/view_state.h"
+#include "doc/file_buffer.h"
+#include "platform/graphics.h"
+#include "platform/window.h"
+
+namespace {
+
+// Ctrl+End: in text the last line goes to the bottom row; in the dump the last
+// row goes to the middle, with the empty rows beyond it below.
+void ShowDocumentEnd() {
+  if (displayOptions.displayMode & DISPLAY_HEX)
+    SetTopLine(static_cast<LineNumber>(fileBuffer.fileSize.load() / 16), PLACE_CENTER);
+  else
+    SetTopLine(fileBuffer.totalLines.load(), PLACE_BOTTOM);
+}
+
+}  // namespace
+
+BOOL OnNavigationKey(HWND hwnd, MPARAM mp1, MPARAM mp2) {
+  USHORT flags = SHORT1FROMMP(mp1);
+  USHORT key = SHORT2FROMMP(mp2);
+  if (flags & KC_KEYUP) return FALSE;
+  bool ctrl = (flags & KC_CTRL) != 0;
+  switch (key) {
+    case VK_PAGEUP:
+      if (ctrl)
+        ScrollHorizontal(hwnd, SB_PAGELEFT, 0, &mainView);
+      else
+        ScrollVertical(hwnd, SB_PAGEUP, 0, &mainView);
+      return TRUE;
+    case VK_PAGEDOWN:
+      if (ctrl)
+        ScrollHorizontal(hwnd, SB_PAGERIGHT, 0, &mainView);
+      else
+        ScrollVertical(hwnd, SB_PAGEDOWN, 0, &mainView);
+      return TRUE;
+    case VK_HOME:
+      if (ctrl) {
+        SetTopLine(0, PLACE_TOP);
+        WinInvalidateRect(hwnd, nullptr, FALSE);
+      } else {
+        ScrollHorizontal(hwnd, HSCROLL_HOME, 0, &mainView);
+      }
+      return TRUE;
+    case VK_END:
+      if (ctrl) {
+        ShowDocumentEnd();
+        WinInvalidateRect(hwnd, nullptr, FALSE);
+      } else {
+        ScrollHorizontal(hwnd, HSCROLL_END, 0, &mainView);
+      }
+      return TRUE;
+    case VK_LEFT:
+      ScrollHorizontal(hwnd, SB_LINELEFT, 0, &mainView);
+      return TRUE;
+    case VK_RIGHT:
+      ScrollHorizontal(hwnd, SB_LINERIGHT, 0, &mainView);
+      return TRUE;
+    case VK_UP:
+      ScrollVertical(hwnd, SB_LINEUP, 0, &mainView);
+      return TRUE;
+    case VK_DOWN:
+      ScrollVertical(hwnd, SB_LINEDOWN, 0, &mainView);
+      return TRUE;
+  }
+  // Keys 25 to 31 are left to the default handling; F1 (32) opens the help
+  // window once it exists.
+  return FALSE;
+}
+
+void OnVerticalScroll(HWND hwnd, MPARAM mp2) {
+  ScrollVertical(hwnd, SHORT2FROMMP(mp2), static_cast<SHORT>(SHORT1FROMMP(mp2)), &mainView);
+}
+
+void OnHorizontalScroll(HWND hwnd, MPARAM mp2) {
+  ScrollHorizontal(hwnd, SHORT2FROMMP(mp2), static_cast<SHORT>(SHORT1FROMMP(mp2)), &mainView);
+}

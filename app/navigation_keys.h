@@ -1,0 +1,15 @@
+// The keys that move the main view outside Mark mode, and the main window's
+// scroll-bar messages.
+#pragma once
+
+#include "platform/types.h"
+
+// WM_CHAR outside Mark mode: Page Up and Down, Home, End and the arrows, with and
+// without Ctrl, move mainView. TRUE when the key was one of them; FALSE for every
+// other key and for key releases, which the caller passes on (WinDefWindowProc).
+BOOL OnNavigationKey(HWND hwnd, MPARAM mp1, MPARAM mp2);
+
+// WM_VSCROLL and WM_HSCROLL of the main client window: mp2 holds the slider
+// position in the low and the command in the high 16 bits.
+void OnVerticalScroll(HWND hwnd, MPARAM mp2);
+void OnHorizontalScroll(HWND hwnd, MPARAM mp2);

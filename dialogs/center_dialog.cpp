@@ -1,0 +1,11 @@
+// Centring of dialogs over the main frame window.
+#include "dialogs/center_dialog.h"
+
+void CenterDialog(HWND dialog, HWND over) {
+  SWP frame;
+  SWP box;
+  if (!WinQueryWindowPos(over, &frame) || !WinQueryWindowPos(dialog, &box)) return;
+  LONG x = frame.x + frame.cx / 2 - box.cx / 2;
+  LONG y = frame.y + frame.cy / 2 - box.cy / 2;
+  WinSetWindowPos(dialog, nullptr, x, y, 0, 0, SWP_MOVE);
+}

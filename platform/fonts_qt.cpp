@@ -1,0 +1,405 @@
+// The display's image fonts on the desktop's font database: every usable family
+// offered at fixed point sizes, logical fonts of presentation spaces, their
+// metrics and per-byte widths, the font resolution and pointer hotspots.
+#include <strings.h>
+
+#include <QDir>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QScreen>
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <vector>
+
+#include "platform/codepage.h"
+#include "platform/fonts.h"
+#include "platform/fonts_testing.h"
+#include "platform/presentation_space.h"
+#include "platform/window.h"
+
+struct DeviceContext {
+  int unused;
+};
+
+namespace platform {
+namespace {
+
+// One font the display offers: its record and how Qt finds it.
+struct DisplayFont {
+  FONTMETRICS metrics;
+  QString family;  // the Qt family, with its foundry where two foundries differ
+};
+
+// Point sizes offered for a family that scales to any size.
+constexpr int SCALABLE_SIZES[] = {8, 9, 10, 11, 12, 14, 16, 18, 20, 24};
+constexpr int DEFAULT_POINT_SIZE = 10;
+
+// Names the font configuration resolves to some other family; listing them would
+// show the same font twice under two names.
+constexpr const char* GENERIC_FAMILIES[] = {"Monospace", "Mono",    "Sans Serif", "Sans",  "Serif",
+                                            "Cursive",   "Fantasy", "System-ui",  "Emoji", "Math"};
+
+// Bitmap families that keep each size in a file of their own: the desktop's
+// database sees only one size of them unless every file is registered.
+struct BitmapFiles {
+  const char* folder;
+  const char* pattern;
+};
+constexpr BitmapFiles BITMAP_FAMILIES[] = {
+    {"/usr/share/fonts/X11/misc", "ter-u*n_unicode.pcf.gz"},
+};
+
+bool HaveDesktop() {
+  return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
+}
+
+SHORT FontResolution() {
+  if (!HaveDesktop() || !QGuiApplication::primaryScreen()) return 96;
+  return static_cast<SHORT>(std::lround(QGuiApplication::primaryScreen()->logicalDotsPerInchY()));
+}
+
+// "Family [foundry]" -> "Family".
+QString BaseName(const QString& family) {
+  qsizetype bracket = family.indexOf(QLatin1String(" ["));
+  return bracket < 0 ? family : family.left(bracket);
+}
+
+bool IsGeneric(const QString& family) {
+  for (const char* g : GENERIC_FAMILIES)
+    if (family.compare(QLatin1String(g), Qt::CaseInsensitive) == 0) return true;
+  return false;
+}
+
+// The face name in code page 850, or empty when it does not fit a record or
+// has characters the code page lacks.
+std::string FaceName(const QString& family) {
+  std::string name;
+  for (QChar c : family) {
+    int b = UnicodeToCp850(c.unicode());
+    if (b <= 0) return {};
+    name.push_back(static_cast<char>(b));
+  }
+  return name.size() < FACESIZE ? name : std::string();
+}
+
+void RegisterBitmapFamilies() {
+  for (const BitmapFiles& b : BITMAP_FAMILIES) {
+    QDir folder(QString::fromLatin1(b.folder));
+    for (const QString& file :
+         folder.entryList({QString::fromLatin1(b.pattern)}, QDir::Files, QDir::Name))
+      QFontDatabase::addApplicationFont(folder.filePath(file));
+  }
+}
+
+QString SystemFixedFamily() {
+  static QString family;
+  if (family.isEmpty() && HaveDesktop())
+    family = BaseName(QFontInfo(QFontDatabase::systemFont(QFontDatabase::FixedFont)).family());
+  return family;
+}
+
+struct Family {
+  QString base;
+  QString qtName;
+  bool scalable = false;
+  bool fixed = false;
+  QList<int> sizes;  // whole points, for a family of images
+};
+
+std::vector<Family> UsableFamilies() {
+  std::vector<Family> families;
+  for (const QString& name : QFontDatabase::families()) {
+    if (QFontDatabase::isPrivateFamily(name) || IsGeneric(name)) continue;
+    if (!QFontDatabase::writingSystems(name).contains(QFontDatabase::Latin)) continue;
+    Family f;
+    f.base = BaseName(name);
+    if (FaceName(f.base).empty()) continue;
+    f.scalable = QFontDatabase::isSmoothlyScalable(name);
+    if (!f.scalable) {
+      f.sizes = QFontDatabase::pointSizes(name);
+      if (f.sizes.isEmpty()) continue;
+    }
+    // A scalable family is found by its name alone; of several foundries of an
+    // image family, the one with most sizes is the one worth showing.
+    f.qtName = f.scalable ? f.base : name;
+    f.fixed = QFontDatabase::isFixedPitch(name);
+    auto same = std::find_if(families.begin(), families.end(), [&](const Family& g) {
+      return g.base.compare(f.base, Qt::CaseInsensitive) == 0;
+    });
+    if (same == families.end())
+      families.push_back(f);
+    else if (!same->scalable && (f.scalable || f.sizes.size() > same->sizes.size()))
+      *same = f;
+  }
+  // The system's fixed-pitch family first, then the other fixed-pitch ones.
+  QString first = SystemFixedFamily();
+  auto rank = [&](const Family& f) {
+    if (f.base.compare(first, Qt::CaseInsensitive) == 0) return 0;
+    return f.fixed ? 1 : 2;
+  };
+  std::stable_sort(families.begin(), families.end(),
+                   [&](const Family& a, const Family& b) { return rank(a) < rank(b); });
+  return families;
+}
+
+std::vector<DisplayFont> BuildDesktopFonts() {
+  std::vector<DisplayFont> list;
+  RegisterBitmapFamilies();
+  SHORT dpi = FontResolution();
+  for (const Family& f : UsableFamilies()) {
+    std::string face = FaceName(f.base);
+    QList<int> sizes = f.sizes;
+    if (f.scalable) sizes = QList<int>(std::begin(SCALABLE_SIZES), std::end(SCALABLE_SIZES));
+    for (int points : sizes) {
+      DisplayFont d{};
+      std::memcpy(d.metrics.szFacename, face.data(), face.size());
+      std::memcpy(d.metrics.szFamilyname, face.data(), face.size());
+      // Whole points, as the dialogs show them: an image of 14 pixels at 96 per
+      // inch is offered as 11 points, not 10.5, so that its text finds it again.
+      d.metrics.sNominalPointSize = static_cast<SHORT>(points * 10);
+      d.metrics.lEmHeight = static_cast<LONG>(std::lround(points * dpi / 72.0));
+      d.metrics.sXDeviceRes = dpi;
+      d.metrics.sYDeviceRes = dpi;
+      d.metrics.fsType = f.fixed ? FM_TYPE_FIXED : 0;
+      d.metrics.fsDefn = 0;
+      d.metrics.lMatch = static_cast<LONG>(list.size() + 1);
+      d.family = f.qtName;
+      list.push_back(d);
+    }
+  }
+  return list;
+}
+
+// Built once the desktop is there, and kept: the table of faces is built once too.
+const std::vector<DisplayFont>& DesktopFonts() {
+  static std::vector<DisplayFont> fonts;
+  static bool built = false;
+  if (!built && HaveDesktop()) {
+    built = true;
+    fonts = BuildDesktopFonts();
+  }
+  return fonts;
+}
+
+std::vector<DisplayFont>* substituteFonts = nullptr;
+
+const std::vector<DisplayFont>& ActiveFonts() {
+  return substituteFonts ? *substituteFonts : DesktopFonts();
+}
+
+bool SameFace(const char* a, const char* b) {
+  return strncasecmp(a, b, FACESIZE) == 0;
+}
+
+QFont MakeFont(const DisplayFont& d, USHORT selection) {
+  QFont font(d.family);
+  font.setPointSizeF(d.metrics.sNominalPointSize / 10.0);
+  font.setBold(selection & FATTR_SEL_BOLD);
+  font.setItalic(selection & FATTR_SEL_ITALIC);
+  return font;
+}
+
+QFont DefaultFont() {
+  QFont font(SystemFixedFamily());
+  font.setPointSize(DEFAULT_POINT_SIZE);
+  return font;
+}
+
+// The display font a logical font was made from, or null.
+const DisplayFont* FindFont(LONG match) {
+  if (match == 0) return nullptr;
+  for (const DisplayFont& d : ActiveFonts())
+    if (d.metrics.lMatch == match) return &d;
+  return nullptr;
+}
+
+// The record of the default font, when the display lists it among its own.
+const DisplayFont* FindDefault() {
+  std::string face = FaceName(SystemFixedFamily());
+  for (const DisplayFont& d : ActiveFonts())
+    if (SameFace(d.metrics.szFacename, face.c_str()) &&
+        d.metrics.sNominalPointSize == DEFAULT_POINT_SIZE * 10)
+      return &d;
+  return nullptr;
+}
+
+const PresentationSpace::LogicalFont* Selected(HPS hps) {
+  if (!hps || hps->charSet == 0) return nullptr;
+  auto it = hps->logicalFonts.find(hps->charSet);
+  return it == hps->logicalFonts.end() ? nullptr : &it->second;
+}
+
+const std::array<LONG, 256>& Widths(const QFont& font) {
+  // MeasureText asks for the table of every line it measures: keep the few fonts
+  // in use measured.
+  static std::map<QString, std::array<LONG, 256>> cache;
+  QString key = font.key();
+  auto it = cache.find(key);
+  if (it != cache.end()) return it->second;
+  if (cache.size() >= 64) cache.clear();
+  std::array<LONG, 256> widths{};
+  QFontMetrics metrics(font);
+  for (int b = 0; b < 256; ++b)
+    widths[b] = metrics.horizontalAdvance(QChar(Cp850ToUnicode(static_cast<unsigned char>(b))));
+  return cache.emplace(key, widths).first->second;
+}
+
+}  // namespace
+
+QFont CurrentFont(HPS hps) {
+  const PresentationSpace::LogicalFont* selected = Selected(hps);
+  return selected ? selected->font : DefaultFont();
+}
+
+}  // namespace platform
+
+using namespace platform;
+
+void PlatformSetFontList(const FONTMETRICS* fonts, LONG count) {
+  static std::vector<DisplayFont> table;
+  table.clear();
+  for (LONG i = 0; fonts && i < count; ++i) {
+    DisplayFont d{fonts[i], QString()};
+    d.family = FromCp850(std::string(fonts[i].szFacename, strnlen(fonts[i].szFacename, FACESIZE)));
+    table.push_back(d);
+  }
+  substituteFonts = &table;
+}
+
+void PlatformUseDesktopFonts() { substituteFonts = nullptr; }
+
+LONG GpiQueryFonts(HPS hps, ULONG options, PCSZ face, LONG* requestCount, LONG metricsLength,
+                   FONTMETRICS* metrics) {
+  if (!hps || !requestCount || *requestCount < 0) return GPI_ALTERROR;
+  if (*requestCount > 0 && (!metrics || metricsLength <= 0)) return GPI_ALTERROR;
+  std::vector<const DisplayFont*> found;
+  // The display's fonts are all public; nothing was loaded privately.
+  if (options & QF_PUBLIC)
+    for (const DisplayFont& d : ActiveFonts())
+      if (!face || SameFace(d.metrics.szFacename, face)) found.push_back(&d);
+  LONG total = static_cast<LONG>(found.size());
+  LONG copied = std::min(*requestCount, total);
+  auto length = static_cast<std::size_t>(std::min<LONG>(metricsLength, sizeof(FONTMETRICS)));
+  for (LONG i = 0; i < copied; ++i)
+    std::memcpy(reinterpret_cast<char*>(metrics) + static_cast<std::size_t>(i) * metricsLength,
+                &found[i]->metrics, length);
+  *requestCount = copied;
+  return total - copied;
+}
+
+LONG GpiCreateLogFont(HPS hps, PCSZ logicalName, LONG lcid, const FATTRS* attrs) {
+  if (!hps || !attrs || lcid < 1 || lcid > 254 || hps->logicalFonts.count(lcid)) return GPI_ERROR;
+  const DisplayFont* d = FindFont(attrs->lMatch);
+  PresentationSpace::LogicalFont logical;
+  if (d && SameFace(d->metrics.szFacename, attrs->szFacename)) {
+    logical.font = MakeFont(*d, attrs->fsSelection);
+    logical.match = d->metrics.lMatch;
+    hps->logicalFonts[lcid] = logical;
+    return FONT_MATCH;
+  }
+  logical.font = DefaultFont();
+  hps->logicalFonts[lcid] = logical;
+  return FONT_DEFAULT;
+}
+
+BOOL GpiSetCharSet(HPS hps, LONG lcid) {
+  if (!hps) return FALSE;
+  if (lcid != 0 && !hps->logicalFonts.count(lcid)) return FALSE;
+  hps->charSet = lcid;
+  return TRUE;
+}
+
+LONG GpiQueryCharSet(HPS hps) {
+  return hps ? hps->charSet : 0;
+}
+
+BOOL GpiDeleteSetId(HPS hps, LONG lcid) {
+  if (!hps || !hps->logicalFonts.erase(lcid)) return FALSE;
+  if (hps->charSet == lcid) hps->charSet = 0;
+  return TRUE;
+}
+
+BOOL GpiQueryFontMetrics(HPS hps, LONG length, FONTMETRICS* metrics) {
+  if (!hps || !metrics || length <= 0 || !HaveDesktop()) return FALSE;
+  const PresentationSpace::LogicalFont* selected = Selected(hps);
+  QFont font = selected ? selected->font : DefaultFont();
+  const DisplayFont* d = selected ? FindFont(selected->match) : FindDefault();
+  FONTMETRICS m{};
+  SHORT dpi = FontResolution();
+  if (d) {
+    m = d->metrics;
+  } else {
+    std::string face = FaceName(QFontInfo(font).family());
+    std::memcpy(m.szFacename, face.data(), face.size());
+    std::memcpy(m.szFamilyname, face.data(), face.size());
+    m.sNominalPointSize = static_cast<SHORT>(std::lround(QFontInfo(font).pointSizeF() * 10));
+    m.sXDeviceRes = dpi;
+    m.sYDeviceRes = dpi;
+    m.fsType = QFontInfo(font).fixedPitch() ? FM_TYPE_FIXED : 0;
+  }
+  QFontMetrics q(font);
+  m.lEmHeight = QFontInfo(font).pixelSize();
+  m.lXHeight = q.xHeight();
+  m.lMaxAscender = q.ascent();
+  m.lMaxDescender = q.descent();
+  m.lInternalLeading = std::max(0, q.height() - m.lEmHeight);
+  m.lExternalLeading = std::max(0, q.leading());
+  m.lAveCharWidth = q.averageCharWidth();
+  m.lMaxCharInc = q.maxWidth();
+  m.lEmInc = q.horizontalAdvance(QLatin1Char('M'));
+  m.lMaxBaselineExt = q.ascent() + q.descent();
+  std::memcpy(metrics, &m, std::min<std::size_t>(static_cast<std::size_t>(length), sizeof m));
+  return TRUE;
+}
+
+BOOL GpiQueryWidthTable(HPS hps, LONG first, LONG count, LONG* widths) {
+  if (!hps || !widths || first < 0 || count < 0 || first + count > 256 || !HaveDesktop())
+    return FALSE;
+  const std::array<LONG, 256>& table = Widths(CurrentFont(hps));
+  std::copy(table.begin() + first, table.begin() + first + count, widths);
+  return TRUE;
+}
+
+HDC GpiQueryDevice(HPS hps) {
+  static DeviceContext display{};
+  return hps ? &display : nullptr;
+}
+
+BOOL DevQueryCaps(HDC hdc, LONG start, LONG count, LONG* data) {
+  if (!hdc || !data || start < 0 || count < 0) return FALSE;
+  LONG dpi = FontResolution();
+  for (LONG i = 0; i < count; ++i) {
+    switch (start + i) {
+      case CAPS_HORIZONTAL_FONT_RES:
+      case CAPS_VERTICAL_FONT_RES:
+        data[i] = dpi;
+        break;
+      case CAPS_HORIZONTAL_RESOLUTION:
+      case CAPS_VERTICAL_RESOLUTION:
+        data[i] = static_cast<LONG>(std::lround(dpi * 10000.0 / 254.0));
+        break;
+      default:
+        data[i] = 0;
+    }
+  }
+  return TRUE;
+}
+
+BOOL WinQueryPointerInfo(HPOINTER pointer, POINTERINFO* info) {
+  if (!pointer || !info) return FALSE;
+  // The desktop draws its own pointers and does not tell their hotspots: the
+  // arrow points from its top left corner, the others from their middle.
+  if (pointer == WinQuerySysPointer(HWND_DESKTOP, SPTR_ARROW, FALSE))
+    *info = POINTERINFO{TRUE, 0, 31};
+  else if (pointer == WinQuerySysPointer(HWND_DESKTOP, SPTR_TEXT, FALSE) ||
+           pointer == WinQuerySysPointer(HWND_DESKTOP, SPTR_WAIT, FALSE))
+    *info = POINTERINFO{TRUE, 16, 16};
+  else
+    return FALSE;
+  return TRUE;
+}

@@ -1,0 +1,200 @@
+// The test window of the scrolling tests.
+#include "tests/app/view_window.h"
+
+#include <cstring>
+
+#include "app/navigation_keys.h"
+#include "app/shell.h"
+#include "doc/file_buffer.h"
+#include "platform/graphics.h"
+#include "platform/testing.h"
+
+RECTL lastPaintRect{};
+int paintCount = 0;
+
+namespace {
+
+constexpr char TEST_CLASS[] = "Scanlet View Test";
+constexpr COLOR WHITE = 0xFFFFFF;
+
+COLOR Cell(LineNumber line, std::int64_t column) {
+  if (line < 0 || line >= mainView.lineCount) return WHITE;
+  return static_cast<COLOR>(((line * 37 & 0xFF) << 16) | ((column * 53 & 0xFF) << 8) | 0x40);
+}
+
+void PaintLines(HWND hwnd) {
+  RECTL update;
+  HPS hps = WinBeginPaint(hwnd, nullptr, &update);
+  lastPaintRect = update;
+  ++paintCount;
+  const ViewState& v = mainView;
+  const LONG h = TEST_LINE_HEIGHT;
+  const LONG w = TEST_CHAR_WIDTH;
+  for (LONG row = (v.cyClient - update.yTop) / h; row * h < v.cyClient - update.yBottom; ++row) {
+    LONG top = v.cyClient - row * h;
+    for (std::int64_t column = (update.xLeft + v.hScrollPos) / w;
+         column * w - v.hScrollPos < update.xRight; ++column) {
+      LONG left = static_cast<LONG>(column * w - v.hScrollPos);
+      RECTL cell{left, top - h, left + w, top};
+      WinFillRect(hps, &cell, Cell(v.topLine + row, column));
+    }
+  }
+  WinEndPaint(hps);
+}
+
+MRESULT TestClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  switch (msg) {
+    case WM_CREATE: {
+      HWND parent = WinQueryWindow(hwnd, QW_PARENT);
+      hwndClient = hwnd;
+      mainView.hwndHScroll = WinWindowFromID(parent, FID_HORZSCROLL);
+      mainView.hwndVScroll = WinWindowFromID(parent, FID_VERTSCROLL);
+      return 0;
+    }
+    case WM_SIZE:
+      ResizeView(hwnd, mp2, &mainView);
+      return 0;
+    case WM_VSCROLL:
+      OnVerticalScroll(hwnd, mp2);
+      return 0;
+    case WM_HSCROLL:
+      OnHorizontalScroll(hwnd, mp2);
+      return 0;
+    case WM_CHAR:
+      if (OnNavigationKey(hwnd, mp1, mp2)) return TRUE;
+      break;
+    case WM_PAINT:
+      PaintLines(hwnd);
+      return 0;
+    case WM_ERASEBACKGROUND:
+      return TRUE;
+  }
+  return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+void SetLongestLine(int length) {
+  std::memset(fileBuffer.longestLine.text, 'x', length);
+  fileBuffer.longestLine.text[length] = '\0';
+  fileBuffer.longestLine.length = static_cast<USHORT>(length);
+}
+
+}  // namespace
+
+COLOR CellColor(LineNumber line, std::int64_t column) { return Cell(line, column); }
+
+void ViewWindowTest::SetUp() {
+  hab = WinInitialize(0);
+  ASSERT_NE(hab, 0u);
+  hmq = WinCreateMsgQueue(hab, 0);
+  savedClient = hwndClient;
+  savedView = mainView;
+  savedMetrics = displayMetrics;
+  savedOptions = displayOptions;
+  mainView = ViewState{};
+  displayMetrics.lineHeight = TEST_LINE_HEIGHT;
+  displayMetrics.averageCharWidth = TEST_CHAR_WIDTH;
+  for (LONG& width : displayMetrics.widthTable) width = TEST_CHAR_WIDTH;
+  displayOptions.displayMode = DISPLAY_TEXT;
+  displayOptions.tabInterval = 8;
+  displayOptions.lineNumbers = 0;
+  fileBuffer.totalLines = 0;
+  fileBuffer.fileSize = 0;
+  SetLongestLine(0);
+  ASSERT_TRUE(WinRegisterClass(hab, TEST_CLASS, TestClientProc, 0, 0));
+  ULONG flags = FCF_TITLEBAR | FCF_VERTSCROLL | FCF_HORZSCROLL;
+  frame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, TEST_CLASS, "", 0, NULLHANDLE, 0,
+                             &client);
+  ASSERT_NE(frame, nullptr);
+  ASSERT_EQ(hwndClient, client);
+  SizeClient(320, 400);
+}
+
+void ViewWindowTest::TearDown() {
+  if (frame) WinDestroyWindow(frame);
+  PlatformRunUntilIdle();
+  fileBuffer.totalLines = 0;
+  fileBuffer.fileSize = 0;
+  SetLongestLine(0);
+  hwndClient = savedClient;
+  mainView = savedView;
+  displayMetrics = savedMetrics;
+  displayOptions = savedOptions;
+}
+
+void ViewWindowTest::SizeClient(LONG cx, LONG cy) {
+  RECTL frameRect, clientRect;
+  WinSetWindowPos(frame, nullptr, 20, 20, cx + 40, cy + 60, SWP_SIZE | SWP_MOVE);
+  PlatformRunUntilIdle();
+  WinQueryWindowRect(frame, &frameRect);
+  WinQueryWindowRect(client, &clientRect);
+  LONG dx = (frameRect.xRight - frameRect.xLeft) - (clientRect.xRight - clientRect.xLeft);
+  LONG dy = (frameRect.yTop - frameRect.yBottom) - (clientRect.yTop - clientRect.yBottom);
+  WinSetWindowPos(frame, nullptr, 20, 20, cx + dx, cy + dy, SWP_SIZE | SWP_MOVE);
+  PlatformRunUntilIdle();
+  WinQueryWindowRect(client, &clientRect);
+  ASSERT_EQ(clientRect.xRight - clientRect.xLeft, cx);
+  ASSERT_EQ(clientRect.yTop - clientRect.yBottom, cy);
+  ASSERT_EQ(mainView.cxClient, cx);
+  ASSERT_EQ(mainView.cyClient, cy);
+}
+
+void ViewWindowTest::LoadText(LineCount lines, int length) {
+  displayOptions.displayMode = DISPLAY_TEXT;
+  fileBuffer.totalLines = lines;
+  fileBuffer.fileSize = static_cast<FileOffset>(lines) * (length + 1);
+  SetLongestLine(length);
+  UpdateScrollBars(lines, TRUE, TRUE);
+  UpdateScrollBars(lines, FALSE, TRUE);
+  PlatformRunUntilIdle();
+}
+
+void ViewWindowTest::LoadHex(FileOffset size) {
+  displayOptions.displayMode = DISPLAY_HEX;
+  fileBuffer.fileSize = size;
+  UpdateScrollBars(0, TRUE, TRUE);
+  UpdateScrollBars(0, FALSE, TRUE);
+  PlatformRunUntilIdle();
+}
+
+std::vector<COLOR> ViewWindowTest::Pixels() {
+  std::vector<COLOR> pixels;
+  pixels.reserve(static_cast<std::size_t>(mainView.cxClient) * mainView.cyClient);
+  for (LONG y = mainView.cyClient - 1; y >= 0; --y)
+    for (LONG x = 0; x < mainView.cxClient; ++x) pixels.push_back(PlatformQueryPixel(client, x, y));
+  return pixels;
+}
+
+void ViewWindowTest::ExpectSameAsFullRepaint() {
+  PlatformRunUntilIdle();
+  std::vector<COLOR> scrolled = Pixels();
+  WinInvalidateRect(client, nullptr, FALSE);
+  PlatformRunUntilIdle();
+  std::vector<COLOR> repainted = Pixels();
+  ASSERT_EQ(scrolled.size(), repainted.size());
+  std::size_t differing = 0;
+  for (std::size_t i = 0; i < scrolled.size(); ++i) differing += scrolled[i] != repainted[i];
+  EXPECT_EQ(differing, 0u) << "pixels that differ from a full repaint";
+}
+
+MRESULT ViewWindowTest::VScroll(USHORT command, SHORT position) {
+  return WinSendMsg(client, WM_VSCROLL, MPFROMSHORT(FID_VERTSCROLL),
+                    MPFROM2SHORT(static_cast<USHORT>(position), command));
+}
+
+MRESULT ViewWindowTest::HScroll(USHORT command, SHORT position) {
+  return WinSendMsg(client, WM_HSCROLL, MPFROMSHORT(FID_HORZSCROLL),
+                    MPFROM2SHORT(static_cast<USHORT>(position), command));
+}
+
+MRESULT ViewWindowTest::Key(USHORT virtualKey, USHORT flags) {
+  return WinSendMsg(client, WM_CHAR, MPFROM2SHORT(KC_VIRTUALKEY | flags, 0),
+                    MPFROM2SHORT(0, virtualKey));
+}
+
+SHORT ViewWindowTest::BarPos(HWND bar) {
+  return static_cast<SHORT>(SHORT1FROMMR(WinSendMsg(bar, SBM_QUERYPOS, 0, 0)));
+}
+
+SHORT ViewWindowTest::BarMax(HWND bar) {
+  return static_cast<SHORT>(SHORT2FROMMP(WinSendMsg(bar, SBM_QUERYRANGE, 0, 0)));
+}

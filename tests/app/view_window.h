@@ -1,0 +1,56 @@
+// A framed test window whose client scrolls mainView the way the main window
+// does and paints every line in colours of its own, so that scrolled pixels can
+// be compared with a full repaint.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "app/options.h"
+#include "app/view_state.h"
+#include "platform/window.h"
+#include "view/display_metrics.h"
+
+inline constexpr SHORT TEST_LINE_HEIGHT = 16;
+inline constexpr SHORT TEST_CHAR_WIDTH = 8;
+
+// The colour of one 8-pixel cell of a document line; white below the document.
+COLOR CellColor(LineNumber line, std::int64_t column);
+
+class ViewWindowTest : public testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Sizes the frame so that the client is exactly cx by cy and lets it settle.
+  void SizeClient(LONG cx, LONG cy);
+  // A text document of lines lines whose longest line has length characters.
+  void LoadText(LineCount lines, int length);
+  // A hex dump of a file of size bytes.
+  void LoadHex(FileOffset size);
+  // Every pixel of the client, row by row from the top.
+  std::vector<COLOR> Pixels();
+  // The pixels as they are, then as a full repaint leaves them.
+  void ExpectSameAsFullRepaint();
+
+  MRESULT VScroll(USHORT command, SHORT position = 0);
+  MRESULT HScroll(USHORT command, SHORT position = 0);
+  MRESULT Key(USHORT virtualKey, USHORT flags = 0);
+
+  SHORT BarPos(HWND bar);
+  SHORT BarMax(HWND bar);
+
+  HWND frame = nullptr;
+  HWND client = nullptr;
+
+ private:
+  HWND savedClient = nullptr;
+  ViewState savedView;
+  DisplayMetrics savedMetrics;
+  DisplayOptions savedOptions;
+};
+
+// What the test window's last WM_PAINT was given to paint, and how many came.
+extern RECTL lastPaintRect;
+extern int paintCount;

@@ -1,0 +1,287 @@
+// The view font: which fonts make up the face table, creating and selecting a
+// choice, the metrics that follow it, and the display's own fonts.
+#include "view/fonts.h"
+
+#include <gtest/gtest.h>
+#include <strings.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/options.h"
+#include "platform/fonts.h"
+#include "platform/fonts_testing.h"
+#include "platform/graphics.h"
+#include "platform/testing.h"
+#include "platform/window.h"
+#include "view/display_metrics.h"
+
+namespace {
+
+MRESULT TestClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+FONTMETRICS Font(const char* face, SHORT decipoints, LONG match) {
+  FONTMETRICS m{};
+  std::strncpy(m.szFacename, face, FACESIZE - 1);
+  std::strncpy(m.szFamilyname, face, FACESIZE - 1);
+  m.sNominalPointSize = decipoints;
+  m.lMatch = match;
+  return m;
+}
+
+std::vector<std::string> FaceNames() {
+  return {fontTable.faceNames.begin(), fontTable.faceNames.end()};
+}
+
+class FontsTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    PlatformUseDesktopFonts();
+    HAB hab = WinInitialize(0);
+    ASSERT_NE(hab, 0u);
+    WinCreateMsgQueue(hab, 0);
+    WinRegisterClass(hab, "FontsTestClient", TestClientProc, 0, 0);
+    ULONG flags = FCF_TITLEBAR;
+    frame = WinCreateStdWindow(HWND_DESKTOP, 0, &flags, "FontsTestClient", "Fonts", 0, NULLHANDLE,
+                               0, &client);
+    ASSERT_NE(frame, nullptr);
+    WinSetWindowPos(frame, nullptr, 0, 0, 400, 300, SWP_SIZE | SWP_MOVE | SWP_SHOW);
+    HPS hps = WinGetPS(client);
+    LONG caps[2] = {0, 0};
+    DevQueryCaps(GpiQueryDevice(hps), CAPS_HORIZONTAL_FONT_RES, 2, caps);
+    WinReleasePS(hps);
+    xRes = static_cast<SHORT>(caps[0]);
+    yRes = static_cast<SHORT>(caps[1]);
+    fontChoice = FontChoice{};
+    displayMetrics = DisplayMetrics{};
+  }
+  void TearDown() override {
+    PlatformUseDesktopFonts();
+    PlatformSetMessageBoxResponder({});
+    WinDestroyWindow(frame);
+    PlatformRunUntilIdle(200);
+  }
+  // A font of the display's resolution.
+  FONTMETRICS Screen(const char* face, SHORT decipoints, LONG match) {
+    FONTMETRICS m = Font(face, decipoints, match);
+    m.sXDeviceRes = xRes;
+    m.sYDeviceRes = yRes;
+    return m;
+  }
+  void Enumerate(const std::vector<FONTMETRICS>& fonts) {
+    PlatformSetFontList(fonts.data(), static_cast<LONG>(fonts.size()));
+    HPS hps = WinGetPS(frame);
+    EnumerateFonts(hps);
+    WinReleasePS(hps);
+  }
+
+  HWND frame = nullptr;
+  HWND client = nullptr;
+  SHORT xRes = 0;
+  SHORT yRes = 0;
+};
+
+TEST_F(FontsTest, EnumerationKeepsUsableImageFontsOneFacePerNameIgnoringCase) {
+  ASSERT_GT(xRes, 0);
+  FONTMETRICS otherRes = Screen("Gamma", 100, 30);
+  otherRes.sXDeviceRes = static_cast<SHORT>(xRes + 24);
+  FONTMETRICS otherYRes = Screen("Gamma", 120, 31);
+  otherYRes.sYDeviceRes = static_cast<SHORT>(yRes * 2);
+  FONTMETRICS outline = Screen("Outline", 100, 32);
+  outline.fsDefn = FM_DEFN_OUTLINE;
+  std::vector<FONTMETRICS> fonts = {
+      Screen("Alpha", 80, 1),
+      Screen("Alpha Bold", 80, 2),
+      Screen("Beta Italic", 100, 3),
+      otherRes,
+      otherYRes,
+      outline,
+      Screen("ALPHA", 100, 4),
+      Screen("Boldface", 120, 5),
+      Screen("Gamma", 140, 6),
+      Screen("alpha", 120, 7),
+  };
+  // A face offered in twelve sizes keeps the first ten, in the order given.
+  for (LONG i = 0; i < 12; ++i)
+    fonts.push_back(Screen("Delta", static_cast<SHORT>(60 + 10 * i), 100 + i));
+  Enumerate(fonts);
+
+  ASSERT_EQ(fontTable.faceCount, 4);
+  // The first spelling of a name is the one listed; skipped fonts make no face.
+  EXPECT_EQ(FaceNames(), (std::vector<std::string>{"Alpha", "Boldface", "Gamma", "Delta"}));
+  for (USHORT f = 0; f < fontTable.faceCount; ++f) EXPECT_EQ(fontTable.faces[f].faceIndex, f);
+
+  const FontFace& alpha = fontTable.faces[0];
+  EXPECT_EQ(std::vector<USHORT>(alpha.pointSize, alpha.pointSize + 4),
+            (std::vector<USHORT>{80, 100, 120, 0}));
+  EXPECT_EQ(std::vector<LONG>(alpha.match, alpha.match + 4), (std::vector<LONG>{1, 4, 7, 0}));
+  const FontFace& gamma = fontTable.faces[2];
+  EXPECT_EQ(gamma.pointSize[0], 140);
+  EXPECT_EQ(gamma.match[0], 6);
+  EXPECT_EQ(gamma.pointSize[1], 0);
+  const FontFace& delta = fontTable.faces[3];
+  for (int slot = 0; slot < FONT_SIZE_SLOTS; ++slot) {
+    EXPECT_EQ(delta.pointSize[slot], 60 + 10 * slot);
+    EXPECT_EQ(delta.match[slot], 100 + slot);
+  }
+
+  Enumerate({});
+  EXPECT_EQ(fontTable.faceCount, 0);
+  EXPECT_TRUE(fontTable.faceNames.empty());
+}
+
+TEST_F(FontsTest, OnlyAnExistingFaceAndSizeCanBeCreatedAndSelected) {
+  Enumerate({Screen("Alpha", 80, 1), Screen("Alpha", 120, 2), Screen("Beta", 100, 3)});
+  ASSERT_EQ(SelectFont(client, 0, 1, FONT_BOLD), 1);
+  FontChoice before = fontChoice;
+  SHORT lineHeight = displayMetrics.lineHeight;
+
+  const struct {
+    SHORT face;
+    SHORT size;
+  } missing[] = {{-1, 0}, {2, 0}, {99, 0}, {0, -1}, {0, 10}, {0, 2}, {1, 1}};
+  HPS hps = WinGetPS(client);
+  for (const auto& m : missing) {
+    SCOPED_TRACE(testing::Message() << "face " << m.face << " size " << m.size);
+    EXPECT_EQ(CreateViewFont(hps, 1, m.face, m.size, 0), 0);
+    EXPECT_TRUE(GpiSetCharSet(hps, 1) == FALSE);  // nothing was created
+    EXPECT_EQ(SelectFont(client, m.face, m.size, 0), 0);
+    EXPECT_EQ(fontChoice.faceIndex, before.faceIndex);
+    EXPECT_EQ(fontChoice.sizeIndex, before.sizeIndex);
+    EXPECT_EQ(fontChoice.selection, before.selection);
+    EXPECT_EQ(displayMetrics.lineHeight, lineHeight);
+  }
+  EXPECT_EQ(CreateViewFont(hps, 1, 1, 0, FONT_ITALIC), FONT_MATCH);
+  WinReleasePS(hps);
+
+  EXPECT_EQ(before.faceIndex, 0);
+  EXPECT_EQ(before.sizeIndex, 1);
+  EXPECT_EQ(before.selection, FONT_BOLD);
+  EXPECT_EQ(before.fontId, 1u);
+}
+
+TEST_F(FontsTest, LogicalFontsLiveInTheirPresentationSpace) {
+  Enumerate({Screen("Alpha", 80, 1), Screen("Alpha", 240, 2)});
+  HPS hps = WinGetPS(client);
+  FATTRS attrs{};
+  attrs.usRecordLength = sizeof attrs;
+  std::strcpy(attrs.szFacename, "alpha");  // faces match without case
+  attrs.lMatch = 2;
+  EXPECT_EQ(GpiCreateLogFont(hps, nullptr, 0, &attrs), GPI_ERROR);
+  EXPECT_EQ(GpiCreateLogFont(hps, nullptr, 255, &attrs), GPI_ERROR);
+  EXPECT_EQ(GpiCreateLogFont(hps, nullptr, 1, &attrs), FONT_MATCH);
+  EXPECT_EQ(GpiCreateLogFont(hps, nullptr, 1, &attrs), GPI_ERROR);  // id in use
+  attrs.lMatch = 77;
+  EXPECT_EQ(GpiCreateLogFont(hps, nullptr, 2, &attrs), FONT_DEFAULT);
+  std::strcpy(attrs.szFacename, "Beta");
+  attrs.lMatch = 1;  // a match number of another face
+  EXPECT_EQ(GpiCreateLogFont(hps, nullptr, 3, &attrs), FONT_DEFAULT);
+
+  FONTMETRICS small{}, large{};
+  ASSERT_TRUE(GpiQueryFontMetrics(hps, sizeof small, &small));
+  ASSERT_TRUE(GpiSetCharSet(hps, 1));
+  ASSERT_TRUE(GpiQueryFontMetrics(hps, sizeof large, &large));
+  EXPECT_EQ(large.lMatch, 2);
+  EXPECT_EQ(large.sNominalPointSize, 240);
+  EXPECT_GT(large.lMaxBaselineExt, small.lMaxBaselineExt);
+  EXPECT_EQ(large.lMaxBaselineExt, large.lMaxAscender + large.lMaxDescender);
+
+  EXPECT_FALSE(GpiSetCharSet(hps, 9));
+  EXPECT_EQ(GpiQueryCharSet(hps), 1);
+  EXPECT_TRUE(GpiDeleteSetId(hps, 1));
+  EXPECT_EQ(GpiQueryCharSet(hps), 0);  // back to the default font
+  EXPECT_FALSE(GpiDeleteSetId(hps, 1));
+  WinReleasePS(hps);
+
+  // Another space of the same window starts with none of them.
+  hps = WinGetPS(client);
+  EXPECT_FALSE(GpiSetCharSet(hps, 2));
+  WinReleasePS(hps);
+}
+
+TEST_F(FontsTest, DesktopOffersImageFontsWithAReadableFixedPitchFaceFirst) {
+  FontStartUp(frame);
+  ASSERT_GT(fontTable.faceCount, 0);
+  // The default font is measured before any font is selected.
+  EXPECT_GT(displayMetrics.lineHeight, 0);
+  EXPECT_EQ(displayMetrics.widthTable['i'], displayMetrics.widthTable['W']);
+
+  HPS hps = WinGetPS(frame);
+  LONG count = 0;
+  LONG total = GpiQueryFonts(hps, QF_PUBLIC, nullptr, &count, sizeof(FONTMETRICS), nullptr);
+  ASSERT_GT(total, 0);
+  std::vector<FONTMETRICS> fonts(static_cast<std::size_t>(total));
+  count = total;
+  EXPECT_EQ(GpiQueryFonts(hps, QF_PUBLIC, nullptr, &count, sizeof(FONTMETRICS), fonts.data()), 0);
+  EXPECT_EQ(count, total);
+  std::vector<LONG> matches;
+  for (const FONTMETRICS& f : fonts) {
+    SCOPED_TRACE(f.szFacename);
+    EXPECT_EQ(f.fsDefn & FM_DEFN_OUTLINE, 0);
+    EXPECT_EQ(f.sXDeviceRes, xRes);
+    EXPECT_EQ(f.sYDeviceRes, yRes);
+    EXPECT_EQ(f.sNominalPointSize % 10, 0);  // whole points, as the dialog lists them
+    matches.push_back(f.lMatch);
+  }
+  std::sort(matches.begin(), matches.end());
+  EXPECT_EQ(std::adjacent_find(matches.begin(), matches.end()), matches.end());
+  WinReleasePS(hps);
+
+  // The shipped default, face 0 at size index 2: a monospaced 10 point font.
+  EXPECT_EQ(fontTable.faces[0].pointSize[2], 100);
+  ASSERT_EQ(SelectFont(client, 0, 2, 0), 1);
+  EXPECT_EQ(displayMetrics.widthTable['i'], displayMetrics.widthTable['W']);
+  EXPECT_EQ(displayMetrics.widthTable['i'], displayMetrics.averageCharWidth);
+  EXPECT_GE(displayMetrics.lineHeight, 10 * yRes / 72);
+  EXPECT_LE(displayMetrics.lineHeight, 20 * yRes / 72);
+  EXPECT_GT(displayMetrics.maxDescender, 0);
+  EXPECT_LT(displayMetrics.maxDescender, displayMetrics.lineHeight);
+  // The text pointer's hotspot is in the middle of its cell.
+  EXPECT_EQ(displayMetrics.pointerRowOffset, displayMetrics.lineHeight / 2);
+  // Widths are per byte of code page 850: its letters and the graphic characters
+  // it has in place of control codes.
+  EXPECT_EQ(displayMetrics.widthTable[0x84], displayMetrics.widthTable['a']);  // a umlaut
+  EXPECT_GT(displayMetrics.widthTable[0x01], 0);
+  EXPECT_GT(displayMetrics.widthTable[0xDB], 0);
+
+  std::vector<std::string> names = FaceNames();
+  for (std::size_t i = 0; i < names.size(); ++i)
+    for (std::size_t j = i + 1; j < names.size(); ++j)
+      EXPECT_NE(strcasecmp(names[i].c_str(), names[j].c_str()), 0);
+}
+
+TEST_F(FontsTest, SavedFontThatNoLongerExistsLeavesTheDefaultFontWithoutAMessage) {
+  int boxes = 0;
+  PlatformSetMessageBoxResponder([&](const MessageBoxRequest&) {
+    ++boxes;
+    return MBID_OK;
+  });
+  FontStartUp(frame);
+  DisplayMetrics defaults = displayMetrics;
+  DisplayOptions saved = displayOptions;
+  const struct {
+    SHORT face;
+    SHORT size;
+  } cases[] = {{static_cast<SHORT>(fontTable.faceCount), 0}, {0, 10}, {-3, 2}};
+  for (const auto& c : cases) {
+    displayOptions.fontFaceIndex = c.face;
+    displayOptions.fontSizeIndex = c.size;
+    SelectSavedFont(client);
+    EXPECT_EQ(fontChoice.fontId, 0u);
+    EXPECT_EQ(displayMetrics.lineHeight, defaults.lineHeight);
+    EXPECT_EQ(
+        std::memcmp(displayMetrics.widthTable, defaults.widthTable, sizeof defaults.widthTable), 0);
+  }
+  displayOptions.fontFaceIndex = 0;
+  displayOptions.fontSizeIndex = 2;
+  SelectSavedFont(client);
+  EXPECT_EQ(fontChoice.fontId, 1u);
+  EXPECT_EQ(boxes, 0);
+  displayOptions = saved;
+}
+
+}  // namespace

@@ -1,0 +1,161 @@
+// The Select Font dialog: picks a face and one of its sizes from the font table,
+// and the Bold and Italic attributes, and makes them the view font.
+#include "view/font_dialog.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/options.h"
+#include "dialogs/center_dialog.h"
+#include "platform/dialog.h"
+#include "platform/graphics.h"
+#include "platform/resources.h"
+#include "resources/dialog_templates_fonts.h"
+#include "view/fonts.h"
+
+namespace {
+
+constexpr ULONG IDS_PROGRAMTITLE = 19;
+constexpr ULONG IDS_FONTNOTFOUND = 107;
+constexpr int TEXT_SIZE = 80;
+constexpr int SIZE_TEXT_SIZE = 4;  // sizes read back have at most three digits
+
+// The face and size picked so far; the font in use changes only at OK.
+SHORT chosenFace = 0;
+SHORT chosenSize = 0;
+
+const FontFace* Face(SHORT face) {
+  if (face < 0 || face >= fontTable.faceCount) return nullptr;
+  return &fontTable.faces[static_cast<std::size_t>(face)];
+}
+
+// The text of a size as list 114 shows it: whole points. Empty for a slot that
+// holds no size.
+void SizeText(SHORT face, SHORT size, char* text, int textSize) {
+  text[0] = '\0';
+  const FontFace* f = Face(face);
+  if (!f || size < 0 || size >= FONT_SIZE_SLOTS || f->pointSize[size] == 0) return;
+  std::snprintf(text, static_cast<std::size_t>(textSize), "%d", f->pointSize[size] / 10);
+}
+
+void FillSizes(HWND dlg, SHORT face) {
+  const FontFace* f = Face(face);
+  if (!f) return;
+  for (int slot = 0; slot < FONT_SIZE_SLOTS; ++slot) {
+    if (f->pointSize[slot] == 0) continue;
+    char text[SIZE_TEXT_SIZE + 4];
+    std::snprintf(text, sizeof text, "%d", f->pointSize[slot] / 10);
+    WinSendDlgItemMsg(dlg, IDL_FONTSIZES, LM_INSERTITEM, MPFROMSHORT(LIT_END), MPFROMP(text));
+  }
+}
+
+// Selects the size whose text is sizeText, or the first size when there is none.
+void SelectSize(HWND dlg, const char* sizeText) {
+  SHORT item = LIT_NONE;
+  if (sizeText[0])
+    item = static_cast<SHORT>(SHORT1FROMMR(WinSendDlgItemMsg(
+        dlg, IDL_FONTSIZES, LM_SEARCHSTRING,
+        MPFROM2SHORT(LSS_CASESENSITIVE, static_cast<USHORT>(LIT_FIRST)), MPFROMP(sizeText))));
+  if (item < 0) item = 0;
+  WinSendDlgItemMsg(dlg, IDL_FONTSIZES, LM_SELECTITEM, MPFROMSHORT(item), TRUE);
+}
+
+void InitDialog(HWND dlg) {
+  HWND client = WinQueryWindow(dlg, QW_OWNER);
+  CenterDialog(dlg, WinQueryWindow(client, QW_PARENT));
+  chosenFace = static_cast<SHORT>(fontChoice.faceIndex);
+  chosenSize = static_cast<SHORT>(fontChoice.sizeIndex);
+  for (const char* name : fontTable.faceNames)
+    WinSendDlgItemMsg(dlg, IDL_FONTFACES, LM_INSERTITEM, MPFROMSHORT(LIT_END), MPFROMP(name));
+  FillSizes(dlg, 0);
+  WinSendDlgItemMsg(dlg, IDL_FONTFACES, LM_SELECTITEM, MPFROMSHORT(fontChoice.faceIndex), TRUE);
+  char text[SIZE_TEXT_SIZE + 4];
+  SizeText(static_cast<SHORT>(fontChoice.faceIndex), static_cast<SHORT>(fontChoice.sizeIndex), text,
+           sizeof text);
+  SelectSize(dlg, text);
+  WinSendDlgItemMsg(dlg, IDC_FONTITALIC, BM_SETCHECK,
+                    MPFROMSHORT((fontChoice.selection & FONT_ITALIC) ? 1 : 0), 0);
+  WinSendDlgItemMsg(dlg, IDC_FONTBOLD, BM_SETCHECK,
+                    MPFROMSHORT((fontChoice.selection & FONT_BOLD) ? 1 : 0), 0);
+  WinSetFocus(HWND_DESKTOP, WinWindowFromID(dlg, IDL_FONTFACES));
+}
+
+// A face was picked: offer its sizes, keeping the size picked so far when the
+// new face has it.
+void FaceChanged(HWND dlg) {
+  auto face = static_cast<SHORT>(SHORT1FROMMR(
+      WinSendDlgItemMsg(dlg, IDL_FONTFACES, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), 0)));
+  if (face < 0) return;
+  char text[SIZE_TEXT_SIZE + 4];
+  SizeText(chosenFace, chosenSize, text, sizeof text);
+  chosenFace = face;
+  WinSendDlgItemMsg(dlg, IDL_FONTSIZES, LM_DELETEALL, 0, 0);
+  FillSizes(dlg, chosenFace);
+  SelectSize(dlg, text);
+}
+
+// A size was picked: find its slot in the chosen face; 10 when no slot has it.
+void SizeChanged(HWND dlg) {
+  auto item = static_cast<SHORT>(SHORT1FROMMR(
+      WinSendDlgItemMsg(dlg, IDL_FONTSIZES, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), 0)));
+  char text[SIZE_TEXT_SIZE] = "";
+  if (item >= 0)
+    WinSendDlgItemMsg(dlg, IDL_FONTSIZES, LM_QUERYITEMTEXT,
+                      MPFROM2SHORT(static_cast<USHORT>(item), SIZE_TEXT_SIZE), MPFROMP(text));
+  int points = std::atoi(text);
+  chosenSize = FONT_SIZE_SLOTS;
+  const FontFace* f = Face(chosenFace);
+  // An empty text must not pick an empty slot.
+  if (!f || points <= 0) return;
+  for (SHORT slot = 0; slot < FONT_SIZE_SLOTS; ++slot) {
+    if (f->pointSize[slot] == points * 10) {
+      chosenSize = slot;
+      return;
+    }
+  }
+}
+
+void Accept(HWND dlg) {
+  USHORT selection = 0;
+  if (WinSendDlgItemMsg(dlg, IDC_FONTITALIC, BM_QUERYCHECK, 0, 0)) selection |= FONT_ITALIC;
+  if (WinSendDlgItemMsg(dlg, IDC_FONTBOLD, BM_QUERYCHECK, 0, 0)) selection |= FONT_BOLD;
+  HWND client = WinQueryWindow(dlg, QW_OWNER);
+  if (SelectFont(client, chosenFace, chosenSize, selection)) {
+    displayOptions.fontFaceIndex = chosenFace;
+    displayOptions.fontSizeIndex = chosenSize;
+    displayOptions.fontSelection = selection;
+    WinDismissDlg(dlg, 1);
+    WinInvalidateRect(client, nullptr, FALSE);
+    if (fontChangedHook) fontChangedHook();
+    return;
+  }
+  HAB hab = WinQueryAnchorBlock(dlg);
+  char text[TEXT_SIZE] = "";
+  char caption[TEXT_SIZE] = "";
+  WinLoadString(hab, NULLHANDLE, IDS_FONTNOTFOUND, sizeof text, text);
+  WinLoadString(hab, NULLHANDLE, IDS_PROGRAMTITLE, sizeof caption, caption);
+  WinMessageBox(HWND_DESKTOP, dlg, text, caption, 0, MB_OK | MB_ICONEXCLAMATION);
+}
+
+}  // namespace
+
+MRESULT FONTDLG(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  switch (msg) {
+    case WM_INITDLG:
+      InitDialog(hwnd);
+      return FALSE;
+    case WM_CONTROL:
+      if (SHORT1FROMMP(mp1) == IDL_FONTFACES)
+        FaceChanged(hwnd);
+      else if (SHORT1FROMMP(mp1) == IDL_FONTSIZES)
+        SizeChanged(hwnd);
+      return 0;
+    case WM_COMMAND:
+      if (SHORT1FROMMP(mp1) == DID_OK)
+        Accept(hwnd);
+      else if (SHORT1FROMMP(mp1) == DID_CANCEL)
+        WinDismissDlg(hwnd, 1);
+      return 0;
+  }
+  return WinDefDlgProc(hwnd, msg, mp1, mp2);
+}

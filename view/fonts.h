@@ -1,0 +1,64 @@
+// The view font: the table of usable faces and sizes built at start-up, the font
+// choice in use, and the operations that create, select and measure it.
+#pragma once
+
+#include <vector>
+
+#include "platform/types.h"
+
+inline constexpr int FONT_SIZE_SLOTS = 10;
+
+#pragma pack(push, 1)
+// One face of the table; slots after its last size hold 0.
+struct FontFace {
+  USHORT faceIndex;
+  LONG match[FONT_SIZE_SLOTS];        // lMatch of the font of each size
+  USHORT pointSize[FONT_SIZE_SLOTS];  // sNominalPointSize, decipoints
+};
+#pragma pack(pop)
+static_assert(sizeof(FontFace) == 62);
+
+// Invariant: faceNames and faces have faceCount entries; faceNames point into
+// nameBlock, and no two names are equal ignoring case.
+struct FontTable {
+  USHORT faceCount = 0;
+  std::vector<char> nameBlock;  // the names, each zero-terminated, one after another
+  std::vector<const char*> faceNames;
+  std::vector<FontFace> faces;
+};
+
+inline constexpr USHORT FONT_ITALIC = 0x0001;
+inline constexpr USHORT FONT_BOLD = 0x0020;
+
+struct FontChoice {
+  USHORT faceIndex = 0;
+  USHORT sizeIndex = 0;
+  USHORT selection = 0;  // FONT_ITALIC, FONT_BOLD
+  ULONG fontId = 0;      // 0 while the system default font is in use, else 1
+};
+
+extern FontTable fontTable;
+extern FontChoice fontChoice;
+
+// Called after the Select Font dialog changed the font, to fit the main view to
+// the new line height and repaint it. Set by the shell; null does nothing.
+extern void (*fontChangedHook)();
+
+// Builds fontTable from the image fonts of the space's device.
+void EnumerateFonts(HPS hps);
+// Loads displayMetrics from the font selected in the space; returns the result
+// of GpiQueryWidthTable.
+BOOL LoadFontMetrics(HPS hps);
+// Creates logical font fontId for a face and size of the table: the result of
+// GpiCreateLogFont, or 0 without creating anything for a face, size or slot that
+// does not exist.
+LONG CreateViewFont(HPS hps, LONG fontId, SHORT faceIndex, SHORT sizeIndex, USHORT selection);
+// Makes the choice current and loads its metrics; 1 when it became current, 0
+// (and nothing changed) when the font cannot be created exactly.
+int SelectFont(HWND hwnd, SHORT faceIndex, SHORT sizeIndex, USHORT selection);
+
+// Start-up: the table of fonts and the metrics of the default font, measured in
+// a presentation space of the main frame.
+void FontStartUp(HWND frame);
+// Start-up: the font saved in DisplayOptions, when it still exists.
+void SelectSavedFont(HWND client);

@@ -1,0 +1,67 @@
+// Text widths with tab expansion and the widths of the widest document lines.
+#include "view/measure_text.h"
+
+#include <cstring>
+
+#include "app/options.h"
+#include "doc/file_buffer.h"
+#include "doc/formatting.h"
+
+namespace {
+
+constexpr unsigned char TAB = '\t';
+constexpr int ROW_ADDRESS_LENGTH = 9;  // below 4 GiB
+
+// As the text display turns a byte into a character: a tab and 32..126 stay, the
+// rest shows as a blank.
+char DisplayCharacter(unsigned char c, bool sevenBit) {
+  if (sevenBit) c &= 0x7F;
+  return (c == TAB || (c >= 32 && c <= 126)) ? static_cast<char>(c) : ' ';
+}
+
+}  // namespace
+
+LONG MeasureText(const LONG* widthTable, char* text, int count, int tabInterval, LONG* advances) {
+  const LONG tabWidth = widthTable[' '] * tabInterval;
+  LONG total = 0;
+  for (int i = 0; i < count && text[i] != '\0'; ++i) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    LONG advance;
+    if (c == TAB) {
+      advance = tabWidth == 0 ? 0 : (total / tabWidth + 1) * tabWidth - total;
+      text[i] = ' ';
+    } else {
+      advance = widthTable[c];
+    }
+    total += advance;
+    if (advances) advances[i] = advance;
+  }
+  return total;
+}
+
+LONG HexRowWidth(const LONG* widthTable, FileOffset fileSize) {
+  FileOffset lastRow = fileSize == 0 ? 0 : (fileSize - 1) & ~FileOffset{15};
+  char address[HEX_ROW_BUFFER_SIZE];
+  int addressLength =
+      FormatRowAddress(static_cast<USHORT>(lastRow & 0xFFFF), lastRow >> 16, address);
+  int rowLength = HEX_ROW_LENGTH + (addressLength - ROW_ADDRESS_LENGTH);
+  return rowLength * widthTable['D'];
+}
+
+LONG MeasureLongestLine(const LONG* widthTable, LineCount lineCount) {
+  char raw[LINE_TEXT_BUFFER_SIZE];
+  int length = QueryLongestLine(raw);
+  if (length > 0 && raw[length - 1] == '\n') --length;
+  if (length > 0 && raw[length - 1] == '\r') --length;
+
+  char text[LINE_TEXT_BUFFER_SIZE + LINE_NUMBER_BUFFER_SIZE];
+  int count = 0;
+  // The widest number field is the last line's; every other has as many digits
+  // or fewer.
+  if (displayOptions.lineNumbers) count = FormatLineNumber(lineCount > 0 ? lineCount : 1, text);
+  bool sevenBit = (displayOptions.displayMode & DISPLAY_7BIT) != 0;
+  for (int i = 0; i < length && count < MAX_LINE_LENGTH; ++i)
+    text[count++] = DisplayCharacter(static_cast<unsigned char>(raw[i]), sevenBit);
+  text[count] = '\0';
+  return MeasureText(widthTable, text, count, displayOptions.tabInterval, nullptr);
+}

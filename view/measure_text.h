@@ -1,0 +1,28 @@
+// Widths of runs of display text with tab expansion, and the document widths the
+// horizontal scroll range is made of.
+#pragma once
+
+#include "doc/doc_types.h"
+#include "platform/types.h"
+
+// A font's widths come as one entry per byte value (code page 850).
+inline constexpr int WIDTH_TABLE_SIZE = 256;
+
+// The width of at most count characters of text, stopping early at a zero byte.
+// A tab reaches the next multiple of tabInterval space widths, counted from the
+// first character of the run (a tab standing on a stop moves a full interval; an
+// interval of 0 gives tabs no width). Every tab read is overwritten with a space,
+// so callers that must keep their text measure a copy. When advances is given it
+// receives one advance per character read.
+LONG MeasureText(const LONG* widthTable, char* text, int count, int tabInterval, LONG* advances);
+
+// The width of one hex-dump row of a file of fileSize bytes: every column counts
+// as the width of D. Rows from 4 GiB on have a longer address, so the last row
+// decides.
+LONG HexRowWidth(const LONG* widthTable, FileOffset fileSize);
+
+// The width of the document's longest line as the text display shows it: without
+// its line end, bytes mapped to display characters (7-bit when asked), with the
+// line-number field of a document of lineCount lines in front when line numbers
+// are on, and with the current tab interval. longestLine itself is not changed.
+LONG MeasureLongestLine(const LONG* widthTable, LineCount lineCount);
