@@ -12,6 +12,7 @@
 #include "platform/graphics.h"
 #include "platform/resources.h"
 #include "view/display_metrics.h"
+#include "view/paint_text.h"
 #include "view/selection_state.h"
 
 int windowActive = 0;
@@ -89,7 +90,7 @@ void OnClose(HWND hwnd) {
 void OnPaint(HWND hwnd) {
   RECTL update;
   HPS hps = WinBeginPaint(hwnd, nullptr, &update);
-  WinFillRect(hps, &update, windowColor);
+  PaintText(hps, update, mainView, ViewColors{windowTextColor, windowColor, staticTextColor});
   WinEndPaint(hps);
 }
 

@@ -18,6 +18,7 @@
 #include "platform/threads.h"
 #include "print/print_job.h"
 #include "resources/resources.h"
+#include "view/fonts.h"
 
 HAB hab = 0;
 HMQ hmq = 0;
@@ -106,6 +107,7 @@ int InitApplication() {
   hwndMenu = WinWindowFromID(hwndFrame, FID_MENU);
   SetDocumentWindows(hwndFrame, hwndClient);
   documentHooks = DocumentHooks{OnDocumentOpened, OnDocumentClosed};
+  FontStartUp(hwndFrame);
 
   // Centred across, in the upper part of the screen, as the logo window stands.
   LONG cxScreen = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN);
@@ -118,6 +120,7 @@ int InitApplication() {
 
   textPointer = WinQuerySysPointer(HWND_DESKTOP, SPTR_TEXT, FALSE);
   WinSetPointer(HWND_DESKTOP, textPointer);
+  SelectSavedFont(hwndClient);
 
   switchEntry = SWCNTRL{};
   switchEntry.hwnd = hwndFrame;

@@ -4,6 +4,7 @@
 #include <strings.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -19,6 +20,7 @@
 #include "platform/codepage.h"
 #include "platform/fonts.h"
 #include "platform/fonts_testing.h"
+#include "platform/gunzip.h"
 #include "platform/presentation_space.h"
 #include "platform/window.h"
 
@@ -90,9 +92,18 @@ std::string FaceName(const QString& family) {
 void RegisterBitmapFamilies() {
   for (const BitmapFiles& b : BITMAP_FAMILIES) {
     QDir folder(QString::fromLatin1(b.folder));
-    for (const QString& file :
-         folder.entryList({QString::fromLatin1(b.pattern)}, QDir::Files, QDir::Name))
-      QFontDatabase::addApplicationFont(folder.filePath(file));
+    for (const QString& name :
+         folder.entryList({QString::fromLatin1(b.pattern)}, QDir::Files, QDir::Name)) {
+      QFile file(folder.filePath(name));
+      if (!file.open(QIODevice::ReadOnly)) continue;
+      QByteArray packed = file.readAll();
+      std::vector<unsigned char> font;
+      if (!Gunzip(reinterpret_cast<const unsigned char*>(packed.constData()),
+                  static_cast<std::size_t>(packed.size()), &font))
+        continue;
+      QFontDatabase::addApplicationFontFromData(QByteArray(
+          reinterpret_cast<const char*>(font.data()), static_cast<qsizetype>(font.size())));
+    }
   }
 }
 
@@ -271,7 +282,9 @@ void PlatformSetFontList(const FONTMETRICS* fonts, LONG count) {
   substituteFonts = &table;
 }
 
-void PlatformUseDesktopFonts() { substituteFonts = nullptr; }
+void PlatformUseDesktopFonts() {
+  substituteFonts = nullptr;
+}
 
 LONG GpiQueryFonts(HPS hps, ULONG options, PCSZ face, LONG* requestCount, LONG metricsLength,
                    FONTMETRICS* metrics) {

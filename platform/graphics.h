@@ -31,3 +31,40 @@ LONG WinScrollWindow(HWND hwnd, LONG dx, LONG dy, const RECTL* scroll, const REC
                      void* updateRegion, RECTL* update, ULONG flags);
 
 BOOL GpiErase(HPS hps);
+
+// ---- Colours, positions and text -------------------------------------------
+inline constexpr LONG LCOL_RESET = 0x0001;
+inline constexpr LONG LCOLF_RGB = 2;
+inline constexpr LONG BM_DEFAULT = 0;
+inline constexpr LONG BM_OVERPAINT = 2;
+inline constexpr LONG BM_LEAVEALONE = 5;
+
+// Colours are always RGB in this layer; the call is kept for the callers' shape.
+BOOL GpiCreateLogColorTable(HPS hps, ULONG options, LONG format, LONG start, LONG count,
+                            const LONG* table);
+BOOL GpiSetColor(HPS hps, COLOR color);
+BOOL GpiSetBackColor(HPS hps, COLOR color);
+BOOL GpiSetBackMix(HPS hps, LONG mix);
+BOOL GpiMove(HPS hps, const POINTL* point);
+BOOL GpiQueryCurrentPosition(HPS hps, POINTL* point);
+
+inline constexpr ULONG CHS_OPAQUE = 0x0001;
+inline constexpr ULONG CHS_VECTOR = 0x0002;
+inline constexpr ULONG CHS_CLIP = 0x0008;
+
+// Draws count code page 850 characters from the current position (the baseline),
+// each advanced by its entry of increments with CHS_VECTOR (else by the font's
+// widths), clipped to rect with CHS_CLIP. The current position moves past the
+// text. With BM_OVERPAINT the characters' cells are first filled with the
+// background colour.
+LONG GpiCharStringPos(HPS hps, const RECTL* rect, ULONG options, LONG count, const char* chars,
+                      const LONG* increments);
+LONG GpiCharStringAt(HPS hps, const POINTL* point, LONG count, const char* chars);
+
+// Regions: only rectangles are needed; the clip region limits all drawing.
+using HRGN = std::uintptr_t;
+HRGN GpiCreateRegion(HPS hps, LONG count, const RECTL* rects);
+BOOL GpiDestroyRegion(HPS hps, HRGN region);
+// Sets the clip region (0 removes it); the previous one is returned in *old and
+// belongs to the caller again.
+LONG GpiSetClipRegion(HPS hps, HRGN region, HRGN* old);

@@ -57,8 +57,12 @@ QPainter* BeginDrawing(HPS hps) {
   OpenPainter& open = Painters()[w];
   if (!open.painter) open.painter = new QPainter(&w->backing);
   ++open.users;
-  if (hps->clipped)
+  if (hps->clipped && hps->regionClipped)
+    open.painter->setClipRegion(hps->clip & hps->region);
+  else if (hps->clipped)
     open.painter->setClipRegion(hps->clip);
+  else if (hps->regionClipped)
+    open.painter->setClipRegion(hps->region);
   else
     open.painter->setClipping(false);
   return open.painter;

@@ -18,6 +18,10 @@ struct PresentationSpace {
   COLOR backColor = 0xFFFFFF;
   LONG backMix = 0;
   POINTL position{0, 0};
+  // The clip region set by the program, window pixels, top-left origin; it
+  // narrows the paint's own clip.
+  bool regionClipped = false;
+  QRegion region;
   // Logical fonts (GpiCreateLogFont) by local id, and the one text is drawn in;
   // 0 is the system default font.
   struct LogicalFont {

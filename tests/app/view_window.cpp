@@ -123,13 +123,16 @@ void ViewWindowTest::TearDown() {
 
 void ViewWindowTest::SizeClient(LONG cx, LONG cy) {
   RECTL frameRect, clientRect;
-  WinSetWindowPos(frame, nullptr, 20, 20, cx + 40, cy + 60, SWP_SIZE | SWP_MOVE);
-  PlatformRunUntilIdle();
-  WinQueryWindowRect(frame, &frameRect);
-  WinQueryWindowRect(client, &clientRect);
-  LONG dx = (frameRect.xRight - frameRect.xLeft) - (clientRect.xRight - clientRect.xLeft);
-  LONG dy = (frameRect.yTop - frameRect.yBottom) - (clientRect.yTop - clientRect.yBottom);
-  WinSetWindowPos(frame, nullptr, 20, 20, cx + dx, cy + dy, SWP_SIZE | SWP_MOVE);
+  if (!frameExtraX && !frameExtraY) {
+    // The frame's border, title and scroll bars, measured once.
+    WinSetWindowPos(frame, nullptr, 20, 20, cx + 40, cy + 60, SWP_SIZE | SWP_MOVE);
+    PlatformRunUntilIdle();
+    WinQueryWindowRect(frame, &frameRect);
+    WinQueryWindowRect(client, &clientRect);
+    frameExtraX = (frameRect.xRight - frameRect.xLeft) - (clientRect.xRight - clientRect.xLeft);
+    frameExtraY = (frameRect.yTop - frameRect.yBottom) - (clientRect.yTop - clientRect.yBottom);
+  }
+  WinSetWindowPos(frame, nullptr, 20, 20, cx + frameExtraX, cy + frameExtraY, SWP_SIZE | SWP_MOVE);
   PlatformRunUntilIdle();
   WinQueryWindowRect(client, &clientRect);
   ASSERT_EQ(clientRect.xRight - clientRect.xLeft, cx);

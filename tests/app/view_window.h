@@ -45,6 +45,8 @@ class ViewWindowTest : public testing::Test {
   HWND client = nullptr;
 
  private:
+  LONG frameExtraX = 0;
+  LONG frameExtraY = 0;
   HWND savedClient = nullptr;
   ViewState savedView;
   DisplayMetrics savedMetrics;

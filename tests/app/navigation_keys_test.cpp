@@ -1,0 +1,100 @@
+// The navigation keys outside Mark mode: which keys move the view, and where.
+#include <gtest/gtest.h>
+
+#include "app/navigation_keys.h"
+#include "app/view_state.h"
+#include "doc/file_buffer.h"
+#include "platform/graphics.h"
+#include "platform/testing.h"
+#include "tests/app/view_window.h"
+
+namespace {
+
+using NavigationKeysTest = ViewWindowTest;
+
+// 100 lines of 800 pixels in a 320 x 400 window (25 rows), starting at line 30,
+// 80 pixels to the right.
+TEST_F(NavigationKeysTest, KeysMoveTheViewAsTheTableSays) {
+  struct Case {
+    USHORT key;
+    USHORT flags;
+    LineNumber top;
+    SHORT left;
+  } cases[] = {
+      {VK_PAGEDOWN, 0, 55, 80},        {VK_PAGEUP, 0, 5, 80},
+      {VK_PAGEDOWN, KC_CTRL, 30, 400}, {VK_PAGEUP, KC_CTRL, 30, 0},
+      {VK_HOME, 0, 30, 0},             {VK_END, 0, 30, 480},
+      {VK_HOME, KC_CTRL, 0, 80},       {VK_END, KC_CTRL, 75, 80},
+      {VK_LEFT, 0, 30, 72},            {VK_LEFT, KC_CTRL, 30, 72},
+      {VK_RIGHT, 0, 30, 88},           {VK_RIGHT, KC_CTRL, 30, 88},
+      {VK_UP, 0, 29, 80},              {VK_UP, KC_CTRL, 29, 80},
+      {VK_DOWN, 0, 31, 80},            {VK_DOWN, KC_CTRL | KC_SHIFT, 31, 80},
+  };
+  LoadText(100, 100);
+  for (const Case& c : cases) {
+    VScroll(SB_SLIDERPOSITION, 30);
+    HScroll(SB_SLIDERPOSITION, 80);
+    EXPECT_EQ(Key(c.key, c.flags), static_cast<MRESULT>(TRUE)) << c.key;
+    EXPECT_EQ(mainView.topLine, c.top) << "key " << c.key << " flags " << c.flags;
+    EXPECT_EQ(mainView.hScrollPos, c.left) << "key " << c.key << " flags " << c.flags;
+    EXPECT_EQ(BarPos(mainView.hwndVScroll), c.top) << "key " << c.key << " flags " << c.flags;
+    EXPECT_EQ(BarPos(mainView.hwndHScroll), c.left) << "key " << c.key << " flags " << c.flags;
+  }
+}
+
+TEST_F(NavigationKeysTest, OtherKeysAndReleasesAreLeftAlone) {
+  LoadText(100, 100);
+  VScroll(SB_SLIDERPOSITION, 30);
+  HScroll(SB_SLIDERPOSITION, 80);
+  for (USHORT key : {VK_SPACE, VK_PRINTSCRN, VK_INSERT, VK_DELETE, USHORT{28}, USHORT{29}, VK_ENTER,
+                     USHORT{31}, VK_F1, VK_F2, VK_ESC, USHORT{0}}) {
+    EXPECT_EQ(OnNavigationKey(client, MPFROM2SHORT(KC_VIRTUALKEY, 0), MPFROM2SHORT(0, key)), FALSE)
+        << key;
+    EXPECT_EQ(OnNavigationKey(client, MPFROM2SHORT(KC_VIRTUALKEY | KC_CTRL, 0), MPFROM2SHORT(0, key)),
+              FALSE)
+        << key;
+  }
+  EXPECT_EQ(OnNavigationKey(client, MPFROM2SHORT(KC_VIRTUALKEY | KC_KEYUP, 0),
+                            MPFROM2SHORT(0, VK_PAGEDOWN)),
+            FALSE);
+  EXPECT_EQ(mainView.topLine, 30);
+  EXPECT_EQ(mainView.hScrollPos, 80);
+}
+
+TEST_F(NavigationKeysTest, CtrlHomeAndCtrlEndRedrawTheStartAndTheEnd) {
+  LoadText(1000, 10);
+  Key(VK_END, KC_CTRL);
+  RECTL update;
+  WinQueryUpdateRect(client, &update);
+  EXPECT_EQ(update.xRight - update.xLeft, 320);
+  EXPECT_EQ(update.yTop - update.yBottom, 400);
+  PlatformRunUntilIdle();
+  // Row 24 (y 0..15) shows the last line, row 23 the one before it.
+  EXPECT_EQ(PlatformQueryPixel(client, 4, 8), CellColor(999, 0));
+  EXPECT_EQ(PlatformQueryPixel(client, 4, 24), CellColor(998, 0));
+
+  Key(VK_HOME, KC_CTRL);
+  PlatformRunUntilIdle();
+  EXPECT_EQ(mainView.topLine, 0);
+  EXPECT_EQ(BarPos(mainView.hwndVScroll), 0);
+  EXPECT_EQ(PlatformQueryPixel(client, 4, 399), CellColor(0, 0));
+}
+
+TEST_F(NavigationKeysTest, CtrlEndCentresTheLastRowOfTheDump) {
+  LoadHex(16008);  // rows 0..1000, the last one partial
+  Key(VK_END, KC_CTRL);
+  EXPECT_EQ(mainView.topLine, 1000 - 12);
+}
+
+TEST_F(NavigationKeysTest, CtrlEndReachesTheLastOfAHundredMillionLines) {
+  LoadText(100000000, 10);
+  Key(VK_END, KC_CTRL);
+  EXPECT_EQ(mainView.topLine, 100000000 - 25);
+  EXPECT_EQ(BarPos(mainView.hwndVScroll), mainView.vScrollMax);
+  Key(VK_DOWN);
+  EXPECT_EQ(mainView.topLine, 100000000 - 25);
+  Key(VK_UP);
+  EXPECT_EQ(mainView.topLine, 100000000 - 26);
+}
+
+}  // namespace

@@ -1,0 +1,133 @@
+// Text widths with the tab rule, the hex row width, and the longest line measured
+// as the text display shows it.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/options.h"
+#include "doc/file_buffer.h"
+#include "view/measure_text.h"
+
+namespace {
+
+// A proportional font: most characters 5 pixels, a few of their own widths.
+struct ProportionalWidths {
+  LONG table[WIDTH_TABLE_SIZE];
+  ProportionalWidths() {
+    for (LONG& w : table) w = 5;
+    table[' '] = 4;
+    table['a'] = 6;
+    table['W'] = 10;
+    table['D'] = 7;
+    table['A'] = 9;
+  }
+};
+const ProportionalWidths widths;
+
+TEST(MeasureText, TabsReachTheNextStopFromTheRunsStart) {
+  struct Case {
+    std::string text;
+    int count;
+    int tabInterval;
+    LONG total;
+    std::vector<LONG> advances;
+  } cases[] = {
+      {"aW", 2, 8, 16, {6, 10}},
+      {"\t", 1, 8, 32, {32}},                  // stops every 8 spaces of 4 pixels
+      {"a\tW", 3, 8, 42, {6, 26, 10}},
+      {"WW\tW", 4, 5, 50, {10, 10, 20, 10}},   // a tab standing on a stop moves a full stop
+      {"a\t\t", 3, 0, 6, {6, 0, 0}},           // interval 0: tabs take no width
+      {std::string("aW\0a", 4), 4, 8, 16, {6, 10}},  // a zero byte ends the run
+      {"aWa", 2, 8, 16, {6, 10}},
+      {std::string(255, 'a'), 255, 8, 1530, std::vector<LONG>(255, 6)},
+  };
+  for (const Case& c : cases) {
+    std::string text = c.text;
+    std::vector<LONG> advances(256, -1);
+    EXPECT_EQ(MeasureText(widths.table, text.data(), c.count, c.tabInterval, advances.data()), c.total)
+        << c.text;
+    advances.resize(c.advances.size() + 1);
+    std::vector<LONG> expected = c.advances;
+    expected.push_back(-1);  // nothing written beyond the characters read
+    EXPECT_EQ(advances, expected) << c.text;
+    std::string copy = c.text;
+    EXPECT_EQ(MeasureText(widths.table, copy.data(), c.count, c.tabInterval, nullptr), c.total);
+  }
+}
+
+TEST(MeasureText, TabsBecomeSpacesInTheCallersText) {
+  char text[] = "a\tb\t";
+  MeasureText(widths.table, text, 4, 8, nullptr);
+  EXPECT_STREQ(text, "a b ");
+}
+
+TEST(HexRowWidth, SixtyColumnsOfDAndMoreForLongAddresses) {
+  struct Case {
+    FileOffset size;
+    LONG width;
+  } cases[] = {
+      {0, 420}, {40, 420}, {0x100000000ull, 420}, {0x100000001ull, 427}, {0x1000000000ull, 427},
+  };
+  for (const Case& c : cases) EXPECT_EQ(HexRowWidth(widths.table, c.size), c.width) << c.size;
+}
+
+class LongestLineTest : public testing::Test {
+ protected:
+  void SetUp() override { saved = displayOptions; }
+  void TearDown() override {
+    displayOptions = saved;
+    SetLongestLine(std::string());
+  }
+  static void SetLongestLine(const std::string& bytes) {
+    std::memcpy(fileBuffer.longestLine.text, bytes.data(), bytes.size());
+    fileBuffer.longestLine.text[bytes.size()] = '\0';
+    fileBuffer.longestLine.length = static_cast<USHORT>(bytes.size());
+  }
+  DisplayOptions saved;
+};
+
+TEST_F(LongestLineTest, MeasuredAsDisplayedWithLineNumbersAndWithoutLineEnd) {
+  struct Case {
+    std::string bytes;
+    int lineNumbers;
+    USHORT mode;
+    LineCount lines;
+    LONG width;
+  } cases[] = {
+      {"aW\r\n", 0, DISPLAY_TEXT, 10, 16},
+      {"aW\r", 0, DISPLAY_TEXT, 10, 16},
+      // "100" and 7 blanks of the number field, then the text.
+      {"aW\n", 1, DISPLAY_TEXT, 100, 15 + 28 + 16},
+      // The first stop counts from the start of the field: 5 + 9 blanks = 41.
+      {"\tx\n", 1, DISPLAY_TEXT, 5, 64 + 5},
+      {"\tx\n", 0, DISPLAY_TEXT, 5, 32 + 5},
+      // A zero byte in the file is a blank on the screen, not the end of the line.
+      {std::string("a\0W", 3), 0, DISPLAY_TEXT, 1, 6 + 4 + 10},
+      {"\xC1", 0, DISPLAY_TEXT, 1, 4},
+      {"\xC1", 0, DISPLAY_TEXT | DISPLAY_7BIT, 1, 9},
+  };
+  displayOptions.tabInterval = 8;
+  for (const Case& c : cases) {
+    SetLongestLine(c.bytes);
+    displayOptions.lineNumbers = static_cast<std::uint8_t>(c.lineNumbers);
+    displayOptions.displayMode = c.mode;
+    EXPECT_EQ(MeasureLongestLine(widths.table, c.lines), c.width)
+        << "line " << c.bytes.size() << " bytes, numbers " << c.lineNumbers;
+  }
+  EXPECT_EQ(fileBuffer.longestLine.text[0], '\xC1');
+  SetLongestLine("\tx\n");
+  MeasureLongestLine(widths.table, 5);
+  EXPECT_EQ(fileBuffer.longestLine.text[0], '\t') << "the stored line keeps its tabs";
+}
+
+TEST_F(LongestLineTest, NumberFieldAndTextStayWithinTheDisplayLine) {
+  SetLongestLine(std::string(254, 'a') + "\n");
+  displayOptions.lineNumbers = 1;
+  displayOptions.displayMode = DISPLAY_TEXT;
+  // "1" and 9 blanks, then 245 of the 254 characters: 255 in all.
+  EXPECT_EQ(MeasureLongestLine(widths.table, 1), 5 + 9 * 4 + 245 * 6);
+}
+
+}  // namespace

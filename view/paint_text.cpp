@@ -1,0 +1,158 @@
+// PaintText and DrawHexPrefix: every paint formats the visible lines afresh from
+// the document and draws each run with the advances MeasureText gives it.
+#include "view/paint_text.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "app/options.h"
+#include "app/view_state.h"
+#include "doc/file_buffer.h"
+#include "doc/formatting.h"
+#include "doc/search_hit.h"
+#include "platform/fonts.h"
+#include "platform/graphics.h"
+#include "platform/window.h"
+#include "view/display_metrics.h"
+#include "view/fonts.h"
+#include "view/measure_text.h"
+#include "view/selection_state.h"
+
+LONG charIncrements[CHAR_INCREMENTS_SIZE];
+SHORT hexRowWidth = 0;
+
+namespace {
+
+// The address of a row below 4 GiB; a longer one shifts the rest of the row.
+constexpr int ADDRESS_LENGTH = 9;
+constexpr int HEX_GROUP_BYTES = 8;
+
+void DrawRun(HPS hps, const RECTL& clip, const char* text, int count, const LONG* advances) {
+  if (count > 0) GpiCharStringPos(hps, &clip, CHS_CLIP | CHS_VECTOR, count, text, advances);
+}
+
+void StepOverBlank(HPS hps) {
+  POINTL p;
+  GpiQueryCurrentPosition(hps, &p);
+  p.x += displayMetrics.averageCharWidth;
+  GpiMove(hps, &p);
+}
+
+// The run of one line in three pieces around the search hit: before it, the
+// highlighted part, and the rest.
+void DrawWithHit(HPS hps, const RECTL& clip, LineNumber line, const char* run, int count,
+                 int runStartColumn, const ViewColors& colors) {
+  int first = 0;
+  if (line == searchHit.startLine) first = std::clamp(searchHit.startColumn - runStartColumn, 0, count);
+  int middleEnd = count;
+  if (line == searchHit.endLine) {
+    int base = line == searchHit.startLine ? first : 0;
+    middleEnd = std::clamp(base + searchHit.lastLineCount, first, count);
+  }
+  DrawRun(hps, clip, run, first, charIncrements);
+  GpiSetBackColor(hps, colors.staticText);
+  GpiSetBackMix(hps, BM_OVERPAINT);
+  GpiSetColor(hps, colors.window);
+  DrawRun(hps, clip, run + first, middleEnd - first, charIncrements + first);
+  GpiSetBackColor(hps, colors.window);
+  GpiSetBackMix(hps, BM_LEAVEALONE);
+  GpiSetColor(hps, colors.windowText);
+  DrawRun(hps, clip, run + middleEnd, count - middleEnd, charIncrements + middleEnd);
+}
+
+}  // namespace
+
+char* DrawHexPrefix(HPS hps, char* row, const ViewColors& colors) {
+  const LONG* widths = displayMetrics.widthTable;
+  int rowLength = static_cast<int>(std::strlen(row));
+  int addressLength = ADDRESS_LENGTH + (rowLength - HEX_ROW_LENGTH);
+  for (int i = 0; i < addressLength; ++i) charIncrements[i] = widths['D'];
+  charIncrements[addressLength - 5] = widths[':'];
+  GpiCharStringPos(hps, nullptr, CHS_VECTOR, addressLength, row, charIncrements);
+  StepOverBlank(hps);
+  const char* digits = row + addressLength + 1;
+  charIncrements[0] = charIncrements[1] = widths['D'];
+  for (int group = 0; group < 2; ++group) {
+    for (int b = 0; b < HEX_GROUP_BYTES; ++b) {
+      GpiSetColor(hps, b % 2 == 0 ? colors.staticText : colors.windowText);
+      GpiCharStringPos(hps, nullptr, CHS_VECTOR, 2, digits, charIncrements);
+      digits += 2;
+    }
+    StepOverBlank(hps);
+    ++digits;
+  }
+  GpiSetColor(hps, colors.windowText);
+  hexRowWidth = static_cast<SHORT>(rowLength * widths['D']);
+  return row + rowLength - 16;
+}
+
+void PaintText(HPS hps, const RECTL& update, ViewState& view, const ViewColors& colors) {
+  GpiCreateLogColorTable(hps, LCOL_RESET, LCOLF_RGB, 0, 0, nullptr);
+  GpiErase(hps);
+  WinFillRect(hps, &update, colors.window);
+  GpiSetColor(hps, colors.windowText);
+  if (!fileBuffer.documentName[0]) return;
+
+  if (fontChoice.fontId != 0) {
+    CreateViewFont(hps, static_cast<LONG>(fontChoice.fontId), static_cast<SHORT>(fontChoice.faceIndex),
+                   static_cast<SHORT>(fontChoice.sizeIndex), fontChoice.selection);
+    GpiSetCharSet(hps, static_cast<LONG>(fontChoice.fontId));
+  }
+
+  const bool hex = (displayOptions.displayMode & DISPLAY_HEX) != 0;
+  const LONG h = std::max<LONG>(displayMetrics.lineHeight, 1);
+  LineNumber first = (view.cyClient - update.yTop) / h + view.topLine;
+  first = std::max<LineNumber>(first, 0);
+  LineNumber last = (view.cyClient - update.yBottom) / h + view.topLine + 1;
+  last = std::min<LineNumber>(last, view.lineCount);
+  if (first > 0) --first;
+  if (last < view.lineCount) ++last;
+
+  RECTL grown{std::max<LONG>(update.xLeft - displayMetrics.averageCharWidth, 0), update.yBottom - h,
+              update.xRight + displayMetrics.averageCharWidth, update.yTop + h};
+  HRGN region = GpiCreateRegion(hps, 1, &grown);
+  GpiSetClipRegion(hps, region, nullptr);
+
+  POINTL at{-view.hScrollPos,
+            static_cast<LONG>(view.cyClient - (first - view.topLine + 1) * h + displayMetrics.maxDescender)};
+  LONG widest = 0;
+  char text[std::max(LINE_TEXT_BUFFER_SIZE, HEX_ROW_BUFFER_SIZE)];
+  for (LineNumber line = first; line < last; ++line) {
+    GpiMove(hps, &at);
+    char* run;
+    int count;
+    int runStartColumn = 0;
+    if (hex) {
+      if (GetHexRow(line, text) == 0) break;
+      run = DrawHexPrefix(hps, text, colors);
+      count = 16;
+      runStartColumn = static_cast<int>(run - text);
+    } else {
+      count = GetLineText(line, text);
+      run = text;
+    }
+    LONG width = MeasureText(displayMetrics.widthTable, run, count, displayOptions.tabInterval,
+                             charIncrements);
+    if (searchHit.active && line >= searchHit.startLine && line <= searchHit.endLine)
+      DrawWithHit(hps, update, line, run, count, runStartColumn, colors);
+    else
+      DrawRun(hps, update, run, count, charIncrements);
+    widest = std::max(widest, width);
+    at.y -= h;
+  }
+
+  if (selection.selectAll) WinInvertRect(hps, &grown);
+  GpiSetClipRegion(hps, 0, nullptr);
+  GpiDestroyRegion(hps, region);
+
+  if (widest - view.cxClient > view.hScrollMax || hex) {
+    LONG extent = hex ? hexRowWidth : MeasureLongestLine(displayMetrics.widthTable, view.lineCount);
+    view.hScrollMax = static_cast<SHORT>(std::clamp<LONG>(extent - view.cxClient, 0, 32767));
+    WinSendMsg(view.hwndHScroll, SBM_SETSCROLLBAR, MPFROMSHORT(view.hScrollPos),
+               MPFROM2SHORT(0, view.hScrollMax));
+    WinEnableWindow(view.hwndHScroll, view.hScrollMax > 0);
+  }
+
+  GpiSetCharSet(hps, 0);
+  if (fontChoice.fontId != 0) GpiDeleteSetId(hps, static_cast<LONG>(fontChoice.fontId));
+}
