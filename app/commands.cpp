@@ -1,12 +1,153 @@
-// DoCommand: every menu command and accelerator arrives here by its id.
+// DoCommand and SetMenuState: every menu command and accelerator arrives here by
+// its id, and each pull-down shows the state of the document and the view.
 #include "app/commands.h"
 
+#include "app/main_window.h"
+#include "app/options.h"
+#include "app/shell.h"
+#include "app/view_state.h"
+#include "doc/document_loader.h"
+#include "doc/file_buffer.h"
+#include "doc/messages.h"
+#include "doc/search_hit.h"
+#include "platform/dialog.h"
+#include "platform/graphics.h"
+#include "platform/resources.h"
 #include "resources/ids.h"
+#include "view/display_metrics.h"
+#include "view/font_dialog.h"
+#include "view/selection_state.h"
+
+namespace {
+
+bool DocumentLoaded() { return fileBuffer.documentName[0] != 0; }
+
+void SetItem(USHORT id, USHORT mask, bool on) {
+  WinSendMsg(hwndMenu, MM_SETITEMATTR, MPFROM2SHORT(id, TRUE), MPFROM2SHORT(mask, on ? mask : 0));
+}
+
+void Enable(USHORT id, bool enabled) { SetItem(id, MIA_DISABLED, !enabled); }
+void Check(USHORT id, bool checked) { SetItem(id, MIA_CHECKED, checked); }
+
+void InvalidateIfLoaded(HWND hwnd) {
+  if (DocumentLoaded()) WinInvalidateRect(hwnd, nullptr, FALSE);
+}
+
+void SwitchToText() {
+  displayOptions.displayMode = DISPLAY_TEXT;
+  LineCount lines = fileBuffer.totalLines;
+  SetLineCount(&mainView, lines);
+  SetTopLine(LineAtOffset(static_cast<FileOffset>(mainView.topLine) * 16), PLACE_TOP);
+  UpdateScrollBars(lines, FALSE, TRUE);
+}
+
+void SwitchToHex() {
+  displayOptions.displayMode = DISPLAY_HEX;
+  LineCount rows = static_cast<LineCount>(fileBuffer.fileSize / 16 + 1);
+  SetLineCount(&mainView, rows);
+  SetTopLine(static_cast<LineNumber>(LineOffset(mainView.topLine) / 16), PLACE_TOP);
+  UpdateScrollBars(rows, FALSE, TRUE);
+}
+
+void ToggleMark(HWND hwnd) {
+  selection.markMode = selection.markMode ? 0 : 0xFFFF;
+  if (selection.markMode) {
+    SWP swp;
+    WinQueryWindowPos(hwnd, &swp);
+    cursorX = 0;
+    cursorY = static_cast<SHORT>(swp.cy - displayMetrics.lineHeight);
+    CreateMarkCursor(hwnd);
+  } else {
+    WinDestroyCursor(hwnd);
+  }
+}
+
+void Clear(HWND hwnd) {
+  CloseDocument();
+  fileBuffer.totalLines = 0;
+  UpdateScrollBars(0, TRUE, TRUE);
+  UpdateTitle();
+  WinInvalidateRect(hwnd, nullptr, FALSE);
+}
+
+}  // namespace
 
 void DoCommand(HWND hwnd, USHORT command) {
   switch (command) {
+    case IDM_CLEAR:
+      Clear(hwnd);
+      break;
     case IDM_EXIT:
       WinSendMsg(hwnd, WM_CLOSE, 0, 0);
+      break;
+    case IDM_COPY:
+    case IDM_EDITPRINT:
+      // Copying and printing the selection come with the selection itself.
+      WinSendMsg(hwnd, UM_CLEARSELECTION, 0, 0);
+      break;
+    case IDM_MARK:
+      ToggleMark(hwnd);
+      break;
+    case IDM_ASCIIDISPLAY:
+      if (displayOptions.displayMode & DISPLAY_HEX) SwitchToText();
+      break;
+    case IDM_7BITDISPLAY:
+      displayOptions.displayMode ^= DISPLAY_7BIT;
+      InvalidateIfLoaded(hwnd);
+      break;
+    case IDM_HEXDISPLAY:
+      if (displayOptions.displayMode & DISPLAY_HEX)
+        SwitchToText();
+      else
+        SwitchToHex();
+      break;
+    case IDM_LINENUMBERS:
+      displayOptions.lineNumbers = displayOptions.lineNumbers ? 0 : 1;
+      InvalidateIfLoaded(hwnd);
+      break;
+    case IDM_FONT:
+      WinDlgBox(HWND_DESKTOP, hwnd, FONTDLG, NULLHANDLE, IDD_FONT, nullptr);
+      break;
+    case IDM_RESTOREDEFAULTS:
+      RestoreDefaults(hab);
+      break;
+    case IDM_NEXT:
+    case IDM_REVERSE:
+      // The search continues only from a hit; the search itself comes later.
+      if (!searchHit.active) break;
+      break;
+  }
+}
+
+void SetMenuState(USHORT pulldown) {
+  bool loaded = DocumentLoaded();
+  USHORT mode = displayOptions.displayMode;
+  switch (pulldown) {
+    case IDM_FILEMENU:
+      for (USHORT id : {IDM_CLEAR, IDM_FILEPRINT, IDM_FILEINFO}) Enable(id, loaded);
+      break;
+    case IDM_EDITMENU: {
+      bool selected = selection.shown || selection.selectAll;
+      Enable(IDM_COPY, selected);
+      Enable(IDM_EDITPRINT, selected);
+      Check(IDM_MARK, loaded && selection.markMode);
+      Enable(IDM_MARK, loaded);
+      Enable(IDM_SELECTALL, loaded);
+      break;
+    }
+    case IDM_VIEWMENU:
+      Check(IDM_ASCIIDISPLAY, mode & DISPLAY_TEXT);
+      Check(IDM_HEXDISPLAY, mode & DISPLAY_HEX);
+      Check(IDM_7BITDISPLAY, mode & DISPLAY_7BIT);
+      if (mode & DISPLAY_HEX) {
+        Enable(IDM_LINENUMBERS, false);
+      } else {
+        Enable(IDM_LINENUMBERS, true);
+        Check(IDM_LINENUMBERS, displayOptions.lineNumbers == 1);
+      }
+      break;
+    case IDM_SEARCHMENU:
+      for (USHORT id : {IDM_FIND, IDM_NEXT, IDM_REVERSE}) Enable(id, loaded);
       break;
   }
 }

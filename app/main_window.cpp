@@ -126,6 +126,9 @@ MRESULT WNDPROC(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_COMMAND:
       DoCommand(hwnd, SHORT1FROMMP(mp1));
       return 0;
+    case WM_INITMENU:
+      SetMenuState(SHORT1FROMMP(mp1));
+      return 0;
     case WM_PAINT:
       OnPaint(hwnd);
       return 0;
@@ -162,6 +165,7 @@ MRESULT WNDPROC(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       WinSetFocus(HWND_DESKTOP, hwnd);
       return 0;
     case UM_READDONE:
+      UpdateScrollBars(LONGFROMMP(mp1), FALSE, FALSE);
       return 0;
     case UM_READNOMEMORY:
       ShowReadMessage(hwnd, STRING_READ_NO_MEMORY);

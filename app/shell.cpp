@@ -55,18 +55,11 @@ MRESULT PlaceholderProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 // The view follows the document: the estimate of its extent once the first block
 // is in, an empty view once it is closed.
 void OnDocumentOpened(std::int64_t estimatedLines) {
-  mainView.lineCount = estimatedLines;
-  mainView.docSize = fileBuffer.fileSize;
-  WinInvalidateRect(hwndClient, nullptr, FALSE);
+  UpdateScrollBars(estimatedLines, FALSE, TRUE);
   UpdateTitle();
 }
 
-void OnDocumentClosed() {
-  mainView.lineCount = 0;
-  mainView.topLine = 0;
-  mainView.docSize = 0;
-  WinInvalidateRect(hwndClient, nullptr, FALSE);
-}
+void OnDocumentClosed() { UpdateScrollBars(0, TRUE, TRUE); }
 
 // Cut to the field and zero-padded.
 void CopyToField(char* field, std::size_t size, const char* text) {

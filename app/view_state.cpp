@@ -21,7 +21,9 @@ namespace {
 constexpr LineCount LINES_PER_SCALE = 32767;
 constexpr std::int64_t SHORT_LIMIT = 32767;
 
-std::int64_t ScaleOf(const ViewState* view) { return std::max<std::int64_t>(1, view->vScrollScale); }
+std::int64_t ScaleOf(const ViewState* view) {
+  return std::max<std::int64_t>(1, view->vScrollScale);
+}
 
 // The lowest the view may go: the last line in the bottom row. The thumb's last
 // unit ends here, so that lines that do not fill a whole unit stay reachable.
@@ -34,7 +36,8 @@ SHORT VScrollMaxOf(const ViewState* view) {
 }
 
 SHORT HScrollMaxOf(const ViewState* view) {
-  return static_cast<SHORT>(std::clamp<std::int64_t>(view->docWidth - view->cxClient, 0, SHORT_LIMIT));
+  return static_cast<SHORT>(
+      std::clamp<std::int64_t>(view->docWidth - view->cxClient, 0, SHORT_LIMIT));
 }
 
 // After a range has shrunk (a larger window, a smaller font, fewer lines than the
@@ -104,7 +107,8 @@ void UpdateScrollBars(LineCount count, BOOL reset, BOOL redraw) {
       // One scroll unit of rows beyond the last row, so that the thumb's last
       // unit still reaches it.
       FileOffset rows = size / 16;
-      view->lineCount = static_cast<LineCount>(rows + (size % 16 ? 1 : 0) + rows / LINES_PER_SCALE + 1);
+      view->lineCount =
+          static_cast<LineCount>(rows + (size % 16 ? 1 : 0) + rows / LINES_PER_SCALE + 1);
       view->docWidth = HexRowWidth(displayMetrics.widthTable, size);
     } else {
       view->lineCount = count;
@@ -134,7 +138,8 @@ void SetTopLine(LineNumber line, int placement) {
   else if (placement == PLACE_BOTTOM)
     line -= visible;
   view->topLine = std::max<LineNumber>(0, line);
-  view->vScrollPos = static_cast<SHORT>(std::min<std::int64_t>(view->topLine / ScaleOf(view), SHORT_LIMIT));
+  view->vScrollPos =
+      static_cast<SHORT>(std::min<std::int64_t>(view->topLine / ScaleOf(view), SHORT_LIMIT));
   SetBarPosition(view->hwndVScroll, view->vScrollPos);
 }
 

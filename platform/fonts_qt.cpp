@@ -34,7 +34,8 @@ namespace {
 // One font the display offers: its record and how Qt finds it.
 struct DisplayFont {
   FONTMETRICS metrics;
-  QString family;  // the Qt family, with its foundry where two foundries differ
+  QString family;     // the Qt family, with its foundry where two foundries differ
+  int pixelSize = 0;  // the image's own size for a family of images, else 0
 };
 
 // Point sizes offered for a family that scales to any size.
@@ -54,6 +55,7 @@ struct BitmapFiles {
 };
 constexpr BitmapFiles BITMAP_FAMILIES[] = {
     {"/usr/share/fonts/X11/misc", "ter-u*n_unicode.pcf.gz"},
+    {"/usr/share/fonts/X11/misc", "ter-u*b_unicode.pcf.gz"},  // its bold
 };
 
 bool HaveDesktop() {
@@ -158,6 +160,19 @@ std::vector<Family> UsableFamilies() {
   return families;
 }
 
+// The pixel size of the image that the database lists as points (rounded): the
+// nearest image to a point size may be the next larger one, so ask by pixels.
+int ImagePixelSize(const QString& family, int points, int dpi) {
+  for (int pixels = static_cast<int>(std::floor((points - 0.5) * dpi / 72.0));
+       pixels <= static_cast<int>(std::ceil((points + 0.5) * dpi / 72.0)); ++pixels) {
+    if (pixels <= 0 || std::lround(pixels * 72.0 / dpi) != points) continue;
+    QFont font(family);
+    font.setPixelSize(pixels);
+    if (QFontInfo(font).pixelSize() == pixels) return pixels;
+  }
+  return 0;
+}
+
 std::vector<DisplayFont> BuildDesktopFonts() {
   std::vector<DisplayFont> list;
   RegisterBitmapFamilies();
@@ -173,7 +188,10 @@ std::vector<DisplayFont> BuildDesktopFonts() {
       // Whole points, as the dialogs show them: an image of 14 pixels at 96 per
       // inch is offered as 11 points, not 10.5, so that its text finds it again.
       d.metrics.sNominalPointSize = static_cast<SHORT>(points * 10);
-      d.metrics.lEmHeight = static_cast<LONG>(std::lround(points * dpi / 72.0));
+      d.pixelSize = f.scalable ? 0 : ImagePixelSize(f.qtName, points, dpi);
+      if (!f.scalable && d.pixelSize == 0) continue;
+      d.metrics.lEmHeight =
+          d.pixelSize ? d.pixelSize : static_cast<LONG>(std::lround(points * dpi / 72.0));
       d.metrics.sXDeviceRes = dpi;
       d.metrics.sYDeviceRes = dpi;
       d.metrics.fsType = f.fixed ? FM_TYPE_FIXED : 0;
@@ -209,7 +227,10 @@ bool SameFace(const char* a, const char* b) {
 
 QFont MakeFont(const DisplayFont& d, USHORT selection) {
   QFont font(d.family);
-  font.setPointSizeF(d.metrics.sNominalPointSize / 10.0);
+  if (d.pixelSize)
+    font.setPixelSize(d.pixelSize);
+  else
+    font.setPointSizeF(d.metrics.sNominalPointSize / 10.0);
   font.setBold(selection & FATTR_SEL_BOLD);
   font.setItalic(selection & FATTR_SEL_ITALIC);
   return font;

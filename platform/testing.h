@@ -37,3 +37,7 @@ std::string PlatformSwitchEntryTitle(HSWITCH handle);
 
 // Reads a pixel (0x00RRGGBB) of the window's backing image, window coordinates.
 COLOR PlatformQueryPixel(HWND hwnd, LONG x, LONG y);
+
+// Presses and releases a key with KC_SHIFT / KC_CTRL / KC_ALT as the user does:
+// accelerators and menu mnemonics see it first, then the window with the focus.
+BOOL PlatformPressKeyWith(HWND hwnd, USHORT virtualKey, USHORT kcFlags, char character = 0);

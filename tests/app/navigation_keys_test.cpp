@@ -1,7 +1,8 @@
 // The navigation keys outside Mark mode: which keys move the view, and where.
+#include "app/navigation_keys.h"
+
 #include <gtest/gtest.h>
 
-#include "app/navigation_keys.h"
 #include "app/view_state.h"
 #include "doc/file_buffer.h"
 #include "platform/graphics.h"
@@ -21,14 +22,22 @@ TEST_F(NavigationKeysTest, KeysMoveTheViewAsTheTableSays) {
     LineNumber top;
     SHORT left;
   } cases[] = {
-      {VK_PAGEDOWN, 0, 55, 80},        {VK_PAGEUP, 0, 5, 80},
-      {VK_PAGEDOWN, KC_CTRL, 30, 400}, {VK_PAGEUP, KC_CTRL, 30, 0},
-      {VK_HOME, 0, 30, 0},             {VK_END, 0, 30, 480},
-      {VK_HOME, KC_CTRL, 0, 80},       {VK_END, KC_CTRL, 75, 80},
-      {VK_LEFT, 0, 30, 72},            {VK_LEFT, KC_CTRL, 30, 72},
-      {VK_RIGHT, 0, 30, 88},           {VK_RIGHT, KC_CTRL, 30, 88},
-      {VK_UP, 0, 29, 80},              {VK_UP, KC_CTRL, 29, 80},
-      {VK_DOWN, 0, 31, 80},            {VK_DOWN, KC_CTRL | KC_SHIFT, 31, 80},
+      {VK_PAGEDOWN, 0, 55, 80},
+      {VK_PAGEUP, 0, 5, 80},
+      {VK_PAGEDOWN, KC_CTRL, 30, 400},
+      {VK_PAGEUP, KC_CTRL, 30, 0},
+      {VK_HOME, 0, 30, 0},
+      {VK_END, 0, 30, 480},
+      {VK_HOME, KC_CTRL, 0, 80},
+      {VK_END, KC_CTRL, 75, 80},
+      {VK_LEFT, 0, 30, 72},
+      {VK_LEFT, KC_CTRL, 30, 72},
+      {VK_RIGHT, 0, 30, 88},
+      {VK_RIGHT, KC_CTRL, 30, 88},
+      {VK_UP, 0, 29, 80},
+      {VK_UP, KC_CTRL, 29, 80},
+      {VK_DOWN, 0, 31, 80},
+      {VK_DOWN, KC_CTRL | KC_SHIFT, 31, 80},
   };
   LoadText(100, 100);
   for (const Case& c : cases) {
@@ -50,8 +59,9 @@ TEST_F(NavigationKeysTest, OtherKeysAndReleasesAreLeftAlone) {
                      USHORT{31}, VK_F1, VK_F2, VK_ESC, USHORT{0}}) {
     EXPECT_EQ(OnNavigationKey(client, MPFROM2SHORT(KC_VIRTUALKEY, 0), MPFROM2SHORT(0, key)), FALSE)
         << key;
-    EXPECT_EQ(OnNavigationKey(client, MPFROM2SHORT(KC_VIRTUALKEY | KC_CTRL, 0), MPFROM2SHORT(0, key)),
-              FALSE)
+    EXPECT_EQ(
+        OnNavigationKey(client, MPFROM2SHORT(KC_VIRTUALKEY | KC_CTRL, 0), MPFROM2SHORT(0, key)),
+        FALSE)
         << key;
   }
   EXPECT_EQ(OnNavigationKey(client, MPFROM2SHORT(KC_VIRTUALKEY | KC_KEYUP, 0),

@@ -1,8 +1,9 @@
 // Scroll ranges, the moves of the view for scroll-bar commands, the repaint of
 // the uncovered band only, ranges that shrink, and very long documents.
+#include "app/view_state.h"
+
 #include <gtest/gtest.h>
 
-#include "app/view_state.h"
 #include "doc/file_buffer.h"
 #include "platform/graphics.h"
 #include "platform/testing.h"
@@ -28,8 +29,8 @@ TEST_F(ViewStateTest, VerticalRangeScalesLongDocumentsToSixteenBits) {
     std::int64_t scale;
     SHORT vScrollMax;
   } cases[] = {
-      {10, 1, 0},          {100, 1, 75},       {32766, 1, 32741},
-      {32767, 2, 16371},   {100000, 4, 24993}, {100000000, 3052, 32765},
+      {10, 1, 0},        {100, 1, 75},       {32766, 1, 32741},
+      {32767, 2, 16371}, {100000, 4, 24993}, {100000000, 3052, 32765},
   };
   for (const Case& c : cases) {
     LoadText(c.lines, 10);
@@ -49,10 +50,18 @@ TEST_F(ViewStateTest, LinePageAndSliderCommandsStopAtBothEnds) {
     SHORT position;
     LineNumber top;
   } cases[] = {
-      {0, SB_PAGEDOWN, 0, 25},        {70, SB_PAGEDOWN, 0, 75},       {75, SB_PAGEDOWN, 0, 75},
-      {75, SB_LINEDOWN, 0, 75},       {30, SB_LINEDOWN, 0, 31},       {30, SB_LINEUP, 0, 29},
-      {0, SB_LINEUP, 0, 0},           {10, SB_PAGEUP, 0, 0},          {60, SB_PAGEUP, 0, 35},
-      {30, SB_SLIDERPOSITION, 60, 60}, {30, SB_SLIDERPOSITION, 99, 75}, {30, SB_ENDSCROLL, 0, 30},
+      {0, SB_PAGEDOWN, 0, 25},
+      {70, SB_PAGEDOWN, 0, 75},
+      {75, SB_PAGEDOWN, 0, 75},
+      {75, SB_LINEDOWN, 0, 75},
+      {30, SB_LINEDOWN, 0, 31},
+      {30, SB_LINEUP, 0, 29},
+      {0, SB_LINEUP, 0, 0},
+      {10, SB_PAGEUP, 0, 0},
+      {60, SB_PAGEUP, 0, 35},
+      {30, SB_SLIDERPOSITION, 60, 60},
+      {30, SB_SLIDERPOSITION, 99, 75},
+      {30, SB_ENDSCROLL, 0, 30},
   };
   LoadText(100, 10);
   for (const Case& c : cases) {
@@ -60,7 +69,8 @@ TEST_F(ViewStateTest, LinePageAndSliderCommandsStopAtBothEnds) {
     VScroll(c.command, c.position);
     EXPECT_EQ(mainView.topLine, c.top) << "from " << c.start << " command " << c.command;
     EXPECT_EQ(mainView.vScrollPos, c.top) << "from " << c.start << " command " << c.command;
-    EXPECT_EQ(BarPos(mainView.hwndVScroll), c.top) << "from " << c.start << " command " << c.command;
+    EXPECT_EQ(BarPos(mainView.hwndVScroll), c.top)
+        << "from " << c.start << " command " << c.command;
   }
 }
 
@@ -129,9 +139,9 @@ TEST_F(ViewStateTest, WideLineEnablesHorizontalScrolling) {
     SHORT position;
     SHORT left;
   } steps[] = {
-      {SB_LINERIGHT, 0, 8},     {SB_PAGERIGHT, 0, 328},   {SB_PAGERIGHT, 0, 480},
-      {SB_LINERIGHT, 0, 480},   {HSCROLL_HOME, 0, 0},     {SB_LINELEFT, 0, 0},
-      {HSCROLL_END, 0, 480},    {SB_PAGELEFT, 0, 160},    {SB_SLIDERPOSITION, 100, 100},
+      {SB_LINERIGHT, 0, 8},          {SB_PAGERIGHT, 0, 328}, {SB_PAGERIGHT, 0, 480},
+      {SB_LINERIGHT, 0, 480},        {HSCROLL_HOME, 0, 0},   {SB_LINELEFT, 0, 0},
+      {HSCROLL_END, 0, 480},         {SB_PAGELEFT, 0, 160},  {SB_SLIDERPOSITION, 100, 100},
       {SB_SLIDERPOSITION, 900, 480},
   };
   for (const Step& s : steps) {
@@ -170,12 +180,9 @@ TEST_F(ViewStateTest, ScrollingRepaintsOnlyTheUncoveredBand) {
     USHORT command;
     RECTL band;
   } cases[] = {
-      {true, SB_LINEDOWN, {0, 0, 320, 16}},
-      {true, SB_LINEDOWN, {0, 0, 320, 16}},
-      {true, SB_LINEUP, {0, 384, 320, 400}},
-      {false, SB_LINERIGHT, {312, 0, 320, 400}},
-      {false, SB_LINELEFT, {0, 0, 8, 400}},
-      {true, SB_PAGEDOWN, {0, 0, 320, 400}},
+      {true, SB_LINEDOWN, {0, 0, 320, 16}},  {true, SB_LINEDOWN, {0, 0, 320, 16}},
+      {true, SB_LINEUP, {0, 384, 320, 400}}, {false, SB_LINERIGHT, {312, 0, 320, 400}},
+      {false, SB_LINELEFT, {0, 0, 8, 400}},  {true, SB_PAGEDOWN, {0, 0, 320, 400}},
   };
   LoadText(100, 100);
   for (const Case& c : cases) {
@@ -185,11 +192,13 @@ TEST_F(ViewStateTest, ScrollingRepaintsOnlyTheUncoveredBand) {
       HScroll(c.command);
     RECTL update;
     WinQueryUpdateRect(client, &update);
-    EXPECT_TRUE(SameRect(update, c.band)) << "command " << c.command << " invalidated " << Text(update);
+    EXPECT_TRUE(SameRect(update, c.band))
+        << "command " << c.command << " invalidated " << Text(update);
     int paints = paintCount;
     PlatformRunUntilIdle();
     EXPECT_EQ(paintCount, paints + 1);
-    EXPECT_TRUE(SameRect(lastPaintRect, c.band)) << "command " << c.command << " painted " << Text(lastPaintRect);
+    EXPECT_TRUE(SameRect(lastPaintRect, c.band))
+        << "command " << c.command << " painted " << Text(lastPaintRect);
     ExpectSameAsFullRepaint();
   }
 }

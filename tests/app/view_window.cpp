@@ -80,7 +80,9 @@ void SetLongestLine(int length) {
 
 }  // namespace
 
-COLOR CellColor(LineNumber line, std::int64_t column) { return Cell(line, column); }
+COLOR CellColor(LineNumber line, std::int64_t column) {
+  return Cell(line, column);
+}
 
 void ViewWindowTest::SetUp() {
   hab = WinInitialize(0);

@@ -1,5 +1,7 @@
 // Text widths with the tab rule, the hex row width, and the longest line measured
 // as the text display shows it.
+#include "view/measure_text.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -8,7 +10,6 @@
 
 #include "app/options.h"
 #include "doc/file_buffer.h"
-#include "view/measure_text.h"
 
 namespace {
 
@@ -35,10 +36,10 @@ TEST(MeasureText, TabsReachTheNextStopFromTheRunsStart) {
     std::vector<LONG> advances;
   } cases[] = {
       {"aW", 2, 8, 16, {6, 10}},
-      {"\t", 1, 8, 32, {32}},                  // stops every 8 spaces of 4 pixels
+      {"\t", 1, 8, 32, {32}},  // stops every 8 spaces of 4 pixels
       {"a\tW", 3, 8, 42, {6, 26, 10}},
-      {"WW\tW", 4, 5, 50, {10, 10, 20, 10}},   // a tab standing on a stop moves a full stop
-      {"a\t\t", 3, 0, 6, {6, 0, 0}},           // interval 0: tabs take no width
+      {"WW\tW", 4, 5, 50, {10, 10, 20, 10}},         // a tab standing on a stop moves a full stop
+      {"a\t\t", 3, 0, 6, {6, 0, 0}},                 // interval 0: tabs take no width
       {std::string("aW\0a", 4), 4, 8, 16, {6, 10}},  // a zero byte ends the run
       {"aWa", 2, 8, 16, {6, 10}},
       {std::string(255, 'a'), 255, 8, 1530, std::vector<LONG>(255, 6)},
@@ -46,7 +47,8 @@ TEST(MeasureText, TabsReachTheNextStopFromTheRunsStart) {
   for (const Case& c : cases) {
     std::string text = c.text;
     std::vector<LONG> advances(256, -1);
-    EXPECT_EQ(MeasureText(widths.table, text.data(), c.count, c.tabInterval, advances.data()), c.total)
+    EXPECT_EQ(MeasureText(widths.table, text.data(), c.count, c.tabInterval, advances.data()),
+              c.total)
         << c.text;
     advances.resize(c.advances.size() + 1);
     std::vector<LONG> expected = c.advances;

@@ -1,0 +1,215 @@
+// Menu commands and menu state, on the real main window: display switches that
+// keep the place in the file, item states, Mark, Clear and the accelerators.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/commands.h"
+#include "app/options.h"
+#include "app/shell.h"
+#include "app/view_state.h"
+#include "doc/document_loader.h"
+#include "doc/file_buffer.h"
+#include "doc/formatting.h"
+#include "platform/resources.h"
+#include "platform/testing.h"
+#include "resources/resources.h"
+#include "view/display_metrics.h"
+#include "view/selection_state.h"
+
+namespace {
+
+class CommandsTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    hab = WinInitialize(0);
+    ASSERT_NE(hab, 0u);
+    hmq = WinCreateMsgQueue(hab, 0);
+    DosRegisterResources(&ProgramResources());
+    ASSERT_EQ(InitApplication(), 1);
+    PlatformSetMessageBoxResponder([this](const MessageBoxRequest& r) {
+      boxes.push_back(r);
+      return MBID_OK;
+    });
+    displayOptions.displayMode = DISPLAY_TEXT;
+    displayOptions.lineNumbers = 0;
+    PlatformRunUntilIdle();
+  }
+  void TearDown() override {
+    CloseDocument();
+    selection = SelectionState{};
+    PlatformSetMessageBoxResponder({});
+    WinRemoveSwitchEntry(switchHandle);
+    WinDestroyWindow(hwndFrame);
+    PlatformRunUntilIdle();
+    PlatformQuitSeen();
+    for (const std::string& f : files) std::remove(f.c_str());
+  }
+
+  void Open(const std::string& bytes) {
+    std::string path = "/tmp/scanlet-commands-" + std::to_string(files.size()) + ".txt";
+    FILE* f = std::fopen(path.c_str(), "wb");
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+    files.push_back(path);
+    ASSERT_EQ(OpenDocument(hwndFrame, path.c_str()), 1);
+    PlatformRunUntil([] { return !ReaderActive.IsSet(); });
+    PlatformRunUntilIdle();
+  }
+
+  USHORT Attribute(USHORT item, USHORT mask) {
+    return static_cast<USHORT>(
+        WinSendMsg(hwndMenu, MM_QUERYITEMATTR, MPFROM2SHORT(item, TRUE), MPFROMSHORT(mask)));
+  }
+  bool Enabled(USHORT item) { return !Attribute(item, MIA_DISABLED); }
+  bool Checked(USHORT item) { return Attribute(item, MIA_CHECKED) != 0; }
+
+  std::vector<MessageBoxRequest> boxes;
+  std::vector<std::string> files;
+};
+
+// Lines of varying length, so that text lines and hex rows do not line up.
+std::string VaryingLines(int count) {
+  std::string s;
+  for (int i = 0; i < count; ++i) s += std::string(static_cast<std::size_t>(i % 37), 'a' + i % 26) + "\n";
+  return s;
+}
+
+TEST_F(CommandsTest, DisplayCommandsSwitchModesAndChecks) {
+  Open(VaryingLines(50));
+  struct Step {
+    USHORT command;
+    USHORT mode;
+  } steps[] = {
+      {IDM_ASCIIDISPLAY, DISPLAY_TEXT},                 // already text: nothing
+      {IDM_7BITDISPLAY, DISPLAY_TEXT | DISPLAY_7BIT},   // 3
+      {IDM_ASCIIDISPLAY, DISPLAY_TEXT | DISPLAY_7BIT},  // still nothing with 7 bit on
+      {IDM_HEXDISPLAY, DISPLAY_HEX},                    // hex clears 7 bit
+      {IDM_7BITDISPLAY, DISPLAY_HEX | DISPLAY_7BIT},    // 6
+      {IDM_HEXDISPLAY, DISPLAY_TEXT},                   // back to text, 7 bit cleared
+  };
+  for (const Step& s : steps) {
+    DoCommand(hwndClient, s.command);
+    EXPECT_EQ(displayOptions.displayMode, s.mode) << "after command " << s.command;
+  }
+  DoCommand(hwndClient, IDM_HEXDISPLAY);
+  DoCommand(hwndClient, IDM_7BITDISPLAY);
+  SetMenuState(IDM_VIEWMENU);
+  EXPECT_TRUE(Checked(IDM_HEXDISPLAY));
+  EXPECT_TRUE(Checked(IDM_7BITDISPLAY));
+  EXPECT_FALSE(Checked(IDM_ASCIIDISPLAY));
+  EXPECT_FALSE(Enabled(IDM_LINENUMBERS));
+
+  // The character column of the dump shows the bytes with the eighth bit cleared.
+  char row[HEX_ROW_BUFFER_SIZE];
+  std::string high(16, static_cast<char>(0xC1));
+  Open(high);
+  ASSERT_EQ(GetHexRow(0, row), 60);
+  EXPECT_EQ(std::string(row + 44), std::string(16, 'A'));
+}
+
+TEST_F(CommandsTest, SwitchingKeepsThePlaceInTheFile) {
+  Open(VaryingLines(400));
+  SetTopLine(120, PLACE_TOP);
+  FileOffset offset = LineOffset(120);
+  DoCommand(hwndClient, IDM_HEXDISPLAY);
+  EXPECT_EQ(mainView.topLine, static_cast<LineNumber>(offset / 16));
+  SetTopLine(77, PLACE_TOP);
+  DoCommand(hwndClient, IDM_HEXDISPLAY);
+  EXPECT_EQ(displayOptions.displayMode, DISPLAY_TEXT);
+  EXPECT_EQ(mainView.topLine, LineAtOffset(77 * 16));
+  EXPECT_LE(LineOffset(mainView.topLine), 77u * 16);
+  EXPECT_GT(LineOffset(mainView.topLine + 1), 77u * 16);
+}
+
+TEST_F(CommandsTest, ItemsFollowTheDocumentSelectionAndMark) {
+  const USHORT documentItems[] = {IDM_CLEAR, IDM_FILEPRINT, IDM_FILEINFO, IDM_FIND, IDM_NEXT,
+                                  IDM_REVERSE, IDM_MARK, IDM_SELECTALL};
+  for (USHORT pulldown : {IDM_FILEMENU, IDM_EDITMENU, IDM_SEARCHMENU}) SetMenuState(pulldown);
+  for (USHORT item : documentItems) EXPECT_FALSE(Enabled(item)) << item;
+  EXPECT_FALSE(Checked(IDM_MARK));
+  EXPECT_FALSE(Enabled(IDM_COPY));
+  EXPECT_TRUE(Enabled(IDM_OPEN));
+  EXPECT_TRUE(Enabled(IDM_EXIT));
+
+  Open(VaryingLines(10));
+  for (USHORT pulldown : {IDM_FILEMENU, IDM_EDITMENU, IDM_SEARCHMENU}) SetMenuState(pulldown);
+  for (USHORT item : documentItems) EXPECT_TRUE(Enabled(item)) << item;
+  EXPECT_FALSE(Enabled(IDM_COPY));
+  EXPECT_FALSE(Enabled(IDM_EDITPRINT));
+
+  selection.selectAll = 0xFFFF;
+  DoCommand(hwndClient, IDM_MARK);
+  SetMenuState(IDM_EDITMENU);
+  EXPECT_TRUE(Enabled(IDM_COPY));
+  EXPECT_TRUE(Enabled(IDM_EDITPRINT));
+  EXPECT_TRUE(Checked(IDM_MARK));
+  DoCommand(hwndClient, IDM_MARK);
+  SetMenuState(IDM_EDITMENU);
+  EXPECT_FALSE(Checked(IDM_MARK));
+
+  SetMenuState(IDM_VIEWMENU);
+  EXPECT_TRUE(Enabled(IDM_LINENUMBERS));
+  DoCommand(hwndClient, IDM_LINENUMBERS);
+  SetMenuState(IDM_VIEWMENU);
+  EXPECT_TRUE(Checked(IDM_LINENUMBERS));
+  EXPECT_EQ(displayOptions.lineNumbers, 1);
+}
+
+TEST_F(CommandsTest, MarkShowsAFlashingCursorAtTheTopLeft) {
+  Open(VaryingLines(10));
+  WinSetFocus(HWND_DESKTOP, hwndClient);
+  DoCommand(hwndClient, IDM_MARK);
+  CURSORINFO info;
+  ASSERT_TRUE(WinQueryCursorInfo(HWND_DESKTOP, &info));
+  SWP swp;
+  WinQueryWindowPos(hwndClient, &swp);
+  EXPECT_EQ(info.hwnd, hwndClient);
+  EXPECT_EQ(info.x, 0);
+  EXPECT_EQ(info.y, swp.cy - displayMetrics.lineHeight);
+  EXPECT_EQ(info.cy, displayMetrics.lineHeight);
+  EXPECT_TRUE(info.fs & CURSOR_FLASH);
+  DoCommand(hwndClient, IDM_MARK);
+  EXPECT_FALSE(WinQueryCursorInfo(HWND_DESKTOP, &info));
+}
+
+TEST_F(CommandsTest, ClearWhileReadingStopsTheReaderAndLeavesAnUntitledWindow) {
+  std::string big;
+  for (int i = 0; i < 400000; ++i) big += "a line of some length to read\n";
+  std::string path = "/tmp/scanlet-commands-big.txt";
+  FILE* f = std::fopen(path.c_str(), "wb");
+  std::fwrite(big.data(), 1, big.size(), f);
+  std::fclose(f);
+  files.push_back(path);
+  ASSERT_EQ(OpenDocument(hwndFrame, path.c_str()), 1);
+  DoCommand(hwndClient, IDM_CLEAR);
+  EXPECT_FALSE(ReaderActive.IsSet());
+  EXPECT_EQ(fileBuffer.documentName[0], 0);
+  EXPECT_EQ(mainView.lineCount, 0);
+  char title[100];
+  WinQueryWindowText(hwndTitleBar, sizeof title, title);
+  EXPECT_STREQ(title, "Scanlet (untitled)");
+  PlatformRunUntilIdle();
+  EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(CommandsTest, AcceleratorsFireBeforeAnyPullDownAndDoNoHarmWithoutADocument) {
+  WinSetFocus(HWND_DESKTOP, hwndClient);
+  struct Key {
+    USHORT vk;
+    USHORT flags;
+  } keys[] = {{VK_F7, 0}, {VK_F8, 0}, {VK_F9, 0}, {VK_INSERT, KC_CTRL}};
+  for (const Key& k : keys) {
+    EXPECT_TRUE(PlatformPressKeyWith(hwndClient, k.vk, k.flags));
+    PlatformRunUntilIdle();
+  }
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_FALSE(PlatformQuitSeen());
+  EXPECT_TRUE(PlatformPressKeyWith(hwndClient, VK_F3, 0));
+  PlatformRunUntilIdle();
+  EXPECT_TRUE(PlatformQuitSeen());
+}
+
+}  // namespace

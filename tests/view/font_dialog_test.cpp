@@ -1,0 +1,295 @@
+// The Select Font dialog driven as the user would: what it shows at first, how
+// the sizes follow the face, and what OK and Cancel leave behind.
+#include "view/font_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/options.h"
+#include "platform/dialog.h"
+#include "platform/fonts.h"
+#include "platform/fonts_testing.h"
+#include "platform/graphics.h"
+#include "platform/resources.h"
+#include "platform/testing.h"
+#include "resources/dialog_templates_fonts.h"
+#include "resources/resources.h"
+#include "view/display_metrics.h"
+#include "view/fonts.h"
+
+namespace {
+
+MRESULT TestClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+// What the test does while the dialog runs; the dialog itself is FONTDLG.
+std::function<void(HWND)> script;
+
+MRESULT ScriptedFontDlg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (msg == WM_TIMER && SHORT1FROMMP(mp1) == 77) {
+    WinStopTimer(0, hwnd, 77);
+    script(hwnd);
+    return 0;
+  }
+  MRESULT result = FONTDLG(hwnd, msg, mp1, mp2);
+  if (msg == WM_INITDLG) WinStartTimer(0, hwnd, 77, 10);
+  return result;
+}
+
+int fontChanges = 0;
+void CountFontChange() {
+  ++fontChanges;
+}
+
+std::vector<std::string> Items(HWND dlg, USHORT id) {
+  std::vector<std::string> items;
+  auto count = static_cast<SHORT>(WinSendDlgItemMsg(dlg, id, LM_QUERYITEMCOUNT, 0, 0));
+  for (SHORT i = 0; i < count; ++i) {
+    char text[40];
+    WinSendDlgItemMsg(dlg, id, LM_QUERYITEMTEXT, MPFROM2SHORT(static_cast<USHORT>(i), sizeof text),
+                      MPFROMP(text));
+    items.push_back(text);
+  }
+  return items;
+}
+
+SHORT Selected(HWND dlg, USHORT id) {
+  return static_cast<SHORT>(
+      SHORT1FROMMR(WinSendDlgItemMsg(dlg, id, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), 0)));
+}
+
+std::string SelectedText(HWND dlg, USHORT id) {
+  SHORT item = Selected(dlg, id);
+  return item < 0 ? std::string() : Items(dlg, id)[static_cast<std::size_t>(item)];
+}
+
+void Pick(HWND dlg, USHORT id, SHORT item) {
+  WinSendDlgItemMsg(dlg, id, LM_SELECTITEM, MPFROMSHORT(item), TRUE);
+}
+
+bool Checked(HWND dlg, USHORT id) {
+  return WinSendDlgItemMsg(dlg, id, BM_QUERYCHECK, 0, 0) != 0;
+}
+
+void Press(HWND dlg, USHORT button) {
+  WinSendMsg(dlg, WM_COMMAND, MPFROMSHORT(button), MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
+}
+
+FONTMETRICS Font(const char* face, SHORT decipoints, LONG match, SHORT res) {
+  FONTMETRICS m{};
+  std::strncpy(m.szFacename, face, FACESIZE - 1);
+  m.sNominalPointSize = decipoints;
+  m.lMatch = match;
+  m.sXDeviceRes = res;
+  m.sYDeviceRes = res;
+  return m;
+}
+
+class FontDialogTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    HAB hab = WinInitialize(0);
+    ASSERT_NE(hab, 0u);
+    WinCreateMsgQueue(hab, 0);
+    previous = DosQueryResources();
+    module = ProgramResources();
+    module.dialogs = &FONT_DIALOG_TEMPLATE;
+    module.dialogCount = 1;
+    DosRegisterResources(&module);
+    WinRegisterClass(hab, "FontDialogTestClient", TestClientProc, 0, 0);
+    ULONG flags = FCF_TITLEBAR;
+    frame = WinCreateStdWindow(HWND_DESKTOP, 0, &flags, "FontDialogTestClient", "Main", 0,
+                               NULLHANDLE, 0, &client);
+    ASSERT_NE(frame, nullptr);
+    WinSetWindowPos(frame, nullptr, 100, 80, 640, 480, SWP_SIZE | SWP_MOVE | SWP_SHOW);
+
+    HPS hps = WinGetPS(client);
+    LONG caps[2] = {0, 0};
+    DevQueryCaps(GpiQueryDevice(hps), CAPS_HORIZONTAL_FONT_RES, 2, caps);
+    auto res = static_cast<SHORT>(caps[0]);
+    // A face with a size of ten and a half points lists it as 10, which then
+    // names no size of it.
+    const FONTMETRICS fonts[] = {
+        Font("Test Mono", 80, 1, res),  Font("Test Mono", 100, 2, res),
+        Font("Test Mono", 120, 3, res), Font("Test Mono", 140, 4, res),
+        Font("Test Sans", 100, 5, res), Font("Test Sans", 200, 6, res),
+        Font("Test Odd", 105, 7, res),
+    };
+    PlatformSetFontList(fonts, static_cast<LONG>(std::size(fonts)));
+    EnumerateFonts(hps);
+    WinReleasePS(hps);
+
+    fontChoice = FontChoice{};
+    savedOptions = displayOptions;
+    fontChanges = 0;
+    fontChangedHook = CountFontChange;
+    PlatformSetMessageBoxResponder([this](const MessageBoxRequest& r) {
+      boxes.push_back(r);
+      return MBID_OK;
+    });
+  }
+  void TearDown() override {
+    PlatformSetMessageBoxResponder({});
+    fontChangedHook = nullptr;
+    displayOptions = savedOptions;
+    PlatformUseDesktopFonts();
+    WinDestroyWindow(frame);
+    PlatformRunUntilIdle(200);
+    DosRegisterResources(previous);
+  }
+
+  ULONG Run(std::function<void(HWND)> actions) {
+    script = std::move(actions);
+    return WinDlgBox(HWND_DESKTOP, client, ScriptedFontDlg, NULLHANDLE, IDD_FONT, nullptr);
+  }
+
+  const ResourceModule* previous = nullptr;
+  ResourceModule module{};
+  HWND frame = nullptr;
+  HWND client = nullptr;
+  DisplayOptions savedOptions{};
+  std::vector<MessageBoxRequest> boxes;
+};
+
+TEST_F(FontDialogTest, OpensOnTheFontInUseCentredOverTheMainWindow) {
+  const struct {
+    SHORT face;
+    SHORT size;
+    USHORT selection;
+    std::vector<std::string> sizes;
+    const char* sizeText;
+  } cases[] = {
+      {0, 2, FONT_BOLD, {"8", "10", "12", "14"}, "12"},
+      {1, 1, FONT_ITALIC, {"10", "20"}, "20"},
+      {0, 0, FONT_BOLD | FONT_ITALIC, {"8", "10", "12", "14"}, "8"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "face " << c.face << " size " << c.size);
+    ASSERT_EQ(SelectFont(client, c.face, c.size, c.selection), 1);
+    bool ran = false;
+    EXPECT_EQ(Run([&](HWND dlg) {
+                ran = true;
+                EXPECT_EQ(Items(dlg, IDL_FONTFACES),
+                          (std::vector<std::string>{"Test Mono", "Test Sans", "Test Odd"}));
+                EXPECT_EQ(Selected(dlg, IDL_FONTFACES), c.face);
+                EXPECT_EQ(Items(dlg, IDL_FONTSIZES), c.sizes);
+                EXPECT_EQ(SelectedText(dlg, IDL_FONTSIZES), c.sizeText);
+                EXPECT_EQ(Checked(dlg, IDC_FONTBOLD), (c.selection & FONT_BOLD) != 0);
+                EXPECT_EQ(Checked(dlg, IDC_FONTITALIC), (c.selection & FONT_ITALIC) != 0);
+                EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), WinWindowFromID(dlg, IDL_FONTFACES));
+                SWP f, d;
+                WinQueryWindowPos(frame, &f);
+                WinQueryWindowPos(dlg, &d);
+                EXPECT_EQ(d.x, f.x + f.cx / 2 - d.cx / 2);
+                EXPECT_EQ(d.y, f.y + f.cy / 2 - d.cy / 2);
+                Press(dlg, DID_CANCEL);
+              }),
+              1u);
+    EXPECT_TRUE(ran);
+  }
+}
+
+TEST_F(FontDialogTest, ChangingTheFaceRefillsTheSizesAndKeepsTheSizeWhereItCan) {
+  ASSERT_EQ(SelectFont(client, 0, 1, 0), 1);  // Test Mono 10
+  EXPECT_EQ(
+      Run([&](HWND dlg) {
+        Pick(dlg, IDL_FONTFACES, 1);
+        EXPECT_EQ(Items(dlg, IDL_FONTSIZES), (std::vector<std::string>{"10", "20"}));
+        EXPECT_EQ(SelectedText(dlg, IDL_FONTSIZES), "10");
+        Pick(dlg, IDL_FONTSIZES, 1);
+        // Test Mono has no 20: its first size stands in.
+        Pick(dlg, IDL_FONTFACES, 0);
+        EXPECT_EQ(Items(dlg, IDL_FONTSIZES), (std::vector<std::string>{"8", "10", "12", "14"}));
+        EXPECT_EQ(SelectedText(dlg, IDL_FONTSIZES), "8");
+        Pick(dlg, IDL_FONTSIZES, 3);
+        Pick(dlg, IDL_FONTFACES, 1);
+        Pick(dlg, IDL_FONTSIZES, 1);
+        Press(dlg, DID_OK);
+      }),
+      1u);
+  EXPECT_EQ(fontChoice.faceIndex, 1);
+  EXPECT_EQ(fontChoice.sizeIndex, 1);
+  EXPECT_EQ(displayOptions.fontFaceIndex, 1);
+  EXPECT_EQ(displayOptions.fontSizeIndex, 1);
+}
+
+TEST_F(FontDialogTest, OkStoresTheFontWordsAndTheMetricsFollowTheNewFont) {
+  ASSERT_EQ(SelectFont(client, 0, 0, 0), 1);  // Test Mono 8
+  DisplayMetrics small = displayMetrics;
+  displayOptions.reserved1 = 0x5A5A;
+  EXPECT_EQ(Run([&](HWND dlg) {
+              Pick(dlg, IDL_FONTSIZES, 3);  // 14
+              WinSendDlgItemMsg(dlg, IDC_FONTBOLD, BM_SETCHECK, MPFROMSHORT(1), 0);
+              WinSendDlgItemMsg(dlg, IDC_FONTITALIC, BM_SETCHECK, MPFROMSHORT(1), 0);
+              Press(dlg, DID_OK);
+            }),
+            1u);
+  EXPECT_EQ(displayOptions.fontFaceIndex, 0);
+  EXPECT_EQ(displayOptions.fontSizeIndex, 3);
+  EXPECT_EQ(displayOptions.fontSelection, FONT_BOLD | FONT_ITALIC);
+  EXPECT_EQ(displayOptions.reserved1, 0x5A5A);
+  EXPECT_EQ(fontChoice.sizeIndex, 3);
+  EXPECT_EQ(fontChoice.selection, FONT_BOLD | FONT_ITALIC);
+  EXPECT_EQ(fontChoice.fontId, 1u);
+  EXPECT_GT(displayMetrics.lineHeight, small.lineHeight);
+  EXPECT_GT(displayMetrics.widthTable['M'], small.widthTable['M']);
+  EXPECT_EQ(fontChanges, 1);
+  EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(FontDialogTest, SizeThatNamesNoSlotIsReportedAndTheDialogStaysOpen) {
+  ASSERT_EQ(SelectFont(client, 0, 1, 0), 1);
+  DisplayOptions before = displayOptions;
+  SHORT lineHeight = displayMetrics.lineHeight;
+  bool stillOpen = false;
+  EXPECT_EQ(Run([&](HWND dlg) {
+              Pick(dlg, IDL_FONTFACES, 2);
+              EXPECT_EQ(SelectedText(dlg, IDL_FONTSIZES), "10");
+              Press(dlg, DID_OK);
+              ASSERT_EQ(boxes.size(), 1u);
+              EXPECT_EQ(boxes[0].text, "Cannot access requested font");
+              EXPECT_EQ(boxes[0].caption, "Scanlet");
+              EXPECT_EQ(boxes[0].style, MB_OK | MB_ICONEXCLAMATION);
+              EXPECT_EQ(boxes[0].owner, dlg);
+              stillOpen = WinIsWindowVisible(dlg);
+              Press(dlg, DID_CANCEL);
+            }),
+            1u);
+  EXPECT_TRUE(stillOpen);
+  EXPECT_EQ(fontChoice.faceIndex, 0);
+  EXPECT_EQ(fontChoice.sizeIndex, 1);
+  EXPECT_EQ(displayMetrics.lineHeight, lineHeight);
+  EXPECT_EQ(std::memcmp(&displayOptions, &before, sizeof before), 0);
+  EXPECT_EQ(fontChanges, 0);
+}
+
+TEST_F(FontDialogTest, CancelAfterChangesLeavesFontAndOptionsAsTheyWere) {
+  ASSERT_EQ(SelectFont(client, 0, 1, FONT_ITALIC), 1);
+  displayOptions.fontFaceIndex = 0;
+  displayOptions.fontSizeIndex = 1;
+  displayOptions.fontSelection = FONT_ITALIC;
+  DisplayOptions before = displayOptions;
+  FontChoice choice = fontChoice;
+  SHORT lineHeight = displayMetrics.lineHeight;
+  EXPECT_EQ(Run([&](HWND dlg) {
+              Pick(dlg, IDL_FONTFACES, 1);
+              Pick(dlg, IDL_FONTSIZES, 1);
+              WinSendDlgItemMsg(dlg, IDC_FONTBOLD, BM_SETCHECK, MPFROMSHORT(1), 0);
+              Press(dlg, DID_CANCEL);
+            }),
+            1u);
+  EXPECT_EQ(std::memcmp(&displayOptions, &before, sizeof before), 0);
+  EXPECT_EQ(fontChoice.faceIndex, choice.faceIndex);
+  EXPECT_EQ(fontChoice.sizeIndex, choice.sizeIndex);
+  EXPECT_EQ(fontChoice.selection, choice.selection);
+  EXPECT_EQ(displayMetrics.lineHeight, lineHeight);
+  EXPECT_EQ(fontChanges, 0);
+  EXPECT_TRUE(boxes.empty());
+}
+
+}  // namespace
