@@ -4,6 +4,7 @@
 #include "app/main_window.h"
 
 #include "app/commands.h"
+#include "app/navigation_keys.h"
 #include "app/shell.h"
 #include "app/view_state.h"
 #include "doc/document_loader.h"
@@ -45,10 +46,8 @@ void OnCreate(HWND hwnd) {
 void OnSize(HWND hwnd, MPARAM mp2) {
   ResizeView(hwnd, mp2, &mainView);
   if (selection.markMode && WinQueryFocus(HWND_DESKTOP) == hwnd) {
-    SWP swp;
-    WinQueryWindowPos(hwnd, &swp);
     cursorX = 0;
-    cursorY = static_cast<SHORT>(swp.cy - displayMetrics.lineHeight);
+    cursorY = static_cast<SHORT>(mainView.cyClient - displayMetrics.lineHeight);
     WinDestroyCursor(hwnd);
     CreateMarkCursor(hwnd);
   }
@@ -126,6 +125,17 @@ MRESULT WNDPROC(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_COMMAND:
       DoCommand(hwnd, SHORT1FROMMP(mp1));
       return 0;
+    case WM_VSCROLL:
+      OnVerticalScroll(hwnd, mp2);
+      return 0;
+    case WM_HSCROLL:
+      OnHorizontalScroll(hwnd, mp2);
+      return 0;
+    case WM_CHAR:
+      // The Mark-mode keys and the end of a Shift selection come with the
+      // selection; outside Mark mode the navigation keys move the view.
+      if (!selection.markMode && OnNavigationKey(hwnd, mp1, mp2)) return TRUE;
+      break;
     case WM_INITMENU:
       SetMenuState(SHORT1FROMMP(mp1));
       return 0;

@@ -25,7 +25,22 @@ class BitReader {
     held_ -= count;
     return value;
   }
+  // Loads up to count bits without consuming them; returns how many are held.
+  int Fill(int count) {
+    while (held_ < count && pos_ < size_) {
+      bits_ |= static_cast<std::uint32_t>(data_[pos_++]) << held_;
+      held_ += 8;
+    }
+    return held_;
+  }
+  std::uint32_t Held() const { return bits_; }
+  void Drop(int count) {
+    bits_ >>= count;
+    held_ -= count;
+  }
+  // Drops the bits left of the current byte; whole bytes loaded ahead go back.
   void AlignToByte() {
+    pos_ -= static_cast<std::size_t>(held_ / 8);
     bits_ = 0;
     held_ = 0;
   }
@@ -41,12 +56,16 @@ class BitReader {
 };
 
 constexpr int MAX_BITS = 15;
+constexpr int FAST_BITS = 9;
 
 // A canonical Huffman code: how many codes of each length, and the symbols in
 // code order.
 struct Huffman {
   std::array<std::uint16_t, MAX_BITS + 1> counts{};
   std::array<std::uint16_t, 320> symbols{};
+  // Codes of up to FAST_BITS, indexed by the next bits of the input: the symbol
+  // in the low 12 bits, the code length above; 0 for longer codes.
+  std::array<std::uint16_t, 1 << FAST_BITS> fast{};
 
   bool Build(const std::uint8_t* lengths, int n) {
     counts.fill(0);
@@ -61,10 +80,27 @@ struct Huffman {
     for (int len = 1; len <= MAX_BITS; ++len) offsets[len + 1] = offsets[len] + counts[len];
     for (int i = 0; i < n; ++i)
       if (lengths[i]) symbols[offsets[lengths[i]]++] = static_cast<std::uint16_t>(i);
+    fast.fill(0);
+    int code = 0, index = 0;
+    for (int len = 1; len <= FAST_BITS; ++len, code <<= 1) {
+      for (int i = 0; i < counts[len]; ++i, ++code, ++index) {
+        // The input holds a code's first bit lowest.
+        int reversed = 0;
+        for (int b = 0; b < len; ++b) reversed |= ((code >> b) & 1) << (len - 1 - b);
+        for (int k = reversed; k < (1 << FAST_BITS); k += 1 << len)
+          fast[k] = static_cast<std::uint16_t>(symbols[index] | (len << 12));
+      }
+    }
     return true;
   }
 
   int Decode(BitReader& in) const {
+    int held = in.Fill(FAST_BITS);
+    std::uint16_t entry = fast[in.Held() & ((1u << FAST_BITS) - 1)];
+    if (entry && (entry >> 12) <= held) {
+      in.Drop(entry >> 12);
+      return entry & 0x0FFF;
+    }
     int code = 0, first = 0, index = 0;
     for (int len = 1; len <= MAX_BITS; ++len) {
       int bit = in.Bits(1);

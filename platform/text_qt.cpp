@@ -1,6 +1,7 @@
 // Colours, the current position, clip regions and text drawn with explicit
 // advances: a glyph run with our own positions, which is what lets every
 // character stand exactly where the program measured it.
+#include <QFontMetrics>
 #include <QGlyphRun>
 #include <QRawFont>
 #include <map>
@@ -85,8 +86,11 @@ LONG GpiCharStringPos(HPS hps, const RECTL* rect, ULONG options, LONG count, con
   if (p) {
     p->save();
     if ((options & CHS_CLIP) && rect) p->setClipRect(ToQtRect(w, *rect), Qt::IntersectClip);
-    int ascent = static_cast<int>(raw.ascent());
-    int descent = static_cast<int>(raw.descent());
+    // The cell of a character spans the font's ascent and descent, as its
+    // metrics report them to the program.
+    QFontMetrics metrics(font);
+    int ascent = metrics.ascent();
+    int descent = metrics.descent();
     QRect cells(hps->position.x, static_cast<int>(baseline) - ascent, total, ascent + descent);
     if ((options & CHS_OPAQUE) && rect) p->fillRect(ToQtRect(w, *rect), ColorOf(hps->backColor));
     if (hps->backMix == BM_OVERPAINT) p->fillRect(cells, ColorOf(hps->backColor));

@@ -25,7 +25,16 @@ title=$(xdotool getwindowname "$window")
 expected="Scanlet - C:$(printf '%s' "$file" | tr '/' '\\')"
 [ "$title" = "$expected" ] || { echo "title '$title', expected '$expected'"; kill $pid; exit 1; }
 xdotool windowfocus --sync "$window" 2>/dev/null
+sleep 0.5
+# Alt+V opens the View pull-down, H picks Hex Display: the picture changes.
+xwd -silent -id "$window" > "$profile/text.xwd"
+xdotool key --window "$window" alt+v
 sleep 0.3
+xdotool key --window "$window" h
+sleep 0.5
+xwd -silent -id "$window" > "$profile/hex.xwd"
+if cmp -s "$profile/text.xwd" "$profile/hex.xwd"; then echo "Alt+V, H did not change the view"; kill $pid; exit 1; fi
+grep -q 'Options' "$profile/Scanlet/profile.ini" || { echo "no profile written"; kill $pid; exit 1; }
 xdotool key --window "$window" F3
 for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
 if kill -0 $pid 2>/dev/null; then echo "F3 did not end the program"; kill $pid; exit 1; fi
