@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <strings.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -252,6 +253,29 @@ TEST_F(FontsTest, DesktopOffersImageFontsWithAReadableFixedPitchFaceFirst) {
   for (std::size_t i = 0; i < names.size(); ++i)
     for (std::size_t j = i + 1; j < names.size(); ++j)
       EXPECT_NE(strcasecmp(names[i].c_str(), names[j].c_str()), 0);
+}
+
+// The bitmap family the build installs keeps each size in a compressed file of
+// its own; every size must be offered, each drawn at its own size.
+TEST_F(FontsTest, EveryImageSizeOfAnInstalledBitmapFamilyIsOffered) {
+  if (access("/usr/share/fonts/X11/misc/ter-u16n_unicode.pcf.gz", R_OK) != 0)
+    GTEST_SKIP() << "the Terminus bitmap fonts are not installed";
+  FontStartUp(frame);
+  std::vector<std::string> names = FaceNames();
+  auto terminus = std::find(names.begin(), names.end(), "Terminus");
+  ASSERT_NE(terminus, names.end());
+  auto face = static_cast<SHORT>(terminus - names.begin());
+  const FontFace& sizes = fontTable.faces[static_cast<std::size_t>(face)];
+  SHORT previous = 0;
+  int offered = 0;
+  for (SHORT slot = 0; slot < FONT_SIZE_SLOTS && sizes.pointSize[slot]; ++slot, ++offered) {
+    SCOPED_TRACE(testing::Message() << "size " << sizes.pointSize[slot]);
+    ASSERT_EQ(SelectFont(client, face, slot, 0), 1);
+    EXPECT_GT(displayMetrics.lineHeight, previous);
+    EXPECT_EQ(displayMetrics.widthTable['i'], displayMetrics.widthTable['W']);
+    previous = displayMetrics.lineHeight;
+  }
+  EXPECT_GE(offered, 9);
 }
 
 TEST_F(FontsTest, SavedFontThatNoLongerExistsLeavesTheDefaultFontWithoutAMessage) {
