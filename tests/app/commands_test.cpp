@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/commands.h"
+#include "tests/app/main_window_fixture.h"
 #include "app/options.h"
 #include "app/shell.h"
 #include "app/view_state.h"
@@ -21,53 +22,14 @@
 
 namespace {
 
-class CommandsTest : public testing::Test {
+class CommandsTest : public MainWindowTest {
  protected:
-  void SetUp() override {
-    hab = WinInitialize(0);
-    ASSERT_NE(hab, 0u);
-    hmq = WinCreateMsgQueue(hab, 0);
-    DosRegisterResources(&ProgramResources());
-    ASSERT_EQ(InitApplication(), 1);
-    PlatformSetMessageBoxResponder([this](const MessageBoxRequest& r) {
-      boxes.push_back(r);
-      return MBID_OK;
-    });
-    displayOptions.displayMode = DISPLAY_TEXT;
-    displayOptions.lineNumbers = 0;
-    PlatformRunUntilIdle();
-  }
-  void TearDown() override {
-    CloseDocument();
-    selection = SelectionState{};
-    PlatformSetMessageBoxResponder({});
-    WinRemoveSwitchEntry(switchHandle);
-    WinDestroyWindow(hwndFrame);
-    PlatformRunUntilIdle();
-    PlatformQuitSeen();
-    for (const std::string& f : files) std::remove(f.c_str());
-  }
-
-  void Open(const std::string& bytes) {
-    std::string path = "/tmp/scanlet-commands-" + std::to_string(files.size()) + ".txt";
-    FILE* f = std::fopen(path.c_str(), "wb");
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-    files.push_back(path);
-    ASSERT_EQ(OpenDocument(hwndFrame, path.c_str()), 1);
-    PlatformRunUntil([] { return !ReaderActive.IsSet(); });
-    PlatformRunUntilIdle();
-  }
-
   USHORT Attribute(USHORT item, USHORT mask) {
     return static_cast<USHORT>(
         WinSendMsg(hwndMenu, MM_QUERYITEMATTR, MPFROM2SHORT(item, TRUE), MPFROMSHORT(mask)));
   }
   bool Enabled(USHORT item) { return !Attribute(item, MIA_DISABLED); }
   bool Checked(USHORT item) { return Attribute(item, MIA_CHECKED) != 0; }
-
-  std::vector<MessageBoxRequest> boxes;
-  std::vector<std::string> files;
 };
 
 // Lines of varying length, so that text lines and hex rows do not line up.
@@ -178,12 +140,7 @@ TEST_F(CommandsTest, MarkShowsAFlashingCursorAtTheTopLeft) {
 TEST_F(CommandsTest, ClearWhileReadingStopsTheReaderAndLeavesAnUntitledWindow) {
   std::string big;
   for (int i = 0; i < 400000; ++i) big += "a line of some length to read\n";
-  std::string path = "/tmp/scanlet-commands-big.txt";
-  FILE* f = std::fopen(path.c_str(), "wb");
-  std::fwrite(big.data(), 1, big.size(), f);
-  std::fclose(f);
-  files.push_back(path);
-  ASSERT_EQ(OpenDocument(hwndFrame, path.c_str()), 1);
+  ASSERT_EQ(OpenDocument(hwndFrame, MakeFile(big).c_str()), 1);
   DoCommand(hwndClient, IDM_CLEAR);
   EXPECT_FALSE(ReaderActive.IsSet());
   EXPECT_EQ(fileBuffer.documentName[0], 0);

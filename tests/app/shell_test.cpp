@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/main_window.h"
+#include "tests/app/main_window_fixture.h"
 #include "app/shell.h"
 #include "doc/document_loader.h"
 #include "doc/file_buffer.h"
@@ -22,39 +23,13 @@
 
 namespace {
 
-class ShellTest : public testing::Test {
+class ShellTest : public MainWindowTest {
  protected:
-  void SetUp() override {
-    hab = WinInitialize(0);
-    ASSERT_NE(hab, 0u);
-    hmq = WinCreateMsgQueue(hab, 0);
-    DosRegisterResources(&ProgramResources());
-    ASSERT_EQ(InitApplication(), 1);
-    PlatformSetMessageBoxResponder([this](const MessageBoxRequest& r) {
-      boxes.push_back(r);
-      return answer;
-    });
-  }
-  void TearDown() override {
-    PlatformSetMessageBoxResponder({});
-    printThreadId = 0;
-    printActive = 0;
-    printCancel = 0;
-    fileBuffer.documentName[0] = 0;
-    WinRemoveSwitchEntry(switchHandle);
-    WinDestroyWindow(hwndFrame);
-    PlatformRunUntilIdle();
-    PlatformQuitSeen();
-  }
-
   std::string TitleBarText() {
     char text[256];
     WinQueryWindowText(hwndTitleBar, sizeof text, text);
     return text;
   }
-
-  std::vector<MessageBoxRequest> boxes;
-  ULONG answer = MBID_OK;
 };
 
 TEST(CommandLine, OnlyTheFirstTwoArgumentsAndNoSwitches) {

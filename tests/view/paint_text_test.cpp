@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/main_window.h"
+#include "tests/app/main_window_fixture.h"
 #include "app/options.h"
 #include "app/shell.h"
 #include "app/view_state.h"
@@ -23,38 +24,15 @@
 
 namespace {
 
-class PaintTest : public testing::Test {
+class PaintTest : public MainWindowTest {
  protected:
   void SetUp() override {
-    hab = WinInitialize(0);
-    ASSERT_NE(hab, 0u);
-    hmq = WinCreateMsgQueue(hab, 0);
-    DosRegisterResources(&ProgramResources());
-    ASSERT_EQ(InitApplication(), 1);
+    MainWindowTest::SetUp();
     WinSetWindowPos(hwndFrame, nullptr, 0, 0, 700, 400, SWP_SIZE | SWP_MOVE);
-    displayOptions.displayMode = DISPLAY_TEXT;
-    displayOptions.lineNumbers = 0;
-    displayOptions.tabInterval = 8;
     PlatformRunUntilIdle();
   }
-  void TearDown() override {
-    CloseDocument();
-    searchHit = SearchHit{};
-    selection = SelectionState{};
-    WinRemoveSwitchEntry(switchHandle);
-    WinDestroyWindow(hwndFrame);
-    PlatformRunUntilIdle();
-    for (const std::string& f : files) std::remove(f.c_str());
-  }
-
   void Open(const std::string& bytes) {
-    std::string path = "/tmp/scanlet-paint-" + std::to_string(files.size());
-    FILE* f = std::fopen(path.c_str(), "wb");
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-    files.push_back(path);
-    ASSERT_EQ(OpenDocument(hwndFrame, path.c_str()), 1);
-    PlatformRunUntil([] { return !ReaderActive.IsSet(); });
+    MainWindowTest::Open(bytes);
     Repaint();
   }
   void Repaint(const RECTL* rect = nullptr) {
@@ -84,8 +62,6 @@ class PaintTest : public testing::Test {
   COLOR Background(int k, LONG x) {
     return PlatformQueryPixel(hwndClient, x, Height() - k * H() - 1);
   }
-
-  std::vector<std::string> files;
 };
 
 TEST_F(PaintTest, WithoutDocumentOnlyTheWindowColour) {

@@ -1,0 +1,78 @@
+// A fixture with the program's real main window, started as the program starts
+// it, with message boxes answered and recorded, and temporary files to open.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/options.h"
+#include "app/shell.h"
+#include "doc/document_loader.h"
+#include "doc/file_buffer.h"
+#include "doc/search_hit.h"
+#include "platform/resources.h"
+#include "platform/testing.h"
+#include "print/print_job.h"
+#include "resources/resources.h"
+#include "view/selection_state.h"
+
+class MainWindowTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    hab = WinInitialize(0);
+    ASSERT_NE(hab, 0u);
+    hmq = WinCreateMsgQueue(hab, 0);
+    DosRegisterResources(&ProgramResources());
+    ASSERT_EQ(InitApplication(), 1);
+    PlatformSetMessageBoxResponder([this](const MessageBoxRequest& r) {
+      boxes.push_back(r);
+      return answer;
+    });
+    displayOptions.displayMode = DISPLAY_TEXT;
+    displayOptions.lineNumbers = 0;
+    displayOptions.tabInterval = 8;
+    PlatformRunUntilIdle();
+  }
+
+  void TearDown() override {
+    CloseDocument();
+    PlatformSetMessageBoxResponder({});
+    printThreadId = 0;
+    printActive = 0;
+    printCancel = 0;
+    searchHit = SearchHit{};
+    selection = SelectionState{};
+    WinRemoveSwitchEntry(switchHandle);
+    WinDestroyWindow(hwndFrame);
+    PlatformRunUntilIdle();
+    PlatformQuitSeen();
+    for (const std::string& f : files) std::remove(f.c_str());
+  }
+
+  // A temporary file holding bytes.
+  std::string MakeFile(const std::string& bytes) {
+    std::string path = "/tmp/scanlet-window-" + std::to_string(::getpid()) + "-" +
+                       std::to_string(files.size());
+    FILE* f = std::fopen(path.c_str(), "wb");
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+    files.push_back(path);
+    return path;
+  }
+
+  // Opens bytes as a document, waits until it is read, and lets the window paint.
+  void Open(const std::string& bytes) {
+    ASSERT_EQ(OpenDocument(hwndFrame, MakeFile(bytes).c_str()), 1);
+    PlatformRunUntil([] { return !ReaderActive.IsSet(); });
+    PlatformRunUntilIdle();
+  }
+
+  std::vector<MessageBoxRequest> boxes;
+  ULONG answer = MBID_OK;
+  std::vector<std::string> files;
+};
