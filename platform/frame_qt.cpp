@@ -144,7 +144,7 @@ Qt::Key QtKeyOf(USHORT vk) {
 void InstallAccelerators(HWND frame, const AcceleratorTable* table) {
   for (std::size_t i = 0; i < table->count; ++i) {
     const AcceleratorEntry& e = table->entries[i];
-    int key = (e.flags & AF_VIRTUALKEY) ? QtKeyOf(e.key) : e.key;
+    int key = (e.flags & AF_VIRTUALKEY) ? static_cast<int>(QtKeyOf(e.key)) : e.key;
     if (key == Qt::Key_unknown) continue;
     if (e.flags & AF_CONTROL) key |= Qt::ControlModifier;
     if (e.flags & AF_SHIFT) key |= Qt::ShiftModifier;

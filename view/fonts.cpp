@@ -56,7 +56,7 @@ void EnumerateFonts(HPS hps) {
     if (Skipped(font, resolution)) continue;
     std::size_t face = 0;
     while (face < faces.size() &&
-           strncasecmp(&names[nameOffsets[face]], font.szFacename, FACESIZE) != 0)
+           strncasecmp(&names[nameOffsets[face]], font.szFacename, FACESIZE - 1) != 0)
       ++face;
     if (face == faces.size()) {
       std::size_t length = strnlen(font.szFacename, FACESIZE - 1);

@@ -8,15 +8,13 @@
 
 inline constexpr int FONT_SIZE_SLOTS = 10;
 
-#pragma pack(push, 1)
-// One face of the table; slots after its last size hold 0.
+// One face of the table; slots after its last size hold 0. Kept in memory only,
+// so its fields keep their natural alignment.
 struct FontFace {
   USHORT faceIndex;
   LONG match[FONT_SIZE_SLOTS];        // lMatch of the font of each size
   USHORT pointSize[FONT_SIZE_SLOTS];  // sNominalPointSize, decipoints
 };
-#pragma pack(pop)
-static_assert(sizeof(FontFace) == 62);
 
 // Invariant: faceNames and faces have faceCount entries; faceNames point into
 // nameBlock, and no two names are equal ignoring case.

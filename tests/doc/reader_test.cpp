@@ -106,8 +106,11 @@ TEST_F(ReaderTest, TwoChunksEndWithTheExactLineCount) {
   EXPECT_EQ(fileBuffer.availableBlocks.load(), 2u);
   EXPECT_EQ(fileBuffer.totalLines.load(), static_cast<LineCount>(lines));
   ASSERT_EQ(Count(UM_READDONE), 1);
-  for (const Posted& p : received)
-    if (p.msg == UM_READDONE) EXPECT_EQ(LONGFROMMP(p.mp1), static_cast<std::int64_t>(lines));
+  for (const Posted& p : received) {
+    if (p.msg == UM_READDONE) {
+      EXPECT_EQ(LONGFROMMP(p.mp1), static_cast<std::int64_t>(lines));
+    }
+  }
   EXPECT_EQ(Count(UM_CLOSESTATUS), 1);
   EXPECT_TRUE(boxes.empty());
 }
