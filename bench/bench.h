@@ -47,3 +47,4 @@ inline void BenchReport(const char* name, double value) {
 // Each benchmark takes the arguments after its name and returns the exit code.
 int BenchLines(int argc, char** argv);
 int BenchRead(int argc, char** argv);
+int BenchPaint(int argc, char** argv);

@@ -15,6 +15,7 @@ struct Benchmark {
 const Benchmark benchmarks[] = {
     {"lines", BenchLines, "lines FILE"},
     {"read", BenchRead, "read FILE"},
+    {"paint", BenchPaint, "paint FILE"},
 };
 
 }  // namespace

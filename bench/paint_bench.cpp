@@ -1,0 +1,129 @@
+// The paint benchmark: a 1920 x 1080 main window full of the file, painted in
+// text and in hex display at the start and at the end of the file, against plain
+// drawText calls for the same visible strings.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/commands.h"
+#include "app/options.h"
+#include "app/shell.h"
+#include "app/view_state.h"
+#include "bench/bench.h"
+#include "doc/document_loader.h"
+#include "doc/file_buffer.h"
+#include "doc/formatting.h"
+#include "platform/benchmark.h"
+#include "platform/fonts.h"
+#include "platform/graphics.h"
+#include "platform/resources.h"
+#include "platform/testing.h"
+#include "resources/ids.h"
+#include "resources/resources.h"
+#include "view/display_metrics.h"
+#include "view/fonts.h"
+
+namespace {
+
+constexpr int REPEATS = 20;
+
+// Milliseconds of one full repaint of the client, averaged.
+double PaintMs() {
+  double start = BenchSeconds();
+  for (int i = 0; i < REPEATS; ++i) {
+    WinInvalidateRect(hwndClient, nullptr, FALSE);
+    WinUpdateWindow(hwndClient);
+  }
+  return (BenchSeconds() - start) * 1000 / REPEATS;
+}
+
+// The strings the window shows at the top line, as the floor draws them.
+std::vector<std::string> VisibleStrings(bool hex) {
+  std::vector<std::string> lines;
+  LONG rows = mainView.cyClient / displayMetrics.lineHeight + 1;
+  char text[LINE_TEXT_BUFFER_SIZE + HEX_ROW_BUFFER_SIZE];
+  for (LONG k = 0; k < rows; ++k) {
+    int n = hex ? GetHexRow(mainView.topLine + k, text) : GetLineText(mainView.topLine + k, text);
+    lines.emplace_back(text, static_cast<std::size_t>(n));
+  }
+  return lines;
+}
+
+double FloorMs(bool hex) {
+  HPS hps = WinGetPS(hwndClient);
+  if (fontChoice.fontId) {
+    CreateViewFont(hps, 1, static_cast<SHORT>(fontChoice.faceIndex), static_cast<SHORT>(fontChoice.sizeIndex),
+                   fontChoice.selection);
+    GpiSetCharSet(hps, 1);
+  }
+  double ms = PlatformDrawTextFloorMs(hps, mainView.cxClient, mainView.cyClient, displayMetrics.lineHeight,
+                                      VisibleStrings(hex), REPEATS);
+  GpiSetCharSet(hps, 0);
+  GpiDeleteSetId(hps, 1);
+  WinReleasePS(hps);
+  return ms;
+}
+
+struct Figures {
+  double start;
+  double end;
+  double floor;
+};
+
+Figures Measure(bool hex) {
+  SetTopLine(0, PLACE_TOP);
+  Figures f;
+  f.floor = FloorMs(hex);
+  f.start = PaintMs();
+  // The last line or row of the file in the bottom row.
+  LineCount lines = hex ? static_cast<LineCount>((fileBuffer.fileSize + 15) / 16) : fileBuffer.totalLines.load();
+  SetTopLine(lines - mainView.cyClient / displayMetrics.lineHeight, PLACE_TOP);
+  f.end = PaintMs();
+  return f;
+}
+
+}  // namespace
+
+int BenchPaint(int argc, char** argv) {
+  if (argc < 1) return 2;
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  hab = WinInitialize(0);
+  if (!hab) return 1;
+  hmq = WinCreateMsgQueue(hab, 0);
+  DosRegisterResources(&ProgramResources());
+  if (!InitApplication()) return 1;
+  PlatformSetMessageBoxResponder([](const MessageBoxRequest& r) {
+    std::fprintf(stderr, "message: %s\n", r.text.c_str());
+    return MBID_OK;
+  });
+  // A frame whose client is 1920 x 1080: add what the frame controls take.
+  SWP frame, client;
+  WinQueryWindowPos(hwndFrame, &frame);
+  WinQueryWindowPos(hwndClient, &client);
+  WinSetWindowPos(hwndFrame, nullptr, 0, 0, 1920 + frame.cx - client.cx, 1080 + frame.cy - client.cy,
+                  SWP_SIZE | SWP_MOVE);
+  PlatformRunUntilIdle();
+  displayOptions.displayMode = DISPLAY_TEXT;
+  if (!OpenDocument(hwndFrame, argv[0])) return 1;
+  PlatformRunUntil([] { return !ReaderActive.IsSet(); }, 3600 * 1000);
+  PlatformRunUntilIdle();
+
+  Figures text = Measure(false);
+  DoCommand(hwndClient, IDM_HEXDISPLAY);
+  Figures hex = Measure(true);
+  std::printf("client %dx%d\n", mainView.cxClient, mainView.cyClient);
+  std::printf("paint_text_ms %.3f\n", text.start);
+  std::printf("paint_hex_ms %.3f\n", hex.start);
+  std::printf("paint_text_end_ms %.3f\n", text.end);
+  std::printf("paint_hex_end_ms %.3f\n", hex.end);
+  std::printf("end_vs_start %.2f\n", (text.end + hex.end) / (text.start + hex.start));
+  std::printf("floor_ms %.3f\n", text.floor);
+  std::printf("floor_hex_ms %.3f\n", hex.floor);
+  std::printf("text_ratio %.2f\n", text.start / text.floor);
+  std::printf("hex_ratio %.2f\n", hex.start / hex.floor);
+  CloseDocument();
+  EndApplication();
+  return 0;
+}
