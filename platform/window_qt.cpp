@@ -343,7 +343,8 @@ BOOL WinSetActiveWindow(HWND desktop, HWND hwnd) {
   if (!frame || !frame->widget) return FALSE;
   QWidget* top = frame->widget->window();
   if (top->isVisible()) {
-    top->raise();
+    // The headless desktop of the tests has no stacking order to change.
+    if (QGuiApplication::platformName() != QLatin1String("offscreen")) top->raise();
     top->activateWindow();
   }
   // The desktop may activate later, or never (no window manager, offscreen):
