@@ -61,6 +61,9 @@ void OnDocumentOpened(std::int64_t estimatedLines) {
 
 void OnDocumentClosed() { UpdateScrollBars(0, TRUE, TRUE); }
 
+// A new font changes the line height and the widths the ranges are made of.
+void OnFontChanged() { UpdateScrollBars(mainView.lineCount, FALSE, TRUE); }
+
 // Cut to the field and zero-padded.
 void CopyToField(char* field, std::size_t size, const char* text) {
   std::memset(field, 0, size);
@@ -101,6 +104,7 @@ int InitApplication() {
   SetDocumentWindows(hwndFrame, hwndClient);
   documentHooks = DocumentHooks{OnDocumentOpened, OnDocumentClosed};
   FontStartUp(hwndFrame);
+  fontChangedHook = OnFontChanged;
 
   // Centred across, in the upper part of the screen, as the logo window stands.
   LONG cxScreen = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN);

@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "platform/dialog.h"
+#include "resources/dialog_templates_fonts.h"
 #include "resources/ids.h"
 
 namespace {
@@ -19,6 +20,7 @@ const DialogItemTemplate READING_ITEMS[] = {
 
 const DialogTemplate PROGRAM_DIALOGS[] = {
     {IDD_READING, "Reading", 0, 0, 204, 12, FS_DLGBORDER, READING_ITEMS, std::size(READING_ITEMS)},
+    FONT_DIALOG_TEMPLATE,
 };
 
 const std::size_t PROGRAM_DIALOG_COUNT = std::size(PROGRAM_DIALOGS);
