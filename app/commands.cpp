@@ -20,14 +20,20 @@
 
 namespace {
 
-bool DocumentLoaded() { return fileBuffer.documentName[0] != 0; }
+bool DocumentLoaded() {
+  return fileBuffer.documentName[0] != 0;
+}
 
 void SetItem(USHORT id, USHORT mask, bool on) {
   WinSendMsg(hwndMenu, MM_SETITEMATTR, MPFROM2SHORT(id, TRUE), MPFROM2SHORT(mask, on ? mask : 0));
 }
 
-void Enable(USHORT id, bool enabled) { SetItem(id, MIA_DISABLED, !enabled); }
-void Check(USHORT id, bool checked) { SetItem(id, MIA_CHECKED, checked); }
+void Enable(USHORT id, bool enabled) {
+  SetItem(id, MIA_DISABLED, !enabled);
+}
+void Check(USHORT id, bool checked) {
+  SetItem(id, MIA_CHECKED, checked);
+}
 
 void InvalidateIfLoaded(HWND hwnd) {
   if (DocumentLoaded()) WinInvalidateRect(hwnd, nullptr, FALSE);

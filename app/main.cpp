@@ -1,4 +1,6 @@
 // Program entry.
 #include "app/shell.h"
 
-int main(int argc, char** argv) { return RunScanlet(argc, argv); }
+int main(int argc, char** argv) {
+  return RunScanlet(argc, argv);
+}

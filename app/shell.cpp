@@ -59,10 +59,14 @@ void OnDocumentOpened(std::int64_t estimatedLines) {
   UpdateTitle();
 }
 
-void OnDocumentClosed() { UpdateScrollBars(0, TRUE, TRUE); }
+void OnDocumentClosed() {
+  UpdateScrollBars(0, TRUE, TRUE);
+}
 
 // A new font changes the line height and the widths the ranges are made of.
-void OnFontChanged() { UpdateScrollBars(mainView.lineCount, FALSE, TRUE); }
+void OnFontChanged() {
+  UpdateScrollBars(mainView.lineCount, FALSE, TRUE);
+}
 
 // Cut to the field and zero-padded.
 void CopyToField(char* field, std::size_t size, const char* text) {
@@ -96,9 +100,9 @@ int InitApplication() {
   // the program yet: the main window shows at once wherever the logo would stand.
   ULONG frameFlags = FCF_TITLEBAR | FCF_SYSMENU | FCF_MENU | FCF_SIZEBORDER | FCF_MINBUTTON |
                      FCF_MAXBUTTON | FCF_VERTSCROLL | FCF_HORZSCROLL | FCF_ICON | FCF_ACCELTABLE;
-  hwndFrame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE | FS_ICON | FS_ACCELTABLE, &frameFlags,
-                                 programTitle, programTitle, WS_CLIPSIBLINGS | WS_SAVEBITS | WS_SYNCPAINT,
-                                 NULLHANDLE, ID_RESOURCE, &hwndClient);
+  hwndFrame = WinCreateStdWindow(
+      HWND_DESKTOP, WS_VISIBLE | FS_ICON | FS_ACCELTABLE, &frameFlags, programTitle, programTitle,
+      WS_CLIPSIBLINGS | WS_SAVEBITS | WS_SYNCPAINT, NULLHANDLE, ID_RESOURCE, &hwndClient);
   if (!hwndFrame) return 0;
   hwndMenu = WinWindowFromID(hwndFrame, FID_MENU);
   SetDocumentWindows(hwndFrame, hwndClient);
@@ -196,7 +200,9 @@ int RunScanlet(int argc, const char* const* argv) {
   std::string candidate = ScanCommandLine(argc, argv);
   hab = WinInitialize(0);
   if (!hab) {
-    std::fprintf(stderr, "scanlet: no display to show the window on (DISPLAY and WAYLAND_DISPLAY are unset)\n");
+    std::fprintf(
+        stderr,
+        "scanlet: no display to show the window on (DISPLAY and WAYLAND_DISPLAY are unset)\n");
     return 1;
   }
   hmq = WinCreateMsgQueue(hab, 0);

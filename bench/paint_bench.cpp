@@ -54,12 +54,12 @@ std::vector<std::string> VisibleStrings(bool hex) {
 double FloorMs(bool hex) {
   HPS hps = WinGetPS(hwndClient);
   if (fontChoice.fontId) {
-    CreateViewFont(hps, 1, static_cast<SHORT>(fontChoice.faceIndex), static_cast<SHORT>(fontChoice.sizeIndex),
-                   fontChoice.selection);
+    CreateViewFont(hps, 1, static_cast<SHORT>(fontChoice.faceIndex),
+                   static_cast<SHORT>(fontChoice.sizeIndex), fontChoice.selection);
     GpiSetCharSet(hps, 1);
   }
-  double ms = PlatformDrawTextFloorMs(hps, mainView.cxClient, mainView.cyClient, displayMetrics.lineHeight,
-                                      VisibleStrings(hex), REPEATS);
+  double ms = PlatformDrawTextFloorMs(hps, mainView.cxClient, mainView.cyClient,
+                                      displayMetrics.lineHeight, VisibleStrings(hex), REPEATS);
   GpiSetCharSet(hps, 0);
   GpiDeleteSetId(hps, 1);
   WinReleasePS(hps);
@@ -78,7 +78,8 @@ Figures Measure(bool hex) {
   f.floor = FloorMs(hex);
   f.start = PaintMs();
   // The last line or row of the file in the bottom row.
-  LineCount lines = hex ? static_cast<LineCount>((fileBuffer.fileSize + 15) / 16) : fileBuffer.totalLines.load();
+  LineCount lines =
+      hex ? static_cast<LineCount>((fileBuffer.fileSize + 15) / 16) : fileBuffer.totalLines.load();
   SetTopLine(lines - mainView.cyClient / displayMetrics.lineHeight, PLACE_TOP);
   f.end = PaintMs();
   return f;
@@ -102,8 +103,8 @@ int BenchPaint(int argc, char** argv) {
   SWP frame, client;
   WinQueryWindowPos(hwndFrame, &frame);
   WinQueryWindowPos(hwndClient, &client);
-  WinSetWindowPos(hwndFrame, nullptr, 0, 0, 1920 + frame.cx - client.cx, 1080 + frame.cy - client.cy,
-                  SWP_SIZE | SWP_MOVE);
+  WinSetWindowPos(hwndFrame, nullptr, 0, 0, 1920 + frame.cx - client.cx,
+                  1080 + frame.cy - client.cy, SWP_SIZE | SWP_MOVE);
   PlatformRunUntilIdle();
   displayOptions.displayMode = DISPLAY_TEXT;
   if (!OpenDocument(hwndFrame, argv[0])) return 1;

@@ -20,8 +20,8 @@ int BenchRead(int argc, char** argv) {
   DosRegisterResources(&ProgramResources());
   ULONG flags = FCF_TITLEBAR | FCF_VERTSCROLL | FCF_HORZSCROLL;
   HWND client = nullptr;
-  HWND frame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, nullptr, "bench", 0, NULLHANDLE, 0,
-                                  &client);
+  HWND frame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, nullptr, "bench", 0, NULLHANDLE,
+                                  0, &client);
   SetDocumentWindows(frame, frame);
   PlatformSetMessageBoxResponder([](const MessageBoxRequest& r) {
     std::fprintf(stderr, "message: %s\n", r.text.c_str());

@@ -119,7 +119,8 @@ void ShowReadingWindow(const char* name) {
   SWP client, reading;
   WinQueryWindowPos(documentClient, &client);
   WinQueryWindowPos(readingWindow, &reading);
-  WinSetWindowPos(readingWindow, nullptr, client.x + client.cx - reading.cx, client.y, 0, 0, SWP_MOVE);
+  WinSetWindowPos(readingWindow, nullptr, client.x + client.cx - reading.cx, client.y, 0, 0,
+                  SWP_MOVE);
   WinShowWindow(readingWindow, TRUE);
   WinSetFocus(HWND_DESKTOP, documentClient);
 }

@@ -102,7 +102,8 @@ class TerminatorScanner {
       const __m128i cr = _mm_set1_epi8(static_cast<char>(CR));
       for (int k = 0; k < 4; ++k) {
         __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data_ + base + 16 * k));
-        auto bits = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr))));
+        auto bits = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr))));
         mask_ |= std::uint64_t(bits) << (16 * k);
       }
     } else {
@@ -141,12 +142,14 @@ ULONG SplitBytes(const BYTE* data, ULONG byteCount, USHORT* starts, ULONG capaci
     ULONG t = scanner.Next(start);
     // Lines that reach the length limit before the next terminator.
     int result = STORED;
-    while (result == STORED && t - start >= MAX_LINE_LENGTH) result = store(start + MAX_LINE_LENGTH - 1);
+    while (result == STORED && t - start >= MAX_LINE_LENGTH)
+      result = store(start + MAX_LINE_LENGTH - 1);
     if (result == STORED && start < byteCount) {
       ULONG end;
       if (t == byteCount)
         end = byteCount - 1;
-      else if (data[t] == CR && t + 1 < byteCount && data[t + 1] == LF && t + 1 - start < MAX_LINE_LENGTH)
+      else if (data[t] == CR && t + 1 < byteCount && data[t + 1] == LF &&
+               t + 1 - start < MAX_LINE_LENGTH)
         end = t + 1;  // a CR LF pair ends the line together
       else
         end = t;

@@ -160,11 +160,11 @@ struct Search {
 };
 
 bool CollectEntries(PCSZ fileSpec, USHORT attributes, Search* search) {
-  std::string spec;
-  if (!ToHostPath(fileSpec, &spec) || spec.empty()) return false;
-  std::size_t cut = spec.find_last_of('/');
-  std::string directory = cut == std::string::npos ? "." : spec.substr(0, cut + 1);
-  std::string pattern = cut == std::string::npos ? spec : spec.substr(cut + 1);
+  std::string searchPath;
+  if (!ToHostPath(fileSpec, &searchPath) || searchPath.empty()) return false;
+  std::size_t cut = searchPath.find_last_of('/');
+  std::string directory = cut == std::string::npos ? "." : searchPath.substr(0, cut + 1);
+  std::string pattern = cut == std::string::npos ? searchPath : searchPath.substr(cut + 1);
   if (pattern.empty() || directory.size() >= static_cast<std::size_t>(CCHMAXPATH)) return false;
 
   int dirFd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

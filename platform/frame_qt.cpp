@@ -102,11 +102,20 @@ void BuildScrollBar(HWND frame, HWND bar, bool vertical) {
   QObject::connect(sb, &QAbstractSlider::actionTriggered, [bar, sb, msg, id](int action) {
     USHORT cmd = 0;
     switch (action) {
-      case QAbstractSlider::SliderSingleStepSub: cmd = SB_LINEUP; break;
-      case QAbstractSlider::SliderSingleStepAdd: cmd = SB_LINEDOWN; break;
-      case QAbstractSlider::SliderPageStepSub: cmd = SB_PAGEUP; break;
-      case QAbstractSlider::SliderPageStepAdd: cmd = SB_PAGEDOWN; break;
-      default: return;
+      case QAbstractSlider::SliderSingleStepSub:
+        cmd = SB_LINEUP;
+        break;
+      case QAbstractSlider::SliderSingleStepAdd:
+        cmd = SB_LINEDOWN;
+        break;
+      case QAbstractSlider::SliderPageStepSub:
+        cmd = SB_PAGEUP;
+        break;
+      case QAbstractSlider::SliderPageStepAdd:
+        cmd = SB_PAGEDOWN;
+        break;
+      default:
+        return;
     }
     sb->setSliderPosition(sb->value());
     PostToOwner(bar, msg, MPFROMSHORT(id), MPFROM2SHORT(static_cast<USHORT>(sb->value()), cmd));
@@ -125,16 +134,26 @@ void BuildScrollBar(HWND frame, HWND bar, bool vertical) {
 Qt::Key QtKeyOf(USHORT vk) {
   if (vk >= VK_F1 && vk <= VK_F12) return static_cast<Qt::Key>(Qt::Key_F1 + (vk - VK_F1));
   switch (vk) {
-    case VK_INSERT: return Qt::Key_Insert;
-    case VK_DELETE: return Qt::Key_Delete;
-    case VK_HOME: return Qt::Key_Home;
-    case VK_END: return Qt::Key_End;
-    case VK_PAGEUP: return Qt::Key_PageUp;
-    case VK_PAGEDOWN: return Qt::Key_PageDown;
-    case VK_ESC: return Qt::Key_Escape;
-    case VK_BACKSPACE: return Qt::Key_Backspace;
-    case VK_ENTER: return Qt::Key_Enter;
-    case VK_NEWLINE: return Qt::Key_Return;
+    case VK_INSERT:
+      return Qt::Key_Insert;
+    case VK_DELETE:
+      return Qt::Key_Delete;
+    case VK_HOME:
+      return Qt::Key_Home;
+    case VK_END:
+      return Qt::Key_End;
+    case VK_PAGEUP:
+      return Qt::Key_PageUp;
+    case VK_PAGEDOWN:
+      return Qt::Key_PageDown;
+    case VK_ESC:
+      return Qt::Key_Escape;
+    case VK_BACKSPACE:
+      return Qt::Key_Backspace;
+    case VK_ENTER:
+      return Qt::Key_Enter;
+    case VK_NEWLINE:
+      return Qt::Key_Return;
   }
   return Qt::Key_unknown;
 }
@@ -154,7 +173,8 @@ void InstallAccelerators(HWND frame, const AcceleratorTable* table) {
     USHORT command = e.command;
     QObject::connect(shortcut, &QShortcut::activated, [frame, command] {
       if (IsLive(frame))
-        WinPostMsg(frame, WM_COMMAND, MPFROMSHORT(command), MPFROM2SHORT(CMDSRC_ACCELERATOR, FALSE));
+        WinPostMsg(frame, WM_COMMAND, MPFROMSHORT(command),
+                   MPFROM2SHORT(CMDSRC_ACCELERATOR, FALSE));
     });
   }
 }
@@ -175,8 +195,10 @@ HWND CreateFrameRecord(HWND parent, ULONG frameStyle, ULONG flags, PCSZ title, H
   if (flags & FCF_SYSMENU) wf |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
   if (flags & FCF_MINBUTTON) wf |= Qt::WindowMinimizeButtonHint;
   if (flags & FCF_MAXBUTTON) wf |= Qt::WindowMaximizeButtonHint;
-  if (flags & (FCF_DLGBORDER | FCF_BORDER) || frameStyle & FS_DLGBORDER) wf |= Qt::MSWindowsFixedSizeDialogHint;
-  if (!(flags & (FCF_TITLEBAR | FCF_SYSMENU | FCF_MINMAX))) wf = Qt::Window | Qt::CustomizeWindowHint;
+  if (flags & (FCF_DLGBORDER | FCF_BORDER) || frameStyle & FS_DLGBORDER)
+    wf |= Qt::MSWindowsFixedSizeDialogHint;
+  if (!(flags & (FCF_TITLEBAR | FCF_SYSMENU | FCF_MINMAX)))
+    wf = Qt::Window | Qt::CustomizeWindowHint;
 
   HWND frame = NewRecord(WindowKind::Frame, parent, nullptr, id, frameStyle);
   frame->className = "#1";
@@ -301,7 +323,8 @@ MRESULT MenuProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case MM_QUERYITEMTEXT: {
       if (it == hwnd->menuItems.end() || !mp2) return 0;
       std::string text = ToCp850(it->second.action->text());
-      std::size_t len = std::min<std::size_t>(SHORT2FROMMP(mp1) ? SHORT2FROMMP(mp1) - 1 : 0, text.size());
+      std::size_t len =
+          std::min<std::size_t>(SHORT2FROMMP(mp1) ? SHORT2FROMMP(mp1) - 1 : 0, text.size());
       std::memcpy(PVOIDFROMMP(mp2), text.data(), len);
       static_cast<char*>(PVOIDFROMMP(mp2))[len] = 0;
       return len;
@@ -342,7 +365,9 @@ MRESULT ScrollBarProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   return 0;
 }
 
-MRESULT PseudoControlProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) { return 0; }
+MRESULT PseudoControlProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  return 0;
+}
 
 }  // namespace platform
 
@@ -355,8 +380,8 @@ HWND WinCreateStdWindow(HWND parent, ULONG frameStyle, ULONG* createFlags, PCSZ 
   HWND frame = CreateFrameRecord(parent, frameStyle & ~WS_VISIBLE, flags, title, module, id);
   if (client) *client = nullptr;
   if (clientClass) {
-    HWND c = WinCreateWindow(frame, clientClass, nullptr, clientStyle | WS_VISIBLE, 0, 0, 0, 0, frame,
-                             HWND_TOP, FID_CLIENT, nullptr, nullptr);
+    HWND c = WinCreateWindow(frame, clientClass, nullptr, clientStyle | WS_VISIBLE, 0, 0, 0, 0,
+                             frame, HWND_TOP, FID_CLIENT, nullptr, nullptr);
     if (!c) {
       WinDestroyWindow(frame);
       return nullptr;

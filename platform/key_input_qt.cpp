@@ -17,12 +17,14 @@ namespace {
 int QtKeyOfVirtual(USHORT vk) {
   if (vk >= VK_F1 && vk <= VK_F12) return Qt::Key_F1 + (vk - VK_F1);
   static const std::pair<USHORT, int> keys[] = {
-      {VK_INSERT, Qt::Key_Insert}, {VK_DELETE, Qt::Key_Delete},     {VK_HOME, Qt::Key_Home},
-      {VK_END, Qt::Key_End},       {VK_PAGEUP, Qt::Key_PageUp},     {VK_PAGEDOWN, Qt::Key_PageDown},
-      {VK_LEFT, Qt::Key_Left},     {VK_RIGHT, Qt::Key_Right},       {VK_UP, Qt::Key_Up},
-      {VK_DOWN, Qt::Key_Down},     {VK_ESC, Qt::Key_Escape},        {VK_NEWLINE, Qt::Key_Return},
-      {VK_ENTER, Qt::Key_Enter},   {VK_TAB, Qt::Key_Tab},           {VK_SPACE, Qt::Key_Space},
-      {VK_BACKSPACE, Qt::Key_Backspace},
+      {VK_INSERT, Qt::Key_Insert}, {VK_DELETE, Qt::Key_Delete},
+      {VK_HOME, Qt::Key_Home},     {VK_END, Qt::Key_End},
+      {VK_PAGEUP, Qt::Key_PageUp}, {VK_PAGEDOWN, Qt::Key_PageDown},
+      {VK_LEFT, Qt::Key_Left},     {VK_RIGHT, Qt::Key_Right},
+      {VK_UP, Qt::Key_Up},         {VK_DOWN, Qt::Key_Down},
+      {VK_ESC, Qt::Key_Escape},    {VK_NEWLINE, Qt::Key_Return},
+      {VK_ENTER, Qt::Key_Enter},   {VK_TAB, Qt::Key_Tab},
+      {VK_SPACE, Qt::Key_Space},   {VK_BACKSPACE, Qt::Key_Backspace},
   };
   for (auto [v, k] : keys)
     if (v == vk) return k;

@@ -20,13 +20,20 @@ struct ButtonSpec {
 std::vector<ButtonSpec> ButtonsOf(ULONG style) {
   using B = QMessageBox;
   switch (style & 0x000F) {
-    case MB_OKCANCEL: return {{B::Ok, MBID_OK}, {B::Cancel, MBID_CANCEL}};
-    case MB_RETRYCANCEL: return {{B::Retry, MBID_RETRY}, {B::Cancel, MBID_CANCEL}};
-    case MB_ABORTRETRYIGNORE: return {{B::Abort, MBID_ABORT}, {B::Retry, MBID_RETRY}, {B::Ignore, MBID_IGNORE}};
-    case MB_YESNO: return {{B::Yes, MBID_YES}, {B::No, MBID_NO}};
-    case MB_YESNOCANCEL: return {{B::Yes, MBID_YES}, {B::No, MBID_NO}, {B::Cancel, MBID_CANCEL}};
-    case MB_CANCEL: return {{B::Cancel, MBID_CANCEL}};
-    case MB_ENTER: return {{B::Ok, MBID_ENTER}};
+    case MB_OKCANCEL:
+      return {{B::Ok, MBID_OK}, {B::Cancel, MBID_CANCEL}};
+    case MB_RETRYCANCEL:
+      return {{B::Retry, MBID_RETRY}, {B::Cancel, MBID_CANCEL}};
+    case MB_ABORTRETRYIGNORE:
+      return {{B::Abort, MBID_ABORT}, {B::Retry, MBID_RETRY}, {B::Ignore, MBID_IGNORE}};
+    case MB_YESNO:
+      return {{B::Yes, MBID_YES}, {B::No, MBID_NO}};
+    case MB_YESNOCANCEL:
+      return {{B::Yes, MBID_YES}, {B::No, MBID_NO}, {B::Cancel, MBID_CANCEL}};
+    case MB_CANCEL:
+      return {{B::Cancel, MBID_CANCEL}};
+    case MB_ENTER:
+      return {{B::Ok, MBID_ENTER}};
   }
   return {{B::Ok, MBID_OK}};
 }
@@ -49,10 +56,18 @@ ULONG WinMessageBox(HWND parent, HWND owner, PCSZ text, PCSZ caption, USHORT id,
   box.setWindowTitle(FromCp850(caption ? caption : ""));
   box.setText(FromCp850(text ? text : ""));
   switch (style & 0x00F0) {
-    case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
-    case MB_ICONEXCLAMATION: box.setIcon(QMessageBox::Warning); break;
-    case MB_ICONASTERISK: box.setIcon(QMessageBox::Information); break;
-    case MB_ICONHAND: box.setIcon(QMessageBox::Critical); break;
+    case MB_ICONQUESTION:
+      box.setIcon(QMessageBox::Question);
+      break;
+    case MB_ICONEXCLAMATION:
+      box.setIcon(QMessageBox::Warning);
+      break;
+    case MB_ICONASTERISK:
+      box.setIcon(QMessageBox::Information);
+      break;
+    case MB_ICONHAND:
+      box.setIcon(QMessageBox::Critical);
+      break;
   }
   std::vector<ButtonSpec> buttons = ButtonsOf(style);
   for (const ButtonSpec& b : buttons) box.addButton(b.button);

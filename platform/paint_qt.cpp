@@ -40,7 +40,8 @@ void ResizeBacking(WindowRecord* w, QSize size) {
   if (!w->backing.isNull() && w->backing.devicePixelRatio() == ratio) {
     QPainter p(&image);
     p.drawImage(QPoint(0, 0), w->backing);
-    QRect kept = QRect(QPoint(0, 0), w->backing.deviceIndependentSize().toSize()) & fresh.boundingRect();
+    QRect kept =
+        QRect(QPoint(0, 0), w->backing.deviceIndependentSize().toSize()) & fresh.boundingRect();
     fresh -= kept;
   }
   w->backing = image;
@@ -122,7 +123,8 @@ BOOL WinReleasePS(HPS hps) {
 BOOL WinInvalidateRect(HWND hwnd, const RECTL* rect, BOOL includeChildren) {
   WindowRecord* w = Resolve(hwnd);
   if (!w || w->kind == WindowKind::Desktop) return FALSE;
-  if (w->widget) InvalidateQtRegion(w, rect ? QRegion(ToQtRect(w, *rect)) : QRegion(WholeWindow(w)));
+  if (w->widget)
+    InvalidateQtRegion(w, rect ? QRegion(ToQtRect(w, *rect)) : QRegion(WholeWindow(w)));
   if (includeChildren)
     for (HWND c : w->children) WinInvalidateRect(c, nullptr, TRUE);
   return TRUE;
@@ -217,7 +219,8 @@ LONG WinScrollWindow(HWND hwnd, LONG dx, LONG dy, const RECTL* scroll, const REC
   QRegion pending = w->invalid & area;
   w->invalid = (w->invalid - area) | (pending.translated(qdx, qdy) & area);
   if (flags & SW_INVALIDATERGN) InvalidateQtRegion(w, uncovered);
-  if (update) *update = uncovered.isEmpty() ? RECTL{0, 0, 0, 0} : FromQtRect(w, uncovered.boundingRect());
+  if (update)
+    *update = uncovered.isEmpty() ? RECTL{0, 0, 0, 0} : FromQtRect(w, uncovered.boundingRect());
   w->widget->update(area);
   return uncovered.isEmpty() ? 0 : 1;
 }

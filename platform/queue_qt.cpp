@@ -69,7 +69,9 @@ void OnSessionEnd(QSessionManager& manager) {
 
 }  // namespace
 
-bool IsMainThread() { return std::this_thread::get_id() == mainThread; }
+bool IsMainThread() {
+  return std::this_thread::get_id() == mainThread;
+}
 
 void EnsureApplication() {
   if (QCoreApplication::instance()) return;
@@ -124,9 +126,13 @@ HAB WinInitialize(ULONG options) {
   return 1;
 }
 
-BOOL WinTerminate(HAB hab) { return hab ? TRUE : FALSE; }
+BOOL WinTerminate(HAB hab) {
+  return hab ? TRUE : FALSE;
+}
 
-HMQ WinCreateMsgQueue(HAB hab, LONG queueSize) { return hab ? 1 : 0; }
+HMQ WinCreateMsgQueue(HAB hab, LONG queueSize) {
+  return hab ? 1 : 0;
+}
 
 BOOL WinDestroyMsgQueue(HMQ hmq) {
   std::lock_guard<std::mutex> lock(queueLock);
@@ -193,7 +199,8 @@ BOOL WinStopTimer(HAB hab, HWND hwnd, ULONG id) {
   it->second->deleteLater();
   timers.erase(it);
   std::lock_guard<std::mutex> lock(queueLock);
-  std::erase_if(queue, [&](const QMSG& m) { return m.hwnd == hwnd && m.msg == WM_TIMER && m.mp1 == id; });
+  std::erase_if(queue,
+                [&](const QMSG& m) { return m.hwnd == hwnd && m.msg == WM_TIMER && m.mp1 == id; });
   return TRUE;
 }
 

@@ -41,10 +41,13 @@ ULONG WinChangeSwitchEntry(HSWITCH handle, const SWCNTRL* entry) {
   return 0;
 }
 
-ULONG WinRemoveSwitchEntry(HSWITCH handle) { return Entries().erase(handle) ? 0 : 1; }
+ULONG WinRemoveSwitchEntry(HSWITCH handle) {
+  return Entries().erase(handle) ? 0 : 1;
+}
 
 std::string PlatformSwitchEntryTitle(HSWITCH handle) {
   auto it = Entries().find(handle);
   if (it == Entries().end()) return std::string();
-  return std::string(it->second.szSwtitle, strnlen(it->second.szSwtitle, sizeof it->second.szSwtitle));
+  return std::string(it->second.szSwtitle,
+                     strnlen(it->second.szSwtitle, sizeof it->second.szSwtitle));
 }

@@ -51,7 +51,8 @@ CursorState cursor;
 
 void RepaintCursorArea() {
   if (!IsLive(cursor.hwnd) || !cursor.hwnd->widget) return;
-  RECTL r{cursor.info.x, cursor.info.y, cursor.info.x + cursor.info.cx, cursor.info.y + cursor.info.cy};
+  RECTL r{cursor.info.x, cursor.info.y, cursor.info.x + cursor.info.cx,
+          cursor.info.y + cursor.info.cy};
   cursor.hwnd->widget->update(ToQtRect(cursor.hwnd, r).adjusted(-1, -1, 1, 1));
 }
 
@@ -61,7 +62,8 @@ HPOINTER currentPointer = nullptr;
 
 void PaintCursor(WindowRecord* w, QPainter& painter) {
   if (w != cursor.hwnd || !cursor.shown || !cursor.phase) return;
-  RECTL r{cursor.info.x, cursor.info.y, cursor.info.x + cursor.info.cx, cursor.info.y + cursor.info.cy};
+  RECTL r{cursor.info.x, cursor.info.y, cursor.info.x + cursor.info.cx,
+          cursor.info.y + cursor.info.cy};
   painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
   painter.fillRect(ToQtRect(w, r), Qt::white);
   painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
@@ -80,14 +82,30 @@ COLOR WinQuerySysColor(HWND desktop, LONG colorIndex, LONG reserved) {
   QPalette palette = QApplication::palette();
   QColor c;
   switch (colorIndex) {
-    case SYSCLR_WINDOW: c = palette.color(QPalette::Base); break;
-    case SYSCLR_WINDOWTEXT: c = palette.color(QPalette::Text); break;
-    case SYSCLR_WINDOWSTATICTEXT: c = palette.color(QPalette::Link); break;
-    case SYSCLR_HELPBACKGROUND: c = palette.color(QPalette::ToolTipBase); break;
-    case SYSCLR_HELPTEXT: c = palette.color(QPalette::ToolTipText); break;
-    case SYSCLR_HELPHILITE: c = palette.color(QPalette::Highlight); break;
-    case SYSCLR_BACKGROUND: c = palette.color(QPalette::Window); break;
-    default: c = palette.color(QPalette::Base); break;
+    case SYSCLR_WINDOW:
+      c = palette.color(QPalette::Base);
+      break;
+    case SYSCLR_WINDOWTEXT:
+      c = palette.color(QPalette::Text);
+      break;
+    case SYSCLR_WINDOWSTATICTEXT:
+      c = palette.color(QPalette::Link);
+      break;
+    case SYSCLR_HELPBACKGROUND:
+      c = palette.color(QPalette::ToolTipBase);
+      break;
+    case SYSCLR_HELPTEXT:
+      c = palette.color(QPalette::ToolTipText);
+      break;
+    case SYSCLR_HELPHILITE:
+      c = palette.color(QPalette::Highlight);
+      break;
+    case SYSCLR_BACKGROUND:
+      c = palette.color(QPalette::Window);
+      break;
+    default:
+      c = palette.color(QPalette::Base);
+      break;
   }
   return static_cast<COLOR>(c.rgb() & 0xFFFFFF);
 }
@@ -97,16 +115,24 @@ LONG WinQuerySysValue(HWND desktop, LONG valueIndex) {
   QScreen* screen = QGuiApplication::primaryScreen();
   QRect g = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
   switch (valueIndex) {
-    case SV_CXSCREEN: return g.width();
-    case SV_CYSCREEN: return g.height();
-    case SV_CXVSCROLL: return 16;
-    case SV_CYHSCROLL: return 16;
-    case SV_CYTITLEBAR: return 24;
-    case SV_CYMENU: return 24;
+    case SV_CXSCREEN:
+      return g.width();
+    case SV_CYSCREEN:
+      return g.height();
+    case SV_CXVSCROLL:
+      return 16;
+    case SV_CYHSCROLL:
+      return 16;
+    case SV_CYTITLEBAR:
+      return 24;
+    case SV_CYMENU:
+      return 24;
     case SV_CXBORDER:
-    case SV_CYBORDER: return 1;
+    case SV_CYBORDER:
+      return 1;
     case SV_CXSIZEBORDER:
-    case SV_CYSIZEBORDER: return 4;
+    case SV_CYSIZEBORDER:
+      return 4;
   }
   return 0;
 }
@@ -116,9 +142,12 @@ HPOINTER WinQuerySysPointer(HWND desktop, LONG id, BOOL copy) {
   static PointerRecord text{Qt::IBeamCursor};
   static PointerRecord wait{Qt::WaitCursor};
   switch (id) {
-    case SPTR_ARROW: return &arrow;
-    case SPTR_TEXT: return &text;
-    case SPTR_WAIT: return &wait;
+    case SPTR_ARROW:
+      return &arrow;
+    case SPTR_TEXT:
+      return &text;
+    case SPTR_WAIT:
+      return &wait;
   }
   return nullptr;
 }
@@ -136,7 +165,9 @@ BOOL WinSetPointer(HWND desktop, HPOINTER pointer) {
   return TRUE;
 }
 
-HPOINTER WinQueryPointer(HWND desktop) { return currentPointer; }
+HPOINTER WinQueryPointer(HWND desktop) {
+  return currentPointer;
+}
 
 BOOL WinCreateCursor(HWND hwnd, LONG x, LONG y, LONG cx, LONG cy, ULONG flags, const RECTL* clip) {
   if (!IsLive(hwnd) || hwnd == HWND_DESKTOP) return FALSE;

@@ -18,7 +18,9 @@ std::map<HRGN, QVector<RECTL>>& Regions() {
 }
 HRGN nextRegion = 1;
 
-QColor ColorOf(COLOR c) { return QColor::fromRgb(static_cast<QRgb>(c) | 0xFF000000u); }
+QColor ColorOf(COLOR c) {
+  return QColor::fromRgb(static_cast<QRgb>(c) | 0xFF000000u);
+}
 
 }  // namespace
 
@@ -66,7 +68,8 @@ LONG GpiCharStringPos(HPS hps, const RECTL* rect, ULONG options, LONG count, con
   QRawFont raw = QRawFont::fromFont(font);
   QString text;
   text.reserve(count);
-  for (LONG i = 0; i < count; ++i) text.append(QChar(Cp850ToUnicode(static_cast<unsigned char>(chars[i]))));
+  for (LONG i = 0; i < count; ++i)
+    text.append(QChar(Cp850ToUnicode(static_cast<unsigned char>(chars[i]))));
   QVector<quint32> glyphs = raw.glyphIndexesForString(text);
   QVector<QPointF> advances;
   if (!(options & CHS_VECTOR) || !increments) advances = raw.advancesForGlyphIndexes(glyphs);
@@ -118,7 +121,9 @@ HRGN GpiCreateRegion(HPS hps, LONG count, const RECTL* rects) {
   return h;
 }
 
-BOOL GpiDestroyRegion(HPS hps, HRGN region) { return Regions().erase(region) ? TRUE : FALSE; }
+BOOL GpiDestroyRegion(HPS hps, HRGN region) {
+  return Regions().erase(region) ? TRUE : FALSE;
+}
 
 LONG GpiSetClipRegion(HPS hps, HRGN region, HRGN* old) {
   if (!hps) return 0;

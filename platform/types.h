@@ -64,19 +64,45 @@ struct SIZEL {
 };
 
 // Packing of message parameters.
-constexpr MPARAM MPFROMLONG(std::int64_t value) { return static_cast<MPARAM>(value); }
-constexpr MPARAM MPFROMSHORT(std::uint16_t value) { return static_cast<MPARAM>(value); }
+constexpr MPARAM MPFROMLONG(std::int64_t value) {
+  return static_cast<MPARAM>(value);
+}
+constexpr MPARAM MPFROMSHORT(std::uint16_t value) {
+  return static_cast<MPARAM>(value);
+}
 constexpr MPARAM MPFROM2SHORT(std::uint16_t low, std::uint16_t high) {
   return static_cast<MPARAM>(low) | (static_cast<MPARAM>(high) << 16);
 }
-inline MPARAM MPFROMHWND(HWND hwnd) { return reinterpret_cast<MPARAM>(hwnd); }
-inline MPARAM MPFROMP(const void* p) { return reinterpret_cast<MPARAM>(p); }
-constexpr USHORT SHORT1FROMMP(MPARAM mp) { return static_cast<USHORT>(mp & 0xFFFF); }
-constexpr USHORT SHORT2FROMMP(MPARAM mp) { return static_cast<USHORT>((mp >> 16) & 0xFFFF); }
-constexpr std::int64_t LONGFROMMP(MPARAM mp) { return static_cast<std::int64_t>(mp); }
-inline HWND HWNDFROMMP(MPARAM mp) { return reinterpret_cast<HWND>(mp); }
-inline void* PVOIDFROMMP(MPARAM mp) { return reinterpret_cast<void*>(mp); }
-constexpr MRESULT MRFROMLONG(std::int64_t value) { return static_cast<MRESULT>(value); }
-constexpr MRESULT MRFROM2SHORT(std::uint16_t low, std::uint16_t high) { return MPFROM2SHORT(low, high); }
-constexpr std::int64_t LONGFROMMR(MRESULT mr) { return static_cast<std::int64_t>(mr); }
-constexpr USHORT SHORT1FROMMR(MRESULT mr) { return static_cast<USHORT>(mr & 0xFFFF); }
+inline MPARAM MPFROMHWND(HWND hwnd) {
+  return reinterpret_cast<MPARAM>(hwnd);
+}
+inline MPARAM MPFROMP(const void* p) {
+  return reinterpret_cast<MPARAM>(p);
+}
+constexpr USHORT SHORT1FROMMP(MPARAM mp) {
+  return static_cast<USHORT>(mp & 0xFFFF);
+}
+constexpr USHORT SHORT2FROMMP(MPARAM mp) {
+  return static_cast<USHORT>((mp >> 16) & 0xFFFF);
+}
+constexpr std::int64_t LONGFROMMP(MPARAM mp) {
+  return static_cast<std::int64_t>(mp);
+}
+inline HWND HWNDFROMMP(MPARAM mp) {
+  return reinterpret_cast<HWND>(mp);
+}
+inline void* PVOIDFROMMP(MPARAM mp) {
+  return reinterpret_cast<void*>(mp);
+}
+constexpr MRESULT MRFROMLONG(std::int64_t value) {
+  return static_cast<MRESULT>(value);
+}
+constexpr MRESULT MRFROM2SHORT(std::uint16_t low, std::uint16_t high) {
+  return MPFROM2SHORT(low, high);
+}
+constexpr std::int64_t LONGFROMMR(MRESULT mr) {
+  return static_cast<std::int64_t>(mr);
+}
+constexpr USHORT SHORT1FROMMR(MRESULT mr) {
+  return static_cast<USHORT>(mr & 0xFFFF);
+}

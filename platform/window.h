@@ -204,7 +204,7 @@ inline constexpr USHORT SB_ENDSCROLL = 7;
 inline constexpr ULONG SBM_SETSCROLLBAR = 0x01A0;  // mp1 position, mp2 (first, last)
 inline constexpr ULONG SBM_SETPOS = 0x01A1;        // mp1 position
 inline constexpr ULONG SBM_QUERYPOS = 0x01A2;
-inline constexpr ULONG SBM_QUERYRANGE = 0x01A3;    // result (first, last)
+inline constexpr ULONG SBM_QUERYRANGE = 0x01A3;  // result (first, last)
 
 // ---- Menus ------------------------------------------------------------------
 // MM_SETITEMATTR: mp1 = (item id, TRUE to search submenus), mp2 = (mask, value).

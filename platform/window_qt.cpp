@@ -36,7 +36,9 @@ HWND activeFrame = nullptr;
 
 }  // namespace
 
-const std::vector<HWND>& AllWindows() { return Registry(); }
+const std::vector<HWND>& AllWindows() {
+  return Registry();
+}
 
 WindowRecord* Desktop() {
   static WindowRecord desktop = [] {
@@ -196,7 +198,9 @@ BOOL WinDestroyWindow(HWND hwnd) {
   return TRUE;
 }
 
-BOOL WinIsWindow(HAB hab, HWND hwnd) { return IsLive(hwnd) ? TRUE : FALSE; }
+BOOL WinIsWindow(HAB hab, HWND hwnd) {
+  return IsLive(hwnd) ? TRUE : FALSE;
+}
 
 HWND WinQueryWindow(HWND hwnd, LONG relation) {
   WindowRecord* w = Resolve(hwnd);
@@ -223,7 +227,9 @@ HWND WinQueryWindow(HWND hwnd, LONG relation) {
   return nullptr;
 }
 
-HWND WinWindowFromID(HWND parent, USHORT id) { return ChildById(parent, id); }
+HWND WinWindowFromID(HWND parent, USHORT id) {
+  return ChildById(parent, id);
+}
 
 USHORT WinQueryWindowUShort(HWND hwnd, LONG index) {
   WindowRecord* w = Resolve(hwnd);
@@ -231,7 +237,9 @@ USHORT WinQueryWindowUShort(HWND hwnd, LONG index) {
   return index == QWS_ID ? w->id : 0;
 }
 
-HAB WinQueryAnchorBlock(HWND hwnd) { return IsLive(hwnd) ? 1 : 0; }
+HAB WinQueryAnchorBlock(HWND hwnd) {
+  return IsLive(hwnd) ? 1 : 0;
+}
 
 BOOL WinSetWindowPos(HWND hwnd, HWND insertBehind, LONG x, LONG y, LONG cx, LONG cy, ULONG flags) {
   WindowRecord* w = Resolve(hwnd);
@@ -353,7 +361,9 @@ BOOL WinSetActiveWindow(HWND desktop, HWND hwnd) {
   return TRUE;
 }
 
-HWND WinQueryActiveWindow(HWND desktop) { return IsLive(activeFrame) ? activeFrame : nullptr; }
+HWND WinQueryActiveWindow(HWND desktop) {
+  return IsLive(activeFrame) ? activeFrame : nullptr;
+}
 
 BOOL WinSetFocus(HWND desktop, HWND hwnd) {
   if (hwnd && hwnd != HWND_DESKTOP && !IsLive(hwnd)) return FALSE;
@@ -366,7 +376,9 @@ BOOL WinSetFocus(HWND desktop, HWND hwnd) {
   return TRUE;
 }
 
-HWND WinQueryFocus(HWND desktop) { return IsLive(focusWindow) ? focusWindow : nullptr; }
+HWND WinQueryFocus(HWND desktop) {
+  return IsLive(focusWindow) ? focusWindow : nullptr;
+}
 
 BOOL WinSetWindowText(HWND hwnd, PCSZ text) {
   WindowRecord* w = Resolve(hwnd);

@@ -21,14 +21,14 @@ class QAction;
 
 enum class WindowKind {
   Desktop,
-  Plain,      // a window of a registered class
+  Plain,  // a window of a registered class
   Frame,
-  TitleBar,   // the native title of the frame
-  SysMenu,    // native: the window manager's menu
-  MinMax,     // native: the window manager's buttons
+  TitleBar,  // the native title of the frame
+  SysMenu,   // native: the window manager's menu
+  MinMax,    // native: the window manager's buttons
   Menu,
   ScrollBar,
-  Control,    // dialog controls (static text, buttons, ...)
+  Control,  // dialog controls (static text, buttons, ...)
 };
 
 struct MenuItemState {

@@ -26,9 +26,10 @@ void WindowWidget::paintEvent(QPaintEvent* event) {
   const QImage& image = hwnd_->backing;
   if (!image.isNull()) {
     QRect r = event->rect();
-    painter.drawImage(r, image, QRectF(r.x() * image.devicePixelRatio(), r.y() * image.devicePixelRatio(),
-                                       r.width() * image.devicePixelRatio(),
-                                       r.height() * image.devicePixelRatio()));
+    painter.drawImage(
+        r, image,
+        QRectF(r.x() * image.devicePixelRatio(), r.y() * image.devicePixelRatio(),
+               r.width() * image.devicePixelRatio(), r.height() * image.devicePixelRatio()));
   }
   PaintCursor(hwnd_, painter);
 }
@@ -52,7 +53,9 @@ void WindowWidget::PostMouse(ULONG msg, QMouseEvent* event) {
              MPFROM2SHORT(0, flags));
 }
 
-void WindowWidget::mouseMoveEvent(QMouseEvent* event) { PostMouse(WM_MOUSEMOVE, event); }
+void WindowWidget::mouseMoveEvent(QMouseEvent* event) {
+  PostMouse(WM_MOUSEMOVE, event);
+}
 
 void WindowWidget::mousePressEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton) PostMouse(WM_BUTTON1DOWN, event);
@@ -78,20 +81,26 @@ void WindowWidget::wheelEvent(QWheelEvent* event) {
   event->accept();
 }
 
-void WindowWidget::PostKey(QKeyEvent* event, bool up) {
+// Keys go to the window with the focus, as WM_CHAR in the queue; fallback takes
+// them when no window has it.
+static void PostKey(QKeyEvent* event, bool up, HWND fallback) {
   MPARAM mp1, mp2;
   if (!TranslateKey(event, up, &mp1, &mp2)) {
     event->ignore();
     return;
   }
   HWND target = WinQueryFocus(HWND_DESKTOP);
-  if (!target) target = hwnd_;
-  WinPostMsg(target, WM_CHAR, mp1, mp2);
+  if (!target) target = fallback;
+  if (target) WinPostMsg(target, WM_CHAR, mp1, mp2);
   event->accept();
 }
 
-void WindowWidget::keyPressEvent(QKeyEvent* event) { PostKey(event, false); }
-void WindowWidget::keyReleaseEvent(QKeyEvent* event) { PostKey(event, true); }
+void WindowWidget::keyPressEvent(QKeyEvent* event) {
+  PostKey(event, false, hwnd_);
+}
+void WindowWidget::keyReleaseEvent(QKeyEvent* event) {
+  PostKey(event, true, hwnd_);
+}
 
 void WindowWidget::focusInEvent(QFocusEvent* event) {
   QWidget::focusInEvent(event);
@@ -100,19 +109,34 @@ void WindowWidget::focusInEvent(QFocusEvent* event) {
 
 bool TranslateKey(const QKeyEvent* event, bool up, MPARAM* mp1, MPARAM* mp2) {
   static const std::pair<int, USHORT> keys[] = {
-      {Qt::Key_Backspace, VK_BACKSPACE}, {Qt::Key_Tab, VK_TAB},         {Qt::Key_Backtab, VK_BACKTAB},
-      {Qt::Key_Return, VK_NEWLINE},      {Qt::Key_Enter, VK_ENTER},     {Qt::Key_Shift, VK_SHIFT},
-      {Qt::Key_Control, VK_CTRL},        {Qt::Key_Alt, VK_ALT},         {Qt::Key_Escape, VK_ESC},
-      {Qt::Key_Space, VK_SPACE},         {Qt::Key_PageUp, VK_PAGEUP},   {Qt::Key_PageDown, VK_PAGEDOWN},
-      {Qt::Key_End, VK_END},             {Qt::Key_Home, VK_HOME},       {Qt::Key_Left, VK_LEFT},
-      {Qt::Key_Up, VK_UP},               {Qt::Key_Right, VK_RIGHT},     {Qt::Key_Down, VK_DOWN},
-      {Qt::Key_Print, VK_PRINTSCRN},     {Qt::Key_Insert, VK_INSERT},   {Qt::Key_Delete, VK_DELETE},
+      {Qt::Key_Backspace, VK_BACKSPACE},
+      {Qt::Key_Tab, VK_TAB},
+      {Qt::Key_Backtab, VK_BACKTAB},
+      {Qt::Key_Return, VK_NEWLINE},
+      {Qt::Key_Enter, VK_ENTER},
+      {Qt::Key_Shift, VK_SHIFT},
+      {Qt::Key_Control, VK_CTRL},
+      {Qt::Key_Alt, VK_ALT},
+      {Qt::Key_Escape, VK_ESC},
+      {Qt::Key_Space, VK_SPACE},
+      {Qt::Key_PageUp, VK_PAGEUP},
+      {Qt::Key_PageDown, VK_PAGEDOWN},
+      {Qt::Key_End, VK_END},
+      {Qt::Key_Home, VK_HOME},
+      {Qt::Key_Left, VK_LEFT},
+      {Qt::Key_Up, VK_UP},
+      {Qt::Key_Right, VK_RIGHT},
+      {Qt::Key_Down, VK_DOWN},
+      {Qt::Key_Print, VK_PRINTSCRN},
+      {Qt::Key_Insert, VK_INSERT},
+      {Qt::Key_Delete, VK_DELETE},
   };
   USHORT flags = 0;
   USHORT vkey = 0;
   USHORT ch = 0;
   int key = event->key();
-  if (key >= Qt::Key_F1 && key <= Qt::Key_F12) vkey = static_cast<USHORT>(VK_F1 + (key - Qt::Key_F1));
+  if (key >= Qt::Key_F1 && key <= Qt::Key_F12)
+    vkey = static_cast<USHORT>(VK_F1 + (key - Qt::Key_F1));
   for (auto [qtKey, vk] : keys)
     if (key == qtKey) vkey = vk;
   QString text = event->text();
@@ -175,19 +199,10 @@ void FrameWidget::changeEvent(QEvent* event) {
 // Keys that reach the frame itself (no child has the focus) go to the focus
 // window, or to the client.
 void FrameWidget::keyPressEvent(QKeyEvent* event) {
-  MPARAM mp1, mp2;
-  if (!TranslateKey(event, false, &mp1, &mp2)) return;
-  HWND target = WinQueryFocus(HWND_DESKTOP);
-  if (!target) target = ChildById(hwnd_, FID_CLIENT);
-  if (target) WinPostMsg(target, WM_CHAR, mp1, mp2);
+  PostKey(event, false, ChildById(hwnd_, FID_CLIENT));
 }
-
 void FrameWidget::keyReleaseEvent(QKeyEvent* event) {
-  MPARAM mp1, mp2;
-  if (!TranslateKey(event, true, &mp1, &mp2)) return;
-  HWND target = WinQueryFocus(HWND_DESKTOP);
-  if (!target) target = ChildById(hwnd_, FID_CLIENT);
-  if (target) WinPostMsg(target, WM_CHAR, mp1, mp2);
+  PostKey(event, true, ChildById(hwnd_, FID_CLIENT));
 }
 
 }  // namespace platform

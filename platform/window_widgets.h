@@ -28,7 +28,6 @@ class WindowWidget : public QWidget {
 
  private:
   void PostMouse(ULONG msg, QMouseEvent* event);
-  void PostKey(QKeyEvent* event, bool up);
   HWND hwnd_;
 };
 

@@ -43,7 +43,8 @@ void StepOverBlank(HPS hps) {
 void DrawWithHit(HPS hps, const RECTL& clip, LineNumber line, const char* run, int count,
                  int runStartColumn, const ViewColors& colors) {
   int first = 0;
-  if (line == searchHit.startLine) first = std::clamp(searchHit.startColumn - runStartColumn, 0, count);
+  if (line == searchHit.startLine)
+    first = std::clamp(searchHit.startColumn - runStartColumn, 0, count);
   int middleEnd = count;
   if (line == searchHit.endLine) {
     int base = line == searchHit.startLine ? first : 0;
@@ -94,7 +95,8 @@ void PaintText(HPS hps, const RECTL& update, ViewState& view, const ViewColors& 
   if (!fileBuffer.documentName[0]) return;
 
   if (fontChoice.fontId != 0) {
-    CreateViewFont(hps, static_cast<LONG>(fontChoice.fontId), static_cast<SHORT>(fontChoice.faceIndex),
+    CreateViewFont(hps, static_cast<LONG>(fontChoice.fontId),
+                   static_cast<SHORT>(fontChoice.faceIndex),
                    static_cast<SHORT>(fontChoice.sizeIndex), fontChoice.selection);
     GpiSetCharSet(hps, static_cast<LONG>(fontChoice.fontId));
   }
@@ -113,8 +115,8 @@ void PaintText(HPS hps, const RECTL& update, ViewState& view, const ViewColors& 
   HRGN region = GpiCreateRegion(hps, 1, &grown);
   GpiSetClipRegion(hps, region, nullptr);
 
-  POINTL at{-view.hScrollPos,
-            static_cast<LONG>(view.cyClient - (first - view.topLine + 1) * h + displayMetrics.maxDescender)};
+  POINTL at{-view.hScrollPos, static_cast<LONG>(view.cyClient - (first - view.topLine + 1) * h +
+                                                displayMetrics.maxDescender)};
   LONG widest = 0;
   char text[std::max(LINE_TEXT_BUFFER_SIZE, HEX_ROW_BUFFER_SIZE)];
   for (LineNumber line = first; line < last; ++line) {

@@ -1,13 +1,13 @@
 // Menu commands and menu state, on the real main window: display switches that
 // keep the place in the file, item states, Mark, Clear and the accelerators.
+#include "app/commands.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include "app/commands.h"
-#include "tests/app/main_window_fixture.h"
 #include "app/options.h"
 #include "app/shell.h"
 #include "app/view_state.h"
@@ -17,6 +17,7 @@
 #include "platform/resources.h"
 #include "platform/testing.h"
 #include "resources/resources.h"
+#include "tests/app/main_window_fixture.h"
 #include "view/display_metrics.h"
 #include "view/selection_state.h"
 
@@ -35,7 +36,8 @@ class CommandsTest : public MainWindowTest {
 // Lines of varying length, so that text lines and hex rows do not line up.
 std::string VaryingLines(int count) {
   std::string s;
-  for (int i = 0; i < count; ++i) s += std::string(static_cast<std::size_t>(i % 37), 'a' + i % 26) + "\n";
+  for (int i = 0; i < count; ++i)
+    s += std::string(static_cast<std::size_t>(i % 37), 'a' + i % 26) + "\n";
   return s;
 }
 
@@ -87,8 +89,8 @@ TEST_F(CommandsTest, SwitchingKeepsThePlaceInTheFile) {
 }
 
 TEST_F(CommandsTest, ItemsFollowTheDocumentSelectionAndMark) {
-  const USHORT documentItems[] = {IDM_CLEAR, IDM_FILEPRINT, IDM_FILEINFO, IDM_FIND, IDM_NEXT,
-                                  IDM_REVERSE, IDM_MARK, IDM_SELECTALL};
+  const USHORT documentItems[] = {IDM_CLEAR, IDM_FILEPRINT, IDM_FILEINFO, IDM_FIND,
+                                  IDM_NEXT,  IDM_REVERSE,   IDM_MARK,     IDM_SELECTALL};
   for (USHORT pulldown : {IDM_FILEMENU, IDM_EDITMENU, IDM_SEARCHMENU}) SetMenuState(pulldown);
   for (USHORT item : documentItems) EXPECT_FALSE(Enabled(item)) << item;
   EXPECT_FALSE(Checked(IDM_MARK));

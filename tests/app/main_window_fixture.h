@@ -3,7 +3,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cstdio>
@@ -56,8 +55,8 @@ class MainWindowTest : public testing::Test {
 
   // A temporary file holding bytes.
   std::string MakeFile(const std::string& bytes) {
-    std::string path = "/tmp/scanlet-window-" + std::to_string(::getpid()) + "-" +
-                       std::to_string(files.size());
+    std::string path =
+        "/tmp/scanlet-window-" + std::to_string(::getpid()) + "-" + std::to_string(files.size());
     FILE* f = std::fopen(path.c_str(), "wb");
     std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::fclose(f);

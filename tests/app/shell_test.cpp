@@ -1,7 +1,8 @@
 // The shell: command line, titles, the exit question, the close paths and the
 // messages the reader's failures bring.
-#include <gtest/gtest.h>
+#include "app/shell.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -10,8 +11,6 @@
 #include <vector>
 
 #include "app/main_window.h"
-#include "tests/app/main_window_fixture.h"
-#include "app/shell.h"
 #include "doc/document_loader.h"
 #include "doc/file_buffer.h"
 #include "doc/messages.h"
@@ -20,6 +19,7 @@
 #include "platform/testing.h"
 #include "print/print_job.h"
 #include "resources/resources.h"
+#include "tests/app/main_window_fixture.h"
 
 namespace {
 
@@ -184,7 +184,8 @@ TEST_F(ShellTest, FirstClickOnlyActivates) {
 }
 
 TEST_F(ShellTest, FrameHasItsControlsAndTheClientPaintsTheWindowColour) {
-  for (USHORT id : {FID_TITLEBAR, FID_SYSMENU, FID_MINMAX, FID_MENU, FID_VERTSCROLL, FID_HORZSCROLL, FID_CLIENT})
+  for (USHORT id : {FID_TITLEBAR, FID_SYSMENU, FID_MINMAX, FID_MENU, FID_VERTSCROLL, FID_HORZSCROLL,
+                    FID_CLIENT})
     EXPECT_NE(WinWindowFromID(hwndFrame, id), nullptr) << id;
   EXPECT_EQ(WinQueryWindow(hwndClient, QW_PARENT), hwndFrame);
   PlatformRunUntilIdle();

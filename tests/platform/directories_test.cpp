@@ -65,11 +65,11 @@ class DirectoryTree : public testing::Test {
   }
 
   // Every entry a search yields, by name.
-  std::map<std::string, FILEFINDBUF> FindAll(const char* spec, USHORT attributes) {
+  std::map<std::string, FILEFINDBUF> FindAll(const char* searchPath, USHORT attributes) {
     std::map<std::string, FILEFINDBUF> found;
     HDIR dir = HDIR_SYSTEM;
     FILEFINDBUF entry;
-    for (BOOL more = DosFindFirst(spec, &dir, attributes, &entry); more;
+    for (BOOL more = DosFindFirst(searchPath, &dir, attributes, &entry); more;
          more = DosFindNext(dir, &entry)) {
       found[entry.achName] = entry;
     }
@@ -241,7 +241,7 @@ TEST_F(DirectoryTree, SpecsWithDirectoriesCaseAndHandles) {
   HDIR dir = HDIR_SYSTEM;
   FILEFINDBUF entry;
   struct Case {
-    std::string spec;
+    std::string searchPath;
     BOOL found;
   } cases[] = {
       {"Notes.TXT", TRUE},
@@ -256,7 +256,7 @@ TEST_F(DirectoryTree, SpecsWithDirectoriesCaseAndHandles) {
       {"D:\\*.*", FALSE},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(DosFindFirst(c.spec.c_str(), &dir, 7, &entry), c.found) << c.spec;
+    EXPECT_EQ(DosFindFirst(c.searchPath.c_str(), &dir, 7, &entry), c.found) << c.searchPath;
   }
 
   // A handle of its own runs beside the system handle.

@@ -1,5 +1,7 @@
 // What the main window shows, read from its backing image: text lines with their
 // advances and tabs, hex rows with their colours, the search hit and Select All.
+#include "view/paint_text.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -7,7 +9,6 @@
 #include <vector>
 
 #include "app/main_window.h"
-#include "tests/app/main_window_fixture.h"
 #include "app/options.h"
 #include "app/shell.h"
 #include "app/view_state.h"
@@ -18,8 +19,8 @@
 #include "platform/resources.h"
 #include "platform/testing.h"
 #include "resources/resources.h"
+#include "tests/app/main_window_fixture.h"
 #include "view/display_metrics.h"
-#include "view/paint_text.h"
 #include "view/selection_state.h"
 
 namespace {
@@ -159,10 +160,10 @@ TEST_F(PaintTest, ASearchHitAcrossLinesIsHighlightedFromItsColumn) {
   COLOR hit = staticTextColor;
   EXPECT_EQ(Background(0, 3 * c - 1), windowColor);  // before startColumn
   EXPECT_EQ(Background(0, 3 * c + 1), hit);
-  EXPECT_EQ(Background(0, 8 * c - 1), hit);          // to the end of the first line
-  EXPECT_EQ(Background(1, 1), hit);                  // the middle line whole
+  EXPECT_EQ(Background(0, 8 * c - 1), hit);  // to the end of the first line
+  EXPECT_EQ(Background(1, 1), hit);          // the middle line whole
   EXPECT_EQ(Background(1, 8 * c - 1), hit);
-  EXPECT_EQ(Background(2, 4 * c - 1), hit);          // lastLineCount characters
+  EXPECT_EQ(Background(2, 4 * c - 1), hit);  // lastLineCount characters
   EXPECT_EQ(Background(2, 4 * c + 1), windowColor);
 
   // In the dump only the character block is highlighted.
