@@ -1,0 +1,144 @@
+// The window core: the queue and its order, WM_PAINT after everything else,
+// drawing on the backing image, scrolling its pixels, timers, and handles of
+// windows that are gone.
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+#include "platform/graphics.h"
+#include "platform/testing.h"
+#include "platform/window.h"
+
+namespace {
+
+struct Seen {
+  ULONG msg;
+  MPARAM mp1;
+};
+std::vector<Seen> seen;
+RECTL lastUpdate;
+
+MRESULT RecordingProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  switch (msg) {
+    case WM_USER:
+    case WM_TIMER:
+      seen.push_back({msg, mp1});
+      return 0;
+    case WM_PAINT: {
+      seen.push_back({msg, 0});
+      HPS hps = WinBeginPaint(hwnd, nullptr, &lastUpdate);
+      WinFillRect(hps, &lastUpdate, 0x00FF00);
+      WinEndPaint(hps);
+      return 0;
+    }
+  }
+  return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+class WindowTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(WinInitialize(0), 0u);
+    WinCreateMsgQueue(1, 0);
+    ASSERT_TRUE(WinRegisterClass(1, "WindowTest", RecordingProc, 0, 0));
+    ULONG flags = FCF_TITLEBAR;
+    frame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, "WindowTest", "t", 0, NULLHANDLE, 0,
+                               &client);
+    ASSERT_NE(client, nullptr);
+    WinSetWindowPos(frame, nullptr, 0, 0, 200, 100, SWP_SIZE | SWP_MOVE);
+    PlatformRunUntilIdle();
+    seen.clear();
+  }
+  void TearDown() override {
+    WinDestroyWindow(frame);
+    PlatformRunUntilIdle();
+  }
+  HWND frame = nullptr;
+  HWND client = nullptr;
+};
+
+TEST_F(WindowTest, PostedMessagesKeepTheirOrderAndPaintComesLast) {
+  WinInvalidateRect(client, nullptr, FALSE);
+  std::thread worker([this] {
+    WinInitialize(0);
+    for (int i = 0; i < 100; ++i) WinPostMsg(client, WM_USER, i, 0);
+  });
+  worker.join();
+  PlatformRunUntilIdle();
+  ASSERT_EQ(seen.size(), 101u);
+  for (int i = 0; i < 100; ++i) EXPECT_EQ(seen[i].mp1, static_cast<MPARAM>(i));
+  EXPECT_EQ(seen.back().msg, WM_PAINT);
+}
+
+TEST_F(WindowTest, InvertingTwiceRestoresAndFillsAreExact) {
+  HPS hps = WinGetPS(client);
+  RECTL all{0, 0, 200, 100};
+  WinFillRect(hps, &all, 0x123456);
+  RECTL part{10, 10, 20, 20};
+  WinInvertRect(hps, &part);
+  EXPECT_EQ(PlatformQueryPixel(client, 15, 15), 0x123456 ^ 0xFFFFFF);
+  EXPECT_EQ(PlatformQueryPixel(client, 25, 15), 0x123456);
+  WinInvertRect(hps, &part);
+  EXPECT_EQ(PlatformQueryPixel(client, 15, 15), 0x123456);
+  // Right and top edges are outside the rectangle, y counts upward.
+  RECTL corner{0, 0, 1, 1};
+  WinFillRect(hps, &corner, 0xFF0000);
+  WinReleasePS(hps);
+  SWP swp;
+  WinQueryWindowPos(client, &swp);
+  EXPECT_EQ(PlatformQueryPixel(client, 0, 0), 0xFF0000);
+  EXPECT_EQ(PlatformQueryPixel(client, 1, 0), 0x123456);
+  EXPECT_EQ(PlatformQueryPixel(client, 0, 1), 0x123456);
+}
+
+TEST_F(WindowTest, ScrollingMovesPixelsAndInvalidatesOnlyTheUncoveredBand) {
+  HPS hps = WinGetPS(client);
+  SWP swp;
+  WinQueryWindowPos(client, &swp);
+  RECTL all{0, 0, swp.cx, swp.cy};
+  WinFillRect(hps, &all, 0xFFFFFF);
+  RECTL marker{5, 30, 6, 31};
+  WinFillRect(hps, &marker, 0x0000FF);
+  WinReleasePS(hps);
+  // Contents move up by 10 pixels; the band at the bottom is to be painted.
+  WinScrollWindow(client, 0, 10, nullptr, nullptr, nullptr, nullptr, SW_INVALIDATERGN);
+  EXPECT_EQ(PlatformQueryPixel(client, 5, 40), 0x0000FF);
+  RECTL update;
+  ASSERT_TRUE(WinQueryUpdateRect(client, &update));
+  EXPECT_EQ(update.xLeft, 0);
+  EXPECT_EQ(update.yBottom, 0);
+  EXPECT_EQ(update.xRight, swp.cx);
+  EXPECT_EQ(update.yTop, 10);
+  PlatformRunUntilIdle();
+  EXPECT_EQ(lastUpdate.yTop, 10);
+  EXPECT_EQ(PlatformQueryPixel(client, 5, 5), 0x00FF00);
+  EXPECT_EQ(PlatformQueryPixel(client, 5, 40), 0x0000FF);
+}
+
+TEST_F(WindowTest, TimersDoNotPileUpAndStopWithTheirWindow) {
+  ASSERT_NE(WinStartTimer(1, client, 5, 1), 0u);
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  PlatformRunUntil([] { return !seen.empty(); });
+  WinStopTimer(1, client, 5);
+  PlatformRunUntilIdle();
+  std::size_t count = seen.size();
+  EXPECT_GE(count, 1u);
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  PlatformRunUntilIdle();
+  EXPECT_EQ(seen.size(), count);
+}
+
+TEST_F(WindowTest, AWindowThatIsGoneGetsNothingAndIsNoWindow) {
+  WinPostMsg(client, WM_USER, 1, 0);
+  HWND gone = client;
+  WinDestroyWindow(frame);
+  frame = nullptr;
+  PlatformRunUntilIdle();
+  EXPECT_TRUE(seen.empty());
+  EXPECT_FALSE(WinIsWindow(1, gone));
+  EXPECT_EQ(WinSendMsg(gone, WM_USER, 2, 0), 0u);
+  EXPECT_FALSE(WinSetWindowText(gone, "x"));
+}
+
+}  // namespace
