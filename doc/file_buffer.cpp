@@ -140,6 +140,13 @@ ULONG SplitBytes(const BYTE* data, ULONG byteCount, USHORT* starts, ULONG capaci
   TerminatorScanner scanner(data, byteCount);
   while (start < byteCount) {
     ULONG t = scanner.Next(start);
+    // Most lines end in a lone LF well inside the block and the limits.
+    if (t - start < MAX_LINE_LENGTH && t + 1 < byteCount && data[t] == LF && count < capacity) {
+      starts[count++] = static_cast<USHORT>(start);
+      NoteLineLength(data + start, t - start + 1);
+      start = t + 1;
+      continue;
+    }
     // Lines that reach the length limit before the next terminator.
     int result = STORED;
     while (result == STORED && t - start >= MAX_LINE_LENGTH)
