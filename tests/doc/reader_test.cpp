@@ -193,13 +193,20 @@ TEST_F(ReaderTest, ReadingWindowStandsAtTheLowerRightWhileReading) {
 
 TEST_F(ReaderTest, StoppingEndsWithinOneChunkAndASecondOpenStopsTheFirst) {
   std::size_t lines;
-  std::string big = MakeFile("big.txt", Lines(64 << 20, &lines));
+  // Far larger than what a reader gets through in the moment before the stop.
+  std::string chunk = Lines(1 << 20, &lines);
+  std::string big = (dir / "big.txt").string();
+  {
+    std::ofstream out(big, std::ios::binary);
+    for (int i = 0; i < 32; ++i) out << chunk;
+  }
   ASSERT_EQ(OpenDocument(frame, big.c_str()), 1);
   StopReader();
   EXPECT_EQ(readerThreadId.load(), 0);
   EXPECT_FALSE(ReaderActive.IsSet());
   std::size_t blocks = fileBuffer.availableBlocks;
-  EXPECT_LT(blocks, 1000u);
+  // About twenty blocks are in when the stop comes; the file has over five hundred.
+  EXPECT_LT(blocks, 32u * (1 << 20) / CHUNK_SIZE / 2);
   // Nothing more arrives after the stop.
   PlatformRunUntilIdle();
   EXPECT_EQ(fileBuffer.availableBlocks.load(), blocks);
