@@ -23,13 +23,7 @@ bool BuildBuffer(const char* path) {
   fileBuffer.fileHandle = file;
   std::size_t blocks = 0;
   LineCount lines = 0;
-  for (;;) {
-    int result = BuildBlock(file, blocks);
-    if (result != BUILD_BLOCK && result != BUILD_LAST) break;
-    const BlockDescriptor* b = BlockEntry(blocks);
-    lines += b->lineCount;
-    PublishBlock(++blocks, lines);
-    if (result == BUILD_LAST) break;
+  while (ReadNextBlock(file, &blocks, &lines) == BUILD_BLOCK) {
   }
   FinishFileBuffer(blocks, lines);
   return blocks > 0;

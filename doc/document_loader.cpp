@@ -71,7 +71,7 @@ void ReaderThread(void*) {
     // more blocks than planned: reading goes on to the end of the file.
     for (;;) {
       if (ReaderStopRequest.IsSet()) break;
-      int result = BuildBlock(file, built);
+      int result = ReadNextBlock(file, &built, &lines);
       if (result == BUILD_NOMEMORY) {
         WinPostMsg(client, UM_READNOMEMORY, 0, 0);
         break;
@@ -81,16 +81,7 @@ void ReaderThread(void*) {
         break;
       }
       if (result == BUILD_END) break;
-      lines += BlockEntry(built)->lineCount;
-      ++built;
-      if (built == 1) {
-        PublishBlock(built, lines);
-        DosSemClear(&FirstBlockReady);
-      } else {
-        DosEnterCritSec();
-        PublishBlock(built, lines);
-        DosExitCritSec();
-      }
+      if (built == 1) DosSemClear(&FirstBlockReady);
       if (result == BUILD_LAST) break;
     }
   }

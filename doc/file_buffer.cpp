@@ -13,6 +13,7 @@
 #include "app/options.h"
 #include "doc/formatting.h"
 #include "doc/messages.h"
+#include "platform/threads.h"
 #include "platform/window.h"
 
 FileBuffer fileBuffer;
@@ -322,6 +323,17 @@ void PublishBlock(std::size_t blocks, LineCount lines) {
   // blocks that hold those lines are already published.
   fb.availableBlocks.store(blocks, std::memory_order_release);
   fb.linesAvailable.store(lines, std::memory_order_release);
+}
+
+int ReadNextBlock(HFILE file, std::size_t* blocks, LineCount* lines) {
+  int result = BuildBlock(file, *blocks);
+  if (result != BUILD_BLOCK && result != BUILD_LAST) return result;
+  *lines += BlockEntry(*blocks)->lineCount;
+  ++*blocks;
+  DosEnterCritSec();
+  PublishBlock(*blocks, *lines);
+  DosExitCritSec();
+  return result;
 }
 
 void FinishFileBuffer(std::size_t blocks, LineCount lines) {

@@ -98,6 +98,11 @@ int BuildBlock(HFILE file, std::size_t index);
 // block, also makes it current and sets the estimate of totalLines.
 void PublishBlock(std::size_t blocks, LineCount lines);
 
+// Builds entry *blocks from the file and publishes it inside the critical
+// section; on BUILD_BLOCK and BUILD_LAST *blocks and *lines have grown by the new
+// block. Returns BuildBlock's result.
+int ReadNextBlock(HFILE file, std::size_t* blocks, LineCount* lines);
+
 // The end of reading: the counters become final and fileSize the end of the
 // bytes held in memory.
 void FinishFileBuffer(std::size_t blocks, LineCount lines);

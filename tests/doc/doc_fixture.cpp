@@ -62,12 +62,7 @@ std::size_t DocTest::Load(const std::string& path) {
   fileBuffer.documentName[std::min<std::size_t>(path.size(), DOCUMENT_NAME_SIZE - 1)] = '\0';
   std::size_t blocks = 0;
   LineCount lines = 0;
-  for (;;) {
-    int result = BuildBlock(readerHandle, blocks);
-    if (result != BUILD_BLOCK && result != BUILD_LAST) break;
-    lines += BlockEntry(blocks)->lineCount;
-    PublishBlock(++blocks, lines);
-    if (result == BUILD_LAST) break;
+  while (ReadNextBlock(readerHandle, &blocks, &lines) == BUILD_BLOCK) {
   }
   FinishFileBuffer(blocks, lines);
   DosClose(readerHandle);

@@ -281,12 +281,7 @@ TEST_F(DocumentTest, MainThreadReadsWhileTheReaderBuilds) {
   std::thread reader([&] {
     std::size_t blocks = 0;
     LineCount lines = 0;
-    for (;;) {
-      int result = BuildBlock(readerHandle, blocks);
-      if (result != BUILD_BLOCK && result != BUILD_LAST) break;
-      lines += BlockEntry(blocks)->lineCount;
-      PublishBlock(++blocks, lines);
-      if (result == BUILD_LAST) break;
+    while (ReadNextBlock(readerHandle, &blocks, &lines) == BUILD_BLOCK) {
     }
     FinishFileBuffer(blocks, lines);
     done = true;
