@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "bench/bench.h"
+#include "doc/block_reader.h"
 #include "doc/file_buffer.h"
 #include "doc/formatting.h"
 
@@ -23,8 +24,10 @@ bool BuildBuffer(const char* path) {
   fileBuffer.fileHandle = file;
   std::size_t blocks = 0;
   LineCount lines = 0;
-  while (ReadNextBlock(file, &blocks, &lines) == BUILD_BLOCK) {
+  BlockReader blockReader(file);
+  while (blockReader.ReadNextBlock(&blocks, &lines) == BUILD_BLOCK) {
   }
+  blockReader.Stop();
   FinishFileBuffer(blocks, lines);
   return blocks > 0;
 }

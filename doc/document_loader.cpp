@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "doc/block_reader.h"
 #include "doc/file_buffer.h"
 #include "doc/messages.h"
 #include "doc/search_hit.h"
@@ -69,9 +70,10 @@ void ReaderThread(void*) {
   } else {
     // Every full chunk is cut back to its last complete line, so a file may need
     // more blocks than planned: reading goes on to the end of the file.
+    BlockReader blockReader(file);
     for (;;) {
       if (ReaderStopRequest.IsSet()) break;
-      int result = ReadNextBlock(file, &built, &lines);
+      int result = blockReader.ReadNextBlock(&built, &lines);
       if (result == BUILD_NOMEMORY) {
         WinPostMsg(client, UM_READNOMEMORY, 0, 0);
         break;

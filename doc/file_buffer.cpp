@@ -2,8 +2,6 @@
 // them, and the line, row and offset accessors.
 #include "doc/file_buffer.h"
 
-#include <emmintrin.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +10,7 @@
 
 #include "app/options.h"
 #include "doc/formatting.h"
+#include "doc/line_split.h"
 #include "doc/messages.h"
 #include "platform/threads.h"
 #include "platform/window.h"
@@ -66,108 +65,17 @@ void NoteLineLength(const BYTE* line, ULONG length) {
   fileBuffer.longestLine.length.store(static_cast<USHORT>(length), std::memory_order_relaxed);
 }
 
+// Splits and keeps longestLine.
+SplitResult SplitAndNote(const BYTE* data, ULONG byteCount, USHORT* starts, ULONG capacity) {
+  SplitResult r = SplitBytes(data, byteCount, starts, capacity);
+  if (r.longestLength) NoteLineLength(data + r.longestStart, r.longestLength);
+  return r;
+}
+
 void ClearLongestLine() {
   std::lock_guard<std::mutex> guard(longestLineLock);
   fileBuffer.longestLine.text[0] = '\0';
   fileBuffer.longestLine.length.store(0, std::memory_order_relaxed);
-}
-
-// Splits data[0, byteCount) into lines and stores their starts. A full chunk
-// whose last byte is not LF loses its unfinished last line: *keptBytes tells
-// where the block then ends. Returns the line count, or capacity + 1 when the
-// lines do not fit (nothing beyond capacity is written).
-// Finds the line terminators (LF and CR) of a block in order, 64 bytes at a
-// time: this scan is most of the reader's work, and a bit mask of one window
-// serves every line that ends in it.
-class TerminatorScanner {
- public:
-  TerminatorScanner(const BYTE* data, ULONG size) : data_(data), size_(size) {}
-
-  // The offset of the first terminator at or after from; size when none.
-  ULONG Next(ULONG from) {
-    while (from < size_) {
-      if (from < base_ || from >= base_ + 64) Load(from & ~63u);
-      std::uint64_t m = mask_ & (~std::uint64_t(0) << (from - base_));
-      if (m) return base_ + static_cast<ULONG>(__builtin_ctzll(m));
-      from = base_ + 64;
-    }
-    return size_;
-  }
-
- private:
-  void Load(ULONG base) {
-    base_ = base;
-    mask_ = 0;
-    if (base + 64 <= size_) {
-      const __m128i lf = _mm_set1_epi8(static_cast<char>(LF));
-      const __m128i cr = _mm_set1_epi8(static_cast<char>(CR));
-      for (int k = 0; k < 4; ++k) {
-        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data_ + base + 16 * k));
-        auto bits = static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr))));
-        mask_ |= std::uint64_t(bits) << (16 * k);
-      }
-    } else {
-      for (ULONG i = base; i < size_; ++i)
-        if (data_[i] == LF || data_[i] == CR) mask_ |= std::uint64_t(1) << (i - base);
-    }
-  }
-
-  const BYTE* data_;
-  ULONG size_;
-  ULONG base_ = 1;  // no window loaded yet: 1 is never a window's start
-  std::uint64_t mask_ = 0;
-};
-
-ULONG SplitBytes(const BYTE* data, ULONG byteCount, USHORT* starts, ULONG capacity,
-                 ULONG* keptBytes) {
-  const bool fullChunk = byteCount == CHUNK_SIZE;
-  ULONG count = 0;
-  ULONG start = 0;
-  enum { STORED, CUT, FULL };
-  // Stores the line from start to end (its last byte) and moves past it.
-  auto store = [&](ULONG end) {
-    // Never split a line, nor a CR LF pair, between two blocks.
-    if (fullChunk && end == byteCount - 1 && data[end] != LF) {
-      *keptBytes = start;
-      return CUT;
-    }
-    if (count == capacity) return FULL;
-    starts[count++] = static_cast<USHORT>(start);
-    NoteLineLength(data + start, end - start + 1);
-    start = end + 1;
-    return STORED;
-  };
-  TerminatorScanner scanner(data, byteCount);
-  while (start < byteCount) {
-    ULONG t = scanner.Next(start);
-    // Most lines end in a lone LF well inside the block and the limits.
-    if (t - start < MAX_LINE_LENGTH && t + 1 < byteCount && data[t] == LF && count < capacity) {
-      starts[count++] = static_cast<USHORT>(start);
-      NoteLineLength(data + start, t - start + 1);
-      start = t + 1;
-      continue;
-    }
-    // Lines that reach the length limit before the next terminator.
-    int result = STORED;
-    while (result == STORED && t - start >= MAX_LINE_LENGTH)
-      result = store(start + MAX_LINE_LENGTH - 1);
-    if (result == STORED && start < byteCount) {
-      ULONG end;
-      if (t == byteCount)
-        end = byteCount - 1;
-      else if (data[t] == CR && t + 1 < byteCount && data[t + 1] == LF &&
-               t + 1 - start < MAX_LINE_LENGTH)
-        end = t + 1;  // a CR LF pair ends the line together
-      else
-        end = t;
-      result = store(end);
-    }
-    if (result == CUT) return count;
-    if (result == FULL) return capacity + 1;
-  }
-  *keptBytes = byteCount;
-  return count;
 }
 
 // Fills `current` for the current block when it is not yet known.
@@ -256,60 +164,97 @@ void FreeFileBuffer() {
   fileBuffer.documentName[0] = '\0';
 }
 
-int BuildBlock(HFILE file, std::size_t index) {
+Chunk ReadChunk(HFILE file, FileOffset offset) {
+  Chunk chunk{};
+  chunk.result = BUILD_NOMEMORY;
+  chunk.offset = offset;
+  if (!DosAllocSeg(DATA_SEGMENT_SIZE, &chunk.data, SEG_DISCARDABLE)) return chunk;
+  ULONG got = 0;
+  if (!DosReadAt(file, offset, MAKEP(chunk.data), CHUNK_SIZE, &got) || got == 0) {
+    chunk.result = got == 0 ? BUILD_END : BUILD_READERROR;
+    DropChunk(&chunk);
+    return chunk;
+  }
+  bool last = got < CHUNK_SIZE;
+  if (last) DosReallocSeg(got, chunk.data);  // shrinking; on failure the larger segment serves
+  chunk.byteCount = BlockBytes(MAKEP(chunk.data), got);
+  chunk.result = last ? BUILD_LAST : BUILD_BLOCK;
+  return chunk;
+}
+
+int SplitChunk(Chunk* chunk) {
+  if (chunk->result != BUILD_BLOCK && chunk->result != BUILD_LAST) return chunk->result;
+  if (chunk->lineTable) return chunk->result;
+  // The block's bytes split as a block of their own give the lines the whole
+  // chunk gives before its cut. Split into scratch room for one entry per byte,
+  // then keep only what the lines need: a table as large as the chunk would
+  // double the memory touched.
+  static thread_local USHORT scratch[CHUNK_SIZE];
+  SplitResult split = SplitBytes(MAKEP(chunk->data), chunk->byteCount, scratch, CHUNK_SIZE);
+  if (!DosAllocSeg(std::max<ULONG>(split.lineCount, 1) * sizeof(USHORT), &chunk->lineTable,
+                   SEG_DISCARDABLE)) {
+    DropChunk(chunk);
+    return chunk->result = BUILD_NOMEMORY;
+  }
+  std::memcpy(MAKEP(chunk->lineTable), scratch, split.lineCount * sizeof(USHORT));
+  chunk->lineCount = split.lineCount;
+  chunk->longestLength = split.longestLength;
+  chunk->longestStart = split.longestStart;
+  return chunk->result;
+}
+
+void DropChunk(Chunk* chunk) {
+  if (chunk->data) DosFreeSeg(chunk->data);
+  if (chunk->lineTable) DosFreeSeg(chunk->lineTable);
+  chunk->data = 0;
+  chunk->lineTable = 0;
+}
+
+FileOffset NextBlockOffset(std::size_t index) {
+  const BlockDescriptor* previous = index > 0 ? BlockEntry(index - 1) : nullptr;
+  return previous ? previous->fileOffset + previous->byteCount : 0;
+}
+
+int BuildBlock(std::size_t index, Chunk* chunk) {
   FileBuffer& fb = fileBuffer;
-  if (!fb.blockTable || index / BLOCK_PAGE_SIZE >= BLOCK_PAGE_COUNT) return BUILD_NOMEMORY;
+  int result = SplitChunk(chunk);
+  if (result != BUILD_BLOCK && result != BUILD_LAST) return result;
+  if (!fb.blockTable || index / BLOCK_PAGE_SIZE >= BLOCK_PAGE_COUNT) {
+    DropChunk(chunk);
+    return BUILD_NOMEMORY;
+  }
   BlockDescriptor*& page = fb.blockTable[index / BLOCK_PAGE_SIZE];
   if (!page) {
     // Published before any entry in it is, so the main thread never sees it half made.
     page = static_cast<BlockDescriptor*>(std::calloc(BLOCK_PAGE_SIZE, sizeof(BlockDescriptor)));
-    if (!page) return BUILD_NOMEMORY;
+    if (!page) {
+      DropChunk(chunk);
+      return BUILD_NOMEMORY;
+    }
   }
   BlockDescriptor& entry = page[index % BLOCK_PAGE_SIZE];
-  FileOffset offset = 0;
-  LineNumber firstLine = 0;
+  const BlockDescriptor* previous = index > 0 ? BlockEntry(index - 1) : nullptr;
+  entry.firstLine = previous ? previous->firstLine + previous->lineCount : 0;
+  entry.byteCount = chunk->byteCount;
+  entry.fileOffset = chunk->offset;
+  entry.dataSegment = chunk->data;
+  entry.lineTable = chunk->lineTable;
+  entry.lineCount = chunk->lineCount;
+  // In file order, so that the first of the longest lines is the one kept.
+  if (chunk->longestLength)
+    NoteLineLength(MAKEP(chunk->data) + chunk->longestStart, chunk->longestLength);
+  chunk->data = 0;
+  chunk->lineTable = 0;
   if (index > 0) {
-    const BlockDescriptor* previous = BlockEntry(index - 1);
-    offset = previous->fileOffset + previous->byteCount;
-    firstLine = previous->firstLine + previous->lineCount;
+    DosUnlockSeg(entry.dataSegment);
+    DosUnlockSeg(entry.lineTable);
   }
+  return chunk->result;
+}
 
-  SEL data = 0;
-  if (!DosAllocSeg(DATA_SEGMENT_SIZE, &data, SEG_DISCARDABLE)) return BUILD_NOMEMORY;
-  ULONG got = 0;
-  if (!DosReadAt(file, offset, MAKEP(data), CHUNK_SIZE, &got)) {
-    DosFreeSeg(data);
-    return BUILD_READERROR;
-  }
-  if (got == 0) {
-    DosFreeSeg(data);
-    return BUILD_END;
-  }
-  bool last = got < CHUNK_SIZE;
-  if (last) DosReallocSeg(got, data);  // shrinking; on failure the larger segment serves
-
-  // Split into scratch room for one entry per byte, then keep only what the
-  // lines need: a table as large as the chunk would double the memory touched.
-  static thread_local USHORT scratch[CHUNK_SIZE];
-  ULONG kept = got;
-  ULONG count = SplitBytes(MAKEP(data), got, scratch, CHUNK_SIZE, &kept);
-  SEL lines = 0;
-  if (!DosAllocSeg(std::max<ULONG>(count, 1) * sizeof(USHORT), &lines, SEG_DISCARDABLE)) {
-    DosFreeSeg(data);
-    return BUILD_NOMEMORY;
-  }
-  std::memcpy(MAKEP(lines), scratch, count * sizeof(USHORT));
-  entry.firstLine = firstLine;
-  entry.byteCount = kept;
-  entry.fileOffset = offset;
-  entry.dataSegment = data;
-  entry.lineTable = lines;
-  entry.lineCount = count;
-  if (index > 0) {
-    DosUnlockSeg(data);
-    DosUnlockSeg(lines);
-  }
-  return last ? BUILD_LAST : BUILD_BLOCK;
+int BuildBlock(HFILE file, std::size_t index) {
+  Chunk chunk = ReadChunk(file, NextBlockOffset(index));
+  return BuildBlock(index, &chunk);
 }
 
 void PublishBlock(std::size_t blocks, LineCount lines) {
@@ -325,8 +270,8 @@ void PublishBlock(std::size_t blocks, LineCount lines) {
   fb.linesAvailable.store(lines, std::memory_order_release);
 }
 
-int ReadNextBlock(HFILE file, std::size_t* blocks, LineCount* lines) {
-  int result = BuildBlock(file, *blocks);
+int AddBlock(Chunk* chunk, std::size_t* blocks, LineCount* lines) {
+  int result = BuildBlock(*blocks, chunk);
   if (result != BUILD_BLOCK && result != BUILD_LAST) return result;
   *lines += BlockEntry(*blocks)->lineCount;
   ++*blocks;
@@ -353,12 +298,11 @@ ULONG SplitLines(BlockDescriptor* block) {
   auto* starts = reinterpret_cast<USHORT*>(MAKEP(block->lineTable));
   ULONG tableSize = 0;
   if (!data || !starts || !DosSizeSeg(block->lineTable, &tableSize)) return 0;
-  ULONG kept = block->byteCount;
   ULONG capacity = tableSize / sizeof(USHORT);
-  ULONG count = SplitBytes(data, block->byteCount, starts, capacity, &kept);
-  if (count > capacity) return capacity;
-  block->byteCount = kept;
-  return count;
+  SplitResult split = SplitAndNote(data, block->byteCount, starts, capacity);
+  if (split.lineCount > capacity) return capacity;
+  block->byteCount = split.keptBytes;
+  return split.lineCount;
 }
 
 int SelectBlock(std::size_t index) {
@@ -394,10 +338,9 @@ int SelectBlock(std::size_t index) {
     }
     // The descriptor stays as the reader wrote it; a re-split that disagrees
     // with it means the file changed under us.
-    ULONG kept = b->byteCount;
-    ULONG count = SplitBytes(MAKEP(b->dataSegment), b->byteCount,
-                             reinterpret_cast<USHORT*>(MAKEP(b->lineTable)), b->lineCount, &kept);
-    if (count != b->lineCount || kept != b->byteCount) {
+    SplitResult split = SplitAndNote(MAKEP(b->dataSegment), b->byteCount,
+                                     reinterpret_cast<USHORT*>(MAKEP(b->lineTable)), b->lineCount);
+    if (split.lineCount != b->lineCount || split.keptBytes != b->byteCount) {
       DosDiscardSeg(b->lineTable);
       DosDiscardSeg(b->dataSegment);
       PostFailure(UM_READERROR);

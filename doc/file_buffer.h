@@ -6,14 +6,13 @@
 #include <cstddef>
 
 #include "doc/doc_types.h"
+#include "doc/line_split.h"
 #include "platform/directories.h"
 #include "platform/files.h"
 #include "platform/memory.h"
 #include "platform/types.h"
 
-inline constexpr ULONG CHUNK_SIZE = 65535;         // bytes read per block at most
 inline constexpr ULONG DATA_SEGMENT_SIZE = 65536;  // one more than a full chunk
-inline constexpr int MAX_LINE_LENGTH = 255;        // terminator bytes included
 inline constexpr int LINE_TEXT_BUFFER_SIZE = 256;
 // Room for a full path of the host: a shorter name would make the reader open
 // another file than the one the user chose.
@@ -86,22 +85,53 @@ inline constexpr int BUILD_END = 3;        // nothing left to read; no block was
 inline constexpr int BUILD_NOMEMORY = 4;   // no block was added
 inline constexpr int BUILD_READERROR = 5;  // no block was added
 
+// A chunk of the file read into a segment of its own and then split into
+// lines: the first steps of building a block, which helper threads may take
+// ahead of the reader.
+struct Chunk {
+  int result;  // BUILD_BLOCK or BUILD_LAST when bytes were read, else why not
+  SEL data;    // locked; 0 when nothing was read or the chunk was handed on
+  FileOffset offset;
+  ULONG byteCount;  // the block's part: cut back to the last complete line
+  SEL lineTable;    // locked; 0 until split
+  ULONG lineCount;
+  ULONG longestLength;  // the first of the chunk's longest lines
+  ULONG longestStart;
+};
+
+// Reads the chunk at offset. Touches nothing of the buffer, so any thread may
+// call it.
+Chunk ReadChunk(HFILE file, FileOffset offset);
+
+// Splits a chunk that was read into lines, once; frees it when there is no
+// memory for its line table. Any thread. Returns the chunk's result.
+int SplitChunk(Chunk* chunk);
+
+// Frees a chunk that will not be built.
+void DropChunk(Chunk* chunk);
+
+// Where the block after the first `index` blocks starts in the file.
+FileOffset NextBlockOffset(std::size_t index);
+
 // Builds entry `index` (which must be availableBlocks, the first not yet
-// published) from the file through the reader's own handle: it starts right after
-// the previous block, reads up to one chunk, splits it into lines (cutting a full
-// chunk back to its last complete line) and shrinks both segments to their use.
-// The first block stays locked (it becomes the current block when published);
-// every later block is left unlocked, so that it may be discarded.
+// published) from the chunk read at NextBlockOffset(index), splitting it first
+// when that was not done yet. The entry takes over the chunk's segments; on
+// failure the chunk is freed. The first block stays locked (it becomes the
+// current block when published); every later block is left unlocked, so that
+// it may be discarded. Returns the chunk's result, or BUILD_NOMEMORY.
+int BuildBlock(std::size_t index, Chunk* chunk);
+
+// Both halves at once, through the reader's own handle.
 int BuildBlock(HFILE file, std::size_t index);
 
 // Publishes the first `blocks` entries holding `lines` lines. With the first
 // block, also makes it current and sets the estimate of totalLines.
 void PublishBlock(std::size_t blocks, LineCount lines);
 
-// Builds entry *blocks from the file and publishes it inside the critical
+// Builds entry *blocks from the chunk and publishes it inside the critical
 // section; on BUILD_BLOCK and BUILD_LAST *blocks and *lines have grown by the new
 // block. Returns BuildBlock's result.
-int ReadNextBlock(HFILE file, std::size_t* blocks, LineCount* lines);
+int AddBlock(Chunk* chunk, std::size_t* blocks, LineCount* lines);
 
 // The end of reading: the counters become final and fileSize the end of the
 // bytes held in memory.

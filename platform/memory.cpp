@@ -25,11 +25,18 @@ struct Segment {
   bool candidate = false;
 };
 
+// The file's bytes stay in the system's file cache anyway, and a discarded block
+// comes back in tens of microseconds: a modest budget keeps a large file from
+// doubling in memory, and reading reuses the memory of discarded segments
+// instead of touching new pages, which costs more than the read itself. Small
+// machines keep at most half of their memory.
 std::uint64_t DefaultBudget() {
+  constexpr std::uint64_t LIMIT = std::uint64_t{64} << 20;
   long pages = sysconf(_SC_PHYS_PAGES);
   long pageSize = sysconf(_SC_PAGESIZE);
-  if (pages <= 0 || pageSize <= 0) return std::uint64_t{1} << 30;
-  return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize) / 2;
+  if (pages <= 0 || pageSize <= 0) return LIMIT;
+  std::uint64_t half = static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize) / 2;
+  return half < LIMIT ? half : LIMIT;
 }
 
 // Every operation holds the one lock: the reader thread allocates while the main

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "doc/block_reader.h"
 #include "doc/formatting.h"
 #include "platform/memory.h"
 
@@ -62,8 +63,10 @@ std::size_t DocTest::Load(const std::string& path) {
   fileBuffer.documentName[std::min<std::size_t>(path.size(), DOCUMENT_NAME_SIZE - 1)] = '\0';
   std::size_t blocks = 0;
   LineCount lines = 0;
-  while (ReadNextBlock(readerHandle, &blocks, &lines) == BUILD_BLOCK) {
+  BlockReader blockReader(readerHandle);
+  while (blockReader.ReadNextBlock(&blocks, &lines) == BUILD_BLOCK) {
   }
+  blockReader.Stop();
   FinishFileBuffer(blocks, lines);
   DosClose(readerHandle);
   return blocks;

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "doc/block_reader.h"
 #include "doc/formatting.h"
 #include "doc/messages.h"
 #include "platform/memory.h"
@@ -281,8 +282,10 @@ TEST_F(DocumentTest, MainThreadReadsWhileTheReaderBuilds) {
   std::thread reader([&] {
     std::size_t blocks = 0;
     LineCount lines = 0;
-    while (ReadNextBlock(readerHandle, &blocks, &lines) == BUILD_BLOCK) {
+    BlockReader blockReader(readerHandle);
+    while (blockReader.ReadNextBlock(&blocks, &lines) == BUILD_BLOCK) {
     }
+    blockReader.Stop();
     FinishFileBuffer(blocks, lines);
     done = true;
   });

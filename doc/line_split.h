@@ -1,0 +1,24 @@
+// Splitting a block's bytes into lines. A line ends at an LF, at a CR (a CR LF
+// pair ends it together), or at MAX_LINE_LENGTH bytes; a full chunk read from
+// the file loses its unfinished last line, which the next block starts with.
+#pragma once
+
+#include "platform/types.h"
+
+inline constexpr ULONG CHUNK_SIZE = 65535;   // bytes read per block at most
+inline constexpr int MAX_LINE_LENGTH = 255;  // terminator bytes included
+
+struct SplitResult {
+  ULONG lineCount;      // capacity + 1 when the lines do not fit
+  ULONG keptBytes;      // where the block ends: byteCount unless a full chunk was cut
+  ULONG longestLength;  // the first of the longest lines; 0 when there is no line
+  ULONG longestStart;
+};
+
+// Stores the starts of the lines of data[0, byteCount) in starts (nothing
+// beyond capacity is written).
+SplitResult SplitBytes(const BYTE* data, ULONG byteCount, USHORT* starts, ULONG capacity);
+
+// Where a chunk of byteCount bytes ends as a block, as SplitBytes says, found
+// from the bytes after its last LF alone.
+ULONG BlockBytes(const BYTE* data, ULONG byteCount);
