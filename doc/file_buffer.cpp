@@ -182,6 +182,32 @@ Chunk ReadChunk(HFILE file, FileOffset offset) {
   return chunk;
 }
 
+ChunkPlan PlanChunk(HFILE file, FileOffset offset) {
+  constexpr ULONG TAIL_SIZE = 1024;
+  ChunkPlan plan{PLAN_FINAL, offset, 0};
+  BYTE tail[TAIL_SIZE];
+  ULONG got = 0;
+  if (!DosReadAt(file, offset + CHUNK_SIZE - TAIL_SIZE, tail, TAIL_SIZE, &got) || got < TAIL_SIZE)
+    return plan;
+  if (const void* lf = memrchr(tail, LF, TAIL_SIZE)) {
+    ULONG after = static_cast<ULONG>(static_cast<const BYTE*>(lf) - tail) + 1;
+    plan.byteCount =
+        CHUNK_SIZE - TAIL_SIZE + after + UnfinishedLineStart(tail + after, TAIL_SIZE - after);
+  } else {
+    static thread_local BYTE whole[CHUNK_SIZE];
+    if (!DosReadAt(file, offset, whole, CHUNK_SIZE, &got) || got < CHUNK_SIZE) return plan;
+    plan.byteCount = BlockBytes(whole, CHUNK_SIZE);
+  }
+  plan.kind = PLAN_FULL;
+  return plan;
+}
+
+bool ChunkAsPlanned(const Chunk& chunk, const ChunkPlan& plan) {
+  if (chunk.result == BUILD_NOMEMORY || chunk.result == BUILD_READERROR) return true;
+  if (plan.kind == PLAN_FINAL) return chunk.result != BUILD_BLOCK;
+  return chunk.result == BUILD_BLOCK && chunk.byteCount == plan.byteCount;
+}
+
 int SplitChunk(Chunk* chunk) {
   if (chunk->result != BUILD_BLOCK && chunk->result != BUILD_LAST) return chunk->result;
   if (chunk->lineTable) return chunk->result;

@@ -103,6 +103,26 @@ struct Chunk {
 // call it.
 Chunk ReadChunk(HFILE file, FileOffset offset);
 
+// Where a chunk ends as a block, learnt before the chunk is read, so that
+// chunks can be read side by side: every LF ends a line, so the last bytes of
+// a chunk tell where it is cut.
+inline constexpr int PLAN_FULL = 1;   // a full chunk, cut to byteCount
+inline constexpr int PLAN_FINAL = 2;  // the file seems to end in this chunk: read what is there
+struct ChunkPlan {
+  int kind;
+  FileOffset offset;
+  ULONG byteCount;
+};
+
+// Plans the chunk at offset from its last kilobyte (from all of it when that
+// holds no LF). Any thread.
+ChunkPlan PlanChunk(HFILE file, FileOffset offset);
+
+// Whether a chunk read at plan.offset is as planned; one that is not (the file
+// changed in between) must not be built. A failure to read is as planned: it
+// ends the reading either way.
+bool ChunkAsPlanned(const Chunk& chunk, const ChunkPlan& plan);
+
 // Splits a chunk that was read into lines, once; frees it when there is no
 // memory for its line table. Any thread. Returns the chunk's result.
 int SplitChunk(Chunk* chunk);

@@ -125,6 +125,7 @@ struct Splitter {
   ULONG byteCount;
   USHORT* starts;
   ULONG capacity;
+  bool cutUnfinished;  // the data ends where a full chunk ends
   ULONG count = 0;
   ULONG start = 0;
   ULONG longest = 0;
@@ -145,7 +146,7 @@ struct Splitter {
 
   Step Store(ULONG end) {
     // Never split a line, nor a CR LF pair, between two blocks.
-    if (byteCount == CHUNK_SIZE && end == byteCount - 1 && data[end] != LF) return CUT;
+    if (cutUnfinished && end == byteCount - 1 && data[end] != LF) return CUT;
     if (count == capacity) return FULL;
     Add(end);
     return STORED;
@@ -190,7 +191,7 @@ struct Splitter {
 SplitResult SplitBytes(const BYTE* data, ULONG byteCount, USHORT* starts, ULONG capacity) {
   static thread_local LineEnds ends;
   FindLineEnds(data, byteCount, &ends);
-  Splitter s{data, byteCount, starts, capacity};
+  Splitter s{data, byteCount, starts, capacity, byteCount == CHUNK_SIZE};
   Splitter::Step step = Splitter::STORED;
   // Every LF ends a line. Most lines are short and hold no lone CR: their LF
   // alone ends them (with the CR before it, if any); the rest take the full rules.
@@ -209,11 +210,15 @@ SplitResult SplitBytes(const BYTE* data, ULONG byteCount, USHORT* starts, ULONG 
   return s.Result(step);
 }
 
+ULONG UnfinishedLineStart(const BYTE* bytes, ULONG size) {
+  static thread_local USHORT scratch[CHUNK_SIZE];
+  Splitter s{bytes, size, scratch, CHUNK_SIZE, true};
+  return s.Result(s.TakeRest()).keptBytes;
+}
+
 ULONG BlockBytes(const BYTE* data, ULONG byteCount) {
   if (byteCount != CHUNK_SIZE || data[byteCount - 1] == LF) return byteCount;
-  static thread_local USHORT scratch[CHUNK_SIZE];
-  Splitter s{data, byteCount, scratch, CHUNK_SIZE};
   const void* lastLf = memrchr(data, LF, byteCount);
-  if (lastLf) s.start = static_cast<ULONG>(static_cast<const BYTE*>(lastLf) - data) + 1;
-  return s.Result(s.TakeRest()).keptBytes;
+  ULONG after = lastLf ? static_cast<ULONG>(static_cast<const BYTE*>(lastLf) - data) + 1 : 0;
+  return after + UnfinishedLineStart(data + after, byteCount - after);
 }

@@ -19,6 +19,11 @@ struct SplitResult {
 // beyond capacity is written).
 SplitResult SplitBytes(const BYTE* data, ULONG byteCount, USHORT* starts, ULONG capacity);
 
-// Where a chunk of byteCount bytes ends as a block, as SplitBytes says, found
-// from the bytes after its last LF alone.
+// Where a chunk of byteCount bytes ends as a block, as SplitBytes says. Every LF
+// ends a line, so only the bytes after the last LF are split.
 ULONG BlockBytes(const BYTE* data, ULONG byteCount);
+
+// Where the unfinished last line of a full chunk starts, given the chunk's
+// bytes from a line start (the byte after an LF, say) to its end; size when
+// the last byte is an LF.
+ULONG UnfinishedLineStart(const BYTE* bytes, ULONG size);

@@ -31,7 +31,7 @@ struct Segment {
 // instead of touching new pages, which costs more than the read itself. Small
 // machines keep at most half of their memory.
 std::uint64_t DefaultBudget() {
-  constexpr std::uint64_t LIMIT = std::uint64_t{64} << 20;
+  constexpr std::uint64_t LIMIT = std::uint64_t{32} << 20;
   long pages = sysconf(_SC_PHYS_PAGES);
   long pageSize = sysconf(_SC_PAGESIZE);
   if (pages <= 0 || pageSize <= 0) return LIMIT;

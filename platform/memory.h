@@ -47,8 +47,8 @@ BYTE* MAKEP(SEL sel);
 BOOL DosDiscardSeg(SEL sel);
 
 // The budget for present discardable bytes. When they exceed it, unlocked
-// discardable segments are discarded, least recently used first. Default: half of
-// the physical memory.
+// discardable segments are discarded, least recently used first. Default: 32 MiB,
+// or half of the physical memory where that is less.
 void DosSetMemoryBudget(std::uint64_t bytes);
 std::uint64_t DosQueryMemoryBudget();
 // Bytes of discardable segments that are present now.

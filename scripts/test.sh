@@ -10,7 +10,7 @@ if [ "${1:-}" = thread ]; then
   "$here/scripts/build.sh" "$here/build-tsan" -DSCANLET_SANITIZE=thread
   cd "$here/build-tsan"
   TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$here/tests/tsan.supp" \
-    ctest -j"$(nproc)" --output-on-failure -R '^(ReaderTest|DocumentTest|MemoryTest|Threads|CriticalSection|RamSemaphore|MsgSemWait)\.'
+    ctest -j"$(nproc)" --output-on-failure -R '^(ReaderTest|DocumentTest|BlockReaderTest|MemoryTest|Threads|CriticalSection|RamSemaphore|MsgSemWait)\.'
 else
   "$here/scripts/build.sh" "$here/build"
   cd "$here/build"

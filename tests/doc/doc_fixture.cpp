@@ -47,7 +47,7 @@ std::string DocTest::WriteFile(const std::string& bytes) {
   return path;
 }
 
-std::size_t DocTest::Load(const std::string& path) {
+std::size_t DocTest::Load(const std::string& path, int helpers) {
   FreeFileBuffer();
   const ULONG action = OPEN_ACTION_OPEN_IF_EXISTS | OPEN_ACTION_FAIL_IF_NEW;
   const ULONG mode = OPEN_FLAGS_FAIL_ON_ERROR | OPEN_SHARE_DENYNONE | OPEN_ACCESS_READONLY;
@@ -63,7 +63,7 @@ std::size_t DocTest::Load(const std::string& path) {
   fileBuffer.documentName[std::min<std::size_t>(path.size(), DOCUMENT_NAME_SIZE - 1)] = '\0';
   std::size_t blocks = 0;
   LineCount lines = 0;
-  BlockReader blockReader(readerHandle);
+  BlockReader blockReader(readerHandle, helpers);
   while (blockReader.ReadNextBlock(&blocks, &lines) == BUILD_BLOCK) {
   }
   blockReader.Stop();

@@ -21,8 +21,9 @@ class DocTest : public testing::Test {
 
   // Writes bytes to a fresh temporary file and returns its path.
   std::string WriteFile(const std::string& bytes);
-  // Opens path as the document and reads it block by block; returns the blocks built.
-  std::size_t Load(const std::string& path);
+  // Opens path as the document and reads it block by block, with BlockReader's
+  // helper threads (helpers as it takes them); returns the blocks built.
+  std::size_t Load(const std::string& path, int helpers = -1);
   std::size_t LoadBytes(const std::string& bytes) { return Load(WriteFile(bytes)); }
 
   std::string LineText(LineNumber n);
