@@ -65,13 +65,6 @@ void NoteLineLength(const BYTE* line, ULONG length) {
   fileBuffer.longestLine.length.store(static_cast<USHORT>(length), std::memory_order_relaxed);
 }
 
-// Splits and keeps longestLine.
-SplitResult SplitAndNote(const BYTE* data, ULONG byteCount, USHORT* starts, ULONG capacity) {
-  SplitResult r = SplitBytes(data, byteCount, starts, capacity);
-  if (r.longestLength) NoteLineLength(data + r.longestStart, r.longestLength);
-  return r;
-}
-
 void ClearLongestLine() {
   std::lock_guard<std::mutex> guard(longestLineLock);
   fileBuffer.longestLine.text[0] = '\0';
@@ -170,8 +163,9 @@ Chunk ReadChunk(HFILE file, FileOffset offset) {
   chunk.offset = offset;
   if (!DosAllocSeg(DATA_SEGMENT_SIZE, &chunk.data, SEG_DISCARDABLE)) return chunk;
   ULONG got = 0;
-  if (!DosReadAt(file, offset, MAKEP(chunk.data), CHUNK_SIZE, &got) || got == 0) {
-    chunk.result = got == 0 ? BUILD_END : BUILD_READERROR;
+  BOOL read = DosReadAt(file, offset, MAKEP(chunk.data), CHUNK_SIZE, &got);
+  if (!read || got == 0) {
+    chunk.result = read ? BUILD_END : BUILD_READERROR;
     DropChunk(&chunk);
     return chunk;
   }
@@ -325,7 +319,8 @@ ULONG SplitLines(BlockDescriptor* block) {
   ULONG tableSize = 0;
   if (!data || !starts || !DosSizeSeg(block->lineTable, &tableSize)) return 0;
   ULONG capacity = tableSize / sizeof(USHORT);
-  SplitResult split = SplitAndNote(data, block->byteCount, starts, capacity);
+  SplitResult split = SplitBytes(data, block->byteCount, starts, capacity);
+  if (split.longestLength) NoteLineLength(data + split.longestStart, split.longestLength);
   if (split.lineCount > capacity) return capacity;
   block->byteCount = split.keptBytes;
   return split.lineCount;
@@ -363,9 +358,10 @@ int SelectBlock(std::size_t index) {
       return 0;
     }
     // The descriptor stays as the reader wrote it; a re-split that disagrees
-    // with it means the file changed under us.
-    SplitResult split = SplitAndNote(MAKEP(b->dataSegment), b->byteCount,
-                                     reinterpret_cast<USHORT*>(MAKEP(b->lineTable)), b->lineCount);
+    // with it means the file changed under us. Its longest line was noted
+    // when the block was built.
+    SplitResult split = SplitBytes(MAKEP(b->dataSegment), b->byteCount,
+                                   reinterpret_cast<USHORT*>(MAKEP(b->lineTable)), b->lineCount);
     if (split.lineCount != b->lineCount || split.keptBytes != b->byteCount) {
       DosDiscardSeg(b->lineTable);
       DosDiscardSeg(b->dataSegment);
