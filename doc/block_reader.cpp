@@ -12,7 +12,7 @@ namespace {
 
 // Besides the planner (which does little) and the caller, up to 3 helpers.
 int ChooseHelpers() {
-  int processors = static_cast<int>(std::thread::hardware_concurrency());
+  int processors = static_cast<int>(DosQueryProcessorCount());
   return std::clamp(processors - 2, 1, 3);
 }
 

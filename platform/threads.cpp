@@ -1,6 +1,8 @@
 // Threads on std::thread, the process-wide critical section and RAM semaphores.
 #include "platform/threads.h"
 
+#include <sched.h>
+
 #include <atomic>
 #include <chrono>
 #include <map>
@@ -151,6 +153,14 @@ BOOL DosWaitThread(TID tid, ULONG* result) {
   if (record->thread.joinable()) record->thread.join();
   if (result) *result = record->result.load(std::memory_order_relaxed);
   return TRUE;
+}
+
+ULONG DosQueryProcessorCount() {
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+    return static_cast<ULONG>(CPU_COUNT(&set));
+  unsigned count = std::thread::hardware_concurrency();
+  return count > 0 ? count : 1;
 }
 
 ULONG DosWaitAllThreads() {

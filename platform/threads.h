@@ -35,6 +35,10 @@ BOOL DosWaitThread(TID tid, ULONG* result);
 // the program. Threads that have ended are also released by each DosCreateThread.
 ULONG DosWaitAllThreads();
 
+// Processors the process may run on now (its affinity, which a container or
+// taskset narrows), at least 1.
+ULONG DosQueryProcessorCount();
+
 // ---- Critical section ---------------------------------------------------------
 // One process-wide lock, which the calling thread may enter again while it holds
 // it. It excludes only threads that enter it too: every site that publishes a
