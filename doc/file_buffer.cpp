@@ -12,6 +12,7 @@
 #include "doc/formatting.h"
 #include "doc/line_split.h"
 #include "doc/messages.h"
+#include "doc/thread_scratch.h"
 #include "platform/threads.h"
 #include "platform/window.h"
 
@@ -188,7 +189,10 @@ ChunkPlan PlanChunk(HFILE file, FileOffset offset) {
     plan.byteCount =
         CHUNK_SIZE - TAIL_SIZE + after + UnfinishedLineStart(tail + after, TAIL_SIZE - after);
   } else {
-    static thread_local BYTE whole[CHUNK_SIZE];
+    struct WholeChunk {
+      BYTE bytes[CHUNK_SIZE];
+    };
+    BYTE* whole = ThreadScratch<WholeChunk>().bytes;
     if (!DosReadAt(file, offset, whole, CHUNK_SIZE, &got) || got < CHUNK_SIZE) return plan;
     plan.byteCount = BlockBytes(whole, CHUNK_SIZE);
   }
@@ -209,7 +213,10 @@ int SplitChunk(Chunk* chunk) {
   // chunk gives before its cut. Split into scratch room for one entry per byte,
   // then keep only what the lines need: a table as large as the chunk would
   // double the memory touched.
-  static thread_local USHORT scratch[CHUNK_SIZE];
+  struct LineStarts {
+    USHORT starts[CHUNK_SIZE];
+  };
+  USHORT* scratch = ThreadScratch<LineStarts>().starts;
   SplitResult split = SplitBytes(MAKEP(chunk->data), chunk->byteCount, scratch, CHUNK_SIZE);
   if (!DosAllocSeg(std::max<ULONG>(split.lineCount, 1) * sizeof(USHORT), &chunk->lineTable,
                    SEG_DISCARDABLE)) {

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "doc/thread_scratch.h"
+
 namespace {
 
 constexpr BYTE LF = 10;
@@ -189,7 +191,7 @@ struct Splitter {
 }  // namespace
 
 SplitResult SplitBytes(const BYTE* data, ULONG byteCount, USHORT* starts, ULONG capacity) {
-  static thread_local LineEnds ends;
+  LineEnds& ends = ThreadScratch<LineEnds>();
   FindLineEnds(data, byteCount, &ends);
   Splitter s{data, byteCount, starts, capacity, byteCount == CHUNK_SIZE};
   Splitter::Step step = Splitter::STORED;
@@ -211,8 +213,10 @@ SplitResult SplitBytes(const BYTE* data, ULONG byteCount, USHORT* starts, ULONG 
 }
 
 ULONG UnfinishedLineStart(const BYTE* bytes, ULONG size) {
-  static thread_local USHORT scratch[CHUNK_SIZE];
-  Splitter s{bytes, size, scratch, CHUNK_SIZE, true};
+  struct TailStarts {
+    USHORT starts[CHUNK_SIZE];
+  };
+  Splitter s{bytes, size, ThreadScratch<TailStarts>().starts, CHUNK_SIZE, true};
   return s.Result(s.TakeRest()).keptBytes;
 }
 
