@@ -19,7 +19,7 @@ class BlockReader {
  public:
   // Reads through file, the caller's handle, which must outlive the reader.
   // helpers: threads that read chunks; a negative number lets the reader choose
-  // from the processors there are, 0 reads every chunk on the caller's thread.
+  // from the processors it may run on; 0 reads every chunk on the caller's thread.
   explicit BlockReader(HFILE file, int helpers = -1);
   ~BlockReader();
   BlockReader(const BlockReader&) = delete;
