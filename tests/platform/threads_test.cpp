@@ -37,6 +37,9 @@ TEST_P(SemWaitTest, ReturnsWhenClearOrTimedOut) {
   const SemWaitCase& c = GetParam();
   RamSemaphore sem;
   if (c.setFirst) DosSemSet(&sem);
+  // Taken before the clearer starts, so that its sleep lies wholly inside the
+  // measured time.
+  Clock::time_point start = Clock::now();
   std::thread clearer;
   if (c.clearAfterMs >= 0) {
     clearer = std::thread([&] {
@@ -44,7 +47,6 @@ TEST_P(SemWaitTest, ReturnsWhenClearOrTimedOut) {
       DosSemClear(&sem);
     });
   }
-  Clock::time_point start = Clock::now();
   EXPECT_EQ(DosSemWait(&sem, c.timeoutMs), c.expected);
   EXPECT_GE(ElapsedMs(start), c.minElapsedMs);
   if (clearer.joinable()) clearer.join();
