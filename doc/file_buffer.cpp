@@ -88,23 +88,33 @@ bool LoadCurrentAccess() {
   return true;
 }
 
-// The available block that holds offset (the last one with fileOffset not above
-// it), the current block first.
-std::size_t BlockOfOffset(FileOffset offset, std::size_t available) {
+// The last of the first `available` blocks whose start is not above value
+// (block 0 when none is), by offset or by line, trying the current block first:
+// most accesses stay inside it.
+template <typename Start, typename Size>
+std::size_t FindBlock(std::size_t available, std::uint64_t value, Start start, Size size) {
   std::size_t cur = fileBuffer.currentBlock.load(std::memory_order_relaxed);
   if (cur < available) {
     const BlockDescriptor* b = BlockEntry(cur);
-    if (b->fileOffset <= offset && offset - b->fileOffset < b->byteCount) return cur;
+    if (start(b) <= value && value - start(b) < size(b)) return cur;
   }
   std::size_t low = 0, high = available;  // answer in [low, high)
   while (high - low > 1) {
     std::size_t mid = low + (high - low) / 2;
-    if (BlockEntry(mid)->fileOffset <= offset)
+    if (start(BlockEntry(mid)) <= value)
       low = mid;
     else
       high = mid;
   }
   return low;
+}
+
+// The available block that holds offset (the last one with fileOffset not above
+// it).
+std::size_t BlockOfOffset(FileOffset offset, std::size_t available) {
+  return FindBlock(
+      available, offset, [](const BlockDescriptor* b) { return b->fileOffset; },
+      [](const BlockDescriptor* b) -> std::uint64_t { return b->byteCount; });
 }
 
 void ReleaseBlocks() {
@@ -388,20 +398,11 @@ int SelectBlock(std::size_t index) {
 std::size_t BlockOfLine(LineNumber n) {
   std::size_t available = fileBuffer.availableBlocks.load(std::memory_order_acquire);
   if (!fileBuffer.blockTable || available == 0 || n <= 0) return 0;
-  std::size_t cur = fileBuffer.currentBlock.load(std::memory_order_relaxed);
-  if (cur < available) {
-    const BlockDescriptor* b = BlockEntry(cur);
-    if (b->firstLine <= n && n - b->firstLine < static_cast<LineNumber>(b->lineCount)) return cur;
-  }
-  std::size_t low = 0, high = available;  // the last block with firstLine <= n
-  while (high - low > 1) {
-    std::size_t mid = low + (high - low) / 2;
-    if (BlockEntry(mid)->firstLine <= n)
-      low = mid;
-    else
-      high = mid;
-  }
-  return low;
+  // Line numbers here are not negative.
+  return FindBlock(
+      available, static_cast<std::uint64_t>(n),
+      [](const BlockDescriptor* b) { return static_cast<std::uint64_t>(b->firstLine); },
+      [](const BlockDescriptor* b) -> std::uint64_t { return b->lineCount; });
 }
 
 FileOffset LineOffset(LineNumber n) {

@@ -55,13 +55,19 @@ BOOL DosOpen(PCSZ name, HFILE* file, ULONG* action, std::uint64_t size, ULONG at
   return TRUE;
 }
 
-BOOL DosRead(HFILE file, PVOID buffer, ULONG count, ULONG* bytesRead) {
+namespace {
+
+// Reads until count bytes, the end of the file or an error; a signal that
+// interrupts a read does not end it. readSome(destination, size, done) makes one
+// system call.
+template <typename ReadSome>
+BOOL ReadFully(HFILE file, PVOID buffer, ULONG count, ULONG* bytesRead, ReadSome readSome) {
   int fd = Descriptor(file);
   ULONG done = 0;
   if (bytesRead) *bytesRead = 0;
   if (fd < 0) return FALSE;
   while (done < count) {
-    ssize_t n = ::read(fd, static_cast<char*>(buffer) + done, count - done);
+    ssize_t n = readSome(fd, static_cast<char*>(buffer) + done, count - done, done);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return FALSE;
     if (n == 0) break;
@@ -71,21 +77,18 @@ BOOL DosRead(HFILE file, PVOID buffer, ULONG count, ULONG* bytesRead) {
   return TRUE;
 }
 
+}  // namespace
+
+BOOL DosRead(HFILE file, PVOID buffer, ULONG count, ULONG* bytesRead) {
+  return ReadFully(file, buffer, count, bytesRead,
+                   [](int fd, char* to, ULONG size, ULONG) { return ::read(fd, to, size); });
+}
+
 BOOL DosReadAt(HFILE file, std::uint64_t offset, PVOID buffer, ULONG count, ULONG* bytesRead) {
-  int fd = Descriptor(file);
-  ULONG done = 0;
-  if (bytesRead) *bytesRead = 0;
-  if (fd < 0) return FALSE;
-  while (done < count) {
-    ssize_t n = ::pread(fd, static_cast<char*>(buffer) + done, count - done,
-                        static_cast<off_t>(offset + done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return FALSE;
-    if (n == 0) break;
-    done += static_cast<ULONG>(n);
-  }
-  if (bytesRead) *bytesRead = done;
-  return TRUE;
+  return ReadFully(file, buffer, count, bytesRead,
+                   [offset](int fd, char* to, ULONG size, ULONG done) {
+                     return ::pread(fd, to, size, static_cast<off_t>(offset + done));
+                   });
 }
 
 BOOL DosWrite(HFILE file, const void* buffer, ULONG count, ULONG* written) {
