@@ -10,7 +10,7 @@
 
 namespace {
 
-// Chunk by chunk, as the reader thread: build, then publish.
+// Through the reader thread's own pipeline.
 bool BuildBuffer(const char* path) {
   HFILE file = 0;
   ULONG action = 0;
@@ -22,14 +22,7 @@ bool BuildBuffer(const char* path) {
   DosChgFilePtr(file, 0, FILE_END, &size);
   if (!ResetFileBuffer(size)) return false;
   fileBuffer.fileHandle = file;
-  std::size_t blocks = 0;
-  LineCount lines = 0;
-  BlockReader blockReader(file);
-  while (blockReader.ReadNextBlock(&blocks, &lines) == BUILD_BLOCK) {
-  }
-  blockReader.Stop();
-  FinishFileBuffer(blocks, lines);
-  return blocks > 0;
+  return ReadAllBlocks(file) > 0;
 }
 
 }  // namespace

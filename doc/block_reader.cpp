@@ -173,3 +173,14 @@ void BlockReader::Stop() {
   if (threaded_) EndThreads();
   stopping_ = true;
 }
+
+std::size_t ReadAllBlocks(HFILE file, int helpers) {
+  std::size_t blocks = 0;
+  LineCount lines = 0;
+  BlockReader reader(file, helpers);
+  while (reader.ReadNextBlock(&blocks, &lines) == BUILD_BLOCK) {
+  }
+  reader.Stop();
+  FinishFileBuffer(blocks, lines);
+  return blocks;
+}

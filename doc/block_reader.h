@@ -84,3 +84,8 @@ class BlockReader {
   bool planDone_ = false;  // the planner planned its last chunk, or ended
   bool stopping_ = false;
 };
+
+// Reads every block of file into the buffer as the reader thread does, but
+// without its stop requests and messages, and makes the counts final; returns
+// the blocks built. For the tests and the benchmarks.
+std::size_t ReadAllBlocks(HFILE file, int helpers = -1);

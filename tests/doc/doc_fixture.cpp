@@ -61,13 +61,7 @@ std::size_t DocTest::Load(const std::string& path, int helpers) {
   fileBuffer.fileHandle = mainHandle;
   path.copy(fileBuffer.documentName, DOCUMENT_NAME_SIZE - 1);
   fileBuffer.documentName[std::min<std::size_t>(path.size(), DOCUMENT_NAME_SIZE - 1)] = '\0';
-  std::size_t blocks = 0;
-  LineCount lines = 0;
-  BlockReader blockReader(readerHandle, helpers);
-  while (blockReader.ReadNextBlock(&blocks, &lines) == BUILD_BLOCK) {
-  }
-  blockReader.Stop();
-  FinishFileBuffer(blocks, lines);
+  std::size_t blocks = ReadAllBlocks(readerHandle, helpers);
   DosClose(readerHandle);
   return blocks;
 }

@@ -280,13 +280,7 @@ TEST_F(DocumentTest, MainThreadReadsWhileTheReaderBuilds) {
   DosSetMemoryBudget(4 * DATA_SEGMENT_SIZE);
   std::atomic<bool> done{false};
   std::thread reader([&] {
-    std::size_t blocks = 0;
-    LineCount lines = 0;
-    BlockReader blockReader(readerHandle);
-    while (blockReader.ReadNextBlock(&blocks, &lines) == BUILD_BLOCK) {
-    }
-    blockReader.Stop();
-    FinishFileBuffer(blocks, lines);
+    ReadAllBlocks(readerHandle);
     done = true;
   });
   char text[LINE_TEXT_BUFFER_SIZE];
