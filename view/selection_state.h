@@ -3,11 +3,30 @@
 
 #include <cstdint>
 
+#include "doc/doc_types.h"
+#include "platform/types.h"
+
+// The selected text: from (startLine, startColumn) inclusive to (endLine,
+// endColumn) exclusive, whole lines between. Lines are rows in hex display;
+// columns count the display text, line-number field included.
+struct SelectionRange {
+  LineNumber startLine = 0;
+  LineNumber endLine = 0;
+  USHORT startColumn = 0;
+  USHORT endColumn = 0;
+};
+
+// The band on the screen (window pixels, y upward) and the range it stands for.
 struct SelectionState {
-  std::uint16_t markMode = 0;   // 0, or all bits set while Mark mode is on
-  std::uint16_t tracking = 0;   // 1 while a selection is being made
-  std::uint16_t shown = 0;      // 1 while a selection is shown
-  std::uint16_t selectAll = 0;  // 0, or all bits set while Select All is on
+  USHORT tracking = 0;   // 1 while a selection is being made
+  USHORT shown = 0;      // 1 while a finished band is on the screen
+  USHORT selectAll = 0;  // 0, or all bits set while Select All is on
+  USHORT markMode = 0;   // 0, or all bits set while Mark mode is on
+  POINTL endPoint{0, 0};
+  POINTL anchorPoint{0, 0};
+  POINTL currentPoint{0, 0};
+  POINTL lastPoint{0, 0};
+  SelectionRange range;
 };
 
 extern SelectionState selection;
