@@ -18,6 +18,7 @@
 #include "platform/threads.h"
 #include "print/print_job.h"
 #include "resources/resources.h"
+#include "resources/version.h"
 #include "view/fonts.h"
 
 HAB hab = 0;
@@ -81,6 +82,27 @@ std::string ScanCommandLine(int argc, const char* const* argv) {
   for (int i = 1; i <= 2 && i < argc; ++i)
     if (argv[i] && argv[i][0] != '-') candidate = argv[i];
   return candidate;
+}
+
+CommandLineRequest ScanSwitches(int argc, const char* const* argv) {
+  for (int i = 1; i <= 2 && i < argc; ++i) {
+    const char* arg = argv[i];
+    if (!arg || arg[0] != '-') continue;
+    if (!std::strcmp(arg, "-h") || !std::strcmp(arg, "--help")) return CommandLineRequest::HELP;
+    if (!std::strcmp(arg, "-v") || !std::strcmp(arg, "--version"))
+      return CommandLineRequest::VERSION;
+    return CommandLineRequest::UNKNOWN_SWITCH;
+  }
+  return CommandLineRequest::VIEW;
+}
+
+const char* UsageText() {
+  return "Usage: scanlet [FILE]\n"
+         "Shows FILE as text, as 7-bit text or as a hex dump, without ever writing it.\n"
+         "Without FILE, File > Open chooses one.\n"
+         "\n"
+         "  -h, --help     show this text and exit\n"
+         "  -v, --version  show the version and exit\n";
 }
 
 int InitApplication() {
@@ -197,6 +219,19 @@ int QueryExit(HWND owner) {
 void DestroyHelpWindow() {}
 
 int RunScanlet(int argc, const char* const* argv) {
+  switch (ScanSwitches(argc, argv)) {
+    case CommandLineRequest::HELP:
+      std::fputs(UsageText(), stdout);
+      return 0;
+    case CommandLineRequest::VERSION:
+      std::printf("Scanlet %s\n", SCANLET_VERSION);
+      return 0;
+    case CommandLineRequest::UNKNOWN_SWITCH:
+      std::fputs(UsageText(), stderr);
+      return 2;
+    case CommandLineRequest::VIEW:
+      break;
+  }
   std::string candidate = ScanCommandLine(argc, argv);
   hab = WinInitialize(0);
   if (!hab) {

@@ -23,6 +23,14 @@ extern HSWITCH switchHandle;
 // begin with "-" are candidates, and the later candidate wins. Empty when none.
 std::string ScanCommandLine(int argc, const char* const* argv);
 
+// What the switches among arguments 1 and 2 ask for, before any window is made:
+// the usage or the version on standard output, or the usage on standard error for
+// a switch the program does not know. The first switch decides.
+enum class CommandLineRequest { VIEW, HELP, VERSION, UNKNOWN_SWITCH };
+CommandLineRequest ScanSwitches(int argc, const char* const* argv);
+// The usage text that --help prints, ending in a newline.
+const char* UsageText();
+
 // The start-up sequence; 1 on success, 0 when a class or the frame cannot be made.
 int InitApplication();
 // Opens the command-line file, or shows the untitled title.

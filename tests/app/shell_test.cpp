@@ -52,6 +52,31 @@ TEST(CommandLine, OnlyTheFirstTwoArgumentsAndNoSwitches) {
         << c.args.size() << " arguments, expected " << c.expected;
 }
 
+TEST(CommandLine, SwitchesAskForHelpVersionOrTheUsageError) {
+  using R = CommandLineRequest;
+  struct Case {
+    std::vector<const char*> args;
+    R expected;
+  } cases[] = {
+      {{"scanlet"}, R::VIEW},
+      {{"scanlet", "FILE.TXT"}, R::VIEW},
+      {{"scanlet", "/etc/hosts", "B.TXT"}, R::VIEW},
+      {{"scanlet", "--help"}, R::HELP},
+      {{"scanlet", "-h", "FILE.TXT"}, R::HELP},
+      {{"scanlet", "FILE.TXT", "--version"}, R::VERSION},
+      {{"scanlet", "-v"}, R::VERSION},
+      {{"scanlet", "-x", "FILE.TXT"}, R::UNKNOWN_SWITCH},
+      {{"scanlet", "--versions"}, R::UNKNOWN_SWITCH},
+      {{"scanlet", "-"}, R::UNKNOWN_SWITCH},
+      // The first switch decides; a third argument is never looked at.
+      {{"scanlet", "-q", "--help"}, R::UNKNOWN_SWITCH},
+      {{"scanlet", "A.TXT", "B.TXT", "--help"}, R::VIEW},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ScanSwitches(static_cast<int>(c.args.size()), c.args.data()), c.expected)
+        << c.args.size() << " arguments, the last " << c.args.back();
+}
+
 TEST_F(ShellTest, WithoutFileTheTitleIsUntitledInBarAndTaskList) {
   OpenCommandLineFile("");
   EXPECT_EQ(TitleBarText(), "Scanlet (untitled)");
