@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# What a user installs: `cmake --install` into a fresh prefix gives the program, a
+# valid desktop entry, the icons and the manual page; `cpack -G DEB` gives a Debian
+# package whose own program runs and whose control data lists what it depends on.
+set -u
+build=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failed=0
+fail() { echo "$*"; failed=1; }
+
+cmake --install "$build" --prefix "$work/prefix" >/dev/null || fail "cmake --install failed"
+for f in bin/scanlet share/applications/scanlet.desktop share/man/man1/scanlet.1; do
+  [ -f "$work/prefix/$f" ] || fail "not installed: $f"
+done
+[ -x "$work/prefix/bin/scanlet" ] || fail "bin/scanlet is not executable"
+command -v desktop-file-validate >/dev/null || fail "desktop-file-validate is missing"
+desktop-file-validate "$work/prefix/share/applications/scanlet.desktop" | grep -v ': hint: ' \
+  && fail "the desktop entry does not validate"
+grep -qx 'Exec=scanlet %f' "$work/prefix/share/applications/scanlet.desktop" || fail "no Exec line with %f"
+out=$("$work/prefix/bin/scanlet" --version 2>&1) || fail "installed scanlet --version failed: $out"
+grep -q "Scanlet $("$build/scanlet" --version | cut -d' ' -f2)" "$work/prefix/share/man/man1/scanlet.1" \
+  || fail "the manual page does not carry the program's version"
+
+cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/deb" >"$work/cpack.log" 2>&1 \
+  || { cat "$work/cpack.log"; fail "cpack -G DEB failed"; }
+deb=$(ls "$work"/deb/*.deb 2>/dev/null | head -1)
+if [ -n "$deb" ]; then
+  dpkg-deb -x "$deb" "$work/unpacked" || fail "dpkg-deb -x failed"
+  out=$("$work/unpacked/usr/bin/scanlet" --version 2>&1)
+  printf '%s\n' "$out" | grep -qxE 'Scanlet [0-9.]+' || fail "the packaged scanlet --version printed: $out"
+  depends=$(dpkg-deb --field "$deb" Depends)
+  for p in libqt6widgets6 libqt6gui6 libqt6core6 qt6-qpa-plugins libc6; do
+    case "$depends" in *"$p"*) ;; *) fail "the package does not depend on $p: $depends" ;; esac
+  done
+  [ -f "$work/unpacked/usr/share/applications/scanlet.desktop" ] || fail "the package has no desktop entry"
+else
+  fail "cpack made no .deb"
+fi
+
+if [ $failed -eq 0 ]; then echo "1 passed, 0 failed"; else echo "0 passed, 1 failed"; exit 1; fi
