@@ -3,7 +3,6 @@
 #include "app/commands.h"
 
 #include "app/main_window.h"
-#include "app/options.h"
 #include "app/shell.h"
 #include "app/view_state.h"
 #include "doc/document_loader.h"
@@ -14,6 +13,7 @@
 #include "platform/graphics.h"
 #include "platform/resources.h"
 #include "resources/ids.h"
+#include "settings/options.h"
 #include "view/display_metrics.h"
 #include "view/font_dialog.h"
 #include "view/selection_state.h"

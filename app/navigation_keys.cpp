@@ -1,11 +1,11 @@
 // Keyboard and scroll-bar navigation of the main view.
 #include "app/navigation_keys.h"
 
-#include "app/options.h"
 #include "app/view_state.h"
 #include "doc/file_buffer.h"
 #include "platform/graphics.h"
 #include "platform/window.h"
+#include "settings/options.h"
 
 namespace {
 

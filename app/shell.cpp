@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "app/main_window.h"
-#include "app/options.h"
 #include "app/view_state.h"
 #include "dialogs/resolve_file_name.h"
 #include "doc/document_loader.h"
@@ -19,6 +18,7 @@
 #include "print/print_job.h"
 #include "resources/resources.h"
 #include "resources/version.h"
+#include "settings/options.h"
 #include "view/fonts.h"
 
 HAB hab = 0;

@@ -5,16 +5,13 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "app/options.h"
 #include "app/shell.h"
 #include "doc/file_buffer.h"
 #include "platform/graphics.h"
 #include "platform/window.h"
+#include "settings/options.h"
 #include "view/display_metrics.h"
 #include "view/measure_text.h"
-
-ViewState mainView;
-ViewState helpView;
 
 namespace {
 

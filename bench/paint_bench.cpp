@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "app/commands.h"
-#include "app/options.h"
 #include "app/shell.h"
 #include "app/view_state.h"
 #include "bench/bench.h"
@@ -22,6 +21,7 @@
 #include "platform/testing.h"
 #include "resources/ids.h"
 #include "resources/resources.h"
+#include "settings/options.h"
 #include "view/display_metrics.h"
 #include "view/fonts.h"
 

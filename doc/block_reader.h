@@ -11,9 +11,9 @@
 #include <cstdint>
 #include <mutex>
 
-#include "doc/doc_types.h"
 #include "doc/file_buffer.h"
 #include "platform/threads.h"
+#include "settings/positions.h"
 
 class BlockReader {
  public:

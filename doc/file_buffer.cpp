@@ -8,13 +8,13 @@
 #include <mutex>
 #include <new>
 
-#include "app/options.h"
 #include "doc/formatting.h"
 #include "doc/line_split.h"
 #include "doc/messages.h"
 #include "doc/thread_scratch.h"
 #include "platform/threads.h"
 #include "platform/window.h"
+#include "settings/options.h"
 
 FileBuffer fileBuffer;
 PostMessageFunction filePostMessage = WinPostMsg;

@@ -5,7 +5,7 @@
 #include <charconv>
 #include <cstring>
 
-#include "app/options.h"
+#include "settings/options.h"
 
 namespace {
 

@@ -5,12 +5,12 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/options.h"
 #include "dialogs/center_dialog.h"
 #include "platform/dialog.h"
 #include "platform/graphics.h"
 #include "platform/resources.h"
 #include "resources/dialog_templates_fonts.h"
+#include "settings/options.h"
 #include "view/fonts.h"
 
 namespace {

@@ -7,10 +7,10 @@
 #include <cstring>
 #include <string>
 
-#include "app/options.h"
 #include "platform/fonts.h"
 #include "platform/graphics.h"
 #include "platform/window.h"
+#include "settings/options.h"
 #include "view/display_metrics.h"
 
 FontTable fontTable;

@@ -3,9 +3,9 @@
 
 #include <cstring>
 
-#include "app/options.h"
 #include "doc/file_buffer.h"
 #include "doc/formatting.h"
+#include "settings/options.h"
 
 namespace {
 

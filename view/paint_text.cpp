@@ -5,14 +5,14 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/options.h"
-#include "app/view_state.h"
 #include "doc/file_buffer.h"
 #include "doc/formatting.h"
 #include "doc/search_hit.h"
 #include "platform/fonts.h"
 #include "platform/graphics.h"
 #include "platform/window.h"
+#include "settings/options.h"
+#include "settings/view_state.h"
 #include "view/display_metrics.h"
 #include "view/fonts.h"
 #include "view/measure_text.h"

@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "doc/doc_types.h"
 #include "platform/types.h"
+#include "settings/positions.h"
 
 // The selected text: from (startLine, startColumn) inclusive to (endLine,
 // endColumn) exclusive, whole lines between. Lines are rows in hex display;

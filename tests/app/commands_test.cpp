@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "app/options.h"
 #include "app/shell.h"
 #include "app/view_state.h"
 #include "doc/document_loader.h"
@@ -17,6 +16,7 @@
 #include "platform/resources.h"
 #include "platform/testing.h"
 #include "resources/resources.h"
+#include "settings/options.h"
 #include "tests/app/main_window_fixture.h"
 #include "view/display_metrics.h"
 #include "view/selection_state.h"

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "app/options.h"
 #include "app/shell.h"
 #include "doc/document_loader.h"
 #include "doc/file_buffer.h"
@@ -18,6 +17,7 @@
 #include "platform/testing.h"
 #include "print/print_job.h"
 #include "resources/resources.h"
+#include "settings/options.h"
 #include "view/selection_state.h"
 
 class MainWindowTest : public testing::Test {

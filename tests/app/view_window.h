@@ -7,9 +7,9 @@
 
 #include <vector>
 
-#include "app/options.h"
 #include "app/view_state.h"
 #include "platform/window.h"
+#include "settings/options.h"
 #include "view/display_metrics.h"
 
 inline constexpr SHORT TEST_LINE_HEIGHT = 16;

@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/options.h"
 #include "doc/file_buffer.h"
+#include "settings/options.h"
 
 class DocTest : public testing::Test {
  public:

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "app/options.h"
+#include "settings/options.h"
 
 namespace {
 

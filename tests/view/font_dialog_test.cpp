@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "app/options.h"
 #include "platform/dialog.h"
 #include "platform/fonts.h"
 #include "platform/fonts_testing.h"
@@ -18,6 +17,7 @@
 #include "platform/testing.h"
 #include "resources/dialog_templates_fonts.h"
 #include "resources/resources.h"
+#include "settings/options.h"
 #include "view/display_metrics.h"
 #include "view/fonts.h"
 

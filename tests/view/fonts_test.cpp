@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "app/options.h"
 #include "platform/fonts.h"
 #include "platform/fonts_testing.h"
 #include "platform/graphics.h"
 #include "platform/testing.h"
 #include "platform/window.h"
+#include "settings/options.h"
 #include "view/display_metrics.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/options.h"
 #include "doc/file_buffer.h"
+#include "settings/options.h"
 
 namespace {
 

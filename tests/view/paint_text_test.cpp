@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "app/main_window.h"
-#include "app/options.h"
 #include "app/shell.h"
 #include "app/view_state.h"
 #include "doc/document_loader.h"
@@ -19,6 +18,7 @@
 #include "platform/resources.h"
 #include "platform/testing.h"
 #include "resources/resources.h"
+#include "settings/options.h"
 #include "tests/app/main_window_fixture.h"
 #include "view/display_metrics.h"
 #include "view/selection_state.h"

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <map>
 
+#include "platform/qt/window_record.h"
 #include "platform/testing.h"
-#include "platform/window_record.h"
 
 namespace {
 

@@ -1,6 +1,8 @@
 // The display's image fonts on the desktop's font database: every usable family
 // offered at fixed point sizes, logical fonts of presentation spaces, their
 // metrics and per-byte widths, the font resolution and pointer hotspots.
+#include "platform/fonts.h"
+
 #include <strings.h>
 
 #include <QDir>
@@ -18,10 +20,9 @@
 #include <vector>
 
 #include "platform/codepage.h"
-#include "platform/fonts.h"
 #include "platform/fonts_testing.h"
 #include "platform/gunzip.h"
-#include "platform/presentation_space.h"
+#include "platform/qt/presentation_space.h"
 #include "platform/window.h"
 
 struct DeviceContext {

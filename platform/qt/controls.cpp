@@ -18,8 +18,8 @@
 #include <unordered_map>
 
 #include "platform/dialog.h"
-#include "platform/dialog_record.h"
-#include "platform/window_record.h"
+#include "platform/qt/dialog_record.h"
+#include "platform/qt/window_record.h"
 
 namespace platform {
 namespace {

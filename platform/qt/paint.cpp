@@ -4,7 +4,7 @@
 #include <map>
 
 #include "platform/graphics.h"
-#include "platform/presentation_space.h"
+#include "platform/qt/presentation_space.h"
 #include "platform/testing.h"
 
 namespace platform {

@@ -1,6 +1,8 @@
 // Dialogs: templates in dialog units turned into a frame with its controls, the
 // modal loop of WinDlgBox, the default dialog procedure and the dialog-item
 // helpers.
+#include "platform/dialog.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFontMetrics>
@@ -11,12 +13,11 @@
 #include <cstring>
 #include <unordered_map>
 
-#include "platform/dialog.h"
-#include "platform/dialog_record.h"
 #include "platform/dialog_testing.h"
+#include "platform/qt/dialog_record.h"
+#include "platform/qt/window_record.h"
+#include "platform/qt/window_widgets.h"
 #include "platform/resources.h"
-#include "platform/window_record.h"
-#include "platform/window_widgets.h"
 
 namespace platform {
 namespace {

@@ -10,7 +10,7 @@
 #include <map>
 
 #include "platform/codepage.h"
-#include "platform/window_record.h"
+#include "platform/qt/window_record.h"
 
 struct PointerRecord {
   Qt::CursorShape shape;

@@ -1,6 +1,6 @@
 // The widgets behind our windows: painting from the backing image, and mouse and
 // keyboard input turned into queued messages, as the desktop delivers input.
-#include "platform/window_widgets.h"
+#include "platform/qt/window_widgets.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>

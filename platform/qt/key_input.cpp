@@ -4,8 +4,8 @@
 #include <QKeyEvent>
 #include <QPointer>
 
+#include "platform/qt/window_record.h"
 #include "platform/testing.h"
-#include "platform/window_record.h"
 
 // Qt's own entry for a key's shortcut pass, exported for its test library.
 Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject* o, ulong timestamp, int k,

@@ -1,12 +1,13 @@
 // The drawing floor of the paint benchmark: the same strings through plain
 // QPainter::drawText, which is what a straightforward viewer would do.
+#include "platform/benchmark.h"
+
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
 
-#include "platform/benchmark.h"
 #include "platform/codepage.h"
-#include "platform/presentation_space.h"
+#include "platform/qt/presentation_space.h"
 
 using namespace platform;
 

@@ -1,6 +1,6 @@
 // The option records: their defaults, their byte images in the profile, and the
 // loading, resetting and saving of the working and stored copies.
-#include "app/options.h"
+#include "settings/options.h"
 
 #include <cstddef>
 #include <cstring>

@@ -9,9 +9,9 @@
 #include <QScrollBar>
 #include <QShortcut>
 
+#include "platform/qt/window_record.h"
+#include "platform/qt/window_widgets.h"
 #include "platform/resources.h"
-#include "platform/window_record.h"
-#include "platform/window_widgets.h"
 
 namespace platform {
 namespace {

@@ -2,8 +2,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "platform/qt/window_record.h"
 #include "platform/testing.h"
-#include "platform/window_record.h"
 
 namespace {
 

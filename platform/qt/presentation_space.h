@@ -7,7 +7,7 @@
 #include <QRegion>
 #include <map>
 
-#include "platform/window_record.h"
+#include "platform/qt/window_record.h"
 
 struct PresentationSpace {
   HWND hwnd = nullptr;

@@ -1,6 +1,6 @@
 // Tests of the option records: the bytes they leave in the profile at first start,
 // the replacement of malformed records, and saving exactly the groups chosen.
-#include "app/options.h"
+#include "settings/options.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

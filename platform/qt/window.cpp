@@ -7,10 +7,10 @@
 #include <cstring>
 #include <unordered_map>
 
-#include "platform/dialog_record.h"
 #include "platform/graphics.h"
-#include "platform/window_record.h"
-#include "platform/window_widgets.h"
+#include "platform/qt/dialog_record.h"
+#include "platform/qt/window_record.h"
+#include "platform/qt/window_widgets.h"
 
 namespace platform {
 namespace {

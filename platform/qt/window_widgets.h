@@ -4,7 +4,7 @@
 
 #include <QWidget>
 
-#include "platform/window_record.h"
+#include "platform/qt/window_record.h"
 
 namespace platform {
 

@@ -14,8 +14,8 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/qt/window_record.h"
 #include "platform/testing.h"
-#include "platform/window_record.h"
 
 namespace platform {
 namespace {

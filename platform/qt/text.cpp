@@ -8,7 +8,7 @@
 
 #include "platform/codepage.h"
 #include "platform/graphics.h"
-#include "platform/presentation_space.h"
+#include "platform/qt/presentation_space.h"
 
 namespace {
 

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# The include check on small trees: each case is one file and whether the check
+# must reject it. Every tree also holds a clean file, so a pass is not an empty one.
+#   include_check_test.sh CHECK_SCRIPT
+set -uo pipefail
+check=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+cases=(
+  "reject|doc/reader.cpp|#include <QFile>"
+  "reject|tests/view/paint_test.cpp|#include <QtTest/QTest>"
+  "reject|view/draw.h|#  include <qglobal.h>"
+  "reject|view/paint.cpp|#include \"app/view_state.h\""
+  "reject|settings/options.cpp|#include \"doc/file_buffer.h\""
+  "reject|platform/threads.cpp|#include \"settings/options.h\""
+  "reject|platform/window.h|#include \"platform/qt/window_record.h\""
+  "accept|platform/qt/window.cpp|#include <QWidget>"
+  "accept|platform/qt/window.cpp|#include \"platform/qt/window_record.h\""
+  "accept|view/paint.cpp|#include \"doc/file_buffer.h\""
+  "accept|app/shell.cpp|#include \"view/fonts.h\""
+  "accept|doc/reader.cpp|#include <queue>"
+  "accept|build-tsan/moc/x.cpp|#include <QObject>"
+)
+
+failed=0
+for c in "${cases[@]}"; do
+  IFS='|' read -r want file line <<< "$c"
+  rm -rf "$work/tree"; mkdir -p "$work/tree/doc" "$work/tree/$(dirname "$file")"
+  printf '#include "settings/options.h"\n' > "$work/tree/doc/clean.cpp"
+  printf '%s\n' "$line" > "$work/tree/$file"
+  "$check" "$work/tree" > "$work/out" 2>&1
+  rc=$?
+  if { [ "$want" = reject ] && [ $rc -eq 0 ]; } || { [ "$want" = accept ] && [ $rc -ne 0 ]; }; then
+    echo "FAIL: expected $want of $file: $line"; cat "$work/out"; failed=1
+  fi
+done
+exit $failed
