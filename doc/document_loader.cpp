@@ -3,6 +3,7 @@
 // is read in the background, one chunk at a time.
 #include "doc/document_loader.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -41,11 +42,17 @@ TID lastReader = 0;
 constexpr ULONG OPEN_ACTION = OPEN_ACTION_OPEN_IF_EXISTS | OPEN_ACTION_FAIL_IF_NEW;
 constexpr ULONG OPEN_MODE = OPEN_FLAGS_FAIL_ON_ERROR | OPEN_SHARE_DENYNONE | OPEN_ACCESS_READONLY;
 
-BOOL OpenForReading(const char* name, HFILE* file) {
-  static thread_local char host[CCHMAXPATH];
-  const char* path = HostPathFromDisplay(name, host, sizeof host) ? host : name;
+BOOL OpenForReading(const char* hostPath, HFILE* file) {
   ULONG action;
-  return DosOpen(path, file, &action, 0, 0, OPEN_ACTION, OPEN_MODE);
+  return DosOpen(hostPath, file, &action, 0, 0, OPEN_ACTION, OPEN_MODE);
+}
+
+// A size of 0 is what some files report whatever they hold (those of /proc):
+// only a file that gives no byte is empty.
+bool FileIsEmpty(HFILE file) {
+  BYTE first;
+  ULONG got = 0;
+  return DosReadAt(file, 0, &first, 1, &got) && got == 0;
 }
 
 // The string followed by the name, cut to the message buffer.
@@ -58,16 +65,16 @@ void ShowNameMessage(HWND owner, ULONG stringId, const char* name, ULONG style) 
   WinMessageBox(HWND_DESKTOP, owner, text, caption, 0, style);
 }
 
-void ReaderThread(void*) {
+// Reads through the handle the main thread opened (positioned reads only, so
+// the two never disturb each other): opening the file again by its name could
+// open another file if the name has been changed or replaced in between.
+void ReaderThread(void* argument) {
   HAB readerHab = WinInitialize(0);
   HWND client = documentClient;
   std::size_t built = 0;
   LineCount lines = 0;
-  HFILE file = 0;
-  if (!OpenForReading(fileBuffer.documentName, &file)) {
-    WinPostMsg(client, UM_READERROR, 0, 0);
-    file = 0;
-  } else {
+  HFILE file = static_cast<HFILE>(reinterpret_cast<std::uintptr_t>(argument));
+  {
     // Every full chunk is cut back to its last complete line, so a file may need
     // more blocks than planned: reading goes on to the end of the file.
     BlockReader blockReader(file);
@@ -75,11 +82,11 @@ void ReaderThread(void*) {
       if (ReaderStopRequest.IsSet()) break;
       int result = blockReader.ReadNextBlock(&built, &lines);
       if (result == BUILD_NOMEMORY) {
-        WinPostMsg(client, UM_READNOMEMORY, 0, 0);
+        ReportReadFailure(UM_READNOMEMORY);
         break;
       }
       if (result == BUILD_READERROR) {
-        WinPostMsg(client, UM_READERROR, 0, 0);
+        ReportReadFailure(UM_READERROR);
         break;
       }
       if (result == BUILD_END) break;
@@ -97,7 +104,6 @@ void ReaderThread(void*) {
   DosSemClear(&FirstBlockReady);
   WinPostMsg(client, UM_CLOSESTATUS, MPFROMHWND(readerStatusWindow.load()), 0);
   if (built > 1) WinPostMsg(client, UM_READDONE, MPFROMLONG(lines), 0);
-  if (file) DosClose(file);
   WinTerminate(readerHab);
   // Cleared last: the waiting main thread may free everything once it sees it.
   DosSemClear(&ReaderStopRequest);
@@ -127,8 +133,19 @@ void SetDocumentWindows(HWND frame, HWND client) {
 }
 
 int OpenDocument(HWND owner, const char* name) {
+  char host[CCHMAXPATH];
+  if (!HostPathFromDisplay(name, host, sizeof host)) {
+    ShowNameMessage(owner, STRING_CANNOT_OPEN, name, MB_OKCANCEL | MB_ICONEXCLAMATION);
+    return 0;
+  }
+  return OpenDocumentAt(owner, name, host);
+}
+
+int OpenDocumentAt(HWND owner, const char* name, const char* hostPath) {
   HFILE file;
-  if (!OpenForReading(name, &file)) {
+  // A name cut to fit would name another file.
+  if (std::strlen(name) >= DOCUMENT_NAME_SIZE || std::strlen(hostPath) >= CCHMAXPATH ||
+      !OpenForReading(hostPath, &file)) {
     ShowNameMessage(owner, STRING_CANNOT_OPEN, name, MB_OKCANCEL | MB_ICONEXCLAMATION);
     return 0;
   }
@@ -136,14 +153,14 @@ int OpenDocument(HWND owner, const char* name) {
   CloseDocument();
 
   fileBuffer.fileHandle = file;
-  std::strncpy(fileBuffer.documentName, name, DOCUMENT_NAME_SIZE - 1);
-  fileBuffer.documentName[DOCUMENT_NAME_SIZE - 1] = 0;
+  std::strcpy(fileBuffer.documentName, name);
+  std::strcpy(fileBuffer.hostPath, hostPath);
   searchHit = SearchHit{};
 
   std::uint64_t size = 0;
   DosChgFilePtr(file, 0, FILE_END, &size);
   DosChgFilePtr(file, 0, FILE_BEGIN, nullptr);
-  if (size == 0) {
+  if (size == 0 && FileIsEmpty(file)) {
     // This message stands alone: it names no file.
     ShowNameMessage(owner, STRING_FILE_EMPTY, "", MB_OK | MB_ICONASTERISK);
     FreeFileBuffer();
@@ -158,7 +175,7 @@ int OpenDocument(HWND owner, const char* name) {
   ShowReadingWindow(name);
   DosSemSet(&FirstBlockReady);
   DosSemSet(&ReaderActive);
-  TID tid = DosCreateThread(ReaderThread, nullptr);
+  TID tid = DosCreateThread(ReaderThread, reinterpret_cast<void*>(std::uintptr_t{file}));
   if (!tid) {
     DosSemClear(&FirstBlockReady);
     DosSemClear(&ReaderActive);

@@ -18,8 +18,12 @@ extern HWND readingWindow;
 void SetDocumentWindows(HWND frame, HWND client);
 
 // 1 when the file was opened and reading has begun (the first block is in), 0
-// otherwise, after the message that says why.
+// otherwise, after the message that says why. name is in the program's form
+// ("C:\dir\file"); a name longer than documentName can hold is refused.
 int OpenDocument(HWND owner, const char* name);
+// The same for a file named by its host path exactly as given (which may hold
+// backslashes), shown as name.
+int OpenDocumentAt(HWND owner, const char* name, const char* hostPath);
 void CloseDocument();
 // Returns when no reader runs any more.
 void StopReader();

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -159,6 +160,48 @@ TEST_F(ReaderTest, FilesThatCannotBeShownGiveTheirMessageAndKeepTheDocument) {
     EXPECT_EQ(boxes[0].owner, frame);
     EXPECT_STREQ(fileBuffer.documentName, good.c_str());
   }
+}
+
+TEST_F(ReaderTest, ALongPathOpensExactlyThatFileAndOneTooLongIsRefused) {
+  // A file whose host path is 4094 characters long, and beside it one named
+  // like it without its last character.
+  std::string folder = dir.string();
+  while (folder.size() < 4094 - 300) {
+    folder += "/" + std::string(200, 'd');
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  }
+  std::string path = folder + "/" + std::string(4094 - folder.size() - 2, 'f') + "x";
+  ASSERT_EQ(path.size(), 4094u);
+  std::ofstream(path) << "the file named\n";
+  std::ofstream(path.substr(0, path.size() - 1)) << "the other file\n";
+  std::string shown = "C:" + path;
+  std::replace(shown.begin(), shown.end(), '/', '\\');
+
+  ASSERT_EQ(OpenDocument(frame, shown.c_str()), 1);
+  ASSERT_TRUE(WaitUntilRead());
+  EXPECT_EQ(fileBuffer.documentName, shown);
+  char text[LINE_TEXT_BUFFER_SIZE];
+  GetLineText(0, text);
+  EXPECT_STREQ(text, "the file named");
+  EXPECT_TRUE(boxes.empty());
+
+  std::string tooLong = shown + "\\" + std::string(10, 'n');
+  EXPECT_EQ(OpenDocument(frame, tooLong.c_str()), 0);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text.rfind("Cannot open C:\\", 0), 0u);
+  EXPECT_EQ(fileBuffer.documentName, shown);
+}
+
+TEST_F(ReaderTest, AFileOfReportedSizeZeroIsReadUntilItGivesNoMore) {
+  // /proc reports 0 bytes for files that hold many.
+  ASSERT_EQ(OpenDocument(frame, "/proc/self/maps"), 1);
+  ASSERT_TRUE(WaitUntilRead());
+  PlatformRunUntilIdle();
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_GT(fileBuffer.fileSize.load(), 0u);
+  EXPECT_GT(fileBuffer.linesAvailable.load(), 2);
+  char text[LINE_TEXT_BUFFER_SIZE];
+  EXPECT_GT(GetLineText(0, text), 0);
 }
 
 TEST_F(ReaderTest, AnEmptyFileClosesTheDocument) {
