@@ -93,10 +93,16 @@ void OnPaint(HWND hwnd) {
   WinEndPaint(hps);
 }
 
+// Failures that arrive while a read message is shown are the same failure
+// told again: they are folded into the box on screen.
 void ShowReadMessage(HWND hwnd, ULONG stringId) {
+  static bool showing = false;
+  if (showing) return;
+  showing = true;
   char text[TITLE_SIZE];
   WinLoadString(hab, NULLHANDLE, stringId, sizeof text, text);
   WinMessageBox(HWND_DESKTOP, hwnd, text, programTitle, 0, MB_OK | MB_ICONHAND);
+  showing = false;
 }
 
 }  // namespace

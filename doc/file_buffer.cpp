@@ -52,10 +52,13 @@ CurrentAccess current;
 
 std::mutex longestLineLock;
 
-void PostFailure(ULONG msg) {
-  if (fileBuffer.notifyWindow && filePostMessage)
-    filePostMessage(fileBuffer.notifyWindow, msg, 0, 0);
-}
+// Room for the line starts of any block, one per byte.
+struct LineStarts {
+  USHORT starts[CHUNK_SIZE];
+};
+
+// Set by the first failure reported for the document, cleared with the document.
+std::atomic<bool> failureReported{false};
 
 void NoteLineLength(const BYTE* line, ULONG length) {
   if (length <= fileBuffer.longestLine.length.load(std::memory_order_relaxed)) return;
@@ -140,9 +143,16 @@ void ReleaseBlocks() {
   fb.totalLines.store(0);
   fb.linesAvailable.store(0);
   ClearLongestLine();
+  failureReported.store(false);
 }
 
 }  // namespace
+
+void ReportReadFailure(ULONG msg) {
+  if (failureReported.exchange(true)) return;
+  if (fileBuffer.notifyWindow && filePostMessage)
+    filePostMessage(fileBuffer.notifyWindow, msg, 0, 0);
+}
 
 BlockDescriptor* BlockEntry(std::size_t index) {
   BlockDescriptor** table = fileBuffer.blockTable;
@@ -166,6 +176,7 @@ void FreeFileBuffer() {
   if (fileBuffer.fileHandle) DosClose(fileBuffer.fileHandle);
   fileBuffer.fileHandle = 0;
   fileBuffer.documentName[0] = '\0';
+  fileBuffer.hostPath[0] = '\0';
 }
 
 Chunk ReadChunk(HFILE file, FileOffset offset) {
@@ -223,9 +234,6 @@ int SplitChunk(Chunk* chunk) {
   // chunk gives before its cut. Split into scratch room for one entry per byte,
   // then keep only what the lines need: a table as large as the chunk would
   // double the memory touched.
-  struct LineStarts {
-    USHORT starts[CHUNK_SIZE];
-  };
   USHORT* scratch = ThreadScratch<LineStarts>().starts;
   SplitResult split = SplitBytes(MAKEP(chunk->data), chunk->byteCount, scratch, CHUNK_SIZE);
   if (!DosAllocSeg(std::max<ULONG>(split.lineCount, 1) * sizeof(USHORT), &chunk->lineTable,
@@ -353,9 +361,10 @@ int SelectBlock(std::size_t index) {
   const BlockDescriptor* b = BlockEntry(index);
   if (!b->dataSegment || !b->lineTable) return 0;
 
+  bool reread = false;
   if (!DosLockSeg(b->dataSegment)) {
     if (!DosReallocSeg(b->byteCount, b->dataSegment)) {
-      PostFailure(UM_READNOMEMORY);
+      ReportReadFailure(UM_READNOMEMORY);
       return 0;
     }
     ULONG got = 0;
@@ -364,25 +373,33 @@ int SelectBlock(std::size_t index) {
     if (!DosReadAt(fb.fileHandle, b->fileOffset, MAKEP(b->dataSegment), b->byteCount, &got) ||
         got != b->byteCount) {
       DosDiscardSeg(b->dataSegment);
-      PostFailure(UM_READERROR);
+      ReportReadFailure(UM_READERROR);
       return 0;
     }
+    reread = true;
   }
-  if (!DosLockSeg(b->lineTable)) {
-    if (!DosReallocSeg(b->lineCount * sizeof(USHORT), b->lineTable)) {
-      DosUnlockSeg(b->dataSegment);
-      PostFailure(UM_READNOMEMORY);
-      return 0;
-    }
-    // The descriptor stays as the reader wrote it; a re-split that disagrees
-    // with it means the file changed under us. Its longest line was noted
-    // when the block was built.
-    SplitResult split = SplitBytes(MAKEP(b->dataSegment), b->byteCount,
-                                   reinterpret_cast<USHORT*>(MAKEP(b->lineTable)), b->lineCount);
-    if (split.lineCount != b->lineCount || split.keptBytes != b->byteCount) {
-      DosDiscardSeg(b->lineTable);
+  bool tableKept = DosLockSeg(b->lineTable);
+  if (!tableKept && !DosReallocSeg(b->lineCount * sizeof(USHORT), b->lineTable)) {
+    DosUnlockSeg(b->dataSegment);
+    ReportReadFailure(UM_READNOMEMORY);
+    return 0;
+  }
+  if (reread || !tableKept) {
+    // The descriptor and a kept line table stay as the reader made them; bytes
+    // read again that split otherwise mean the file changed under us, and the
+    // old line ends laid over new bytes would show garbled lines. The block's
+    // longest line was noted when it was built.
+    auto* table = reinterpret_cast<USHORT*>(MAKEP(b->lineTable));
+    USHORT* starts = tableKept ? ThreadScratch<LineStarts>().starts : table;
+    SplitResult split = SplitBytes(MAKEP(b->dataSegment), b->byteCount, starts, b->lineCount);
+    if (split.lineCount != b->lineCount || split.keptBytes != b->byteCount ||
+        (tableKept && std::memcmp(starts, table, b->lineCount * sizeof(USHORT)) != 0)) {
+      if (tableKept)
+        DosUnlockSeg(b->lineTable);
+      else
+        DosDiscardSeg(b->lineTable);
       DosDiscardSeg(b->dataSegment);
-      PostFailure(UM_READERROR);
+      ReportReadFailure(UM_READERROR);
       return 0;
     }
   }

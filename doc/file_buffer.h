@@ -14,9 +14,8 @@
 
 inline constexpr ULONG DATA_SEGMENT_SIZE = 65536;  // one more than a full chunk
 inline constexpr int LINE_TEXT_BUFFER_SIZE = 256;
-// Room for a full path of the host: a shorter name would make the reader open
-// another file than the one the user chose.
-inline constexpr int DOCUMENT_NAME_SIZE = CCHMAXPATH;
+// Room for a full path of the host in the program's form ("C:" in front).
+inline constexpr int DOCUMENT_NAME_SIZE = CCHMAXPATH + 2;
 
 // One block. The line table holds lineCount 16-bit offsets of the lines' first
 // bytes within the data segment, in line order. Written only by the thread that
@@ -48,6 +47,9 @@ struct LongestLine {
 // document is loaded, exactly the current block's segments are locked.
 struct FileBuffer {
   char documentName[DOCUMENT_NAME_SIZE];  // empty when no file is open
+  // The host path the document was opened by: whoever opens the file again
+  // uses it, since documentName may not convert back to the same file.
+  char hostPath[CCHMAXPATH];
   HFILE fileHandle;                       // the main thread's own, for re-reads
   HWND notifyWindow;  // receives UM_READNOMEMORY and UM_READERROR; null posts nothing
   std::atomic<FileOffset> fileSize;
@@ -65,6 +67,11 @@ extern FileBuffer fileBuffer;
 // Seam for tests: how SelectBlock posts its failures. Defaults to WinPostMsg.
 using PostMessageFunction = BOOL (*)(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 extern PostMessageFunction filePostMessage;
+
+// Posts UM_READNOMEMORY or UM_READERROR to notifyWindow, once per document: a
+// file that fails under the viewer fails for every line shown, and the user
+// needs to hear it once. Any thread.
+void ReportReadFailure(ULONG msg);
 
 // ---- Lifecycle (the opener and the reader) ---------------------------------
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -245,10 +246,56 @@ TEST_F(DocumentTest, ShrunkFileFailsTheReReadAndShowsNoStaleBytes) {
   EXPECT_EQ(posted, std::vector<ULONG>{UM_READERROR});
   EXPECT_EQ(fileBuffer.currentBlock.load(), 0u);
   EXPECT_EQ(HexRow(lastRow), "");  // the failed re-read left nothing to show
-  EXPECT_EQ(posted.size(), 2u);
+  EXPECT_EQ(posted.size(), 1u);    // the same failure, not told again
   EXPECT_EQ(LineOffset(lastLine), BlockEntry(lastBlock)->fileOffset);
   EXPECT_EQ(LineAtOffset(BlockEntry(lastBlock)->fileOffset + 50), BlockEntry(lastBlock)->firstLine);
   EXPECT_EQ(LineText(0), first);
+}
+
+TEST_F(DocumentTest, SameSizeOverwriteOfADiscardedBlockIsAnErrorNotGarbledLines) {
+  std::string before;
+  for (int i = 0; before.size() < 200000; ++i) before += "line " + std::to_string(i) + "\n";
+  std::string path = WriteFile(before);
+  Load(path);
+  ASSERT_GE(fileBuffer.availableBlocks.load(), 3u);
+  ASSERT_TRUE(SelectBlock(0));
+  const BlockDescriptor* block = BlockEntry(1);
+  // Only the bytes are lost; the line table stays.
+  ASSERT_TRUE(DosDiscardSeg(block->dataSegment));
+  // The same size, other line ends, written in place.
+  std::string after(before.size(), 'y');
+  for (std::size_t i = 6; i < after.size(); i += 7) after[i] = '\n';
+  FILE* f = std::fopen(path.c_str(), "r+b");
+  ASSERT_NE(f, nullptr);
+  std::fwrite(after.data(), 1, after.size(), f);
+  std::fclose(f);
+
+  for (LineNumber n = block->firstLine; n < block->firstLine + 20; ++n) EXPECT_EQ(LineText(n), "");
+  EXPECT_EQ(posted, std::vector<ULONG>{UM_READERROR});
+  EXPECT_EQ(fileBuffer.currentBlock.load(), 0u);
+  // Bytes that still split as the table says are shown.
+  f = std::fopen(path.c_str(), "r+b");
+  std::fwrite(before.data(), 1, before.size(), f);
+  std::fclose(f);
+  EXPECT_EQ(LineText(block->firstLine), before.substr(block->fileOffset, before.find('\n', block->fileOffset) - block->fileOffset));
+}
+
+TEST_F(DocumentTest, AFailingFileIsReportedOncePerDocument) {
+  for (int round = 1; round <= 2; ++round) {
+    SCOPED_TRACE(round);
+    std::string path = WriteFile(MixedFile(300000));
+    Load(path);
+    ASSERT_TRUE(SelectBlock(0));
+    DosSetMemoryBudget(0);
+    std::filesystem::resize_file(path, 10);
+    // Every line of every later block fails, as a screenful after Ctrl+End does.
+    for (LineNumber n = fileBuffer.linesAvailable.load() - 1; n > BlockEntry(0)->lineCount; n -= 97)
+      LineText(n);
+    ReportReadFailure(UM_READNOMEMORY);
+    EXPECT_EQ(posted.size(), static_cast<std::size_t>(round));  // a new document tells again
+    EXPECT_EQ(posted.back(), UM_READERROR);
+    DosSetMemoryBudget(std::uint64_t{1} << 30);
+  }
 }
 
 TEST_F(DocumentTest, LongestLineBelongsToTheOpenFile) {
