@@ -155,6 +155,15 @@ int InitApplication() {
 }
 
 void OpenCommandLineFile(const std::string& candidate) {
+  // The resolver reads a backslash as a separator and "X:" as a drive: a name
+  // that exists on the host exactly as given would otherwise open another file.
+  bool readsOtherwise = candidate.find('\\') != std::string::npos ||
+                        (candidate.size() >= 2 && candidate[1] == ':');
+  static char hostPath[CCHMAXPATH];
+  if (readsOtherwise && FullHostPath(candidate.c_str(), hostPath, sizeof hostPath)) {
+    if (!OpenDocumentAt(hwndFrame, hostPath, hostPath)) UpdateTitle();
+    return;
+  }
   if (!candidate.empty()) {
     static char path[RESOLVE_PATH_SIZE];
     std::string name = candidate;

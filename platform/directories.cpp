@@ -271,6 +271,22 @@ BOOL HostPathFromDisplay(PCSZ display, PSZ hostPath, ULONG hostPathSize) {
   return TRUE;
 }
 
+BOOL FullHostPath(PCSZ hostPath, PSZ fullPath, ULONG fullPathSize) {
+  struct stat info;
+  if (!hostPath || !*hostPath || !fullPath || lstat(hostPath, &info) != 0) return FALSE;
+  std::string full;
+  if (hostPath[0] != '/') {
+    char here[CCHMAXPATH + 1];
+    if (!getcwd(here, sizeof here)) return FALSE;
+    full = here;
+    if (full.back() != '/') full += '/';
+  }
+  full += hostPath;
+  if (full.size() + 1 > fullPathSize) return FALSE;
+  std::memcpy(fullPath, full.c_str(), full.size() + 1);
+  return TRUE;
+}
+
 BOOL MatchFileName(PCSZ pattern, PCSZ name) {
   if (!pattern || !name) return FALSE;
   if (GlobMatch(pattern, name)) return TRUE;

@@ -35,6 +35,12 @@ BOOL DosChDir(PCSZ path);
 // result does not fit.
 BOOL HostPathFromDisplay(PCSZ display, PSZ hostPath, ULONG hostPathSize);
 
+// TRUE when hostPath, read as a host path exactly as written (a backslash is
+// part of a name there), names something that exists; fullPath then receives
+// it made absolute against the current directory, links not followed. FALSE
+// also when the result does not fit.
+BOOL FullHostPath(PCSZ hostPath, PSZ fullPath, ULONG fullPathSize);
+
 // ---- Directory searches ---------------------------------------------------------
 inline constexpr USHORT FILE_NORMAL = 0x0000;
 inline constexpr USHORT FILE_READONLY = 0x0001;  // the user cannot write it

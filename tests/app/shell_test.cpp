@@ -3,9 +3,11 @@
 #include "app/shell.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -105,6 +107,45 @@ TEST_F(ShellTest, TheCommandLineFileIsOpenedUnderItsFullName) {
   EXPECT_EQ(TitleBarText(), "Scanlet (untitled)");
   std::remove(file.c_str());
   rmdir(dir.c_str());
+}
+
+TEST_F(ShellTest, ACommandLineNameThatExistsAsGivenIsOpenedAsGiven) {
+  char pattern[] = "/tmp/scanlet-shell-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  std::string dir = pattern;
+  auto write = [](const std::string& path, const char* text) {
+    FILE* f = std::fopen(path.c_str(), "w");
+    std::fputs(text, f);
+    std::fclose(f);
+  };
+  ASSERT_EQ(mkdir((dir + "/x").c_str(), 0700), 0);
+  write(dir + "/x\\y.txt", "as given\n");
+  write(dir + "/x/y.txt", "another file\n");
+  char text[LINE_TEXT_BUFFER_SIZE];
+
+  OpenCommandLineFile(dir + "/x\\y.txt");
+  GetLineText(0, text);
+  EXPECT_STREQ(text, "as given");
+  EXPECT_EQ(TitleBarText(), ("Scanlet - " + dir + "/x\\y.txt").substr(0, 79));
+  // Relative to the current directory, too.
+  CloseDocument();
+  char here[CCHMAXPATH];
+  ASSERT_NE(getcwd(here, sizeof here), nullptr);
+  ASSERT_EQ(chdir(dir.c_str()), 0);
+  OpenCommandLineFile("x\\y.txt");
+  EXPECT_EQ(std::string(fileBuffer.hostPath), dir + "/x\\y.txt");
+  GetLineText(0, text);
+  EXPECT_STREQ(text, "as given");
+  // A name that does not exist as given is resolved as before.
+  CloseDocument();
+  std::remove((dir + "/x\\y.txt").c_str());
+  OpenCommandLineFile("x\\y.txt");
+  GetLineText(0, text);
+  EXPECT_STREQ(text, "another file");
+  EXPECT_TRUE(boxes.empty());
+  CloseDocument();
+  ASSERT_EQ(chdir(here), 0);
+  std::filesystem::remove_all(dir);
 }
 
 TEST_F(ShellTest, LongNamesAreCutToTheTitleAndTaskListFields) {
