@@ -127,13 +127,65 @@ bool QueryRecord(HAB hab, PCSZ key, BYTE* bytes, std::size_t recordSize) {
   return WinQueryProfileData(hab, OPTIONS_APP, key, bytes, &size) && size == recordSize;
 }
 
+// The values the Printer Setup dialog can store: its number fields hold three
+// characters (two for the copies), a sign included.
+constexpr int PRINTER_NUMBER_MIN = -99;
+constexpr int PRINTER_NUMBER_MAX = 999;
+constexpr int COPIES_MIN = -9;
+constexpr int COPIES_MAX = 99;
+constexpr int MAX_TAB_INTERVAL = 30;
+constexpr int MAX_FONT_SIZE_INDEX = 9;
+constexpr std::uint16_t FONT_SELECTION_BITS = 0x0001 | 0x0020;
+
+template <typename T, typename U>
+void KeepIf(bool valid, T* field, U fallback) {
+  if (!valid) *field = static_cast<T>(fallback);
+}
+
+bool IsFlag(unsigned value) {
+  return value == 0 || value == 1;
+}
+
 }  // namespace
+
+void ValidateDisplayOptions(DisplayOptions* o) {
+  const DisplayOptions& d = DEFAULT_DISPLAY_OPTIONS;
+  KeepIf(o->tabInterval <= MAX_TAB_INTERVAL, &o->tabInterval, d.tabInterval);
+  KeepIf(IsFlag(o->lineNumbers), &o->lineNumbers, d.lineNumbers);
+  std::uint16_t mode = o->displayMode & ~DISPLAY_7BIT;
+  KeepIf((mode == DISPLAY_TEXT || mode == DISPLAY_HEX) &&
+             (o->displayMode & ~(DISPLAY_TEXT | DISPLAY_7BIT | DISPLAY_HEX)) == 0,
+         &o->displayMode, d.displayMode);
+  KeepIf(o->fontSizeIndex >= 0 && o->fontSizeIndex <= MAX_FONT_SIZE_INDEX, &o->fontSizeIndex,
+         d.fontSizeIndex);
+  KeepIf((o->fontSelection & ~FONT_SELECTION_BITS) == 0, &o->fontSelection, d.fontSelection);
+}
+
+void ValidatePrinterOptions(PrinterOptions* o) {
+  const PrinterOptions& d = DEFAULT_PRINTER_OPTIONS;
+  auto inRange = [](int value, int low, int high) { return value >= low && value <= high; };
+  KeepIf(inRange(o->charsPerLine, PRINTER_NUMBER_MIN, PRINTER_NUMBER_MAX), &o->charsPerLine,
+         d.charsPerLine);
+  KeepIf(inRange(o->linesPerPage, PRINTER_NUMBER_MIN, PRINTER_NUMBER_MAX), &o->linesPerPage,
+         d.linesPerPage);
+  KeepIf(inRange(o->copies, COPIES_MIN, COPIES_MAX), &o->copies, d.copies);
+  KeepIf(inRange(o->printerPort, 1, 3), &o->printerPort, d.printerPort);
+  KeepIf(IsFlag(o->pageHeader), &o->pageHeader, d.pageHeader);
+  KeepIf(IsFlag(o->wrapLines), &o->wrapLines, d.wrapLines);
+  KeepIf(IsFlag(o->pageEject), &o->pageEject, d.pageEject);
+  // The setup string is read as a zero-terminated text everywhere; a record
+  // damaged outside the program must not lead those readers past its end.
+  o->setupString[sizeof o->setupString - 1] = '\0';
+}
 
 void LoadOptionRecords(HAB hab) {
   BYTE displayBytes[DISPLAY_OPTIONS_SIZE];
   if (QueryRecord(hab, DISPLAY_OPTIONS_KEY, displayBytes, sizeof displayBytes)) {
+    // The stored copy mirrors the profile; only what the program works with
+    // is made sound.
     storedDisplayOptions = DecodeDisplayOptions(displayBytes);
     displayOptions = storedDisplayOptions;
+    ValidateDisplayOptions(&displayOptions);
   } else {
     WriteDefaultOptions(hab, OPTIONS_DISPLAY);
   }
@@ -142,9 +194,7 @@ void LoadOptionRecords(HAB hab) {
   if (QueryRecord(hab, PRINTER_OPTIONS_KEY, printerBytes, sizeof printerBytes)) {
     storedPrinterOptions = DecodePrinterOptions(printerBytes);
     printerOptions = storedPrinterOptions;
-    // The setup string is read as a zero-terminated text everywhere; a record
-    // damaged outside the program must not lead those readers past its end.
-    printerOptions.setupString[sizeof printerOptions.setupString - 1] = '\0';
+    ValidatePrinterOptions(&printerOptions);
   } else {
     WriteDefaultOptions(hab, OPTIONS_PRINTER);
   }

@@ -50,6 +50,12 @@ extern PrinterOptions storedPrinterOptions;
 inline constexpr int OPTIONS_DISPLAY = 1;
 inline constexpr int OPTIONS_PRINTER = 2;
 
+// A record read from the profile may have been written by anything: each field
+// outside the values the program itself produces takes its default, the other
+// fields stay as they are. LoadOptionRecords applies them to the working copies.
+void ValidateDisplayOptions(DisplayOptions* options);
+void ValidatePrinterOptions(PrinterOptions* options);
+
 void LoadOptionRecords(HAB hab);
 void WriteDefaultOptions(HAB hab, int record);
 void RestoreDefaults(HAB hab);

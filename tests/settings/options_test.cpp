@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -171,6 +172,69 @@ TEST_F(OptionsTest, MalformedRecordIsReplacedWhileItsNeighbourIsUsed) {
   WinWriteProfileString(hab, "Scanlet", "Options", "tab=4");
   LoadOptionRecords(hab);
   EXPECT_EQ(Stored("Options"), DefaultDisplayBytes());
+}
+
+TEST_F(OptionsTest, FieldsOutOfRangeFallBackToTheirDefaultsAndTheRestIsKept) {
+  // Each case spoils one field of a record that differs from the defaults
+  // elsewhere: that field loads as its default, the others as stored. (A face
+  // index is checked against the fonts there are when the font is selected.)
+  struct Case {
+    const char* field;
+    std::size_t offset;
+    std::vector<BYTE> value;
+  };
+  Bytes display = DefaultDisplayBytes();
+  display[0] = 4;   // tab interval
+  display[1] = 1;   // line numbers
+  display[2] = 6;   // hex with 7 bits
+  display[6] = 5;   // size index
+  display[8] = 0x21;  // bold italic
+  const Case displayCases[] = {
+      {"tabInterval", 0, {31}},         {"tabInterval", 0, {255}},
+      {"lineNumbers", 1, {2}},          {"displayMode", 2, {0xFF, 0xFF}},
+      {"displayMode", 2, {0, 0}},       {"displayMode", 2, {5, 0}},
+      {"displayMode", 2, {2, 0}},       {"displayMode", 2, {9, 0}},
+      {"fontSizeIndex", 6, {10, 0}},
+      {"fontSizeIndex", 6, {0xFF, 0xFF}}, {"fontSelection", 8, {0x02, 0}},
+  };
+  for (const Case& c : displayCases) {
+    SCOPED_TRACE(std::string(c.field) + " " + std::to_string(c.value[0]));
+    Bytes spoilt = display;
+    std::copy(c.value.begin(), c.value.end(), spoilt.begin() + c.offset);
+    Store("Options", spoilt);
+    LoadOptionRecords(hab);
+    Bytes expected = display;
+    const Bytes defaults = DefaultDisplayBytes();
+    std::copy_n(defaults.begin() + c.offset, c.value.size(), expected.begin() + c.offset);
+    EXPECT_EQ(ImageOf(displayOptions), expected);
+    EXPECT_EQ(Stored("Options"), spoilt);  // the profile is not rewritten on load
+  }
+
+  const Case printerCases[] = {
+      {"charsPerLine", 0, {0xE8, 0x03}},  {"charsPerLine", 0, {0x00, 0x80}},
+      {"linesPerPage", 2, {0x9C, 0xFF}},  {"copies", 4, {100, 0}},
+      {"printerPort", 6, {0, 0}},         {"printerPort", 6, {4, 0}},
+      {"pageHeader", 10, {2, 0}},         {"wrapLines", 12, {0xFF, 0xFF}},
+      {"pageEject", 14, {7, 0}},
+  };
+  for (const Case& c : printerCases) {
+    SCOPED_TRACE(c.field);
+    Bytes spoilt = CustomPrinterBytes();
+    std::copy(c.value.begin(), c.value.end(), spoilt.begin() + c.offset);
+    Store("Printer Options", spoilt);
+    LoadOptionRecords(hab);
+    Bytes expected = CustomPrinterBytes();
+    const Bytes defaults = DefaultPrinterBytes();
+    std::copy_n(defaults.begin() + c.offset, c.value.size(), expected.begin() + c.offset);
+    EXPECT_EQ(ImageOf(printerOptions), expected);
+  }
+  // The ends of the ranges are kept.
+  Bytes edge = CustomPrinterBytes();
+  edge[0] = 0x9D, edge[1] = 0xFF;  // -99
+  edge[2] = 0xE7, edge[3] = 0x03;  // 999
+  Store("Printer Options", edge);
+  LoadOptionRecords(hab);
+  EXPECT_EQ(ImageOf(printerOptions), edge);
 }
 
 TEST_F(OptionsTest, UnterminatedSetupStringIsCutInTheWorkingCopyOnly) {
