@@ -5,6 +5,8 @@
 #include "app/main_window.h"
 #include "app/shell.h"
 #include "app/view_state.h"
+#include "dialogs/save_options_dialog.h"
+#include "dialogs/tab_dialog.h"
 #include "doc/document_loader.h"
 #include "doc/file_buffer.h"
 #include "doc/messages.h"
@@ -113,6 +115,12 @@ void DoCommand(HWND hwnd, USHORT command) {
       break;
     case IDM_FONT:
       WinDlgBox(HWND_DESKTOP, hwnd, FONTDLG, NULLHANDLE, IDD_FONT, nullptr);
+      break;
+    case IDM_TABS:
+      WinDlgBox(HWND_DESKTOP, hwnd, TABSETDLG, NULLHANDLE, IDD_TABS, nullptr);
+      break;
+    case IDM_SAVE:
+      WinDlgBox(HWND_DESKTOP, hwnd, OPTIONSAVEDLG, NULLHANDLE, IDD_SAVEOPTIONS, nullptr);
       break;
     case IDM_RESTOREDEFAULTS:
       RestoreDefaults(hab);

@@ -9,6 +9,7 @@
 #include "app/main_window.h"
 #include "app/view_state.h"
 #include "dialogs/resolve_file_name.h"
+#include "dialogs/tab_dialog.h"
 #include "doc/document_loader.h"
 #include "doc/file_buffer.h"
 #include "platform/graphics.h"
@@ -131,6 +132,8 @@ int InitApplication() {
   documentHooks = DocumentHooks{OnDocumentOpened, OnDocumentClosed};
   FontStartUp(hwndFrame);
   fontChangedHook = OnFontChanged;
+  // Line widths follow the tab interval as they follow the font.
+  tabIntervalChangedHook = OnFontChanged;
 
   // Centred across, in the upper part of the screen, as the logo window stands.
   LONG cxScreen = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN);

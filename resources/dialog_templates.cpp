@@ -6,6 +6,7 @@
 
 #include "platform/dialog.h"
 #include "resources/dialog_templates_fonts.h"
+#include "resources/dialog_templates_options.h"
 #include "resources/ids.h"
 
 namespace {
@@ -21,6 +22,8 @@ const DialogItemTemplate READING_ITEMS[] = {
 const DialogTemplate PROGRAM_DIALOGS[] = {
     {IDD_READING, "Reading", 0, 0, 204, 12, FS_DLGBORDER, READING_ITEMS, std::size(READING_ITEMS)},
     FONT_DIALOG_TEMPLATE,
+    TAB_DIALOG_TEMPLATE,
+    SAVE_OPTIONS_DIALOG_TEMPLATE,
 };
 
 const std::size_t PROGRAM_DIALOG_COUNT = std::size(PROGRAM_DIALOGS);

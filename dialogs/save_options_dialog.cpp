@@ -1,0 +1,115 @@
+// The Save Options dialog: shows the working settings in five groups and writes
+// the groups the user ticks to the profile.
+#include "dialogs/save_options_dialog.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "settings/options.h"
+#include "dialogs/center_dialog.h"
+#include "platform/dialog.h"
+#include "platform/resources.h"
+#include "resources/dialog_templates_options.h"
+#include "view/fonts.h"
+
+namespace {
+
+constexpr ULONG IDS_LINENUMBERING = 40;
+constexpr ULONG IDS_TABSPACING = 41;
+constexpr ULONG IDS_ASCIIDISPLAY = 42;
+constexpr ULONG IDS_7BIT = 43;
+constexpr ULONG IDS_HEXDISPLAY = 44;
+constexpr ULONG IDS_ON = 45;
+constexpr ULONG IDS_OFF = 46;
+constexpr int TEXT_SIZE = 80;
+
+const USHORT GROUP_BOXES[] = {IDC_SAVEFONT, IDC_SAVETABS, IDC_SAVENUMBERS, IDC_SAVEMODE,
+                              IDC_SAVEPRINTER};
+
+// Appends as much of piece as the buffer has room for.
+void Append(char* buffer, int size, const char* piece) {
+  std::size_t length = std::strlen(buffer);
+  if (length + 1 >= static_cast<std::size_t>(size)) return;
+  std::strncat(buffer, piece, static_cast<std::size_t>(size) - length - 1);
+}
+
+void AppendString(HAB hab, char* buffer, int size, ULONG id) {
+  char piece[TEXT_SIZE] = "";
+  WinLoadString(hab, NULLHANDLE, id, sizeof piece, piece);
+  Append(buffer, size, piece);
+}
+
+void InitDialog(HWND dlg) {
+  HWND client = WinQueryWindow(dlg, QW_OWNER);
+  CenterDialog(dlg, WinQueryWindow(client, QW_PARENT));
+  HAB hab = WinQueryAnchorBlock(dlg);
+  char text[TEXT_SIZE];
+
+  FontDescription(text, sizeof text);
+  WinSetDlgItemText(dlg, IDT_SAVEFONT, text);
+
+  text[0] = '\0';
+  AppendString(hab, text, sizeof text, IDS_TABSPACING);
+  char number[16];
+  std::snprintf(number, sizeof number, " (%u)", displayOptions.tabInterval);
+  Append(text, sizeof text, number);
+  WinSetDlgItemText(dlg, IDT_SAVETABS, text);
+
+  text[0] = '\0';
+  AppendString(hab, text, sizeof text, IDS_LINENUMBERING);
+  AppendString(hab, text, sizeof text, displayOptions.lineNumbers ? IDS_ON : IDS_OFF);
+  WinSetDlgItemText(dlg, IDT_SAVENUMBERS, text);
+
+  text[0] = '\0';
+  USHORT mode = displayOptions.displayMode;
+  AppendString(hab, text, sizeof text, (mode & DISPLAY_HEX) ? IDS_HEXDISPLAY : IDS_ASCIIDISPLAY);
+  if (mode & DISPLAY_7BIT) AppendString(hab, text, sizeof text, IDS_7BIT);
+  WinSetDlgItemText(dlg, IDT_SAVEMODE, text);
+
+  for (USHORT box : GROUP_BOXES) WinSendDlgItemMsg(dlg, box, BM_SETCHECK, MPFROMSHORT(1), 0);
+}
+
+bool Ticked(HWND dlg, USHORT box) {
+  return WinSendDlgItemMsg(dlg, box, BM_QUERYCHECK, 0, 0) != 0;
+}
+
+void Accept(HWND dlg) {
+  HAB hab = WinQueryAnchorBlock(dlg);
+  SaveDisplayOptions(hab, Ticked(dlg, IDC_SAVEFONT), Ticked(dlg, IDC_SAVETABS),
+                     Ticked(dlg, IDC_SAVENUMBERS), Ticked(dlg, IDC_SAVEMODE));
+  if (Ticked(dlg, IDC_SAVEPRINTER)) SavePrinterOptions(hab);
+  WinDismissDlg(dlg, 1);
+}
+
+}  // namespace
+
+int FontDescription(char* buffer, int size) {
+  if (!buffer || size <= 0) return 0;
+  buffer[0] = '\0';
+  if (fontChoice.faceIndex >= fontTable.faceCount || fontChoice.sizeIndex >= FONT_SIZE_SLOTS)
+    return 0;
+  const FontFace& face = fontTable.faces[fontChoice.faceIndex];
+  char number[8];
+  std::snprintf(number, sizeof number, "%u", face.pointSize[fontChoice.sizeIndex] / 10u);
+  Append(buffer, size, number);
+  Append(buffer, size, " pt ");
+  Append(buffer, size, fontTable.faceNames[fontChoice.faceIndex]);
+  if (fontChoice.selection & FONT_BOLD) Append(buffer, size, " Bold");
+  if (fontChoice.selection & FONT_ITALIC) Append(buffer, size, " Italic");
+  return static_cast<int>(std::strlen(buffer));
+}
+
+MRESULT OPTIONSAVEDLG(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  switch (msg) {
+    case WM_INITDLG:
+      InitDialog(hwnd);
+      return FALSE;
+    case WM_COMMAND:
+      if (SHORT1FROMMP(mp1) == DID_OK)
+        Accept(hwnd);
+      else if (SHORT1FROMMP(mp1) == DID_CANCEL)
+        WinDismissDlg(hwnd, 1);
+      return 0;
+  }
+  return WinDefDlgProc(hwnd, msg, mp1, mp2);
+}

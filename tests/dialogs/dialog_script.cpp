@@ -1,0 +1,51 @@
+// Scripted dialog runs: a timer started at WM_INITDLG hands the dialog to the
+// test's script inside the dialog's own loop.
+#include "tests/dialogs/dialog_script.h"
+
+#include <utility>
+
+namespace {
+
+constexpr ULONG SCRIPT_TIMER = 77;
+
+PFNWP realProc = nullptr;
+std::function<void(HWND)> pending;
+
+MRESULT ScriptedProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (msg == WM_TIMER && SHORT1FROMMP(mp1) == SCRIPT_TIMER) {
+    WinStopTimer(0, hwnd, SCRIPT_TIMER);
+    std::function<void(HWND)> script = std::move(pending);
+    pending = nullptr;
+    if (script) script(hwnd);
+    return 0;
+  }
+  MRESULT result = realProc(hwnd, msg, mp1, mp2);
+  if (msg == WM_INITDLG) WinStartTimer(0, hwnd, SCRIPT_TIMER, 10);
+  return result;
+}
+
+}  // namespace
+
+ULONG RunDialog(PFNWP dialogProc, USHORT id, HWND owner, std::function<void(HWND)> script) {
+  realProc = dialogProc;
+  pending = std::move(script);
+  return WinDlgBox(HWND_DESKTOP, owner, ScriptedProc, NULLHANDLE, id, nullptr);
+}
+
+void PressButton(HWND dlg, USHORT id) {
+  WinSendMsg(dlg, WM_COMMAND, MPFROMSHORT(id), MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
+}
+
+std::string ItemText(HWND dlg, USHORT id) {
+  char text[512] = "";
+  WinQueryDlgItemText(dlg, id, sizeof text, text);
+  return text;
+}
+
+bool IsChecked(HWND dlg, USHORT id) {
+  return WinSendDlgItemMsg(dlg, id, BM_QUERYCHECK, 0, 0) != 0;
+}
+
+void SetChecked(HWND dlg, USHORT id, bool checked) {
+  WinSendDlgItemMsg(dlg, id, BM_SETCHECK, MPFROMSHORT(checked ? 1 : 0), 0);
+}

@@ -1,0 +1,20 @@
+// Runs one of the program's dialogs modally and lets a test act in it as the
+// user would, once it is up.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/dialog.h"
+#include "platform/window.h"
+
+// Loads template id with dialogProc and owner, calls script with the dialog once
+// its loop runs, and returns WinDlgBox's result. The script must end the dialog
+// (or leave that to a later call of its own).
+ULONG RunDialog(PFNWP dialogProc, USHORT id, HWND owner, std::function<void(HWND)> script);
+
+void PressButton(HWND dlg, USHORT id);
+std::string ItemText(HWND dlg, USHORT id);
+bool IsChecked(HWND dlg, USHORT id);
+void SetChecked(HWND dlg, USHORT id, bool checked);
