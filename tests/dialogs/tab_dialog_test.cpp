@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/view_state.h"
+#include "settings/view_state.h"
 #include "resources/dialog_templates_options.h"
 #include "resources/ids.h"
 #include "tests/app/main_window_fixture.h"
