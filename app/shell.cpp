@@ -12,6 +12,7 @@
 #include "dialogs/tab_dialog.h"
 #include "doc/document_loader.h"
 #include "doc/file_buffer.h"
+#include "platform/failure_reason.h"
 #include "platform/graphics.h"
 #include "platform/profile.h"
 #include "platform/resources.h"
@@ -200,8 +201,14 @@ void EndApplication() {
 void UpdateTitle() {
   std::string text = programTitle;
   if (fileBuffer.documentName[0]) {
+    // The host path is the name exactly as the host spells it (it may hold a "\").
+    char shown[DOCUMENT_NAME_SIZE];
+    if (fileBuffer.hostPath[0])
+      std::strcpy(shown, fileBuffer.hostPath);
+    else
+      FormatShownPath(fileBuffer.documentName, shown, sizeof shown);
     text += " - ";
-    text += fileBuffer.documentName;
+    text += shown;
   } else {
     char suffix[TITLE_SIZE];
     WinLoadString(hab, NULLHANDLE, STRING_UNTITLED, sizeof suffix, suffix);

@@ -1,6 +1,8 @@
 // The path resolver and the drive and directory error boxes.
 #include "dialogs/resolve_file_name.h"
 
+#include "platform/failure_reason.h"
+
 #include <cstring>
 
 #include "platform/resources.h"
@@ -62,12 +64,15 @@ bool ComponentTooLong(PCSZ name) {
   return std::strlen(name) > static_cast<std::size_t>(CCHMAXCOMP);
 }
 
+// The first line is the string and its argument, cut to the message buffer; the
+// system's reason for the failure follows on a line of its own.
 void ShowError(HWND owner, ULONG stringId, PCSZ argument, ULONG style) {
   HAB hab = WinQueryAnchorBlock(owner);
-  char text[ERROR_TEXT_SIZE];
+  char text[ERROR_TEXT_SIZE + FAILURE_REASON_SIZE];
   WinLoadString(hab, NULLHANDLE, stringId, ERROR_STRING_LIMIT + 1, text);
   std::size_t length = std::strlen(text);
-  std::strncat(text, argument ? argument : "", sizeof text - length - 1);
+  std::strncat(text, argument ? argument : "", ERROR_TEXT_SIZE - length - 1);
+  AppendFailureReason(text, sizeof text);
   char title[TITLE_SIZE];
   WinLoadString(hab, NULLHANDLE, IDS_PROGRAM_TITLE, sizeof title, title);
   WinMessageBox(HWND_DESKTOP, owner, text, title, 0, style);
@@ -167,5 +172,7 @@ void ShowDriveError(HWND owner, CHAR letter, ULONG style) {
 }
 
 void ShowDirError(HWND owner, PCSZ text) {
-  ShowError(owner, IDS_CANNOT_ACCESS_DIRECTORY, text, MB_OKCANCEL | MB_ICONEXCLAMATION);
+  char shown[CCHMAXPATH];
+  FormatShownPath(text, shown, sizeof shown);
+  ShowError(owner, IDS_CANNOT_ACCESS_DIRECTORY, shown, MB_OKCANCEL | MB_ICONEXCLAMATION);
 }

@@ -4,6 +4,7 @@
 #include "doc/document_loader.h"
 
 #include <cstdint>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -13,6 +14,7 @@
 #include "doc/search_hit.h"
 #include "platform/dialog.h"
 #include "platform/directories.h"
+#include "platform/failure_reason.h"
 #include "platform/files.h"
 #include "platform/resources.h"
 #include "resources/ids.h"
@@ -55,13 +57,15 @@ bool FileIsEmpty(HFILE file) {
   return DosReadAt(file, 0, &first, 1, &got) && got == 0;
 }
 
-// The string followed by the name, cut to the message buffer.
-void ShowNameMessage(HWND owner, ULONG stringId, const char* name, ULONG style) {
-  char text[MESSAGE_SIZE];
+// The string followed by the host path (the name as a person reads it), cut to
+// the message buffer; after a failed open, the system's reason on a second line.
+void ShowNameMessage(HWND owner, ULONG stringId, const char* shownName, ULONG style) {
+  char text[MESSAGE_SIZE + FAILURE_REASON_SIZE];
   char caption[MESSAGE_SIZE];
-  WinLoadString(0, NULLHANDLE, stringId, sizeof text, text);
+  WinLoadString(0, NULLHANDLE, stringId, MESSAGE_SIZE, text);
   WinLoadString(0, NULLHANDLE, 19, sizeof caption, caption);
-  std::strncat(text, name, sizeof text - 1 - std::strlen(text));
+  std::strncat(text, shownName, MESSAGE_SIZE - 1 - std::strlen(text));
+  if (stringId == STRING_CANNOT_OPEN) AppendFailureReason(text, sizeof text);
   WinMessageBox(HWND_DESKTOP, owner, text, caption, 0, style);
 }
 
@@ -135,7 +139,10 @@ void SetDocumentWindows(HWND frame, HWND client) {
 int OpenDocument(HWND owner, const char* name) {
   char host[CCHMAXPATH];
   if (!HostPathFromDisplay(name, host, sizeof host)) {
-    ShowNameMessage(owner, STRING_CANNOT_OPEN, name, MB_OKCANCEL | MB_ICONEXCLAMATION);
+    char shown[DOCUMENT_NAME_SIZE];
+    FormatShownPath(name, shown, sizeof shown);
+    SetFailureReason(ENAMETOOLONG);
+    ShowNameMessage(owner, STRING_CANNOT_OPEN, shown, MB_OKCANCEL | MB_ICONEXCLAMATION);
     return 0;
   }
   return OpenDocumentAt(owner, name, host);
@@ -144,9 +151,10 @@ int OpenDocument(HWND owner, const char* name) {
 int OpenDocumentAt(HWND owner, const char* name, const char* hostPath) {
   HFILE file;
   // A name cut to fit would name another file.
-  if (std::strlen(name) >= DOCUMENT_NAME_SIZE || std::strlen(hostPath) >= CCHMAXPATH ||
-      !OpenForReading(hostPath, &file)) {
-    ShowNameMessage(owner, STRING_CANNOT_OPEN, name, MB_OKCANCEL | MB_ICONEXCLAMATION);
+  bool fits = std::strlen(name) < DOCUMENT_NAME_SIZE && std::strlen(hostPath) < CCHMAXPATH;
+  if (!fits) SetFailureReason(ENAMETOOLONG);
+  if (!fits || !OpenForReading(hostPath, &file)) {
+    ShowNameMessage(owner, STRING_CANNOT_OPEN, hostPath, MB_OKCANCEL | MB_ICONEXCLAMATION);
     return 0;
   }
   StopReader();
@@ -167,12 +175,12 @@ int OpenDocumentAt(HWND owner, const char* name, const char* hostPath) {
     return 0;
   }
   if (!ResetFileBuffer(size)) {
-    ShowNameMessage(owner, STRING_NO_MEMORY_FOR, name, MB_CANCEL | MB_ICONHAND);
+    ShowNameMessage(owner, STRING_NO_MEMORY_FOR, hostPath, MB_CANCEL | MB_ICONHAND);
     FreeFileBuffer();
     return 0;
   }
 
-  ShowReadingWindow(name);
+  ShowReadingWindow(hostPath);
   DosSemSet(&FirstBlockReady);
   DosSemSet(&ReaderActive);
   TID tid = DosCreateThread(ReaderThread, reinterpret_cast<void*>(std::uintptr_t{file}));
@@ -180,7 +188,7 @@ int OpenDocumentAt(HWND owner, const char* name, const char* hostPath) {
     DosSemClear(&FirstBlockReady);
     DosSemClear(&ReaderActive);
     if (readingWindow) WinDestroyWindow(readingWindow);
-    ShowNameMessage(owner, STRING_NO_MEMORY_FOR, name, MB_CANCEL | MB_ICONHAND);
+    ShowNameMessage(owner, STRING_NO_MEMORY_FOR, hostPath, MB_CANCEL | MB_ICONHAND);
     FreeFileBuffer();
     return 0;
   }
@@ -222,7 +230,7 @@ MRESULT READSTATDLG(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       WinSetDlgItemText(hwnd, ID_READING_NAME, static_cast<const char*>(PVOIDFROMMP(mp2)));
       return 0;
     case WM_SHOW:
-      if (mp1) WinSetDlgItemText(hwnd, ID_READING_NAME, fileBuffer.documentName);
+      if (mp1) WinSetDlgItemText(hwnd, ID_READING_NAME, fileBuffer.hostPath);
       return 0;
   }
   return WinDefDlgProc(hwnd, msg, mp1, mp2);

@@ -2,6 +2,8 @@
 // which the program sees as drive C:.
 #include "platform/directories.h"
 
+#include "platform/failure_reason.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -233,8 +235,12 @@ BOOL DosQCurDisk(USHORT* drive, ULONG* driveMap) {
   return TRUE;
 }
 
+// Leaves the reason of an earlier failure alone: callers go back to their drive
+// after a failed directory change and then report that failure.
 BOOL DosSelectDisk(USHORT drive) {
-  return drive == HOST_DRIVE ? TRUE : FALSE;
+  if (drive == HOST_DRIVE) return TRUE;
+  SetFailureReason(ENODEV);
+  return FALSE;
 }
 
 BOOL DosQCurDir(USHORT drive, PSZ buffer, ULONG* bufferLength) {
@@ -255,11 +261,22 @@ BOOL DosQCurDir(USHORT drive, PSZ buffer, ULONG* bufferLength) {
 }
 
 BOOL DosChDir(PCSZ path) {
+  ClearFailureReason();
   std::string host;
-  if (!path || path[0] == '\0' || !ToHostPath(path, &host)) return FALSE;
+  if (!path || path[0] == '\0' || !ToHostPath(path, &host)) {
+    SetFailureReason(ENOENT);
+    return FALSE;
+  }
   if (host.empty()) host = ".";  // "C:" alone names the current directory
-  if (host.size() >= static_cast<std::size_t>(CCHMAXPATH)) return FALSE;
-  return chdir(host.c_str()) == 0 ? TRUE : FALSE;
+  if (host.size() >= static_cast<std::size_t>(CCHMAXPATH)) {
+    SetFailureReason(ENAMETOOLONG);
+    return FALSE;
+  }
+  if (chdir(host.c_str()) != 0) {
+    SetFailureReason(errno);
+    return FALSE;
+  }
+  return TRUE;
 }
 
 BOOL HostPathFromDisplay(PCSZ display, PSZ hostPath, ULONG hostPathSize) {

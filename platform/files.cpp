@@ -2,6 +2,8 @@
 // stays "no file" even for descriptor 0.
 #include "platform/files.h"
 
+#include "platform/failure_reason.h"
+
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -17,9 +19,13 @@ int Descriptor(HFILE file) {
 
 BOOL DosOpen(PCSZ name, HFILE* file, ULONG* action, std::uint64_t size, ULONG attribute,
              ULONG openFlags, ULONG openMode) {
+  ClearFailureReason();
   if (!file) return FALSE;
   *file = 0;
-  if (!name || !*name) return FALSE;
+  if (!name || !*name) {
+    SetFailureReason(ENOENT);
+    return FALSE;
+  }
   ULONG access = openMode & 0x0007;
   bool reading = access == OPEN_ACCESS_READONLY;
   int flags = O_CLOEXEC | O_NOCTTY;
@@ -36,9 +42,21 @@ BOOL DosOpen(PCSZ name, HFILE* file, ULONG* action, std::uint64_t size, ULONG at
   do {
     fd = ::open(name, flags, 0666);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return FALSE;
+  if (fd < 0) {
+    SetFailureReason(errno);
+    return FALSE;
+  }
   struct stat info;
-  if (fstat(fd, &info) != 0 || (reading && !S_ISREG(info.st_mode))) {
+  if (fstat(fd, &info) != 0) {
+    SetFailureReason(errno);
+    ::close(fd);
+    return FALSE;
+  }
+  if (reading && !S_ISREG(info.st_mode)) {
+    if (S_ISDIR(info.st_mode))
+      SetFailureReason(EISDIR);
+    else
+      SetFailureReasonText("Not a regular file");
     ::close(fd);
     return FALSE;
   }

@@ -96,14 +96,16 @@ TEST_F(ShellTest, TheCommandLineFileIsOpenedUnderItsFullName) {
   std::fclose(f);
 
   OpenCommandLineFile(file);
-  EXPECT_EQ(TitleBarText(), "Scanlet - C:\\tmp\\" + dir.substr(5) + "\\Notes.txt");
+  EXPECT_EQ(TitleBarText(), "Scanlet - " + file);
+  EXPECT_EQ(PlatformSwitchEntryTitle(switchHandle), ("Scanlet - " + file).substr(0, 60));
+  EXPECT_EQ(fileBuffer.documentName, "C:\\tmp\\" + dir.substr(5) + "\\Notes.txt");
   EXPECT_TRUE(boxes.empty());
 
   // A missing file: its message, then the untitled window.
   CloseDocument();
   OpenCommandLineFile(dir + "/missing.txt");
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].text.rfind("Cannot open C:\\tmp\\", 0), 0u) << boxes[0].text;
+  EXPECT_EQ(boxes[0].text, "Cannot open " + dir + "/missing.txt\nNo such file or directory");
   EXPECT_EQ(TitleBarText(), "Scanlet (untitled)");
   std::remove(file.c_str());
   rmdir(dir.c_str());
@@ -154,7 +156,7 @@ TEST_F(ShellTest, LongNamesAreCutToTheTitleAndTaskListFields) {
   UpdateTitle();
   std::string title = TitleBarText();
   EXPECT_EQ(title.size(), 79u);
-  EXPECT_EQ(title, ("Scanlet - " + name).substr(0, 79));
+  EXPECT_EQ(title, ("Scanlet - /" + std::string(97, 'n')).substr(0, 79));
   EXPECT_EQ(PlatformSwitchEntryTitle(switchHandle), title.substr(0, 60));
 }
 

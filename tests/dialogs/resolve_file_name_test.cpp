@@ -95,9 +95,9 @@ TEST_F(ResolveTest, NamesAsTyped) {
       {"sub", RESOLVE_NOFILE, "", "<H>/sub", "sub", ""},
       {"c:sub\\", RESOLVE_NOFILE, "", "<H>/sub", "C:sub", ""},
       {"\\", RESOLVE_NOFILE, "", "/", "\\", ""},
-      {"SUB\\inner.txt", RESOLVE_ERROR, "", "<H>", "SUB", "Cannot access directory SUB"},
-      {"missing/x.txt", RESOLVE_ERROR, "", "<H>", "missing", "Cannot access directory missing"},
-      {"d:x.txt", RESOLVE_ERROR, "", "<H>", "D:x.txt", "Cannot access drive D"},
+      {"SUB\\inner.txt", RESOLVE_ERROR, "", "<H>", "SUB", "Cannot access directory SUB\nNo such file or directory"},
+      {"missing/x.txt", RESOLVE_ERROR, "", "<H>", "missing", "Cannot access directory missing\nNo such file or directory"},
+      {"d:x.txt", RESOLVE_ERROR, "", "<H>", "D:x.txt", "Cannot access drive D\nNo such device"},
   };
   for (const ResolveCase& c : cases) {
     SCOPED_TRACE(c.name);

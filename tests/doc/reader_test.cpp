@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <utility>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -151,11 +152,17 @@ TEST_F(ReaderTest, FilesThatCannotBeShownGiveTheirMessageAndKeepTheDocument) {
   std::string fifo = (dir / "fifo").string();
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   std::string missing = (dir / "missing.txt").string();
-  for (const std::string& name : {missing, dir.string(), fifo}) {
+  // The name as the host writes it, then the system's reason on a line of its own.
+  std::pair<std::string, const char*> cases[] = {
+      {missing, "No such file or directory"},
+      {dir.string(), "Is a directory"},
+      {fifo, "Not a regular file"},
+  };
+  for (const auto& [name, reason] : cases) {
     boxes.clear();
     EXPECT_EQ(OpenDocument(frame, name.c_str()), 0) << name;
     ASSERT_EQ(boxes.size(), 1u) << name;
-    EXPECT_EQ(boxes[0].text, ("Cannot open " + name).substr(0, 79));
+    EXPECT_EQ(boxes[0].text, ("Cannot open " + name).substr(0, 79) + "\n" + reason);
     EXPECT_EQ(boxes[0].style, MB_OKCANCEL | MB_ICONEXCLAMATION);
     EXPECT_EQ(boxes[0].owner, frame);
     EXPECT_STREQ(fileBuffer.documentName, good.c_str());

@@ -22,7 +22,7 @@ for _ in $(seq 100); do
 done
 [ -n "$window" ] || { echo "no window titled 'Scanlet - ...' appeared"; kill $pid; exit 1; }
 title=$(xdotool getwindowname "$window")
-expected="Scanlet - C:$(printf '%s' "$file" | tr '/' '\\')"
+expected="Scanlet - $file"
 [ "$title" = "$expected" ] || { echo "title '$title', expected '$expected'"; kill $pid; exit 1; }
 xdotool windowfocus --sync "$window" 2>/dev/null
 sleep 0.5
