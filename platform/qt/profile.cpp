@@ -2,8 +2,11 @@
 // binary values byte arrays of their exact size, integers and text plain values.
 #include "platform/profile.h"
 
+#include <errno.h>
+#include <limits.h>
 #include <pwd.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QByteArray>
@@ -13,6 +16,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <optional>
@@ -30,6 +34,7 @@ std::mutex profileLock;
 std::optional<std::string> chosenPath;  // set by PrfUseProfileFile
 std::string currentPath;                // empty until resolved
 bool systemSettingsChecked = false;
+std::string refusedPath;  // the last profile said to be unusable, so it is said once
 
 std::string DefaultProfilePath() {
   // A relative XDG_CONFIG_HOME is invalid and is ignored, as the base directory
@@ -50,8 +55,56 @@ const std::string& ResolvePath() {
   return currentPath;
 }
 
-QString PathName() {
-  return QString::fromStdString(ResolvePath());
+// Where a profile path leads, links followed: the file to read and replace.
+// A link that leads nowhere yet leads to the name it gives, so that the first
+// write creates the target and the link stays. Empty when the links loop.
+std::string FollowLinks(std::string path) {
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat info;
+    if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+    char target[PATH_MAX];
+    ssize_t length = readlink(path.c_str(), target, sizeof target - 1);
+    if (length < 0) return path;
+    std::string next(target, static_cast<std::size_t>(length));
+    if (next[0] != '/') next = path.substr(0, path.find_last_of('/') + 1) + next;
+    path = next;
+  }
+  return {};
+}
+
+// The file behind the profile, when it is one the layer may open: a regular
+// file, or nothing yet. Anything else (a device, a FIFO, a socket, a directory)
+// is never opened, so that a read cannot hang and a write cannot replace it; the
+// program then runs on its defaults and says once why.
+std::optional<std::string> UsableFile() {
+  const std::string& path = ResolvePath();
+  std::string file = FollowLinks(path);
+  const char* reason = nullptr;
+  struct stat info;
+  if (file.empty()) {
+    reason = "its symbolic links form a loop";
+  } else if (stat(file.c_str(), &info) == 0) {
+    if (S_ISREG(info.st_mode)) return file;
+    reason = S_ISDIR(info.st_mode)    ? "it is a directory"
+             : S_ISFIFO(info.st_mode) ? "it is a FIFO"
+             : S_ISSOCK(info.st_mode) ? "it is a socket"
+             : S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode) ? "it is a device"
+                                                               : "it is not a regular file";
+  } else if (errno == ENOENT) {
+    return file;
+  } else {
+    reason = std::strerror(errno);
+  }
+  if (refusedPath != path) {
+    refusedPath = path;
+    std::fprintf(stderr, "scanlet: profile %s not used (%s); running on the defaults\n",
+                 path.c_str(), reason);
+  }
+  return std::nullopt;
+}
+
+QString PathName(const std::string& file) {
+  return QString::fromStdString(file);
 }
 
 // QSettings reads "/" and "\" in a name as a level of groups, so "A/B" key "C" and
@@ -89,22 +142,22 @@ bool Flush(QSettings& settings) {
   return settings.status() == QSettings::NoError;
 }
 
-void MakeProfileFolder() {
-  QDir().mkpath(QFileInfo(PathName()).absolutePath());
+void MakeProfileFolder(const QString& file) {
+  QDir().mkpath(QFileInfo(file).absolutePath());
 }
 
 // A fresh desktop has its control-panel settings installed; a profile that has none
 // gets the installed default once, and never again over what the user set.
-void CheckSystemSettings() {
+void CheckSystemSettings(const QString& file) {
   if (systemSettingsChecked) return;
-  QSettings settings(PathName(), QSettings::IniFormat);
+  QSettings settings(file, QSettings::IniFormat);
   // An unreadable or malformed file is left alone rather than rewritten.
   if (settings.status() != QSettings::NoError) return;
   if (settings.childGroups().contains(QString::fromLatin1(SYSTEM_APP))) {
     systemSettingsChecked = true;
     return;
   }
-  MakeProfileFolder();
+  MakeProfileFolder(file);
   settings.setValue(EntryName(SYSTEM_APP, LOGO_TIME_KEY), LOGO_TIME_DEFAULT);
   // When the file cannot be written, try again on the next call.
   systemSettingsChecked = Flush(settings);
@@ -112,8 +165,11 @@ void CheckSystemSettings() {
 
 std::optional<QVariant> ReadEntry(PCSZ app, PCSZ key) {
   if (!ValidName(app) || !ValidName(key)) return std::nullopt;
-  CheckSystemSettings();
-  QSettings settings(PathName(), QSettings::IniFormat);
+  std::optional<std::string> usable = UsableFile();
+  if (!usable) return std::nullopt;
+  QString file = PathName(*usable);
+  CheckSystemSettings(file);
+  QSettings settings(file, QSettings::IniFormat);
   QVariant value = settings.value(EntryName(app, key));
   if (!value.isValid()) return std::nullopt;
   return value;
@@ -147,9 +203,12 @@ QString StringOf(const QVariant& value) {
 
 BOOL WriteEntry(PCSZ app, PCSZ key, const QVariant* value) {
   if (!ValidName(app) || (key && !*key)) return FALSE;
-  CheckSystemSettings();
-  MakeProfileFolder();
-  QSettings settings(PathName(), QSettings::IniFormat);
+  std::optional<std::string> usable = UsableFile();
+  if (!usable) return FALSE;
+  QString file = PathName(*usable);
+  CheckSystemSettings(file);
+  MakeProfileFolder(file);
+  QSettings settings(file, QSettings::IniFormat);
   if (!key)
     settings.remove(EscapeName(app));
   else if (!value)
@@ -225,6 +284,7 @@ void PrfUseProfileFile(const char* path) {
     chosenPath.reset();
   currentPath.clear();
   systemSettingsChecked = false;
+  refusedPath.clear();
 }
 
 const char* PrfQueryProfileFile() {

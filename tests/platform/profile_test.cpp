@@ -5,12 +5,15 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -270,6 +273,66 @@ TEST_F(ProfileTest, UnwritableProfileFailsWithoutHarm) {
   ULONG size = 1;
   EXPECT_FALSE(WinQueryProfileData(hab, "Scanlet", "Options", nullptr, &size));
   EXPECT_EQ(WinQueryProfileInt(hab, "PM_ControlPanel", "LogoDisplayTime", -1), -1);
+}
+
+TEST_F(ProfileTest, ALinkToARegularFileIsFollowedAndStaysALink) {
+  std::string target = folder + "/real/profile.ini";
+  std::filesystem::create_directories(folder + "/real");
+  std::ofstream(target) << "[Scanlet]\nTab=4\n";
+  std::filesystem::create_symlink("real/profile.ini", path);
+  PrfUseProfileFile(path.c_str());
+  EXPECT_EQ(WinQueryProfileInt(hab, "Scanlet", "Tab", 0), 4);
+  ASSERT_TRUE(WinWriteProfileString(hab, "Scanlet", "Tab", "6"));
+  EXPECT_TRUE(std::filesystem::is_symlink(path));
+  EXPECT_NE(FileText().find("Tab=6"), std::string::npos);
+  // A link to a file not made yet: the first write makes the target.
+  std::filesystem::remove(target);
+  PrfUseProfileFile(path.c_str());
+  ASSERT_TRUE(WinWriteProfileString(hab, "Scanlet", "Tab", "2"));
+  EXPECT_TRUE(std::filesystem::is_symlink(path));
+  EXPECT_TRUE(std::filesystem::is_regular_file(target));
+  EXPECT_EQ(WinQueryProfileInt(hab, "Scanlet", "Tab", 0), 2);
+}
+
+TEST_F(ProfileTest, AProfileThatIsNoRegularFileIsNeverOpenedAndSaidOnce) {
+  // Each kind, reached directly and through a link: reads give the defaults at
+  // once (a FIFO would block an open for good), writes fail and change nothing.
+  struct Case {
+    const char* kind;
+    std::function<void(const std::string&)> make;
+  } cases[] = {
+      {"FIFO", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }},
+      {"directory", [](const std::string& p) { std::filesystem::create_directory(p); }},
+      // A node of its own (as root), so that a fault cannot harm the system's.
+      {"device",
+       [](const std::string& p) { ASSERT_EQ(mknod(p.c_str(), S_IFCHR | 0600, makedev(1, 3)), 0); }},
+      {"link loop", [](const std::string& p) { std::filesystem::create_symlink(p, p); }},
+  };
+  for (const Case& c : cases) {
+    for (bool viaLink : {false, true}) {
+      SCOPED_TRACE(std::string(c.kind) + (viaLink ? " via a link" : ""));
+      std::filesystem::remove_all(folder);
+      std::filesystem::create_directories(folder);
+      std::string node = viaLink ? folder + "/node" : path;
+      c.make(node);
+      if (viaLink && node != path) std::filesystem::create_symlink(node, path);
+      struct stat before;
+      ASSERT_EQ(lstat(node.c_str(), &before), 0);
+      PrfUseProfileFile(path.c_str());
+      testing::internal::CaptureStderr();
+      EXPECT_EQ(WinQueryProfileInt(hab, "PM_ControlPanel", "LogoDisplayTime", -1), -1);
+      EXPECT_FALSE(WinWriteProfileString(hab, "Scanlet", "Tab", "6"));
+      BYTE record[4] = {1, 2, 3, 4};
+      EXPECT_FALSE(WinWriteProfileData(hab, "Scanlet", "Options", record, sizeof record));
+      std::string said = testing::internal::GetCapturedStderr();
+      EXPECT_EQ(said.find("profile " + path), said.rfind("profile " + path)) << said;
+      EXPECT_NE(said.find("defaults"), std::string::npos) << said;
+      struct stat after;
+      ASSERT_EQ(lstat(node.c_str(), &after), 0);
+      EXPECT_EQ(after.st_mode, before.st_mode);
+      EXPECT_EQ(after.st_ino, before.st_ino);
+    }
+  }
 }
 
 TEST(ProfileLocation, FollowsTheConfigurationFolder) {
