@@ -9,6 +9,7 @@
 #include "dialogs/tab_dialog.h"
 #include "doc/document_loader.h"
 #include "doc/file_buffer.h"
+#include "doc/file_info_dialog.h"
 #include "doc/messages.h"
 #include "doc/search_hit.h"
 #include "platform/dialog.h"
@@ -115,6 +116,9 @@ void DoCommand(HWND hwnd, USHORT command) {
       break;
     case IDM_FONT:
       WinDlgBox(HWND_DESKTOP, hwnd, FONTDLG, NULLHANDLE, IDD_FONT, nullptr);
+      break;
+    case IDM_FILEINFO:
+      WinDlgBox(HWND_DESKTOP, hwnd, FILEINFODLG, NULLHANDLE, IDD_FILEINFO, nullptr);
       break;
     case IDM_TABS:
       WinDlgBox(HWND_DESKTOP, hwnd, TABSETDLG, NULLHANDLE, IDD_TABS, nullptr);

@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "platform/dialog.h"
+#include "resources/dialog_templates_fileinfo.h"
 #include "resources/dialog_templates_fonts.h"
 #include "resources/dialog_templates_options.h"
 #include "resources/ids.h"
@@ -24,6 +25,7 @@ const DialogTemplate PROGRAM_DIALOGS[] = {
     FONT_DIALOG_TEMPLATE,
     TAB_DIALOG_TEMPLATE,
     SAVE_OPTIONS_DIALOG_TEMPLATE,
+    FILE_INFO_DIALOG_TEMPLATE,
 };
 
 const std::size_t PROGRAM_DIALOG_COUNT = std::size(PROGRAM_DIALOGS);

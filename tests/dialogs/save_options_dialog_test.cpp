@@ -11,7 +11,7 @@
 #include "resources/dialog_templates_options.h"
 #include "resources/ids.h"
 #include "tests/app/main_window_fixture.h"
-#include "tests/dialogs/dialog_script.h"
+#include "tests/support/dialog_script.h"
 #include "view/fonts.h"
 
 namespace {

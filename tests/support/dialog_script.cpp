@@ -1,6 +1,6 @@
 // Scripted dialog runs: a timer started at WM_INITDLG hands the dialog to the
 // test's script inside the dialog's own loop.
-#include "tests/dialogs/dialog_script.h"
+#include "tests/support/dialog_script.h"
 
 #include <utility>
 
