@@ -19,6 +19,7 @@
 #include "settings/options.h"
 #include "view/display_metrics.h"
 #include "view/font_dialog.h"
+#include "app/help_window.h"
 #include "view/selection_state.h"
 
 namespace {
@@ -125,6 +126,9 @@ void DoCommand(HWND hwnd, USHORT command) {
       break;
     case IDM_SAVE:
       WinDlgBox(HWND_DESKTOP, hwnd, OPTIONSAVEDLG, NULLHANDLE, IDD_SAVEOPTIONS, nullptr);
+      break;
+    case IDM_EXTENDEDHELP:
+      OpenHelp();
       break;
     case IDM_RESTOREDEFAULTS:
       RestoreDefaults(hab);

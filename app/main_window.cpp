@@ -13,6 +13,7 @@
 #include "platform/graphics.h"
 #include "platform/resources.h"
 #include "view/display_metrics.h"
+#include "app/help_window.h"
 #include "view/paint_text.h"
 #include "view/selection_state.h"
 
@@ -138,6 +139,11 @@ MRESULT WNDPROC(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       OnHorizontalScroll(hwnd, mp2);
       return 0;
     case WM_CHAR:
+      if (!(SHORT1FROMMP(mp1) & KC_KEYUP) && (SHORT1FROMMP(mp1) & KC_VIRTUALKEY) &&
+          SHORT2FROMMP(mp2) == VK_F1) {
+        OpenHelp();
+        return TRUE;
+      }
       // The Mark-mode keys and the end of a Shift selection come with the
       // selection; outside Mark mode the navigation keys move the view.
       if (!selection.markMode && OnNavigationKey(hwnd, mp1, mp2)) return TRUE;
@@ -151,6 +157,9 @@ MRESULT WNDPROC(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_TIMER:
       // The start-up logo's timer ends the logo display; the logo comes later.
       WinStopTimer(hab, hwnd, 11);
+      return 0;
+    case WM_HELP:
+      OpenHelp();
       return 0;
     case WM_CLOSE:
       OnClose(hwnd);

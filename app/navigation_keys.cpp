@@ -67,8 +67,8 @@ BOOL OnNavigationKey(HWND hwnd, MPARAM mp1, MPARAM mp2) {
       ScrollVertical(hwnd, SB_LINEDOWN, 0, &mainView);
       return TRUE;
   }
-  // Keys 25 to 31 are left to the default handling; F1 (32) opens the help
-  // window once it exists.
+  // Keys 25 to 31 are left to the default handling; F1 (32) is taken before
+  // any of these, in Mark mode too.
   return FALSE;
 }
 

@@ -22,6 +22,7 @@
 #include "resources/version.h"
 #include "settings/options.h"
 #include "view/fonts.h"
+#include "app/help_window.h"
 
 HAB hab = 0;
 HMQ hmq = 0;
@@ -115,7 +116,7 @@ int InitApplication() {
   WinLoadString(hab, NULLHANDLE, STRING_LOGO_CLASS, TITLE_SIZE, logoClassName);
 
   if (!WinRegisterClass(hab, programTitle, WNDPROC, 0, 0)) return 0;
-  if (!WinRegisterClass(hab, helpClassName, PlaceholderProc, 0, 0)) return 0;
+  if (!WinRegisterClass(hab, helpClassName, HELPPROC, 0, 0)) return 0;
   if (!WinRegisterClass(hab, logoClassName, PlaceholderProc, 0, 0)) return 0;
 
   LoadOptionRecords(hab);
@@ -189,6 +190,8 @@ void RunMessageLoop() {
 
 void EndApplication() {
   StopReader();
+  // A session that ends without WM_CLOSE still leaves no help window behind.
+  DestroyHelpWindow();
   WinRemoveSwitchEntry(switchHandle);
   switchHandle = 0;
   WinDestroyWindow(hwndFrame);
@@ -234,8 +237,6 @@ int QueryExit(HWND owner) {
   while (printActive) DosSleep(1);
   return 1;
 }
-
-void DestroyHelpWindow() {}
 
 int RunScanlet(int argc, const char* const* argv) {
   switch (ScanSwitches(argc, argv)) {

@@ -44,7 +44,6 @@ void EndApplication();
 void UpdateTitle();
 // 1 when the program may end, 0 when it must go on (asked only while printing).
 int QueryExit(HWND owner);
-void DestroyHelpWindow();
 
 // The whole program, as main runs it; returns the process exit code.
 int RunScanlet(int argc, const char* const* argv);

@@ -7,6 +7,8 @@
 const ResourceModule& ProgramResources() {
   // Built on first use, so that a lookup made while another file is being
   // statically initialised still finds the whole module.
+  static std::size_t textCount = 0;
+  static const RawResource* texts = ProgramTextResources(&textCount);
   static const ResourceModule module = {
       PROGRAM_STRINGS,
       PROGRAM_STRING_COUNT,
@@ -18,8 +20,8 @@ const ResourceModule& ProgramResources() {
       PROGRAM_DIALOG_COUNT,
       nullptr,  // bitmaps
       0,
-      nullptr,  // raw text resources
-      0,
+      texts,
+      textCount,
       &ProgramIcon(),
   };
   return module;

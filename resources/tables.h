@@ -15,5 +15,8 @@ extern const std::size_t PROGRAM_MENU_COUNT;
 extern const AcceleratorTable PROGRAM_ACCELERATORS[];
 extern const std::size_t PROGRAM_ACCELERATOR_COUNT;
 
+// The help and About texts; *count receives the number of entries.
+const RawResource* ProgramTextResources(std::size_t* count);
+
 // Built on first use; the picture never changes afterwards.
 const BitmapResource& ProgramIcon();

@@ -340,6 +340,43 @@ MRESULT MenuProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   return 0;
 }
 
+namespace {
+
+// A key sent to a scroll bar scrolls as a click on its arrows or its shaft does:
+// the owner hears the command at once.
+MRESULT ScrollBarKey(HWND hwnd, MPARAM mp1, MPARAM mp2) {
+  USHORT flags = SHORT1FROMMP(mp1);
+  if ((flags & KC_KEYUP) || !(flags & KC_VIRTUALKEY)) return FALSE;
+  USHORT cmd = 0;
+  switch (SHORT2FROMMP(mp2)) {
+    case VK_PAGEUP:
+      cmd = SB_PAGEUP;
+      break;
+    case VK_PAGEDOWN:
+      cmd = SB_PAGEDOWN;
+      break;
+    case VK_UP:
+      cmd = hwnd->vertical ? SB_LINEUP : 0;
+      break;
+    case VK_DOWN:
+      cmd = hwnd->vertical ? SB_LINEDOWN : 0;
+      break;
+    case VK_LEFT:
+      cmd = hwnd->vertical ? 0 : SB_LINELEFT;
+      break;
+    case VK_RIGHT:
+      cmd = hwnd->vertical ? 0 : SB_LINERIGHT;
+      break;
+  }
+  if (!cmd) return FALSE;
+  USHORT position = static_cast<USHORT>(hwnd->scrollBar->value());
+  SendToOwner(hwnd, hwnd->vertical ? WM_VSCROLL : WM_HSCROLL, MPFROMSHORT(hwnd->id),
+              MPFROM2SHORT(position, cmd));
+  return TRUE;
+}
+
+}  // namespace
+
 MRESULT ScrollBarProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   QScrollBar* sb = hwnd->scrollBar;
   if (!sb) return 0;
@@ -361,6 +398,8 @@ MRESULT ScrollBarProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       return static_cast<USHORT>(sb->value());
     case SBM_QUERYRANGE:
       return MRFROM2SHORT(static_cast<USHORT>(sb->minimum()), static_cast<USHORT>(sb->maximum()));
+    case WM_CHAR:
+      return ScrollBarKey(hwnd, mp1, mp2);
   }
   return 0;
 }

@@ -18,6 +18,7 @@
 #include "print/print_job.h"
 #include "resources/resources.h"
 #include "settings/options.h"
+#include "app/help_window.h"
 #include "view/selection_state.h"
 
 class MainWindowTest : public testing::Test {
@@ -46,6 +47,7 @@ class MainWindowTest : public testing::Test {
     printCancel = 0;
     searchHit = SearchHit{};
     selection = SelectionState{};
+    DestroyHelpWindow();
     WinRemoveSwitchEntry(switchHandle);
     WinDestroyWindow(hwndFrame);
     PlatformRunUntilIdle();
