@@ -1,5 +1,6 @@
 // The main window's accelerator table (id 1): function keys for Exit and the
-// search commands, Ctrl+Insert for Copy.
+// search commands, Ctrl+Insert for Copy; beside them, the keys this desktop's
+// programs use for the same commands. The menus show only the first set.
 #include <iterator>
 
 #include "platform/window.h"
@@ -14,6 +15,13 @@ const AcceleratorEntry MAIN_KEYS[] = {
     {AF_VIRTUALKEY, VK_F8, IDM_NEXT},
     {AF_VIRTUALKEY, VK_F9, IDM_REVERSE},
     {AF_VIRTUALKEY | AF_CONTROL, VK_INSERT, IDM_COPY},
+    {AF_CHAR | AF_CONTROL, 'O', IDM_OPEN},
+    {AF_CHAR | AF_CONTROL, 'F', IDM_FIND},
+    {AF_CHAR | AF_CONTROL, 'G', IDM_NEXT},
+    {AF_CHAR | AF_CONTROL | AF_SHIFT, 'G', IDM_REVERSE},
+    {AF_CHAR | AF_CONTROL, 'C', IDM_COPY},
+    {AF_CHAR | AF_CONTROL, 'A', IDM_SELECTALL},
+    {AF_CHAR | AF_CONTROL, 'Q', IDM_EXIT},
 };
 
 }  // namespace

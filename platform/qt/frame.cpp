@@ -43,7 +43,8 @@ void ShowCheckMark(QAction* action, USHORT attribute) {
   action->setChecked(checked);
 }
 
-void AddMenuItems(HWND menu, QMenu* target, const MenuItemTemplate* items, std::size_t count) {
+void AddMenuItems(HWND menu, QMenu* target, USHORT pulldown, const MenuItemTemplate* items,
+                  std::size_t count) {
   for (std::size_t i = 0; i < count; ++i) {
     const MenuItemTemplate& item = items[i];
     if (item.style & MIS_SEPARATOR) {
@@ -55,6 +56,7 @@ void AddMenuItems(HWND menu, QMenu* target, const MenuItemTemplate* items, std::
     MenuItemState& state = menu->menuItems[id];
     state.action = action;
     state.attribute = item.attribute;
+    state.pulldown = pulldown;
     action->setEnabled(!(item.attribute & MIA_DISABLED));
     ShowCheckMark(action, item.attribute);
     QObject::connect(action, &QAction::triggered, [menu, id, action] {
@@ -82,7 +84,7 @@ void BuildMenuBar(HWND frame, HWND menu, const MenuTemplate* tpl) {
     QObject::connect(sub, &QMenu::aboutToShow, [menu, id] {
       SendToOwner(menu, WM_INITMENU, MPFROMSHORT(id), MPFROMHWND(menu));
     });
-    AddMenuItems(menu, sub, pull.submenu, pull.submenuCount);
+    AddMenuItems(menu, sub, id, pull.submenu, pull.submenuCount);
   }
 }
 
@@ -158,6 +160,20 @@ Qt::Key QtKeyOf(USHORT vk) {
   return Qt::Key_unknown;
 }
 
+// A key reaches a command only while its menu item could be chosen: the owner
+// first brings the item's pull-down up to date, as it does before the pull-down
+// opens. A command that no menu item carries always gets through.
+bool MenuItemEnabledNow(HWND frame, USHORT command) {
+  HWND menu = WinWindowFromID(frame, FID_MENU);
+  if (!IsLive(menu)) return true;
+  auto it = menu->menuItems.find(command);
+  if (it == menu->menuItems.end()) return true;
+  if (it->second.pulldown)
+    SendToOwner(menu, WM_INITMENU, MPFROMSHORT(it->second.pulldown), MPFROMHWND(menu));
+  it = menu->menuItems.find(command);
+  return it != menu->menuItems.end() && !(it->second.attribute & MIA_DISABLED);
+}
+
 // One shortcut per table entry: a key bound to a menu action would fire nothing
 // while the item is greyed, and the same key twice would be ambiguous.
 void InstallAccelerators(HWND frame, const AcceleratorTable* table) {
@@ -172,7 +188,7 @@ void InstallAccelerators(HWND frame, const AcceleratorTable* table) {
     shortcut->setContext(Qt::WindowShortcut);
     USHORT command = e.command;
     QObject::connect(shortcut, &QShortcut::activated, [frame, command] {
-      if (IsLive(frame))
+      if (IsLive(frame) && MenuItemEnabledNow(frame, command))
         WinPostMsg(frame, WM_COMMAND, MPFROMSHORT(command),
                    MPFROM2SHORT(CMDSRC_ACCELERATOR, FALSE));
     });

@@ -35,6 +35,7 @@ struct MenuItemState {
   QAction* action = nullptr;
   QMenu* submenu = nullptr;
   USHORT attribute = 0;
+  USHORT pulldown = 0;  // the pull-down that holds the item; 0 for a pull-down itself
 };
 
 // Invariants: a live record is in the registry; widget is null only for the

@@ -171,4 +171,26 @@ TEST_F(CommandsTest, AcceleratorsFireBeforeAnyPullDownAndDoNoHarmWithoutADocumen
   EXPECT_TRUE(PlatformQuitSeen());
 }
 
+TEST_F(CommandsTest, DesktopKeysReachTheirCommandsOnlyWhileTheItemCouldBeChosen) {
+  WinSetFocus(HWND_DESKTOP, hwndClient);
+  // Before any pull-down has opened the items carry no state; a key brings its
+  // pull-down up to date first, so without a document Next is greyed and ignored.
+  ASSERT_TRUE(Enabled(IDM_NEXT));
+  EXPECT_TRUE(PlatformPressKeyWith(hwndClient, 0, KC_CTRL, 'g'));
+  PlatformRunUntilIdle();
+  EXPECT_FALSE(Enabled(IDM_NEXT));
+  EXPECT_FALSE(Enabled(IDM_REVERSE));
+  EXPECT_TRUE(boxes.empty());
+
+  Open(VaryingLines(5));
+  EXPECT_TRUE(PlatformPressKeyWith(hwndClient, 0, KC_CTRL | KC_SHIFT, 'g'));
+  PlatformRunUntilIdle();
+  EXPECT_TRUE(Enabled(IDM_REVERSE));
+
+  EXPECT_FALSE(PlatformQuitSeen());
+  EXPECT_TRUE(PlatformPressKeyWith(hwndClient, 0, KC_CTRL, 'q'));
+  PlatformRunUntilIdle();
+  EXPECT_TRUE(PlatformQuitSeen());
+}
+
 }  // namespace

@@ -181,15 +181,28 @@ TEST_F(ProgramResourceTables, AcceleratorsMatchTheKeyLabelsOfTheirMenuItems) {
       {AF_VIRTUALKEY, VK_F8, 41, "F8"},
       {AF_VIRTUALKEY, VK_F9, 42, "F9"},
       {AF_VIRTUALKEY | AF_CONTROL, VK_INSERT, 21, "Ctrl+Ins"},
+      // The desktop's own keys for the same commands; the menus keep the labels above
+      // (Open, Select All and Exit show none or F3).
+      {AF_CHAR | AF_CONTROL, 'O', 10, nullptr},
+      {AF_CHAR | AF_CONTROL, 'F', 40, nullptr},
+      {AF_CHAR | AF_CONTROL, 'G', 41, nullptr},
+      {AF_CHAR | AF_CONTROL | AF_SHIFT, 'G', 42, nullptr},
+      {AF_CHAR | AF_CONTROL, 'C', 21, nullptr},
+      {AF_CHAR | AF_CONTROL, 'A', 23, nullptr},
+      {AF_CHAR | AF_CONTROL, 'Q', 15, nullptr},
   };
   ASSERT_EQ(table->count, std::size(expected));
   for (std::size_t i = 0; i < table->count; ++i) {
-    SCOPED_TRACE(expected[i].label);
+    SCOPED_TRACE(i);
     EXPECT_EQ(table->entries[i].flags, expected[i].flags);
     EXPECT_EQ(table->entries[i].key, expected[i].key);
     EXPECT_EQ(table->entries[i].command, expected[i].command);
-    EXPECT_EQ(KeyLabelOf(table->entries[i].command), expected[i].label);
+    if (expected[i].label) {
+      EXPECT_EQ(KeyLabelOf(table->entries[i].command), expected[i].label);
+    }
   }
+  EXPECT_EQ(KeyLabelOf(10), "");
+  EXPECT_EQ(KeyLabelOf(23), "");
 }
 
 TEST_F(ProgramResourceTables, KeyStringsReadExactly) {
