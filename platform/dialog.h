@@ -137,5 +137,6 @@ BOOL WinSetDlgItemShort(HWND dlg, USHORT id, USHORT value, BOOL isSigned);
 BOOL WinQueryDlgItemShort(HWND dlg, USHORT id, SHORT* result, BOOL isSigned);
 
 // Freezes (FALSE) or resumes the drawing of a window, so that a long refill of a
-// list is shown once at the end.
+// list is shown once at the end; WinShowWindow TRUE resumes it too. Sorted inserts
+// into a frozen list cost O(log n) each and still return the index they take.
 BOOL WinEnableWindowUpdate(HWND hwnd, BOOL enable);

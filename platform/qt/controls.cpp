@@ -14,8 +14,12 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <cstring>
+#include <ext/pb_ds/assoc_container.hpp>
+#include <ext/pb_ds/tree_policy.hpp>
+#include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/dialog.h"
 #include "platform/qt/dialog_record.h"
@@ -25,6 +29,31 @@ namespace platform {
 namespace {
 
 enum class ControlType { Static, GroupBox, PushButton, CheckBox, RadioButton, EntryField, ListBox };
+
+int CompareItems(const QString& a, const QString& b);
+
+// A sorted insert into a list whose drawing is frozen. Such inserts wait in an
+// order-statistics tree and join the list in one pass when it is drawn again or
+// asked anything else, so that filling a list of n names costs n log n rather
+// than n moves of the list's tail per name; the tree still tells each insert the
+// index it takes.
+struct PendingItem {
+  QString text;
+  QByteArray bytes;
+  std::uint64_t order;  // later inserts of an equal text come after earlier ones
+};
+
+struct PendingLess {
+  int sign = 1;  // -1 for descending order
+  bool operator()(const PendingItem& a, const PendingItem& b) const {
+    int c = sign * CompareItems(a.text, b.text);
+    return c != 0 ? c < 0 : a.order < b.order;
+  }
+};
+
+using PendingTree =
+    __gnu_pbds::tree<PendingItem, __gnu_pbds::null_type, PendingLess, __gnu_pbds::rb_tree_tag,
+                     __gnu_pbds::tree_order_statistics_node_update>;
 
 // Invariant: exactly one of the widget pointers is set, the one of type; it is
 // the record's widget.
@@ -38,6 +67,10 @@ struct ControlState {
   QPointer<QLineEdit> edit;
   QPointer<QListWidget> list;
   QPointer<QButtonGroup> radioGroup;
+  bool frozen = false;                   // drawing stopped by WinEnableWindowUpdate
+  std::unique_ptr<PendingTree> pending;  // lists only; empty unless frozen
+  int pendingSign = 1;
+  std::uint64_t pendingOrder = 0;
 };
 
 std::unordered_map<HWND, ControlState>& Controls() {
@@ -99,6 +132,55 @@ void SetItemBytes(QListWidgetItem* item, const std::string& bytes) {
 int CompareItems(const QString& a, const QString& b) {
   int c = QString::compare(a, b, Qt::CaseInsensitive);
   return c != 0 ? c : QString::compare(a, b, Qt::CaseSensitive);
+}
+
+// Where an item of text goes among the list's items: after every item that does
+// not sort after it.
+int SortedIndex(QListWidget* l, const QString& text, int sign) {
+  int low = 0, high = l->count();  // first item that sorts after the new one
+  while (low < high) {
+    int mid = (low + high) / 2;
+    if (sign * CompareItems(l->item(mid)->text(), text) > 0)
+      high = mid;
+    else
+      low = mid + 1;
+  }
+  return low;
+}
+
+// Merges the waiting inserts into the list: the list's own items first among
+// equal texts, since they came first. Selected items stay selected.
+void FlushPending(ControlState& s) {
+  if (!s.pending || s.pending->empty() || !s.list) return;
+  QListWidget* l = s.list;
+  QSignalBlocker block(l);
+  const int sign = s.pendingSign;
+  int count = l->count();
+  QStringList texts;
+  std::vector<QByteArray> bytes;
+  std::vector<int> selected;
+  texts.reserve(count + static_cast<int>(s.pending->size()));
+  bytes.reserve(static_cast<std::size_t>(texts.capacity()));
+  auto waiting = s.pending->begin();
+  for (int i = 0; i <= count; ++i) {
+    QListWidgetItem* item = i < count ? l->item(i) : nullptr;
+    while (waiting != s.pending->end() &&
+           (!item || sign * CompareItems(item->text(), waiting->text) > 0)) {
+      texts.push_back(waiting->text);
+      bytes.push_back(waiting->bytes);
+      ++waiting;
+    }
+    if (!item) break;
+    if (item->isSelected()) selected.push_back(static_cast<int>(texts.size()));
+    texts.push_back(item->text());
+    bytes.push_back(item->data(Qt::UserRole).toByteArray());
+  }
+  s.pending->clear();
+  l->clear();
+  l->insertItems(0, texts);
+  for (int i = 0; i < l->count(); ++i)
+    l->item(i)->setData(Qt::UserRole, bytes[static_cast<std::size_t>(i)]);
+  for (int i : selected) l->item(i)->setSelected(true);
 }
 
 SHORT IndexOf(MPARAM mp) {
@@ -338,6 +420,12 @@ MRESULT EntryMessage(HWND w, ControlState& s, ULONG msg, MPARAM mp1, MPARAM mp2)
 MRESULT ListMessage(HWND w, ControlState& s, ULONG msg, MPARAM mp1, MPARAM mp2) {
   QListWidget* l = s.list;
   if (!l) return 0;
+  bool sortedInsert = msg == LM_INSERTITEM &&
+                      (IndexOf(mp1) == LIT_SORTASCENDING || IndexOf(mp1) == LIT_SORTDESCENDING);
+  if (msg == LM_DELETEALL && s.pending) s.pending->clear();
+  if (msg == LM_QUERYITEMCOUNT)
+    return static_cast<MRESULT>(l->count() + (s.pending ? s.pending->size() : 0));
+  if (!(sortedInsert && s.frozen)) FlushPending(s);
   int count = l->count();
   auto item = [&](int index) -> QListWidgetItem* {
     return index >= 0 && index < count ? l->item(index) : nullptr;
@@ -349,28 +437,31 @@ MRESULT ListMessage(HWND w, ControlState& s, ULONG msg, MPARAM mp1, MPARAM mp2) 
       const char* text = static_cast<const char*>(PVOIDFROMMP(mp2));
       SHORT where = IndexOf(mp1);
       if (!text) return MRFROMLONG(LIT_ERROR);
-      auto* newItem = new QListWidgetItem;
-      SetItemBytes(newItem, text);
       int at;
       if (where == LIT_SORTASCENDING || where == LIT_SORTDESCENDING) {
         int sign = where == LIT_SORTASCENDING ? 1 : -1;
-        int low = 0, high = count;  // first item that sorts after the new one
-        while (low < high) {
-          int mid = (low + high) / 2;
-          if (sign * CompareItems(l->item(mid)->text(), newItem->text()) > 0)
-            high = mid;
-          else
-            low = mid + 1;
+        QString shown = FromCp850(text);
+        if (s.frozen) {
+          if (!s.pending || s.pendingSign != sign) {
+            FlushPending(s);
+            s.pending = std::make_unique<PendingTree>(PendingLess{sign});
+            s.pendingSign = sign;
+          }
+          PendingItem waiting{shown, QByteArray(text), ++s.pendingOrder};
+          at = SortedIndex(l, shown, sign) + static_cast<int>(s.pending->order_of_key(waiting));
+          s.pending->insert(std::move(waiting));
+          return static_cast<MRESULT>(at);
         }
-        at = low;
+        at = SortedIndex(l, shown, sign);
       } else if (where == LIT_END || where > count) {
         at = count;
       } else if (where < 0) {
-        delete newItem;
         return MRFROMLONG(LIT_ERROR);
       } else {
         at = where;
       }
+      auto* newItem = new QListWidgetItem;
+      SetItemBytes(newItem, text);
       QSignalBlocker block(l);
       l->insertItem(at, newItem);
       return static_cast<MRESULT>(at);
@@ -588,6 +679,10 @@ using namespace platform;
 BOOL WinEnableWindowUpdate(HWND hwnd, BOOL enable) {
   WindowRecord* w = Resolve(hwnd);
   if (!w || !w->widget) return FALSE;
+  if (ControlState* s = StateOf(hwnd)) {
+    s->frozen = !enable;
+    if (enable) FlushPending(*s);
+  }
   w->widget->setUpdatesEnabled(enable != FALSE);
   if (enable) w->widget->update();
   return TRUE;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "platform/dialog.h"
 #include "platform/graphics.h"
 #include "platform/qt/dialog_record.h"
 #include "platform/qt/window_record.h"
@@ -312,6 +313,9 @@ BOOL WinShowWindow(HWND hwnd, BOOL show) {
   else
     w->style &= ~WS_VISIBLE;
   if (w->widget) w->widget->setVisible(want);
+  // Showing a window whose drawing was frozen draws it again, once.
+  if (want && w->widget && w->widget->testAttribute(Qt::WA_ForceUpdatesDisabled))
+    WinEnableWindowUpdate(hwnd, TRUE);
   if (changed) WinSendMsg(hwnd, WM_SHOW, want ? TRUE : FALSE, 0);
   return TRUE;
 }

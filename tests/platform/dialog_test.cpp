@@ -360,6 +360,64 @@ TEST_F(DialogTest, ListBoxKeepsItsItemsAndTellsTheOwnerOfSelections) {
   EXPECT_TRUE(selectionSeen.empty());
 }
 
+TEST_F(DialogTest, FrozenListTakesSortedInsertsAsAnUnfrozenOneDoes) {
+  HWND dlg =
+      Keep(WinLoadDlg(HWND_DESKTOP, HWND_DESKTOP, TESTDLG, NULLHANDLE, IDD_CHOICES, nullptr));
+  ASSERT_NE(dlg, nullptr);
+  HWND list = WinWindowFromID(dlg, ID_LIST);
+  auto insert = [&](SHORT where, const char* text) {
+    return static_cast<SHORT>(SHORT1FROMMR(
+        WinSendMsg(list, LM_INSERTITEM, MPFROMSHORT(where), MPFROMP(const_cast<char*>(text)))));
+  };
+  auto items = [&] {
+    std::vector<std::string> all;
+    auto count = static_cast<SHORT>(WinSendMsg(list, LM_QUERYITEMCOUNT, 0, 0));
+    for (SHORT i = 0; i < count; ++i) {
+      char text[32];
+      WinSendMsg(list, LM_QUERYITEMTEXT, MPFROM2SHORT(static_cast<USHORT>(i), sizeof text),
+                 MPFROMP(text));
+      all.push_back(text);
+    }
+    return all;
+  };
+  // Equal texts, case ties, names before and after what the list already holds.
+  const char* before[] = {"m", "B"};
+  const char* names[] = {"kilo", "Alpha", "zulu", "alpha", "m", "b", "Mike", "a", "kilo", "Z"};
+  for (SHORT where : {LIT_SORTASCENDING, LIT_SORTDESCENDING}) {
+    SCOPED_TRACE(where);
+    std::vector<SHORT> plainIndexes, frozenIndexes;
+    WinSendMsg(list, LM_DELETEALL, 0, 0);
+    for (const char* n : before) insert(where, n);
+    for (const char* n : names) plainIndexes.push_back(insert(where, n));
+    std::vector<std::string> plain = items();
+
+    WinSendMsg(list, LM_DELETEALL, 0, 0);
+    for (const char* n : before) insert(where, n);
+    WinSendMsg(list, LM_SELECTITEM, MPFROMSHORT(1), TRUE);  // "B" or "m"
+    std::string chosen = items()[1];
+    WinEnableWindowUpdate(list, FALSE);
+    for (const char* n : names) frozenIndexes.push_back(insert(where, n));
+    EXPECT_EQ(WinSendMsg(list, LM_QUERYITEMCOUNT, 0, 0), plain.size());
+    WinShowWindow(list, TRUE);
+    EXPECT_EQ(frozenIndexes, plainIndexes);
+    EXPECT_EQ(items(), plain);
+    LONG selected = Selection(dlg);
+    ASSERT_GE(selected, 0);
+    EXPECT_EQ(items()[static_cast<std::size_t>(selected)], chosen);
+  }
+  // Anything else asked of a frozen list sees every insert made so far.
+  WinSendMsg(list, LM_DELETEALL, 0, 0);
+  WinEnableWindowUpdate(list, FALSE);
+  insert(LIT_SORTASCENDING, "b");
+  insert(LIT_SORTASCENDING, "a");
+  EXPECT_EQ(insert(LIT_END, "c"), 2);
+  EXPECT_EQ(static_cast<SHORT>(SHORT1FROMMR(WinSendMsg(
+                list, LM_SEARCHSTRING, MPFROM2SHORT(LSS_CASESENSITIVE, LIT_FIRST), MPFROMP("b")))),
+            1);
+  WinEnableWindowUpdate(list, TRUE);
+  EXPECT_EQ(items(), (std::vector<std::string>{"a", "b", "c"}));
+}
+
 TEST_F(DialogTest, CheckBoxesAndRadioGroups) {
   HWND dlg =
       Keep(WinLoadDlg(HWND_DESKTOP, HWND_DESKTOP, TESTDLG, NULLHANDLE, IDD_CHOICES, nullptr));
