@@ -45,7 +45,7 @@ void InvalidateIfLoaded(HWND hwnd) {
 
 void SwitchToText() {
   displayOptions.displayMode = DISPLAY_TEXT;
-  LineCount lines = fileBuffer.totalLines;
+  LineCount lines = fileBuffer.linesAvailable;
   SetLineCount(&mainView, lines);
   SetTopLine(LineAtOffset(static_cast<FileOffset>(mainView.topLine) * 16), PLACE_TOP);
   UpdateScrollBars(lines, FALSE, TRUE);
@@ -53,7 +53,7 @@ void SwitchToText() {
 
 void SwitchToHex() {
   displayOptions.displayMode = DISPLAY_HEX;
-  LineCount rows = static_cast<LineCount>(fileBuffer.fileSize / 16 + 1);
+  LineCount rows = AvailableHexRows() + 1;
   SetLineCount(&mainView, rows);
   SetTopLine(static_cast<LineNumber>(LineOffset(mainView.topLine) / 16), PLACE_TOP);
   UpdateScrollBars(rows, FALSE, TRUE);

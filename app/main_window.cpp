@@ -189,8 +189,12 @@ MRESULT WNDPROC(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       WinDestroyWindow(HWNDFROMMP(mp1));
       WinSetFocus(HWND_DESKTOP, hwnd);
       return 0;
+    case UM_READPROGRESS:
+      ExtendDocument(fileBuffer.linesAvailable);
+      ShowReadProgress();
+      return 0;
     case UM_READDONE:
-      UpdateScrollBars(LONGFROMMP(mp1), FALSE, FALSE);
+      ExtendDocument(LONGFROMMP(mp1));
       return 0;
     case UM_READNOMEMORY:
       ShowReadMessage(hwnd, STRING_READ_NO_MEMORY);

@@ -10,12 +10,15 @@
 namespace {
 
 // Ctrl+End: in text the last line goes to the bottom row; in the dump the last
-// row goes to the middle, with the empty rows beyond it below.
+// row goes to the middle, with the empty rows beyond it below. While the file is
+// read, the end is that of what is in memory now: the estimate of the whole
+// file would show empty rows.
 void ShowDocumentEnd() {
+  ExtendDocument(fileBuffer.linesAvailable);
   if (displayOptions.displayMode & DISPLAY_HEX)
-    SetTopLine(static_cast<LineNumber>(fileBuffer.fileSize.load() / 16), PLACE_CENTER);
+    SetTopLine(static_cast<LineNumber>(AvailableBytes() / 16), PLACE_CENTER);
   else
-    SetTopLine(fileBuffer.totalLines.load(), PLACE_BOTTOM);
+    SetTopLine(mainView.lineCount, PLACE_BOTTOM);
 }
 
 }  // namespace

@@ -56,10 +56,10 @@ MRESULT PlaceholderProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 
-// The view follows the document: the estimate of its extent once the first block
-// is in, an empty view once it is closed.
-void OnDocumentOpened(std::int64_t estimatedLines) {
-  UpdateScrollBars(estimatedLines, FALSE, TRUE);
+// The view follows the document: the lines in memory once the first block is in
+// (the range grows as more arrive), an empty view once it is closed.
+void OnDocumentOpened(std::int64_t linesInMemory) {
+  UpdateScrollBars(linesInMemory, FALSE, TRUE);
   UpdateTitle();
 }
 
@@ -122,11 +122,12 @@ int InitApplication() {
   LoadOptionRecords(hab);
 
   // The logo window, which the main window waits behind at start, is not part of
-  // the program yet: the main window shows at once wherever the logo would stand.
+  // the program yet: the main window shows wherever the logo would stand, once it
+  // is in place and its font chosen (see the end).
   ULONG frameFlags = FCF_TITLEBAR | FCF_SYSMENU | FCF_MENU | FCF_SIZEBORDER | FCF_MINBUTTON |
                      FCF_MAXBUTTON | FCF_VERTSCROLL | FCF_HORZSCROLL | FCF_ICON | FCF_ACCELTABLE;
   hwndFrame = WinCreateStdWindow(
-      HWND_DESKTOP, WS_VISIBLE | FS_ICON | FS_ACCELTABLE, &frameFlags, programTitle, programTitle,
+      HWND_DESKTOP, FS_ICON | FS_ACCELTABLE, &frameFlags, programTitle, programTitle,
       WS_CLIPSIBLINGS | WS_SAVEBITS | WS_SYNCPAINT, NULLHANDLE, ID_RESOURCE, &hwndClient);
   if (!hwndFrame) return 0;
   hwndMenu = WinWindowFromID(hwndFrame, FID_MENU);
@@ -156,6 +157,9 @@ int InitApplication() {
   switchEntry.fbJump = SWL_JUMPABLE;
   CopyToField(switchEntry.szSwtitle, sizeof switchEntry.szSwtitle, programTitle);
   switchHandle = WinAddSwitchEntry(&switchEntry);
+  // Shown last: a window mapped earlier would stand empty while the fonts load,
+  // and the desktop gives the keyboard focus only to a window that has painted.
+  WinShowWindow(hwndFrame, TRUE);
   return 1;
 }
 

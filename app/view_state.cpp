@@ -18,6 +18,10 @@ namespace {
 constexpr LineCount LINES_PER_SCALE = 32767;
 constexpr std::int64_t SHORT_LIMIT = 32767;
 
+// Lines (or dump rows) of mainView that have content, as last counted: the rows
+// from here on were drawn empty.
+LineCount linesWithContent = 0;
+
 std::int64_t ScaleOf(const ViewState* view) {
   return std::max<std::int64_t>(1, view->vScrollScale);
 }
@@ -98,16 +102,19 @@ void UpdateScrollBars(LineCount count, BOOL reset, BOOL redraw) {
     view->docSize = 0;
     view->docWidth = 0;
     view->lineCount = 0;
+    linesWithContent = 0;
   } else {
     FileOffset size = fileBuffer.fileSize.load();
     if (displayOptions.displayMode & DISPLAY_HEX) {
-      // One scroll unit of rows beyond the last row, so that the thumb's last
-      // unit still reaches it.
-      FileOffset rows = size / 16;
+      // The rows in memory, and one scroll unit of rows beyond the last row, so
+      // that the thumb's last unit still reaches it.
+      linesWithContent = AvailableHexRows();
+      FileOffset wholeRows = AvailableBytes() / 16;
       view->lineCount =
-          static_cast<LineCount>(rows + (size % 16 ? 1 : 0) + rows / LINES_PER_SCALE + 1);
+          linesWithContent + static_cast<LineCount>(wholeRows / LINES_PER_SCALE) + 1;
       view->docWidth = HexRowWidth(displayMetrics.widthTable, size);
     } else {
+      linesWithContent = count;
       view->lineCount = count;
       view->docWidth = MeasureLongestLine(displayMetrics.widthTable, count);
     }
@@ -119,6 +126,23 @@ void UpdateScrollBars(LineCount count, BOOL reset, BOOL redraw) {
   if (redraw) WinInvalidateRect(hwndClient, nullptr, FALSE);
   SetBar(view->hwndHScroll, view->hScrollPos, view->hScrollMax);
   SetBar(view->hwndVScroll, view->vScrollPos, view->vScrollMax);
+}
+
+void ExtendDocument(LineCount count) {
+  ViewState* view = &mainView;
+  LineCount before = linesWithContent;
+  UpdateScrollBars(count, FALSE, FALSE);
+  SHORT height = displayMetrics.lineHeight;
+  if (linesWithContent <= before || height <= 0) return;
+  // Window rows, from the top, that now have lines and were drawn without; the
+  // partly visible row at the bottom counts.
+  LineCount first = std::max<LineCount>(before - view->topLine, 0);
+  LineCount last = std::min<LineCount>(linesWithContent - view->topLine,
+                                       view->cyClient / height + 1);
+  if (first >= last) return;
+  RECTL band{0, std::max<LONG>(0, view->cyClient - static_cast<LONG>(last) * height),
+             view->cxClient, view->cyClient - static_cast<LONG>(first) * height};
+  WinInvalidateRect(hwndClient, &band, FALSE);
 }
 
 void SetLineCount(ViewState* view, LineCount count) {

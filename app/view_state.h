@@ -22,6 +22,11 @@ LONG VisibleLines(const ViewState* view);
 // shrunken range forces.
 void UpdateScrollBars(LineCount count, BOOL reset, BOOL redraw);
 
+// More of the document is in memory (count text lines; the dump counts the bytes
+// in): the ranges grow as UpdateScrollBars sets them, the view stays where it
+// is, and only the rows that were drawn empty and now have content are redrawn.
+void ExtendDocument(LineCount count);
+
 // Sets lineCount, vScrollScale and vScrollMax; draws nothing and leaves the bars
 // to the UpdateScrollBars that follows.
 void SetLineCount(ViewState* view, LineCount count);

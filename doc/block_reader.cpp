@@ -18,7 +18,7 @@ int ChooseHelpers() {
 
 }  // namespace
 
-BlockReader::BlockReader(HFILE file, int helpers) : file_(file) {
+BlockReader::BlockReader(HFILE file, int helpers, FileOffset start) : file_(file), start_(start) {
   int count = std::min(helpers < 0 ? ChooseHelpers() : helpers, MAX_HELPERS);
   if (count == 0) return;
   planner_ = DosCreateThread(PlannerThread, this);
@@ -41,7 +41,7 @@ void BlockReader::HelperThread(void* self) {
 }
 
 void BlockReader::PlanAhead() {
-  FileOffset offset = 0;
+  FileOffset offset = start_;
   for (;;) {
     std::uint64_t sequence;
     {

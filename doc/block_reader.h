@@ -20,13 +20,15 @@ class BlockReader {
   // Reads through file, the caller's handle, which must outlive the reader.
   // helpers: threads that read chunks; a negative number lets the reader choose
   // from the processors it may run on; 0 reads every chunk on the caller's thread.
-  explicit BlockReader(HFILE file, int helpers = -1);
+  // start: where the first block still to read begins (after those already built).
+  explicit BlockReader(HFILE file, int helpers = -1, FileOffset start = 0);
   ~BlockReader();
   BlockReader(const BlockReader&) = delete;
   BlockReader& operator=(const BlockReader&) = delete;
 
-  // Builds and publishes the next block, as AddBlock; *blocks starts at 0 and is
-  // only ever changed by this call. BUILD_END once stopped.
+  // Builds and publishes the next block, as AddBlock; *blocks starts at the
+  // blocks built before start and is only ever changed by this call. BUILD_END
+  // once stopped.
   int ReadNextBlock(std::size_t* blocks, LineCount* lines);
 
   // Ends the threads: once this returns, nothing more is read from the file, and
@@ -63,6 +65,7 @@ class BlockReader {
   Slot& SlotOf(std::uint64_t sequence) { return slots_[sequence % DEPTH]; }
 
   HFILE file_;
+  FileOffset start_;
   bool threaded_ = false;  // false: the caller reads each chunk itself
   TID planner_ = 0;
   TID helpers_[MAX_HELPERS] = {};

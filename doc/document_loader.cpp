@@ -3,8 +3,9 @@
 // is read in the background, one chunk at a time.
 #include "doc/document_loader.h"
 
-#include <cstdint>
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -20,7 +21,6 @@
 #include "resources/ids.h"
 
 std::atomic<TID> readerThreadId{0};
-RamSemaphore FirstBlockReady;
 RamSemaphore ReaderStopRequest;
 RamSemaphore ReaderActive;
 HWND readingWindow = nullptr;
@@ -40,6 +40,23 @@ HWND documentClient = nullptr;
 std::atomic<HWND> readerStatusWindow{nullptr};
 // The last reader, joined by StopReader so that no thread outlives its document.
 TID lastReader = 0;
+
+using Clock = std::chrono::steady_clock;
+// The view and the Reading window follow the reading this often at most: more
+// would redraw faster than a screen shows it.
+constexpr auto PROGRESS_INTERVAL = std::chrono::milliseconds(40);
+// Reading that ends sooner than this needs no figure in the Reading window.
+constexpr auto PROGRESS_SHOWN_AFTER = std::chrono::seconds(1);
+// Set while a UM_READPROGRESS waits in the queue, so that at most one does.
+std::atomic<bool> progressPosted{false};
+Clock::time_point readStart;
+
+void PostProgressWhenDue(HWND client, Clock::time_point* last) {
+  Clock::time_point now = Clock::now();
+  if (now - *last < PROGRESS_INTERVAL || progressPosted.exchange(true)) return;
+  *last = now;
+  WinPostMsg(client, UM_READPROGRESS, 0, 0);
+}
 
 constexpr ULONG OPEN_ACTION = OPEN_ACTION_OPEN_IF_EXISTS | OPEN_ACTION_FAIL_IF_NEW;
 constexpr ULONG OPEN_MODE = OPEN_FLAGS_FAIL_ON_ERROR | OPEN_SHARE_DENYNONE | OPEN_ACCESS_READONLY;
@@ -72,16 +89,18 @@ void ShowNameMessage(HWND owner, ULONG stringId, const char* shownName, ULONG st
 // Reads through the handle the main thread opened (positioned reads only, so
 // the two never disturb each other): opening the file again by its name could
 // open another file if the name has been changed or replaced in between.
+// The opener has built the first block; the reader goes on after it.
 void ReaderThread(void* argument) {
   HAB readerHab = WinInitialize(0);
   HWND client = documentClient;
-  std::size_t built = 0;
-  LineCount lines = 0;
+  std::size_t built = fileBuffer.availableBlocks;
+  LineCount lines = fileBuffer.linesAvailable;
   HFILE file = static_cast<HFILE>(reinterpret_cast<std::uintptr_t>(argument));
   {
     // Every full chunk is cut back to its last complete line, so a file may need
     // more blocks than planned: reading goes on to the end of the file.
-    BlockReader blockReader(file);
+    BlockReader blockReader(file, -1, NextBlockOffset(built));
+    Clock::time_point lastProgress = Clock::now();
     for (;;) {
       if (ReaderStopRequest.IsSet()) break;
       int result = blockReader.ReadNextBlock(&built, &lines);
@@ -93,9 +112,8 @@ void ReaderThread(void* argument) {
         ReportReadFailure(UM_READERROR);
         break;
       }
-      if (result == BUILD_END) break;
-      if (built == 1) DosSemClear(&FirstBlockReady);
-      if (result == BUILD_LAST) break;
+      if (result == BUILD_END || result == BUILD_LAST) break;
+      PostProgressWhenDue(client, &lastProgress);
     }
   }
   // ReaderActive clears together with the counters: a StopReader that saw it set
@@ -105,13 +123,30 @@ void ReaderThread(void* argument) {
   readerThreadId = 0;
   DosSemClear(&ReaderActive);
   DosExitCritSec();
-  DosSemClear(&FirstBlockReady);
   WinPostMsg(client, UM_CLOSESTATUS, MPFROMHWND(readerStatusWindow.load()), 0);
   if (built > 1) WinPostMsg(client, UM_READDONE, MPFROMLONG(lines), 0);
   WinTerminate(readerHab);
   // Cleared last: the waiting main thread may free everything once it sees it.
   DosSemClear(&ReaderStopRequest);
   DosExit(EXIT_THREAD, 1);
+}
+
+// The first block, read by the opener itself: the first screen of any file waits
+// for one read and split, never for a thread to start. FALSE when the file has
+// no more blocks (it fits in one, or the read failed, which is reported as the
+// reader would).
+bool ReadFirstBlock(HFILE file) {
+  std::size_t built = 0;
+  LineCount lines = 0;
+  Chunk chunk = ReadChunk(file, 0);
+  int result = AddBlock(&chunk, &built, &lines);
+  if (result == BUILD_NOMEMORY) ReportReadFailure(UM_READNOMEMORY);
+  if (result == BUILD_READERROR) ReportReadFailure(UM_READERROR);
+  if (result == BUILD_BLOCK) return true;
+  DosEnterCritSec();
+  FinishFileBuffer(built, lines);
+  DosExitCritSec();
+  return false;
 }
 
 void ShowReadingWindow(const char* name) {
@@ -180,27 +215,31 @@ int OpenDocumentAt(HWND owner, const char* name, const char* hostPath) {
     return 0;
   }
 
-  ShowReadingWindow(hostPath);
-  DosSemSet(&FirstBlockReady);
-  DosSemSet(&ReaderActive);
-  TID tid = DosCreateThread(ReaderThread, reinterpret_cast<void*>(std::uintptr_t{file}));
-  if (!tid) {
-    DosSemClear(&FirstBlockReady);
-    DosSemClear(&ReaderActive);
-    if (readingWindow) WinDestroyWindow(readingWindow);
-    ShowNameMessage(owner, STRING_NO_MEMORY_FOR, hostPath, MB_CANCEL | MB_ICONHAND);
-    FreeFileBuffer();
-    return 0;
+  // Only a file of more than one block has a reader, and a Reading window while
+  // it works.
+  readingWindow = nullptr;
+  readerStatusWindow = nullptr;
+  if (ReadFirstBlock(file)) {
+    ShowReadingWindow(hostPath);
+    readStart = Clock::now();
+    progressPosted = false;
+    DosSemSet(&ReaderActive);
+    TID tid = DosCreateThread(ReaderThread, reinterpret_cast<void*>(std::uintptr_t{file}));
+    if (!tid) {
+      DosSemClear(&ReaderActive);
+      if (readingWindow) WinDestroyWindow(readingWindow);
+      ShowNameMessage(owner, STRING_NO_MEMORY_FOR, hostPath, MB_CANCEL | MB_ICONHAND);
+      FreeFileBuffer();
+      return 0;
+    }
+    lastReader = tid;
+    // The reader clears readerThreadId when it ends; it may end before this line.
+    DosEnterCritSec();
+    if (ReaderActive.IsSet()) readerThreadId = tid;
+    DosExitCritSec();
   }
-  lastReader = tid;
-  // The reader clears readerThreadId when it ends; it may end before this line.
-  DosEnterCritSec();
-  if (ReaderActive.IsSet()) readerThreadId = tid;
-  DosExitCritSec();
-  WinMsgSemWait(&FirstBlockReady, SEM_INDEFINITE_WAIT);
 
-  LineCount estimate = fileBuffer.totalLines;
-  if (documentHooks.documentOpened) documentHooks.documentOpened(estimate);
+  if (documentHooks.documentOpened) documentHooks.documentOpened(fileBuffer.linesAvailable);
   return 1;
 }
 
@@ -222,6 +261,20 @@ void CloseDocument() {
   FreeFileBuffer();
   searchHit = SearchHit{};
   if (documentHooks.documentClosed) documentHooks.documentClosed();
+}
+
+void ShowReadProgress() {
+  progressPosted = false;
+  HWND window = readerStatusWindow;
+  FileOffset size = fileBuffer.fileSize;
+  if (!window || !ReaderActive.IsSet() || size == 0 ||
+      Clock::now() - readStart < PROGRESS_SHOWN_AFTER)
+    return;
+  // The figure first: a long name is cut at the window's edges.
+  char text[CCHMAXPATH + 16];
+  std::snprintf(text, sizeof text, "%d%%  %s", static_cast<int>(AvailableBytes() * 100 / size),
+                fileBuffer.hostPath);
+  WinSetDlgItemText(window, ID_READING_NAME, text);
 }
 
 MRESULT READSTATDLG(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {

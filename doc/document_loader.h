@@ -8,7 +8,6 @@
 #include "platform/window.h"
 
 extern std::atomic<TID> readerThreadId;
-extern RamSemaphore FirstBlockReady;
 extern RamSemaphore ReaderStopRequest;
 extern RamSemaphore ReaderActive;
 extern HWND readingWindow;
@@ -28,12 +27,16 @@ void CloseDocument();
 // Returns when no reader runs any more.
 void StopReader();
 
+// UM_READPROGRESS reached the main window: lets the reader post the next one,
+// and once reading has taken a second, shows in the Reading window how far it got.
+void ShowReadProgress();
+
 MRESULT READSTATDLG(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 
 // What the document's extent and the window title become once a document has
 // been opened or closed; the shell installs these.
 struct DocumentHooks {
-  void (*documentOpened)(std::int64_t estimatedLines) = nullptr;
+  void (*documentOpened)(std::int64_t linesInMemory) = nullptr;
   void (*documentClosed)() = nullptr;
 };
 extern DocumentHooks documentHooks;

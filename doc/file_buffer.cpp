@@ -142,6 +142,7 @@ void ReleaseBlocks() {
   fb.currentBlock.store(0);
   fb.totalLines.store(0);
   fb.linesAvailable.store(0);
+  fb.bytesAvailable.store(0);
   ClearLongestLine();
   failureReported.store(false);
 }
@@ -312,6 +313,7 @@ void PublishBlock(std::size_t blocks, LineCount lines) {
   // The main thread reads linesAvailable first: whatever count it sees, the
   // blocks that hold those lines are already published.
   fb.availableBlocks.store(blocks, std::memory_order_release);
+  fb.bytesAvailable.store(NextBlockOffset(blocks), std::memory_order_release);
   fb.linesAvailable.store(lines, std::memory_order_release);
 }
 
@@ -335,6 +337,7 @@ void FinishFileBuffer(std::size_t blocks, LineCount lines) {
   fb.plannedBlocks.store(blocks);
   fb.totalLines.store(lines);
   fb.availableBlocks.store(blocks, std::memory_order_release);
+  fb.bytesAvailable.store(NextBlockOffset(blocks), std::memory_order_release);
   fb.linesAvailable.store(lines, std::memory_order_release);
 }
 
@@ -479,18 +482,31 @@ int GetLineText(LineNumber n, char* buffer) {
   return count;
 }
 
+FileOffset AvailableBytes() {
+  return std::min(fileBuffer.fileSize.load(), fileBuffer.bytesAvailable.load());
+}
+
+namespace {
+
+LineCount HexRowsBefore(FileOffset end) {
+  bool whole = end == fileBuffer.fileSize.load();
+  return static_cast<LineCount>(end / 16 + (whole && end % 16 ? 1 : 0));
+}
+
+}  // namespace
+
+LineCount AvailableHexRows() {
+  return HexRowsBefore(AvailableBytes());
+}
+
 int GetHexRow(LineNumber row, char* buffer) {
   FileBuffer& fb = fileBuffer;
   buffer[0] = '\0';
-  if (!fb.blockTable || row < 0 || row > static_cast<LineNumber>(~FileOffset{0} / 32)) return 0;
+  // Never read beyond the bytes in memory: the last row's tail is zeros.
+  FileOffset end = AvailableBytes();
+  if (!fb.blockTable || row < 0 || row >= HexRowsBefore(end)) return 0;
   std::size_t available = fb.availableBlocks.load(std::memory_order_acquire);
-  if (available == 0) return 0;
   FileOffset offset = static_cast<FileOffset>(row) * 16;
-  FileOffset size = fb.fileSize.load();
-  const BlockDescriptor* last = BlockEntry(available - 1);
-  // Bytes not yet (or no longer) in memory have no row: never read beyond a block.
-  FileOffset end = std::min(size, last->fileOffset + last->byteCount);
-  if (offset >= end) return 0;
   std::size_t index = BlockOfOffset(offset, available);
   if (!SelectBlock(index) || !LoadCurrentAccess()) return 0;
 

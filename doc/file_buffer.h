@@ -59,6 +59,7 @@ struct FileBuffer {
   std::atomic<std::size_t> currentBlock;
   std::atomic<LineCount> totalLines;
   std::atomic<LineCount> linesAvailable;
+  std::atomic<FileOffset> bytesAvailable;  // the end of the available blocks
   LongestLine longestLine;
 };
 
@@ -196,8 +197,17 @@ LineNumber LineAtOffset(FileOffset offset);
 // returns its length (0 for no line or a failure, with an empty text).
 int GetLineText(LineNumber n, char* buffer);
 
+// The end of the bytes in memory: fileSize once they are all in.
+FileOffset AvailableBytes();
+
+// The dump rows that can be shown: those whose 16 bytes are all in memory, and
+// the file's last, partial row once the bytes up to the end are in. A row that
+// runs past the bytes read while the file goes on is not shown with made-up
+// bytes: it waits for the next block.
+LineCount AvailableHexRows();
+
 // The dump row r into a buffer of HEX_ROW_BUFFER_SIZE bytes; returns its length
-// (60 below 4 GiB, 0 with an empty text when the row holds no available byte).
+// (60 below 4 GiB, 0 with an empty text when the row is not available).
 int GetHexRow(LineNumber row, char* buffer);
 
 // Copies longestLine's text (zero-terminated) into a buffer of

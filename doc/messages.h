@@ -10,3 +10,5 @@ inline constexpr ULONG UM_CLOSESTATUS = WM_USER + 3;  // mp1 = the status window
 inline constexpr ULONG UM_READDONE = WM_USER + 4;     // mp1 = the final line count
 inline constexpr ULONG UM_READNOMEMORY = WM_USER + 5;
 inline constexpr ULONG UM_READERROR = WM_USER + 6;
+// More blocks are in; posted by the reader at a bounded rate, never while one waits.
+inline constexpr ULONG UM_READPROGRESS = WM_USER + 7;

@@ -100,7 +100,9 @@ void ViewWindowTest::SetUp() {
   displayOptions.tabInterval = 8;
   displayOptions.lineNumbers = 0;
   fileBuffer.totalLines = 0;
+  fileBuffer.linesAvailable = 0;
   fileBuffer.fileSize = 0;
+  fileBuffer.bytesAvailable = 0;
   SetLongestLine(0);
   ASSERT_TRUE(WinRegisterClass(hab, TEST_CLASS, TestClientProc, 0, 0));
   ULONG flags = FCF_TITLEBAR | FCF_VERTSCROLL | FCF_HORZSCROLL;
@@ -115,7 +117,9 @@ void ViewWindowTest::TearDown() {
   if (frame) WinDestroyWindow(frame);
   PlatformRunUntilIdle();
   fileBuffer.totalLines = 0;
+  fileBuffer.linesAvailable = 0;
   fileBuffer.fileSize = 0;
+  fileBuffer.bytesAvailable = 0;
   SetLongestLine(0);
   hwndClient = savedClient;
   mainView = savedView;
@@ -146,7 +150,9 @@ void ViewWindowTest::SizeClient(LONG cx, LONG cy) {
 void ViewWindowTest::LoadText(LineCount lines, int length) {
   displayOptions.displayMode = DISPLAY_TEXT;
   fileBuffer.totalLines = lines;
+  fileBuffer.linesAvailable = lines;
   fileBuffer.fileSize = static_cast<FileOffset>(lines) * (length + 1);
+  fileBuffer.bytesAvailable = fileBuffer.fileSize.load();
   SetLongestLine(length);
   UpdateScrollBars(lines, TRUE, TRUE);
   UpdateScrollBars(lines, FALSE, TRUE);
@@ -156,6 +162,7 @@ void ViewWindowTest::LoadText(LineCount lines, int length) {
 void ViewWindowTest::LoadHex(FileOffset size) {
   displayOptions.displayMode = DISPLAY_HEX;
   fileBuffer.fileSize = size;
+  fileBuffer.bytesAvailable = size;
   UpdateScrollBars(0, TRUE, TRUE);
   UpdateScrollBars(0, FALSE, TRUE);
   PlatformRunUntilIdle();

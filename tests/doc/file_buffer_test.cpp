@@ -181,10 +181,13 @@ TEST_F(DocumentTest, NoDocumentAndLinesNotYetRead) {
   EXPECT_EQ(LineText(lines - 1), "0123456789abcdef");
   EXPECT_EQ(LineText(lines), "");
   EXPECT_EQ(LineText(lines * 4 - 1), "");
-  // Rows past the bytes in memory are empty, not read from beyond the block.
+  // Rows past the bytes in memory are empty, not read from beyond the block; so
+  // is the row that runs past them, whose last bytes are still in the file.
   FileOffset end = BlockEntry(0)->byteCount;
-  EXPECT_NE(HexRow(static_cast<LineNumber>((end - 1) / 16)), "");
-  EXPECT_EQ(HexRow(static_cast<LineNumber>(end / 16 + 1)), "");
+  ASSERT_NE(end % 16, 0u);
+  EXPECT_NE(HexRow(static_cast<LineNumber>(end / 16 - 1)), "");
+  EXPECT_EQ(HexRow(static_cast<LineNumber>(end / 16)), "");
+  EXPECT_EQ(AvailableHexRows(), static_cast<LineCount>(end / 16));
 }
 
 TEST_F(DocumentTest, OffsetsAndLinesCorrespond) {

@@ -117,15 +117,19 @@ TEST_F(ReaderTest, TwoChunksEndWithTheExactLineCount) {
   EXPECT_TRUE(boxes.empty());
 }
 
-TEST_F(ReaderTest, OneChunkNeedsNoFinalCount) {
+// A file of one chunk is read whole before the open returns: no reader, no
+// Reading window, no final count.
+TEST_F(ReaderTest, OneChunkIsReadAtOnce) {
   std::size_t lines;
   std::string path = MakeFile("one.txt", Lines(1000, &lines));
   ASSERT_EQ(OpenDocument(frame, path.c_str()), 1);
   EXPECT_EQ(fileBuffer.totalLines.load(), static_cast<LineCount>(lines));
-  ASSERT_TRUE(WaitUntilRead());
+  EXPECT_EQ(fileBuffer.linesAvailable.load(), static_cast<LineCount>(lines));
+  EXPECT_FALSE(ReaderActive.IsSet());
+  EXPECT_EQ(readingWindow, nullptr);
   PlatformRunUntilIdle();
   EXPECT_EQ(Count(UM_READDONE), 0);
-  EXPECT_EQ(Count(UM_CLOSESTATUS), 1);
+  EXPECT_EQ(Count(UM_CLOSESTATUS), 0);
 }
 
 TEST_F(ReaderTest, TheTailBeyondThePlannedBlocksIsRead) {

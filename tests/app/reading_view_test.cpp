@@ -1,0 +1,155 @@
+// The main view while a file is still being read: the end keys, the thumb and
+// the picture as more blocks arrive, in the text and the hex view.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "app/main_window.h"
+#include "app/options.h"
+#include "app/shell.h"
+#include "app/view_state.h"
+#include "doc/document_loader.h"
+#include "doc/file_buffer.h"
+#include "doc/messages.h"
+#include "platform/testing.h"
+#include "platform/threads.h"
+#include "tests/app/main_window_fixture.h"
+#include "view/display_metrics.h"
+
+namespace {
+
+class ReadingViewTest : public MainWindowTest {
+ protected:
+  void TearDown() override {
+    while (DosExitCritSec()) {
+    }
+    MainWindowTest::TearDown();
+  }
+
+  // "line N\n" lines up to size bytes: far more blocks than a reader gets
+  // through before the test holds it.
+  std::string BigFile(std::size_t size) {
+    std::string s;
+    s.reserve(size + 32);
+    for (lines = 0; s.size() < size; ++lines) s += "line " + std::to_string(lines) + "\n";
+    return MakeFile(s);
+  }
+
+  // Opens the file and keeps the reader from publishing more blocks: it waits
+  // at its next publication, which takes the critical section.
+  void OpenAndHoldReader(const std::string& path) {
+    ASSERT_EQ(OpenDocument(hwndFrame, path.c_str()), 1);
+    DosEnterCritSec();
+    ASSERT_TRUE(ReaderActive.IsSet());
+  }
+
+  void ReleaseReaderAndWait() {
+    DosExitCritSec();
+    ASSERT_TRUE(PlatformRunUntil([] { return !ReaderActive.IsSet(); }, 30000));
+    PlatformRunUntilIdle();
+  }
+
+  // Whether row r of the window (from the top) shows anything but the window colour.
+  bool RowShowsText(LONG row) {
+    SHORT h = displayMetrics.lineHeight;
+    LONG top = mainView.cyClient - row * h;
+    for (LONG y = top - h; y < top; ++y)
+      for (LONG x = 0; x < mainView.cxClient; x += 1)
+        if (PlatformQueryPixel(hwndClient, x, y) != windowColor) return true;
+    return false;
+  }
+
+  bool EveryRowShowsText() {
+    for (LONG row = 0; row < VisibleLines(&mainView); ++row)
+      if (!RowShowsText(row)) return false;
+    return true;
+  }
+
+  void CtrlEnd() {
+    WinSetFocus(HWND_DESKTOP, hwndClient);
+    ASSERT_TRUE(PlatformPressKeyWith(hwndClient, VK_END, KC_CTRL));
+    PlatformRunUntilIdle();
+  }
+
+  LineCount lines = 0;
+};
+
+TEST_F(ReadingViewTest, CtrlEndDuringReadingShowsTheLinesReadAndThenTheEnd) {
+  OpenAndHoldReader(BigFile(16 << 20));
+  CtrlEnd();
+  // The last lines read so far fill the window, the last of them in the bottom row.
+  LineCount available = fileBuffer.linesAvailable;
+  ASSERT_LT(available, lines);
+  EXPECT_EQ(mainView.topLine + VisibleLines(&mainView), available);
+  EXPECT_TRUE(EveryRowShowsText());
+  // So does the thumb let go at the bottom of the bar, after a trip to the top.
+  WinSetFocus(HWND_DESKTOP, hwndClient);
+  PlatformPressKeyWith(hwndClient, VK_HOME, KC_CTRL);
+  PlatformRunUntilIdle();
+  WinSendMsg(hwndClient, WM_VSCROLL, 0, MPFROM2SHORT(mainView.vScrollMax, SB_SLIDERPOSITION));
+  PlatformRunUntilIdle();
+  EXPECT_EQ(mainView.topLine + VisibleLines(&mainView), available);
+  EXPECT_TRUE(EveryRowShowsText());
+
+  ReleaseReaderAndWait();
+  // The view stays on the lines it showed, and they are still drawn.
+  EXPECT_EQ(mainView.topLine + VisibleLines(&mainView), available);
+  EXPECT_TRUE(EveryRowShowsText());
+  EXPECT_EQ(mainView.lineCount, lines);
+
+  CtrlEnd();
+  LineNumber bottom = mainView.topLine + VisibleLines(&mainView) - 1;
+  EXPECT_EQ(bottom, lines - 1);
+  char text[LINE_TEXT_BUFFER_SIZE];
+  GetLineText(bottom, text);
+  EXPECT_EQ(std::string(text), "line " + std::to_string(lines - 1));
+  EXPECT_TRUE(EveryRowShowsText());
+}
+
+// Rows past the bytes read stay empty until they arrive, and are then drawn
+// without a key press.
+TEST_F(ReadingViewTest, HexCtrlEndDuringReadingShowsTheRowsReadAndThoseThatFollow) {
+  displayOptions.displayMode = DISPLAY_HEX;
+  OpenAndHoldReader(BigFile(16 << 20));
+  CtrlEnd();
+  // The last whole row read so far stands in the middle.
+  FileOffset inMemory = NextBlockOffset(fileBuffer.availableBlocks);
+  LONG visible = VisibleLines(&mainView);
+  EXPECT_EQ(mainView.topLine + visible / 2, static_cast<LineNumber>(inMemory / 16));
+  for (LONG row = 0; row < visible / 2; ++row) EXPECT_TRUE(RowShowsText(row)) << row;
+  EXPECT_FALSE(RowShowsText(visible - 1));
+
+  ReleaseReaderAndWait();
+  EXPECT_TRUE(EveryRowShowsText());
+  CtrlEnd();
+  FileOffset size = fileBuffer.fileSize;
+  EXPECT_EQ(mainView.topLine + visible / 2, static_cast<LineNumber>(size / 16));
+  LONG lastRow = static_cast<LONG>((size - 1) / 16 - mainView.topLine);
+  EXPECT_TRUE(RowShowsText(lastRow));
+  EXPECT_FALSE(RowShowsText(lastRow + 1));
+}
+
+// Reading that has taken a second shows in the Reading window how far it got.
+TEST_F(ReadingViewTest, ALongReadShowsHowFarItGot) {
+  std::string path = BigFile(16 << 20);
+  OpenAndHoldReader(path);
+  HWND reading = readingWindow;
+  auto text = [&] {
+    char buffer[CCHMAXPATH + 16];
+    WinQueryWindowText(WinWindowFromID(reading, 111), sizeof buffer, buffer);
+    return std::string(buffer);
+  };
+  WinPostMsg(hwndClient, UM_READPROGRESS, 0, 0);
+  PlatformRunUntilIdle();
+  EXPECT_EQ(text(), path);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1050));
+  WinPostMsg(hwndClient, UM_READPROGRESS, 0, 0);
+  PlatformRunUntilIdle();
+  int percent = static_cast<int>(AvailableBytes() * 100 / fileBuffer.fileSize.load());
+  EXPECT_LT(percent, 100);
+  EXPECT_EQ(text(), std::to_string(percent) + "%  " + path);
+}
+
+}  // namespace
