@@ -7,7 +7,6 @@
 #include <thread>
 
 #include "app/main_window.h"
-#include "app/options.h"
 #include "app/shell.h"
 #include "app/view_state.h"
 #include "doc/document_loader.h"
@@ -15,6 +14,7 @@
 #include "doc/messages.h"
 #include "platform/testing.h"
 #include "platform/threads.h"
+#include "settings/options.h"
 #include "tests/app/main_window_fixture.h"
 #include "view/display_metrics.h"
 
