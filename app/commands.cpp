@@ -5,6 +5,7 @@
 #include "app/main_window.h"
 #include "app/shell.h"
 #include "app/view_state.h"
+#include "dialogs/open_dialog.h"
 #include "dialogs/save_options_dialog.h"
 #include "dialogs/tab_dialog.h"
 #include "doc/document_loader.h"
@@ -117,6 +118,9 @@ void DoCommand(HWND hwnd, USHORT command) {
       break;
     case IDM_FONT:
       WinDlgBox(HWND_DESKTOP, hwnd, FONTDLG, NULLHANDLE, IDD_FONT, nullptr);
+      break;
+    case IDM_OPEN:
+      WinDlgBox(HWND_DESKTOP, hwnd, OPENDLG, NULLHANDLE, IDD_OPEN, nullptr);
       break;
     case IDM_FILEINFO:
       WinDlgBox(HWND_DESKTOP, hwnd, FILEINFODLG, NULLHANDLE, IDD_FILEINFO, nullptr);

@@ -7,6 +7,7 @@
 #include "platform/dialog.h"
 #include "resources/dialog_templates_fileinfo.h"
 #include "resources/dialog_templates_fonts.h"
+#include "resources/dialog_templates_open.h"
 #include "resources/dialog_templates_options.h"
 #include "resources/ids.h"
 
@@ -26,6 +27,7 @@ const DialogTemplate PROGRAM_DIALOGS[] = {
     TAB_DIALOG_TEMPLATE,
     SAVE_OPTIONS_DIALOG_TEMPLATE,
     FILE_INFO_DIALOG_TEMPLATE,
+    OPEN_DIALOG_TEMPLATE,
 };
 
 const std::size_t PROGRAM_DIALOG_COUNT = std::size(PROGRAM_DIALOGS);

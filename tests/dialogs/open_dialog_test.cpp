@@ -1,0 +1,314 @@
+// The Open dialog on the program's main window and a temporary tree, driven as a
+// user drives it: moving between directories, patterns, typed names, and what
+// the next Open remembers.
+#include "dialogs/open_dialog.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "resources/dialog_templates_open.h"
+#include "resources/ids.h"
+#include "tests/app/main_window_fixture.h"
+#include "tests/support/dialog_script.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Names = std::vector<std::string>;
+
+Names Items(HWND dlg, USHORT id) {
+  Names items;
+  auto count = static_cast<SHORT>(WinSendDlgItemMsg(dlg, id, LM_QUERYITEMCOUNT, 0, 0));
+  for (SHORT i = 0; i < count; ++i) {
+    char text[CCHMAXPATH];
+    WinSendDlgItemMsg(dlg, id, LM_QUERYITEMTEXT, MPFROM2SHORT(static_cast<USHORT>(i), sizeof text),
+                      MPFROMP(text));
+    items.push_back(text);
+  }
+  return items;
+}
+
+LONG Selected(HWND dlg, USHORT id) {
+  return static_cast<SHORT>(
+      SHORT1FROMMR(WinSendDlgItemMsg(dlg, id, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), 0)));
+}
+
+LONG IndexOf(HWND dlg, USHORT id, const char* text) {
+  return static_cast<SHORT>(SHORT1FROMMR(WinSendDlgItemMsg(
+      dlg, id, LM_SEARCHSTRING, MPFROM2SHORT(LSS_CASESENSITIVE, static_cast<USHORT>(LIT_FIRST)),
+      MPFROMP(text))));
+}
+
+// One click on an item, as the user gives it.
+void Click(HWND dlg, USHORT id, const char* text) {
+  LONG item = IndexOf(dlg, id, text);
+  ASSERT_GE(item, 0) << text;
+  WinSendDlgItemMsg(dlg, id, LM_SELECTITEM, MPFROMSHORT(static_cast<SHORT>(item)), TRUE);
+}
+
+void DoubleClick(HWND dlg, USHORT id, const char* text) {
+  Click(dlg, id, text);
+  WinSendMsg(dlg, WM_CONTROL, MPFROM2SHORT(id, LN_ENTER), MPFROMHWND(WinWindowFromID(dlg, id)));
+}
+
+// Typing a name into the field and pressing Enter.
+void Type(HWND dlg, const char* text) {
+  WinSetDlgItemText(dlg, IDE_OPENNAME, text);
+  PressButton(dlg, DID_OK);
+}
+
+class OpenDialogTest : public MainWindowTest {
+ protected:
+  void SetUp() override {
+    MainWindowTest::SetUp();
+    saved = fs::current_path();
+    char pattern[] = "/tmp/scanlet-13-open-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    root = fs::canonical(pattern).string();
+    fs::create_directories(root + "/sub/deeper");
+    fs::create_directory(root + "/Beta");
+    for (const char* name : {"notes.txt", "b.TXT", "a.log", "README", ".hidden"})
+      std::ofstream(root + "/" + name) << name << "\n";
+    std::ofstream(root + "/sub/name.txt") << "in sub\n";
+    std::ofstream(root + "/sub/other.c") << "c\n";
+    ASSERT_EQ(chdir(root.c_str()), 0);
+    std::strcpy(openPattern, "*.*");
+    openPath[0] = '\0';
+    driveSel = dirSel = fileSel = -1;
+  }
+  void TearDown() override {
+    MainWindowTest::TearDown();
+    fs::current_path(saved);
+    fs::remove_all(root);
+  }
+
+  ULONG Run(std::function<void(HWND)> script) {
+    return RunDialog(OPENDLG, IDD_OPEN, hwndClient, std::move(script));
+  }
+
+  // What the next Open shows at once.
+  struct View {
+    std::string directory;
+    Names dirs, files;
+    LONG file;
+    std::string entry;
+  };
+  View NextOpen() {
+    View v;
+    Run([&](HWND dlg) {
+      v = {ItemText(dlg, IDT_OPENDIR), Items(dlg, IDL_OPENDIRS), Items(dlg, IDL_OPENFILES),
+           Selected(dlg, IDL_OPENFILES), ItemText(dlg, IDE_OPENNAME)};
+      PressButton(dlg, DID_CANCEL);
+    });
+    return v;
+  }
+
+  std::string Cwd() { return fs::current_path().string(); }
+
+  fs::path saved;
+  std::string root;
+};
+
+TEST_F(OpenDialogTest, OpensOnTheCurrentDirectoryWithEverythingListed) {
+  Run([&](HWND dlg) {
+    EXPECT_EQ(ItemText(dlg, IDT_OPENDIR), root);
+    EXPECT_EQ(Items(dlg, IDL_OPENDRIVES), Names{"C:"});
+    EXPECT_EQ(Items(dlg, IDL_OPENDIRS), (Names{"..", "Beta", "sub"}));
+    EXPECT_EQ(Items(dlg, IDL_OPENFILES),
+              (Names{".hidden", "a.log", "b.TXT", "notes.txt", "README"}));
+    EXPECT_EQ(ItemText(dlg, IDE_OPENNAME), "*.*");
+    EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), WinWindowFromID(dlg, IDE_OPENNAME));
+    for (USHORT id : {IDL_OPENDRIVES, IDL_OPENDIRS, IDL_OPENFILES})
+      EXPECT_EQ(Selected(dlg, id), -1);
+    SWP f, d;
+    WinQueryWindowPos(hwndFrame, &f);
+    WinQueryWindowPos(dlg, &d);
+    EXPECT_EQ(d.x, f.x + f.cx / 2 - d.cx / 2);
+    PressButton(dlg, DID_CANCEL);
+  });
+}
+
+TEST_F(OpenDialogTest, DoubleClicksMoveDownAndUpAndPutThePatternBack) {
+  Run([&](HWND dlg) {
+    WinSetDlgItemText(dlg, IDE_OPENNAME, "typed");
+    DoubleClick(dlg, IDL_OPENDIRS, "sub");
+    EXPECT_EQ(Cwd(), root + "/sub");
+    EXPECT_EQ(ItemText(dlg, IDT_OPENDIR), root + "/sub");
+    EXPECT_EQ(Items(dlg, IDL_OPENDIRS), (Names{"..", "deeper"}));
+    EXPECT_EQ(Items(dlg, IDL_OPENFILES), (Names{"name.txt", "other.c"}));
+    EXPECT_EQ(Selected(dlg, IDL_OPENDIRS), -1);  // the entered position means nothing here
+    EXPECT_EQ(ItemText(dlg, IDE_OPENNAME), "*.*");
+    DoubleClick(dlg, IDL_OPENDIRS, "..");
+    EXPECT_EQ(Cwd(), root);
+    EXPECT_EQ(Items(dlg, IDL_OPENDIRS), (Names{"..", "Beta", "sub"}));
+    DoubleClick(dlg, IDL_OPENDRIVES, "C:");
+    EXPECT_EQ(Cwd(), root);
+    EXPECT_EQ(Selected(dlg, IDL_OPENDRIVES), 0);
+    PressButton(dlg, DID_CANCEL);
+  });
+  EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(OpenDialogTest, PatternListsOnlyMatchesAndStays) {
+  Run([&](HWND dlg) {
+    Type(dlg, "*.txt");
+    EXPECT_EQ(Items(dlg, IDL_OPENFILES), (Names{"b.TXT", "notes.txt"}));  // case ignored
+    EXPECT_EQ(ItemText(dlg, IDE_OPENNAME), "*.txt");
+    Type(dlg, "sub/*.c");  // a directory part and a pattern
+    EXPECT_EQ(Cwd(), root + "/sub");
+    EXPECT_EQ(Items(dlg, IDL_OPENFILES), Names{"other.c"});
+    EXPECT_EQ(ItemText(dlg, IDE_OPENNAME), "sub/*.c");
+    PressButton(dlg, DID_CANCEL);
+  });
+  EXPECT_STREQ(openPattern, "*.c");
+  EXPECT_TRUE(boxes.empty());
+  View next = NextOpen();
+  EXPECT_EQ(next.directory, root + "/sub");
+  EXPECT_EQ(next.files, Names{"other.c"});
+  EXPECT_EQ(next.entry, "*.c");
+}
+
+TEST_F(OpenDialogTest, TypedNamesAndWhatTheyLeaveCurrent) {
+  const struct {
+    const char* typed;
+    const char* box;      // "" for none
+    const char* opened;   // the document afterwards, relative to root; "" for none
+    const char* current;  // the current directory afterwards, relative to root
+    bool ended;
+  } cases[] = {
+      {"notes.txt", "", "/notes.txt", "", true},
+      {"sub/name.txt", "", "/sub/name.txt", "/sub", true},
+      {"sub\\name.txt", "", "/sub/name.txt", "/sub", true},
+      {"sub", "Cannot open sub", "", "/sub", false},
+      {"", "Cannot open ", "", "", false},
+      {"C:", "Cannot open C:", "", "", false},
+      {"sub/", "Cannot open sub", "", "/sub", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    ASSERT_EQ(chdir(root.c_str()), 0);
+    CloseDocument();
+    boxes.clear();
+    bool ended = true;
+    Run([&](HWND dlg) {
+      Type(dlg, c.typed);
+      ended = !WinIsWindowVisible(dlg);
+      if (!ended) {
+        // The lists show where the name led.
+        EXPECT_EQ(ItemText(dlg, IDT_OPENDIR), root + c.current);
+        EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), WinWindowFromID(dlg, IDE_OPENNAME));
+        PressButton(dlg, DID_CANCEL);
+      }
+    });
+    EXPECT_EQ(ended, c.ended);
+    EXPECT_EQ(Cwd(), root + c.current);
+    EXPECT_EQ(std::string(fileBuffer.hostPath), c.opened[0] ? root + c.opened : "");
+    if (c.box[0]) {
+      ASSERT_EQ(boxes.size(), 1u);
+      EXPECT_EQ(boxes[0].text, c.box);
+      EXPECT_EQ(boxes[0].style, MB_OK | MB_ICONEXCLAMATION);
+    } else {
+      EXPECT_TRUE(boxes.empty()) << boxes[0].text;
+    }
+  }
+}
+
+TEST_F(OpenDialogTest, DoubleClickedFileOpensAndIsHighlightedNextTime) {
+  EXPECT_EQ(Run([&](HWND dlg) {
+              Click(dlg, IDL_OPENFILES, "notes.txt");
+              EXPECT_EQ(ItemText(dlg, IDE_OPENNAME), "notes.txt");
+              DoubleClick(dlg, IDL_OPENFILES, "notes.txt");
+            }),
+            1u);
+  EXPECT_EQ(std::string(fileBuffer.hostPath), root + "/notes.txt");
+  View next = NextOpen();
+  // Cancel forgets the file: only the first Open after opening highlights it.
+  ASSERT_GE(next.file, 0);
+  EXPECT_EQ(next.files[static_cast<std::size_t>(next.file)], "notes.txt");
+  EXPECT_EQ(NextOpen().file, -1);
+
+  // A typed name found in the list is remembered the same way.
+  Run([&](HWND dlg) { Type(dlg, "README"); });
+  next = NextOpen();
+  ASSERT_GE(next.file, 0);
+  EXPECT_EQ(next.files[static_cast<std::size_t>(next.file)], "README");
+  // One opened in another directory is not: the list was not of its directory.
+  ASSERT_EQ(chdir(root.c_str()), 0);
+  Run([&](HWND dlg) { Type(dlg, "sub/name.txt"); });
+  EXPECT_EQ(NextOpen().file, -1);
+}
+
+TEST_F(OpenDialogTest, RememberedDirectoryOrDriveIsActedOnByAPattern) {
+  Run([&](HWND dlg) {
+    Click(dlg, IDL_OPENDIRS, "sub");
+    WinSendDlgItemMsg(dlg, IDL_OPENDIRS, LM_SELECTITEM, MPFROMSHORT(LIT_NONE), FALSE);
+    EXPECT_EQ(dirSel, IndexOf(dlg, IDL_OPENDIRS, "sub"));
+    Type(dlg, "*.txt");
+    EXPECT_EQ(Cwd(), root + "/sub");
+    EXPECT_EQ(Items(dlg, IDL_OPENFILES), Names{"name.txt"});
+    EXPECT_EQ(Selected(dlg, IDL_OPENDIRS), -1);
+    EXPECT_EQ(dirSel, -1);
+
+    Click(dlg, IDL_OPENDRIVES, "C:");
+    EXPECT_EQ(driveSel, 0);
+    Type(dlg, "*.c");
+    EXPECT_EQ(Items(dlg, IDL_OPENFILES), Names{"other.c"});
+    EXPECT_EQ(Selected(dlg, IDL_OPENDRIVES), -1);
+    EXPECT_EQ(driveSel, -1);
+    PressButton(dlg, DID_CANCEL);
+  });
+  EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(OpenDialogTest, CancelKeepsTheDirectoryForTheNextOpen) {
+  Run([&](HWND dlg) {
+    DoubleClick(dlg, IDL_OPENDIRS, "Beta");
+    PressButton(dlg, DID_CANCEL);
+  });
+  EXPECT_EQ(Cwd(), root + "/Beta");
+  View next = NextOpen();
+  EXPECT_EQ(next.directory, root + "/Beta");
+  EXPECT_EQ(next.dirs, Names{".."});
+  EXPECT_TRUE(next.files.empty());
+}
+
+TEST_F(OpenDialogTest, DirectoryThatVanishedOrLoopsIsReportedAndLeavesTheListing) {
+  fs::create_directory(root + "/gone");
+  fs::create_symlink("loop", root + "/loop");  // a link to itself
+  Run([&](HWND dlg) {
+    Names files = Items(dlg, IDL_OPENFILES);
+    EXPECT_NE(std::find(files.begin(), files.end(), "loop"), files.end());
+    fs::remove(root + "/gone");
+    DoubleClick(dlg, IDL_OPENDIRS, "gone");
+    EXPECT_EQ(Cwd(), root);
+    EXPECT_EQ(Selected(dlg, IDL_OPENDIRS), -1);
+    EXPECT_EQ(ItemText(dlg, IDE_OPENNAME), "*.*");
+    PressButton(dlg, DID_CANCEL);
+  });
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text.substr(0, boxes[0].text.find('\n')), "Cannot access directory gone");
+  EXPECT_NE(boxes[0].text.find('\n'), std::string::npos);  // and the system's reason
+
+  // The current directory itself removed: a box, no crash, and the dialog still works.
+  fs::create_directory(root + "/doomed");
+  ASSERT_EQ(chdir((root + "/doomed").c_str()), 0);
+  fs::remove(root + "/doomed");
+  boxes.clear();
+  Run([&](HWND dlg) {
+    EXPECT_EQ(boxes.size(), 1u);
+    Type(dlg, (root + "/*.log").c_str());
+    EXPECT_EQ(Items(dlg, IDL_OPENFILES), Names{"a.log"});
+    PressButton(dlg, DID_CANCEL);
+  });
+  ASSERT_GE(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text.substr(0, boxes[0].text.find('\n')), "Cannot access drive C");
+}
+
+}  // namespace
