@@ -132,6 +132,9 @@ MRESULT WNDPROC(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_COMMAND:
       DoCommand(hwnd, SHORT1FROMMP(mp1));
       return 0;
+    case WM_DROPFILE:
+      OpenNamedFile(static_cast<const char*>(PVOIDFROMMP(mp1)));
+      return 0;
     case WM_VSCROLL:
       OnVerticalScroll(hwnd, mp2);
       return 0;

@@ -132,6 +132,7 @@ int InitApplication() {
   if (!hwndFrame) return 0;
   hwndMenu = WinWindowFromID(hwndFrame, FID_MENU);
   SetDocumentWindows(hwndFrame, hwndClient);
+  WinAcceptDrops(hwndClient, TRUE);
   documentHooks = DocumentHooks{OnDocumentOpened, OnDocumentClosed};
   FontStartUp(hwndFrame);
   fontChangedHook = OnFontChanged;
@@ -163,24 +164,23 @@ int InitApplication() {
   return 1;
 }
 
-void OpenCommandLineFile(const std::string& candidate) {
+int OpenNamedFile(const std::string& candidate) {
   // The resolver reads a backslash as a separator and "X:" as a drive: a name
   // that exists on the host exactly as given would otherwise open another file.
   bool readsOtherwise = candidate.find('\\') != std::string::npos ||
                         (candidate.size() >= 2 && candidate[1] == ':');
   static char hostPath[CCHMAXPATH];
-  if (readsOtherwise && FullHostPath(candidate.c_str(), hostPath, sizeof hostPath)) {
-    if (!OpenDocumentAt(hwndFrame, hostPath, hostPath)) UpdateTitle();
-    return;
-  }
-  if (!candidate.empty()) {
-    static char path[RESOLVE_PATH_SIZE];
-    std::string name = candidate;
-    if (ResolveFileName(hwndClient, path, sizeof path, name.data()) == RESOLVE_FILE &&
-        OpenDocument(hwndFrame, path))
-      return;
-  }
-  UpdateTitle();
+  if (readsOtherwise && FullHostPath(candidate.c_str(), hostPath, sizeof hostPath))
+    return OpenDocumentAt(hwndFrame, hostPath, hostPath);
+  if (candidate.empty()) return 0;
+  static char path[RESOLVE_PATH_SIZE];
+  std::string name = candidate;
+  return ResolveFileName(hwndClient, path, sizeof path, name.data()) == RESOLVE_FILE &&
+         OpenDocument(hwndFrame, path);
+}
+
+void OpenCommandLineFile(const std::string& candidate) {
+  if (!OpenNamedFile(candidate)) UpdateTitle();
 }
 
 void RunMessageLoop() {

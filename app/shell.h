@@ -33,6 +33,10 @@ const char* UsageText();
 
 // The start-up sequence; 1 on success, 0 when a class or the frame cannot be made.
 int InitApplication();
+// Opens a file named by the user (the command line, a file dropped on the
+// window): a name that exists on the host exactly as given is opened as it is,
+// any other goes through the resolver. 1 when it is open, 0 after its message.
+int OpenNamedFile(const std::string& candidate);
 // Opens the command-line file, or shows the untitled title.
 void OpenCommandLineFile(const std::string& candidate);
 // Dispatches messages until WM_QUIT arrives and QueryExit lets the program end.

@@ -41,3 +41,11 @@ COLOR PlatformQueryPixel(HWND hwnd, LONG x, LONG y);
 // Presses and releases a key with KC_SHIFT / KC_CTRL / KC_ALT as the user does:
 // accelerators and menu mnemonics see it first, then the window with the focus.
 BOOL PlatformPressKeyWith(HWND hwnd, USHORT virtualKey, USHORT kcFlags, char character = 0);
+
+// Drags a text/uri-list onto the window's top-level window and drops it, as a file
+// manager does; TRUE when the window took the drop.
+BOOL PlatformDropUriList(HWND hwnd, const std::string& uriList);
+
+// Turns the mouse wheel over the window by dx, dy (120 a notch; dx is the
+// horizontal wheel) with KC_SHIFT / KC_CTRL held.
+BOOL PlatformTurnWheel(HWND hwnd, int dx, int dy, USHORT kcFlags);

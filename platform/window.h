@@ -39,6 +39,9 @@ inline constexpr ULONG WM_BUTTON1DOWN = 0x0071;
 inline constexpr ULONG WM_BUTTON1UP = 0x0072;
 inline constexpr ULONG WM_BUTTON1DBLCLK = 0x0073;
 inline constexpr ULONG WM_CHAR = 0x007A;
+// A file dropped from the desktop on a window that accepts drops (WinAcceptDrops):
+// mp1 is the host path of the first item dropped, valid during the call.
+inline constexpr ULONG WM_DROPFILE = 0x0FF0;
 inline constexpr ULONG WM_USER = 0x1000;
 
 // WM_CALCVALIDRECTS results.
@@ -339,6 +342,9 @@ BOOL WinSetWindowPos(HWND hwnd, HWND insertBehind, LONG x, LONG y, LONG cx, LONG
 BOOL WinQueryWindowPos(HWND hwnd, SWP* swp);
 BOOL WinQueryWindowRect(HWND hwnd, RECTL* rect);
 BOOL WinShowWindow(HWND hwnd, BOOL show);
+// Lets the desktop drop files on the window's top-level window; each drop of a
+// local file sends WM_DROPFILE to hwnd, anything else is refused.
+BOOL WinAcceptDrops(HWND hwnd, BOOL accept);
 BOOL WinIsWindowVisible(HWND hwnd);
 BOOL WinEnableWindow(HWND hwnd, BOOL enable);
 BOOL WinIsWindowEnabled(HWND hwnd);

@@ -1,7 +1,8 @@
-// Keys as the desktop delivers them, for tests: the shortcut map (accelerators,
+// Keys and the wheel as the desktop delivers them, for tests: the shortcut map (accelerators,
 // menu mnemonics) is asked first, as for a key from the keyboard.
 #include <QApplication>
 #include <QKeyEvent>
+#include <QWheelEvent>
 #include <QPointer>
 
 #include "platform/qt/window_record.h"
@@ -56,5 +57,18 @@ BOOL PlatformPressKeyWith(HWND hwnd, USHORT virtualKey, USHORT kcFlags, char cha
   if (!guard) return TRUE;
   QKeyEvent release(QEvent::KeyRelease, key, mods, text);
   QApplication::sendEvent(target, &release);
+  return TRUE;
+}
+
+BOOL PlatformTurnWheel(HWND hwnd, int dx, int dy, USHORT kcFlags) {
+  WindowRecord* w = Resolve(hwnd);
+  if (!w || !w->widget) return FALSE;
+  Qt::KeyboardModifiers mods;
+  if (kcFlags & KC_SHIFT) mods |= Qt::ShiftModifier;
+  if (kcFlags & KC_CTRL) mods |= Qt::ControlModifier;
+  QPointF centre = QRectF(w->widget->rect()).center();
+  QWheelEvent wheel(centre, w->widget->mapToGlobal(centre), QPoint(), QPoint(dx, dy),
+                    Qt::NoButton, mods, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(w->widget, &wheel);
   return TRUE;
 }

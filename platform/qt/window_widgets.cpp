@@ -70,14 +70,22 @@ void WindowWidget::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 // The wheel moves by lines, as the scroll bar's arrows do.
+// Line steps: three a notch. The horizontal wheel, and the vertical one with Shift
+// held, scroll sideways, as this desktop's programs do.
 void WindowWidget::wheelEvent(QWheelEvent* event) {
   HWND frame = FrameOf(hwnd_);
   if (!frame || !IsLive(hwnd_)) return;
-  int steps = event->angleDelta().y() / 40;
-  if (steps == 0) steps = event->angleDelta().y() > 0 ? 1 : (event->angleDelta().y() < 0 ? -1 : 0);
-  USHORT cmd = steps > 0 ? SB_LINEUP : SB_LINEDOWN;
+  QPoint delta = event->angleDelta();
+  bool sideways = delta.x() != 0 || (event->modifiers() & Qt::ShiftModifier);
+  int amount = delta.x() != 0 ? delta.x() : delta.y();
+  int steps = amount / 40;
+  if (steps == 0) steps = amount > 0 ? 1 : (amount < 0 ? -1 : 0);
+  ULONG msg = sideways ? WM_HSCROLL : WM_VSCROLL;
+  USHORT bar = sideways ? FID_HORZSCROLL : FID_VERTSCROLL;
+  USHORT cmd = sideways ? (steps > 0 ? SB_LINELEFT : SB_LINERIGHT)
+                        : (steps > 0 ? SB_LINEUP : SB_LINEDOWN);
   for (int i = 0; i < std::abs(steps); ++i)
-    WinPostMsg(hwnd_, WM_VSCROLL, MPFROMSHORT(FID_VERTSCROLL), MPFROM2SHORT(0, cmd));
+    WinPostMsg(hwnd_, msg, MPFROMSHORT(bar), MPFROM2SHORT(0, cmd));
   event->accept();
 }
 

@@ -51,6 +51,30 @@ TEST_F(NavigationKeysTest, KeysMoveTheViewAsTheTableSays) {
   }
 }
 
+// Three lines or steps a notch; the horizontal wheel and Shift with the vertical
+// one go sideways.
+TEST_F(NavigationKeysTest, TheWheelScrollsDownUpAndSideways) {
+  struct Case {
+    int dx, dy;
+    USHORT flags;
+    LineNumber top;
+    SHORT left;
+  } cases[] = {
+      {0, -120, 0, 33, 80},        {0, 120, 0, 27, 80},        {0, -240, 0, 36, 80},
+      {0, -120, KC_SHIFT, 30, 104}, {0, 120, KC_SHIFT, 30, 56}, {-120, 0, 0, 30, 104},
+      {120, 0, 0, 30, 56},
+  };
+  LoadText(100, 100);
+  for (const Case& c : cases) {
+    VScroll(SB_SLIDERPOSITION, 30);
+    HScroll(SB_SLIDERPOSITION, 80);
+    EXPECT_TRUE(PlatformTurnWheel(client, c.dx, c.dy, c.flags));
+    PlatformRunUntilIdle();
+    EXPECT_EQ(mainView.topLine, c.top) << c.dx << "," << c.dy << " flags " << c.flags;
+    EXPECT_EQ(mainView.hScrollPos, c.left) << c.dx << "," << c.dy << " flags " << c.flags;
+  }
+}
+
 TEST_F(NavigationKeysTest, OtherKeysAndReleasesAreLeftAlone) {
   LoadText(100, 100);
   VScroll(SB_SLIDERPOSITION, 30);

@@ -150,6 +150,40 @@ TEST_F(ShellTest, ACommandLineNameThatExistsAsGivenIsOpenedAsGiven) {
   std::filesystem::remove_all(dir);
 }
 
+TEST_F(ShellTest, ADroppedLocalFileOpensAndAnythingElseIsRefused) {
+  char pattern[] = "/tmp/scanlet-drop-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  std::string dir = pattern;
+  std::string first = dir + "/first one.txt", second = dir + "/second.txt";
+  for (const std::string& name : {first, second}) {
+    FILE* f = std::fopen(name.c_str(), "w");
+    std::fputs("dropped\n", f);
+    std::fclose(f);
+  }
+  // Several files: the first opens; a file manager escapes the space.
+  std::string uris = "file://" + dir + "/first%20one.txt\r\nfile://" + second + "\r\n";
+  EXPECT_TRUE(PlatformDropUriList(hwndClient, uris));
+  PlatformRunUntilIdle();
+  EXPECT_EQ(TitleBarText(), "Scanlet - " + first);
+  EXPECT_TRUE(boxes.empty());
+
+  // Not a local file, or a list that starts with one: refused, the document stays.
+  for (const char* other : {"https://example.org/notes.txt\r\n", "mailto:someone@example.org\r\n"}) {
+    EXPECT_FALSE(PlatformDropUriList(hwndClient, other)) << other;
+    EXPECT_EQ(TitleBarText(), "Scanlet - " + first);
+  }
+  // A local file that is gone: its message, and the document stays.
+  std::remove(second.c_str());
+  EXPECT_TRUE(PlatformDropUriList(hwndClient, "file://" + second + "\r\n"));
+  PlatformRunUntilIdle();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "Cannot open " + second + "\nNo such file or directory");
+  EXPECT_EQ(TitleBarText(), "Scanlet - " + first);
+  CloseDocument();
+  std::remove(first.c_str());
+  rmdir(dir.c_str());
+}
+
 TEST_F(ShellTest, LongNamesAreCutToTheTitleAndTaskListFields) {
   std::string name = "C:\\" + std::string(97, 'n');
   std::strcpy(fileBuffer.documentName, name.c_str());
