@@ -2,6 +2,7 @@
 // its id, and each pull-down shows the state of the document and the view.
 #include "app/commands.h"
 
+#include "app/help_window.h"
 #include "app/main_window.h"
 #include "app/shell.h"
 #include "app/view_state.h"
@@ -20,7 +21,6 @@
 #include "settings/options.h"
 #include "view/display_metrics.h"
 #include "view/font_dialog.h"
-#include "app/help_window.h"
 #include "view/selection_state.h"
 
 namespace {
@@ -47,17 +47,18 @@ void InvalidateIfLoaded(HWND hwnd) {
 void SwitchToText() {
   displayOptions.displayMode = DISPLAY_TEXT;
   LineCount lines = fileBuffer.linesAvailable;
-  SetLineCount(&mainView, lines);
-  SetTopLine(LineAtOffset(static_cast<FileOffset>(mainView.topLine) * 16), PLACE_TOP);
+  SetLineCount(&mainView, ViewRowsOf(lines));
+  SetTopLine(ViewRowOf(LineAtOffset(OffsetOfRow(HexRowOf(mainView.topLine)))), PLACE_TOP);
   UpdateScrollBars(lines, FALSE, TRUE);
 }
 
 void SwitchToHex() {
   displayOptions.displayMode = DISPLAY_HEX;
-  LineCount rows = AvailableHexRows() + 1;
-  SetLineCount(&mainView, rows);
-  SetTopLine(static_cast<LineNumber>(LineOffset(mainView.topLine) / 16), PLACE_TOP);
-  UpdateScrollBars(rows, FALSE, TRUE);
+  HexRowCount rows = AvailableHexRows() + HexRowCount{1};
+  SetLineCount(&mainView, ViewRowsOf(rows));
+  SetTopLine(ViewRowOf(RowOfOffset(LineOffset(LineOf(mainView.topLine)))), PLACE_TOP);
+  // In hex display the ranges come from the bytes in memory; the count is not used.
+  UpdateScrollBars(LinesOf(mainView.lineCount), FALSE, TRUE);
 }
 
 void ToggleMark(HWND hwnd) {
@@ -75,8 +76,8 @@ void ToggleMark(HWND hwnd) {
 
 void Clear(HWND hwnd) {
   CloseDocument();
-  fileBuffer.totalLines = 0;
-  UpdateScrollBars(0, TRUE, TRUE);
+  fileBuffer.totalLines = LineCount{0};
+  UpdateScrollBars(LineCount{0}, TRUE, TRUE);
   UpdateTitle();
   WinInvalidateRect(hwnd, nullptr, FALSE);
 }

@@ -4,6 +4,7 @@
 #include "app/main_window.h"
 
 #include "app/commands.h"
+#include "app/help_window.h"
 #include "app/navigation_keys.h"
 #include "app/shell.h"
 #include "app/view_state.h"
@@ -13,7 +14,6 @@
 #include "platform/graphics.h"
 #include "platform/resources.h"
 #include "view/display_metrics.h"
-#include "app/help_window.h"
 #include "view/paint_text.h"
 #include "view/selection_state.h"
 
@@ -90,8 +90,10 @@ void OnClose(HWND hwnd) {
 void OnPaint(HWND hwnd) {
   RECTL update;
   HPS hps = WinBeginPaint(hwnd, nullptr, &update);
-  PaintText(hps, update, mainView, ViewColors{windowTextColor, windowColor, staticTextColor});
+  LONG width =
+      PaintText(hps, update, mainView, ViewColors{windowTextColor, windowColor, staticTextColor});
   WinEndPaint(hps);
+  if (width > 0) SetHorizontalExtent(&mainView, width);
 }
 
 // Failures that arrive while a read message is shown are the same failure
@@ -197,7 +199,7 @@ MRESULT WNDPROC(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       ShowReadProgress();
       return 0;
     case UM_READDONE:
-      ExtendDocument(LONGFROMMP(mp1));
+      ExtendDocument(LineCount(LONGFROMMP(mp1)));
       return 0;
     case UM_READNOMEMORY:
       ShowReadMessage(hwnd, STRING_READ_NO_MEMORY);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/help_window.h"
 #include "app/main_window.h"
 #include "app/view_state.h"
 #include "dialogs/resolve_file_name.h"
@@ -22,7 +23,6 @@
 #include "resources/version.h"
 #include "settings/options.h"
 #include "view/fonts.h"
-#include "app/help_window.h"
 
 HAB hab = 0;
 HMQ hmq = 0;
@@ -58,18 +58,18 @@ MRESULT PlaceholderProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 
 // The view follows the document: the lines in memory once the first block is in
 // (the range grows as more arrive), an empty view once it is closed.
-void OnDocumentOpened(std::int64_t linesInMemory) {
+void OnDocumentOpened(LineCount linesInMemory) {
   UpdateScrollBars(linesInMemory, FALSE, TRUE);
   UpdateTitle();
 }
 
 void OnDocumentClosed() {
-  UpdateScrollBars(0, TRUE, TRUE);
+  UpdateScrollBars(LineCount{0}, TRUE, TRUE);
 }
 
 // A new font changes the line height and the widths the ranges are made of.
 void OnFontChanged() {
-  UpdateScrollBars(mainView.lineCount, FALSE, TRUE);
+  UpdateScrollBars(LinesOf(mainView.lineCount), FALSE, TRUE);
 }
 
 // Cut to the field and zero-padded.
@@ -126,9 +126,9 @@ int InitApplication() {
   // is in place and its font chosen (see the end).
   ULONG frameFlags = FCF_TITLEBAR | FCF_SYSMENU | FCF_MENU | FCF_SIZEBORDER | FCF_MINBUTTON |
                      FCF_MAXBUTTON | FCF_VERTSCROLL | FCF_HORZSCROLL | FCF_ICON | FCF_ACCELTABLE;
-  hwndFrame = WinCreateStdWindow(
-      HWND_DESKTOP, FS_ICON | FS_ACCELTABLE, &frameFlags, programTitle, programTitle,
-      WS_CLIPSIBLINGS | WS_SAVEBITS | WS_SYNCPAINT, NULLHANDLE, ID_RESOURCE, &hwndClient);
+  hwndFrame = WinCreateStdWindow(HWND_DESKTOP, FS_ICON | FS_ACCELTABLE, &frameFlags, programTitle,
+                                 programTitle, WS_CLIPSIBLINGS | WS_SAVEBITS | WS_SYNCPAINT,
+                                 NULLHANDLE, ID_RESOURCE, &hwndClient);
   if (!hwndFrame) return 0;
   hwndMenu = WinWindowFromID(hwndFrame, FID_MENU);
   SetDocumentWindows(hwndFrame, hwndClient);
@@ -167,8 +167,8 @@ int InitApplication() {
 int OpenNamedFile(const std::string& candidate) {
   // The resolver reads a backslash as a separator and "X:" as a drive: a name
   // that exists on the host exactly as given would otherwise open another file.
-  bool readsOtherwise = candidate.find('\\') != std::string::npos ||
-                        (candidate.size() >= 2 && candidate[1] == ':');
+  bool readsOtherwise =
+      candidate.find('\\') != std::string::npos || (candidate.size() >= 2 && candidate[1] == ':');
   static char hostPath[CCHMAXPATH];
   if (readsOtherwise && FullHostPath(candidate.c_str(), hostPath, sizeof hostPath))
     return OpenDocumentAt(hwndFrame, hostPath, hostPath);

@@ -15,12 +15,12 @@
 
 namespace {
 
-constexpr LineCount LINES_PER_SCALE = 32767;
+constexpr std::int64_t ROWS_PER_SCALE = 32767;
 constexpr std::int64_t SHORT_LIMIT = 32767;
 
 // Lines (or dump rows) of mainView that have content, as last counted: the rows
 // from here on were drawn empty.
-LineCount linesWithContent = 0;
+ViewRowCount linesWithContent{};
 
 std::int64_t ScaleOf(const ViewState* view) {
   return std::max<std::int64_t>(1, view->vScrollScale);
@@ -28,12 +28,12 @@ std::int64_t ScaleOf(const ViewState* view) {
 
 // The lowest the view may go: the last line in the bottom row. The thumb's last
 // unit ends here, so that lines that do not fill a whole unit stay reachable.
-LineNumber MaxTopLine(const ViewState* view) {
-  return std::max<LineNumber>(0, view->lineCount - VisibleLines(view));
+ViewRow MaxTopLine(const ViewState* view) {
+  return std::max(ViewRow{0}, ViewRow{0} + view->lineCount - ViewRowCount(VisibleLines(view)));
 }
 
 SHORT VScrollMaxOf(const ViewState* view) {
-  return static_cast<SHORT>(MaxTopLine(view) / ScaleOf(view));
+  return static_cast<SHORT>(MaxTopLine(view).value() / ScaleOf(view));
 }
 
 SHORT HScrollMaxOf(const ViewState* view) {
@@ -45,12 +45,12 @@ SHORT HScrollMaxOf(const ViewState* view) {
 // estimate) the view goes back to the nearest place the bars can show. TRUE when
 // it had to move.
 BOOL BringIntoRange(ViewState* view) {
-  LineNumber top = std::clamp<LineNumber>(view->topLine, 0, MaxTopLine(view));
+  ViewRow top = std::clamp(view->topLine, ViewRow{0}, MaxTopLine(view));
   SHORT left = std::clamp<SHORT>(view->hScrollPos, 0, view->hScrollMax);
   BOOL moved = top != view->topLine || left != view->hScrollPos;
   view->topLine = top;
   view->hScrollPos = left;
-  view->vScrollPos = static_cast<SHORT>(top / ScaleOf(view));
+  view->vScrollPos = static_cast<SHORT>(top.value() / ScaleOf(view));
   return moved;
 }
 
@@ -67,9 +67,9 @@ void SetBarPosition(HWND bar, SHORT position) {
 
 // The top line the thumb stands for at position: its unit's first line, and for
 // the last unit the end of the document.
-LineNumber ThumbTopLine(const ViewState* view, SHORT position) {
+ViewRow ThumbTopLine(const ViewState* view, SHORT position) {
   if (position >= view->vScrollMax) return MaxTopLine(view);
-  return std::max<LineNumber>(0, position) * ScaleOf(view);
+  return ViewRow(std::max<std::int64_t>(0, position) * ScaleOf(view));
 }
 
 // Moves the window contents with the view; a move of a whole window or more
@@ -96,29 +96,28 @@ void UpdateScrollBars(LineCount count, BOOL reset, BOOL redraw) {
   if (reset) {
     view->hScrollPos = 0;
     view->vScrollPos = 0;
-    view->topLine = 0;
+    view->topLine = ViewRow{0};
     view->hScrollMax = 0;
     view->vScrollMax = 0;
     view->docSize = 0;
     view->docWidth = 0;
-    view->lineCount = 0;
-    linesWithContent = 0;
+    view->lineCount = ViewRowCount{0};
+    linesWithContent = ViewRowCount{0};
   } else {
     FileOffset size = fileBuffer.fileSize.load();
     if (displayOptions.displayMode & DISPLAY_HEX) {
       // The rows in memory, and one scroll unit of rows beyond the last row, so
       // that the thumb's last unit still reaches it.
-      linesWithContent = AvailableHexRows();
-      FileOffset wholeRows = AvailableBytes() / 16;
-      view->lineCount =
-          linesWithContent + static_cast<LineCount>(wholeRows / LINES_PER_SCALE) + 1;
+      linesWithContent = ViewRowsOf(AvailableHexRows());
+      HexRowCount wholeRows = RowOfOffset(AvailableBytes()) - HexRow{0};
+      view->lineCount = linesWithContent + ViewRowsOf(wholeRows / ROWS_PER_SCALE) + ViewRowCount{1};
       view->docWidth = HexRowWidth(displayMetrics.widthTable, size);
     } else {
-      linesWithContent = count;
-      view->lineCount = count;
+      linesWithContent = ViewRowsOf(count);
+      view->lineCount = ViewRowsOf(count);
       view->docWidth = MeasureLongestLine(displayMetrics.widthTable, count);
     }
-    view->docSize = size;
+    view->docSize = size.value();
     view->hScrollMax = HScrollMaxOf(view);
     SetLineCount(view, view->lineCount);
     if (BringIntoRange(view)) redraw = TRUE;
@@ -130,55 +129,61 @@ void UpdateScrollBars(LineCount count, BOOL reset, BOOL redraw) {
 
 void ExtendDocument(LineCount count) {
   ViewState* view = &mainView;
-  LineCount before = linesWithContent;
+  ViewRowCount before = linesWithContent;
   UpdateScrollBars(count, FALSE, FALSE);
   SHORT height = displayMetrics.lineHeight;
   if (linesWithContent <= before || height <= 0) return;
   // Window rows, from the top, that now have lines and were drawn without; the
   // partly visible row at the bottom counts.
-  LineCount first = std::max<LineCount>(before - view->topLine, 0);
-  LineCount last = std::min<LineCount>(linesWithContent - view->topLine,
-                                       view->cyClient / height + 1);
+  const ViewRow top = view->topLine;
+  std::int64_t first = std::max<std::int64_t>((ViewRow{0} + before - top).value(), 0);
+  std::int64_t last = std::min<std::int64_t>((ViewRow{0} + linesWithContent - top).value(),
+                                             view->cyClient / height + 1);
   if (first >= last) return;
   RECTL band{0, std::max<LONG>(0, view->cyClient - static_cast<LONG>(last) * height),
              view->cxClient, view->cyClient - static_cast<LONG>(first) * height};
   WinInvalidateRect(hwndClient, &band, FALSE);
 }
 
-void SetLineCount(ViewState* view, LineCount count) {
+void SetHorizontalExtent(ViewState* view, LONG width) {
+  view->hScrollMax = static_cast<SHORT>(std::clamp<LONG>(width - view->cxClient, 0, SHORT_LIMIT));
+  SetBar(view->hwndHScroll, view->hScrollPos, view->hScrollMax);
+}
+
+void SetLineCount(ViewState* view, ViewRowCount count) {
   view->lineCount = count;
-  view->vScrollScale = std::max<LineCount>(0, count) / LINES_PER_SCALE + 1;
+  view->vScrollScale = std::max<std::int64_t>(0, count.value()) / ROWS_PER_SCALE + 1;
   view->vScrollMax = VScrollMaxOf(view);
 }
 
-void SetTopLine(LineNumber line, int placement) {
+void SetTopLine(ViewRow line, int placement) {
   ViewState* view = &mainView;
   LONG visible = VisibleLines(view);
   if (placement == PLACE_CENTER)
-    line -= visible / 2;
+    line -= ViewRowCount(visible / 2);
   else if (placement == PLACE_BOTTOM)
-    line -= visible;
-  view->topLine = std::max<LineNumber>(0, line);
-  view->vScrollPos =
-      static_cast<SHORT>(std::min<std::int64_t>(view->topLine / ScaleOf(view), SHORT_LIMIT));
+    line -= ViewRowCount(visible);
+  view->topLine = std::max(ViewRow{0}, line);
+  view->vScrollPos = static_cast<SHORT>(
+      std::min<std::int64_t>(view->topLine.value() / ScaleOf(view), SHORT_LIMIT));
   SetBarPosition(view->hwndVScroll, view->vScrollPos);
 }
 
 void ScrollVertical(HWND hwnd, USHORT command, SHORT position, ViewState* view) {
   LONG visible = VisibleLines(view);
-  LineCount step = 0;
+  ViewRowCount step{0};
   switch (command) {
     case SB_LINEUP:
-      step = -1;
+      step = ViewRowCount{-1};
       break;
     case SB_LINEDOWN:
-      step = 1;
+      step = ViewRowCount{1};
       break;
     case SB_PAGEUP:
-      step = -std::max<LONG>(visible, 1);
+      step = ViewRowCount(-std::max<LONG>(visible, 1));
       break;
     case SB_PAGEDOWN:
-      step = std::max<LONG>(visible, 1);
+      step = ViewRowCount(std::max<LONG>(visible, 1));
       break;
     case SB_SLIDERTRACK:
     case SB_SLIDERPOSITION:
@@ -188,15 +193,15 @@ void ScrollVertical(HWND hwnd, USHORT command, SHORT position, ViewState* view) 
   }
   // Limits in lines, so that a scale above 1 cannot carry the view past either end;
   // a view placed beyond the end by SetTopLine does not go further down.
-  if (step > 0)
-    step = std::min(step, std::max<LineCount>(0, MaxTopLine(view) - view->topLine));
-  else if (step < 0)
-    step = std::max(step, -view->topLine);
+  if (step > ViewRowCount{0})
+    step = std::min(step, std::max(ViewRowCount{0}, MaxTopLine(view) - view->topLine));
+  else if (step < ViewRowCount{0})
+    step = std::max(step, ViewRow{0} - view->topLine);
 
-  if (step != 0) {
+  if (step != ViewRowCount{0}) {
     view->topLine += step;
-    view->vScrollPos = static_cast<SHORT>(view->topLine / ScaleOf(view));
-    ShiftContents(hwnd, 0, step * displayMetrics.lineHeight, view);
+    view->vScrollPos = static_cast<SHORT>(view->topLine.value() / ScaleOf(view));
+    ShiftContents(hwnd, 0, step.value() * displayMetrics.lineHeight, view);
     if (command != SB_SLIDERTRACK) SetBarPosition(view->hwndVScroll, view->vScrollPos);
   } else if (command == SB_SLIDERPOSITION || command == SB_ENDSCROLL) {
     SetBarPosition(view->hwndVScroll, view->vScrollPos);
@@ -247,7 +252,7 @@ void ResizeView(HWND hwnd, MPARAM size, ViewState* view) {
   view->cxClient = static_cast<SHORT>(SHORT1FROMMP(size));
   view->cyClient = static_cast<SHORT>(SHORT2FROMMP(size));
   if (view == &mainView) {
-    UpdateScrollBars(view->lineCount, FALSE, TRUE);
+    UpdateScrollBars(LinesOf(view->lineCount), FALSE, TRUE);
     return;
   }
   view->hScrollMax = HScrollMaxOf(view);

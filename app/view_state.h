@@ -27,14 +27,18 @@ void UpdateScrollBars(LineCount count, BOOL reset, BOOL redraw);
 // is, and only the rows that were drawn empty and now have content are redrawn.
 void ExtendDocument(LineCount count);
 
+// Widens or narrows the horizontal range to a document width that painting
+// measured, and sets the bar.
+void SetHorizontalExtent(ViewState* view, LONG width);
+
 // Sets lineCount, vScrollScale and vScrollMax; draws nothing and leaves the bars
 // to the UpdateScrollBars that follows.
-void SetLineCount(ViewState* view, LineCount count);
+void SetLineCount(ViewState* view, ViewRowCount count);
 
 // Puts line of mainView at the top, centre or bottom of the window and moves the
 // thumb. No upper limit: a line near the end may leave empty rows below. The
 // caller invalidates.
-void SetTopLine(LineNumber line, int placement);
+void SetTopLine(ViewRow line, int placement);
 
 // WM_VSCROLL of a view's window (also the keys): a line, a page or the thumb.
 // While the thumb is dragged the view follows it; when it is let go the thumb is

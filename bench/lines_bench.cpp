@@ -20,7 +20,7 @@ bool BuildBuffer(const char* path) {
   }
   std::uint64_t size = 0;
   DosChgFilePtr(file, 0, FILE_END, &size);
-  if (!ResetFileBuffer(size)) return false;
+  if (!ResetFileBuffer(FileOffset{size})) return false;
   fileBuffer.fileHandle = file;
   return ReadAllBlocks(file) > 0;
 }
@@ -50,14 +50,16 @@ int BenchLines(int argc, char** argv) {
   char text[LINE_TEXT_BUFFER_SIZE];
   std::uint64_t checksum = 0;
   LineCount lines = fileBuffer.linesAvailable.load();
+  const Line endLine = Line{0} + lines;
   start = BenchSeconds();
-  for (LineNumber n = 0; n < lines; ++n) checksum += GetLineText(n, text);
+  for (Line n{0}; n < endLine; ++n) checksum += GetLineText(n, text);
   double linesSeconds = BenchSeconds() - start;
 
   char row[HEX_ROW_BUFFER_SIZE];
-  LineNumber rows = static_cast<LineNumber>((fileBuffer.fileSize.load() + 15) / 16);
+  HexRowCount rows = RowsBefore(fileBuffer.fileSize.load());
+  const HexRow endRow = HexRow{0} + rows;
   start = BenchSeconds();
-  for (LineNumber r = 0; r < rows; ++r) checksum += GetHexRow(r, row);
+  for (HexRow r{0}; r < endRow; ++r) checksum += GetHexRow(r, row);
   double rowsSeconds = BenchSeconds() - start;
 
   std::uint64_t again = 0;
@@ -73,7 +75,7 @@ int BenchLines(int argc, char** argv) {
   BenchReport("lines_ratio", linesSeconds / floor);
   BenchReport("rows_ratio", rowsSeconds / floor);
   std::fprintf(stderr, "lines %lld, line feeds %llu, rows %lld, checksum %llu\n",
-               static_cast<long long>(lines), static_cast<unsigned long long>(lineFeeds),
-               static_cast<long long>(rows), static_cast<unsigned long long>(checksum));
+               static_cast<long long>(lines.value()), static_cast<unsigned long long>(lineFeeds),
+               static_cast<long long>(rows.value()), static_cast<unsigned long long>(checksum));
   return 0;
 }

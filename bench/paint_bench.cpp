@@ -45,7 +45,8 @@ std::vector<std::string> VisibleStrings(bool hex) {
   LONG rows = mainView.cyClient / displayMetrics.lineHeight + 1;
   char text[LINE_TEXT_BUFFER_SIZE + HEX_ROW_BUFFER_SIZE];
   for (LONG k = 0; k < rows; ++k) {
-    int n = hex ? GetHexRow(mainView.topLine + k, text) : GetLineText(mainView.topLine + k, text);
+    ViewRow row = mainView.topLine + ViewRowCount{k};
+    int n = hex ? GetHexRow(HexRowOf(row), text) : GetLineText(LineOf(row), text);
     lines.emplace_back(text, static_cast<std::size_t>(n));
   }
   return lines;
@@ -73,14 +74,15 @@ struct Figures {
 };
 
 Figures Measure(bool hex) {
-  SetTopLine(0, PLACE_TOP);
+  SetTopLine(ViewRow{0}, PLACE_TOP);
   Figures f;
   f.floor = FloorMs(hex);
   f.start = PaintMs();
   // The last line or row of the file in the bottom row.
-  LineCount lines =
-      hex ? static_cast<LineCount>((fileBuffer.fileSize + 15) / 16) : fileBuffer.totalLines.load();
-  SetTopLine(lines - mainView.cyClient / displayMetrics.lineHeight, PLACE_TOP);
+  ViewRowCount rows =
+      hex ? ViewRowsOf(RowsBefore(fileBuffer.fileSize)) : ViewRowsOf(fileBuffer.totalLines.load());
+  SetTopLine(ViewRow{0} + rows - ViewRowCount{mainView.cyClient / displayMetrics.lineHeight},
+             PLACE_TOP);
   f.end = PaintMs();
   return f;
 }

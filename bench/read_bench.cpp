@@ -44,7 +44,7 @@ int BenchRead(int argc, char** argv) {
   std::printf("read_s %.3f\n", read);
   std::printf("floor_s %.3f\n", floor);
   std::printf("ratio %.2f\n", read / floor);
-  std::printf("lines %lld\n", static_cast<long long>(fileBuffer.totalLines.load()));
+  std::printf("lines %lld\n", static_cast<long long>(fileBuffer.totalLines.load().value()));
   CloseDocument();
   WinDestroyWindow(frame);
   return 0;

@@ -176,7 +176,7 @@ void BlockReader::Stop() {
 
 std::size_t ReadAllBlocks(HFILE file, int helpers) {
   std::size_t blocks = 0;
-  LineCount lines = 0;
+  LineCount lines{};
   BlockReader reader(file, helpers);
   while (reader.ReadNextBlock(&blocks, &lines) == BUILD_BLOCK) {
   }

@@ -21,7 +21,7 @@ class BlockReader {
   // helpers: threads that read chunks; a negative number lets the reader choose
   // from the processors it may run on; 0 reads every chunk on the caller's thread.
   // start: where the first block still to read begins (after those already built).
-  explicit BlockReader(HFILE file, int helpers = -1, FileOffset start = 0);
+  explicit BlockReader(HFILE file, int helpers = -1, FileOffset start = FileOffset{0});
   ~BlockReader();
   BlockReader(const BlockReader&) = delete;
   BlockReader& operator=(const BlockReader&) = delete;

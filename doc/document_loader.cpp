@@ -124,7 +124,7 @@ void ReaderThread(void* argument) {
   DosSemClear(&ReaderActive);
   DosExitCritSec();
   WinPostMsg(client, UM_CLOSESTATUS, MPFROMHWND(readerStatusWindow.load()), 0);
-  if (built > 1) WinPostMsg(client, UM_READDONE, MPFROMLONG(lines), 0);
+  if (built > 1) WinPostMsg(client, UM_READDONE, MPFROMLONG(lines.value()), 0);
   WinTerminate(readerHab);
   // Cleared last: the waiting main thread may free everything once it sees it.
   DosSemClear(&ReaderStopRequest);
@@ -137,8 +137,8 @@ void ReaderThread(void* argument) {
 // reader would).
 bool ReadFirstBlock(HFILE file) {
   std::size_t built = 0;
-  LineCount lines = 0;
-  Chunk chunk = ReadChunk(file, 0);
+  LineCount lines{};
+  Chunk chunk = ReadChunk(file, FileOffset{0});
   int result = AddBlock(&chunk, &built, &lines);
   if (result == BUILD_NOMEMORY) ReportReadFailure(UM_READNOMEMORY);
   if (result == BUILD_READERROR) ReportReadFailure(UM_READERROR);
@@ -209,7 +209,7 @@ int OpenDocumentAt(HWND owner, const char* name, const char* hostPath) {
     FreeFileBuffer();
     return 0;
   }
-  if (!ResetFileBuffer(size)) {
+  if (!ResetFileBuffer(FileOffset(size))) {
     ShowNameMessage(owner, STRING_NO_MEMORY_FOR, hostPath, MB_CANCEL | MB_ICONHAND);
     FreeFileBuffer();
     return 0;
@@ -266,14 +266,14 @@ void CloseDocument() {
 void ShowReadProgress() {
   progressPosted = false;
   HWND window = readerStatusWindow;
-  FileOffset size = fileBuffer.fileSize;
+  std::uint64_t size = fileBuffer.fileSize.load().value();
   if (!window || !ReaderActive.IsSet() || size == 0 ||
       Clock::now() - readStart < PROGRESS_SHOWN_AFTER)
     return;
   // The figure first: a long name is cut at the window's edges.
   char text[CCHMAXPATH + 16];
-  std::snprintf(text, sizeof text, "%d%%  %s", static_cast<int>(AvailableBytes() * 100 / size),
-                fileBuffer.hostPath);
+  std::snprintf(text, sizeof text, "%d%%  %s",
+                static_cast<int>(AvailableBytes().value() * 100 / size), fileBuffer.hostPath);
   WinSetDlgItemText(window, ID_READING_NAME, text);
 }
 

@@ -6,6 +6,7 @@
 
 #include "platform/threads.h"
 #include "platform/window.h"
+#include "settings/positions.h"
 
 extern std::atomic<TID> readerThreadId;
 extern RamSemaphore ReaderStopRequest;
@@ -36,7 +37,7 @@ MRESULT READSTATDLG(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 // What the document's extent and the window title become once a document has
 // been opened or closed; the shell installs these.
 struct DocumentHooks {
-  void (*documentOpened)(std::int64_t linesInMemory) = nullptr;
+  void (*documentOpened)(LineCount linesInMemory) = nullptr;
   void (*documentClosed)() = nullptr;
 };
 extern DocumentHooks documentHooks;

@@ -116,7 +116,7 @@ std::size_t FindBlock(std::size_t available, std::uint64_t value, Start start, S
 // it).
 std::size_t BlockOfOffset(FileOffset offset, std::size_t available) {
   return FindBlock(
-      available, offset, [](const BlockDescriptor* b) { return b->fileOffset; },
+      available, offset.value(), [](const BlockDescriptor* b) { return b->fileOffset.value(); },
       [](const BlockDescriptor* b) -> std::uint64_t { return b->byteCount; });
 }
 
@@ -136,13 +136,13 @@ void ReleaseBlocks() {
     fb.blockTable = nullptr;
   }
   current = CurrentAccess{};
-  fb.fileSize.store(0);
+  fb.fileSize.store(FileOffset{});
   fb.plannedBlocks.store(0);
   fb.availableBlocks.store(0);
   fb.currentBlock.store(0);
-  fb.totalLines.store(0);
-  fb.linesAvailable.store(0);
-  fb.bytesAvailable.store(0);
+  fb.totalLines.store(LineCount{});
+  fb.linesAvailable.store(LineCount{});
+  fb.bytesAvailable.store(FileOffset{});
   ClearLongestLine();
   failureReported.store(false);
 }
@@ -168,7 +168,8 @@ BOOL ResetFileBuffer(FileOffset fileSize) {
   if (!table) return FALSE;
   fileBuffer.blockTable = table;
   fileBuffer.fileSize.store(fileSize);
-  fileBuffer.plannedBlocks.store(fileSize / CHUNK_SIZE + (fileSize % CHUNK_SIZE ? 1 : 0));
+  fileBuffer.plannedBlocks.store(fileSize.value() / CHUNK_SIZE +
+                                 (fileSize.value() % CHUNK_SIZE ? 1 : 0));
   return TRUE;
 }
 
@@ -186,7 +187,7 @@ Chunk ReadChunk(HFILE file, FileOffset offset) {
   chunk.offset = offset;
   if (!DosAllocSeg(DATA_SEGMENT_SIZE, &chunk.data, SEG_DISCARDABLE)) return chunk;
   ULONG got = 0;
-  BOOL read = DosReadAt(file, offset, MAKEP(chunk.data), CHUNK_SIZE, &got);
+  BOOL read = DosReadAt(file, offset.value(), MAKEP(chunk.data), CHUNK_SIZE, &got);
   if (!read || got == 0) {
     chunk.result = read ? BUILD_END : BUILD_READERROR;
     DropChunk(&chunk);
@@ -204,7 +205,8 @@ ChunkPlan PlanChunk(HFILE file, FileOffset offset) {
   ChunkPlan plan{PLAN_FINAL, offset, 0};
   BYTE tail[TAIL_SIZE];
   ULONG got = 0;
-  if (!DosReadAt(file, offset + CHUNK_SIZE - TAIL_SIZE, tail, TAIL_SIZE, &got) || got < TAIL_SIZE)
+  if (!DosReadAt(file, (offset + (CHUNK_SIZE - TAIL_SIZE)).value(), tail, TAIL_SIZE, &got) ||
+      got < TAIL_SIZE)
     return plan;
   if (const void* lf = memrchr(tail, LF, TAIL_SIZE)) {
     ULONG after = static_cast<ULONG>(static_cast<const BYTE*>(lf) - tail) + 1;
@@ -215,7 +217,7 @@ ChunkPlan PlanChunk(HFILE file, FileOffset offset) {
       BYTE bytes[CHUNK_SIZE];
     };
     BYTE* whole = ThreadScratch<WholeChunk>().bytes;
-    if (!DosReadAt(file, offset, whole, CHUNK_SIZE, &got) || got < CHUNK_SIZE) return plan;
+    if (!DosReadAt(file, offset.value(), whole, CHUNK_SIZE, &got) || got < CHUNK_SIZE) return plan;
     plan.byteCount = BlockBytes(whole, CHUNK_SIZE);
   }
   plan.kind = PLAN_FULL;
@@ -258,7 +260,7 @@ void DropChunk(Chunk* chunk) {
 
 FileOffset NextBlockOffset(std::size_t index) {
   const BlockDescriptor* previous = index > 0 ? BlockEntry(index - 1) : nullptr;
-  return previous ? previous->fileOffset + previous->byteCount : 0;
+  return previous ? previous->fileOffset + previous->byteCount : FileOffset{};
 }
 
 int BuildBlock(std::size_t index, Chunk* chunk) {
@@ -280,7 +282,7 @@ int BuildBlock(std::size_t index, Chunk* chunk) {
   }
   BlockDescriptor& entry = page[index % BLOCK_PAGE_SIZE];
   const BlockDescriptor* previous = index > 0 ? BlockEntry(index - 1) : nullptr;
-  entry.firstLine = previous ? previous->firstLine + previous->lineCount : 0;
+  entry.firstLine = previous ? previous->firstLine + LineCount(previous->lineCount) : Line{};
   entry.byteCount = chunk->byteCount;
   entry.fileOffset = chunk->offset;
   entry.dataSegment = chunk->data;
@@ -308,7 +310,7 @@ void PublishBlock(std::size_t blocks, LineCount lines) {
   if (blocks == 1) {
     fb.currentBlock.store(0, std::memory_order_relaxed);
     std::size_t planned = std::max<std::size_t>(fb.plannedBlocks.load(), 1);
-    fb.totalLines.store(lines * static_cast<LineCount>(planned));
+    fb.totalLines.store(lines * static_cast<std::int64_t>(planned));
   }
   // The main thread reads linesAvailable first: whatever count it sees, the
   // blocks that hold those lines are already published.
@@ -320,7 +322,7 @@ void PublishBlock(std::size_t blocks, LineCount lines) {
 int AddBlock(Chunk* chunk, std::size_t* blocks, LineCount* lines) {
   int result = BuildBlock(*blocks, chunk);
   if (result != BUILD_BLOCK && result != BUILD_LAST) return result;
-  *lines += BlockEntry(*blocks)->lineCount;
+  *lines += LineCount(BlockEntry(*blocks)->lineCount);
   ++*blocks;
   DosEnterCritSec();
   PublishBlock(*blocks, *lines);
@@ -373,7 +375,8 @@ int SelectBlock(std::size_t index) {
     ULONG got = 0;
     // A short read means the file shrank: the block's bytes are gone, and
     // showing what the segment happens to hold would show wrong text.
-    if (!DosReadAt(fb.fileHandle, b->fileOffset, MAKEP(b->dataSegment), b->byteCount, &got) ||
+    if (!DosReadAt(fb.fileHandle, b->fileOffset.value(), MAKEP(b->dataSegment), b->byteCount,
+                   &got) ||
         got != b->byteCount) {
       DosDiscardSeg(b->dataSegment);
       ReportReadFailure(UM_READERROR);
@@ -415,60 +418,62 @@ int SelectBlock(std::size_t index) {
   return 1;
 }
 
-std::size_t BlockOfLine(LineNumber n) {
+std::size_t BlockOfLine(Line n) {
   std::size_t available = fileBuffer.availableBlocks.load(std::memory_order_acquire);
-  if (!fileBuffer.blockTable || available == 0 || n <= 0) return 0;
+  if (!fileBuffer.blockTable || available == 0 || n <= Line{0}) return 0;
   // Line numbers here are not negative.
   return FindBlock(
-      available, static_cast<std::uint64_t>(n),
-      [](const BlockDescriptor* b) { return static_cast<std::uint64_t>(b->firstLine); },
+      available, static_cast<std::uint64_t>(n.value()),
+      [](const BlockDescriptor* b) { return static_cast<std::uint64_t>(b->firstLine.value()); },
       [](const BlockDescriptor* b) -> std::uint64_t { return b->lineCount; });
 }
 
-FileOffset LineOffset(LineNumber n) {
+FileOffset LineOffset(Line n) {
   FileBuffer& fb = fileBuffer;
-  if (!fb.blockTable || n < 0) return 0;
+  if (!fb.blockTable || n < Line{0}) return FileOffset{};
   LineCount lines = fb.linesAvailable.load(std::memory_order_acquire);
   std::size_t available = fb.availableBlocks.load(std::memory_order_acquire);
-  if (available == 0) return 0;
-  if (n >= lines) {
+  if (available == 0) return FileOffset{};
+  if (n >= Line{0} + lines) {
     const BlockDescriptor* last = BlockEntry(available - 1);
     return last->fileOffset + last->byteCount;
   }
   std::size_t index = BlockOfLine(n);
   const BlockDescriptor* b = BlockEntry(index);
   if (!SelectBlock(index) || !LoadCurrentAccess()) return b->fileOffset;
-  return b->fileOffset + current.lineStarts[n - b->firstLine];
+  return b->fileOffset + current.lineStarts[(n - b->firstLine).value()];
 }
 
-LineNumber LineAtOffset(FileOffset offset) {
+Line LineAtOffset(FileOffset offset) {
   FileBuffer& fb = fileBuffer;
   std::size_t available = fb.availableBlocks.load(std::memory_order_acquire);
-  if (!fb.blockTable || available == 0) return 0;
+  if (!fb.blockTable || available == 0) return Line{};
   std::size_t index = BlockOfOffset(offset, available);
   const BlockDescriptor* b = BlockEntry(index);
   if (!SelectBlock(index) || !LoadCurrentAccess() || b->lineCount == 0) return b->firstLine;
-  FileOffset relative = offset - b->fileOffset;
+  std::uint64_t relative = offset - b->fileOffset;
   const USHORT* starts = current.lineStarts;
   // The last line start not above the offset; the first line starts at 0.
   const USHORT* after = relative > 0xFFFF ? starts + b->lineCount
                                           : std::upper_bound(starts, starts + b->lineCount,
                                                              static_cast<USHORT>(relative));
-  return b->firstLine + (after - starts) - 1;
+  return b->firstLine + LineCount((after - starts) - 1);
 }
 
-int GetLineText(LineNumber n, char* buffer) {
+int GetLineText(Line n, char* buffer) {
   FileBuffer& fb = fileBuffer;
   buffer[0] = '\0';
-  if (!fb.blockTable || n < 0 || n >= fb.linesAvailable.load(std::memory_order_acquire)) return 0;
+  if (!fb.blockTable || n < Line{0} ||
+      n >= Line{0} + fb.linesAvailable.load(std::memory_order_acquire))
+    return 0;
   std::size_t index = BlockOfLine(n);
   if (!SelectBlock(index) || !LoadCurrentAccess()) return 0;
   const BlockDescriptor* b = BlockEntry(index);
-  ULONG k = static_cast<ULONG>(n - b->firstLine);
+  ULONG k = static_cast<ULONG>((n - b->firstLine).value());
   ULONG start = current.lineStarts[k];
   ULONG end = k + 1 < b->lineCount ? current.lineStarts[k + 1] : b->byteCount;
 
-  int count = displayOptions.lineNumbers ? FormatLineNumber(n + 1, buffer) : 0;
+  int count = displayOptions.lineNumbers ? FormatLineNumber(n.value() + 1, buffer) : 0;
   const char* map =
       (displayOptions.displayMode & DISPLAY_7BIT) ? displayMaps.sevenBit : displayMaps.full;
   const BYTE* data = current.data;
@@ -488,25 +493,25 @@ FileOffset AvailableBytes() {
 
 namespace {
 
-LineCount HexRowsBefore(FileOffset end) {
-  bool whole = end == fileBuffer.fileSize.load();
-  return static_cast<LineCount>(end / 16 + (whole && end % 16 ? 1 : 0));
+// The rows before end: whole rows only, but for a partial last row of the file.
+HexRowCount HexRowsBefore(FileOffset end) {
+  return end == fileBuffer.fileSize.load() ? RowsBefore(end) : RowOfOffset(end) - HexRow{0};
 }
 
 }  // namespace
 
-LineCount AvailableHexRows() {
+HexRowCount AvailableHexRows() {
   return HexRowsBefore(AvailableBytes());
 }
 
-int GetHexRow(LineNumber row, char* buffer) {
+int GetHexRow(HexRow row, char* buffer) {
   FileBuffer& fb = fileBuffer;
   buffer[0] = '\0';
   // Never read beyond the bytes in memory: the last row's tail is zeros.
   FileOffset end = AvailableBytes();
-  if (!fb.blockTable || row < 0 || row >= HexRowsBefore(end)) return 0;
+  if (!fb.blockTable || row < HexRow{0} || row >= HexRow{0} + HexRowsBefore(end)) return 0;
   std::size_t available = fb.availableBlocks.load(std::memory_order_acquire);
-  FileOffset offset = static_cast<FileOffset>(row) * 16;
+  FileOffset offset = OffsetOfRow(row);
   std::size_t index = BlockOfOffset(offset, available);
   if (!SelectBlock(index) || !LoadCurrentAccess()) return 0;
 
@@ -517,7 +522,7 @@ int GetHexRow(LineNumber row, char* buffer) {
     const BlockDescriptor* b = BlockEntry(index);
     ULONG relative = static_cast<ULONG>(position - b->fileOffset);
     ULONG take = std::min<ULONG>(16 - got, b->byteCount - relative);
-    take = static_cast<ULONG>(std::min<FileOffset>(take, end - position));
+    take = static_cast<ULONG>(std::min<std::uint64_t>(take, end - position));
     std::memcpy(bytes + got, current.data + relative, take);
     got += take;
     position += take;

@@ -22,7 +22,7 @@ inline constexpr int DOCUMENT_NAME_SIZE = CCHMAXPATH + 2;
 // builds the block, before it is published; never changed afterwards, except by
 // the main thread's re-read of discarded segments under the same selectors.
 struct BlockDescriptor {
-  LineNumber firstLine;
+  Line firstLine;
   ULONG lineCount;
   ULONG byteCount;  // CHUNK_SIZE marks a full chunk before its unfinished last line is cut off
   FileOffset fileOffset;
@@ -50,7 +50,7 @@ struct FileBuffer {
   // The host path the document was opened by: whoever opens the file again
   // uses it, since documentName may not convert back to the same file.
   char hostPath[CCHMAXPATH];
-  HFILE fileHandle;                       // the main thread's own, for re-reads
+  HFILE fileHandle;   // the main thread's own, for re-reads
   HWND notifyWindow;  // receives UM_READNOMEMORY and UM_READERROR; null posts nothing
   std::atomic<FileOffset> fileSize;
   BlockDescriptor** blockTable;  // BLOCK_PAGE_COUNT pages; null when no file is open
@@ -181,21 +181,21 @@ ULONG SplitLines(BlockDescriptor* block);
 int SelectBlock(std::size_t index);
 
 // The available block that holds line n (the last one when none does).
-std::size_t BlockOfLine(LineNumber n);
+std::size_t BlockOfLine(Line n);
 
 // File offset of line n's first byte. When its block cannot be made current: the
 // block's fileOffset. A negative n gives 0; n at or beyond linesAvailable gives
 // the end of the available bytes.
-FileOffset LineOffset(LineNumber n);
+FileOffset LineOffset(Line n);
 
 // The line that holds the byte at offset; an offset beyond the available lines
 // gives the last available line. When the block cannot be made current: the
 // block's firstLine. 0 when no document is open.
-LineNumber LineAtOffset(FileOffset offset);
+Line LineAtOffset(FileOffset offset);
 
 // The display text of line n into a buffer of LINE_TEXT_BUFFER_SIZE bytes;
 // returns its length (0 for no line or a failure, with an empty text).
-int GetLineText(LineNumber n, char* buffer);
+int GetLineText(Line n, char* buffer);
 
 // The end of the bytes in memory: fileSize once they are all in.
 FileOffset AvailableBytes();
@@ -204,11 +204,11 @@ FileOffset AvailableBytes();
 // the file's last, partial row once the bytes up to the end are in. A row that
 // runs past the bytes read while the file goes on is not shown with made-up
 // bytes: it waits for the next block.
-LineCount AvailableHexRows();
+HexRowCount AvailableHexRows();
 
 // The dump row r into a buffer of HEX_ROW_BUFFER_SIZE bytes; returns its length
 // (60 below 4 GiB, 0 with an empty text when the row is not available).
-int GetHexRow(LineNumber row, char* buffer);
+int GetHexRow(HexRow row, char* buffer);
 
 // Copies longestLine's text (zero-terminated) into a buffer of
 // LINE_TEXT_BUFFER_SIZE bytes and returns its length; safe while the reader runs.

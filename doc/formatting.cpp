@@ -51,7 +51,8 @@ int FormatRowAddress(USHORT low, std::uint64_t high, char* buffer) {
 }
 
 int FormatHexRow(FileOffset offset, const BYTE* bytes, char* buffer) {
-  int pos = FormatRowAddress(static_cast<USHORT>(offset & 0xFFFF), offset >> 16, buffer);
+  int pos =
+      FormatRowAddress(static_cast<USHORT>(offset.value() & 0xFFFF), offset.value() >> 16, buffer);
   buffer[pos++] = ' ';
   for (int i = 0; i < 16; ++i) {
     if (i == 8) buffer[pos++] = ' ';
@@ -65,7 +66,7 @@ int FormatHexRow(FileOffset offset, const BYTE* bytes, char* buffer) {
   return pos;
 }
 
-int FormatLineNumber(LineNumber number, char* buffer) {
+int FormatLineNumber(std::int64_t number, char* buffer) {
   auto result = std::to_chars(buffer, buffer + LINE_NUMBER_BUFFER_SIZE - 1, number);
   int length = static_cast<int>(result.ptr - buffer);
   while (length < LINE_NUMBER_WIDTH) buffer[length++] = ' ';

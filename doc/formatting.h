@@ -38,4 +38,4 @@ int FormatHexRow(FileOffset offset, const BYTE* bytes, char* buffer);
 // number of more than 10 digits is written in full, with no padding. Returns the
 // length written; buffer of at least LINE_NUMBER_BUFFER_SIZE bytes (11 suffice
 // for numbers of up to 10 digits).
-int FormatLineNumber(LineNumber number, char* buffer);
+int FormatLineNumber(std::int64_t number, char* buffer);

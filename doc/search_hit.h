@@ -4,11 +4,12 @@
 #include "platform/types.h"
 #include "settings/positions.h"
 
-// Field order as in the selection's range, so both can be handled alike.
+// Field order as in the selection's range, so both can be handled alike; lines are
+// the view's rows, as there.
 struct SearchHit {
   USHORT active = 0;  // 1 while a hit is shown and the search may continue from it
-  LineNumber startLine = 0;
-  LineNumber endLine = 0;
+  ViewRow startLine{};
+  ViewRow endLine{};
   USHORT startColumn = 0;
   USHORT lastLineCount = 0;
 };

@@ -26,8 +26,8 @@ struct ViewState {
   SHORT vScrollMax = 0;
   SHORT vScrollPos = 0;
   std::int64_t vScrollScale = 1;  // wide enough for any 64-bit line count
-  LineNumber topLine = 0;
-  LineCount lineCount = 0;  // text lines, hex rows or help lines
+  ViewRow topLine{};
+  ViewRowCount lineCount{};  // text lines, hex rows or help lines
   std::int64_t docWidth = 0;
   std::uint64_t docSize = 0;
 };

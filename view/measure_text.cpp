@@ -40,7 +40,8 @@ LONG MeasureText(const LONG* widthTable, char* text, int count, int tabInterval,
 }
 
 LONG HexRowWidth(const LONG* widthTable, FileOffset fileSize) {
-  FileOffset lastRow = fileSize == 0 ? 0 : (fileSize - 1) & ~FileOffset{15};
+  std::uint64_t lastRow =
+      fileSize == FileOffset{0} ? 0 : OffsetOfRow(RowOfOffset(fileSize - 1)).value();
   char address[HEX_ROW_BUFFER_SIZE];
   int addressLength =
       FormatRowAddress(static_cast<USHORT>(lastRow & 0xFFFF), lastRow >> 16, address);
@@ -58,7 +59,8 @@ LONG MeasureLongestLine(const LONG* widthTable, LineCount lineCount) {
   int count = 0;
   // The widest number field is the last line's; every other has as many digits
   // or fewer.
-  if (displayOptions.lineNumbers) count = FormatLineNumber(lineCount > 0 ? lineCount : 1, text);
+  if (displayOptions.lineNumbers)
+    count = FormatLineNumber(std::max<std::int64_t>(lineCount.value(), 1), text);
   bool sevenBit = (displayOptions.displayMode & DISPLAY_7BIT) != 0;
   for (int i = 0; i < length && count < MAX_LINE_LENGTH; ++i)
     text[count++] = DisplayCharacter(static_cast<unsigned char>(raw[i]), sevenBit);

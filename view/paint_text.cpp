@@ -40,7 +40,7 @@ void StepOverBlank(HPS hps) {
 
 // The run of one line in three pieces around the search hit: before it, the
 // highlighted part, and the rest.
-void DrawWithHit(HPS hps, const RECTL& clip, LineNumber line, const char* run, int count,
+void DrawWithHit(HPS hps, const RECTL& clip, ViewRow line, const char* run, int count,
                  int runStartColumn, const ViewColors& colors) {
   int first = 0;
   if (line == searchHit.startLine)
@@ -87,12 +87,12 @@ char* DrawHexPrefix(HPS hps, char* row, const ViewColors& colors) {
   return row + rowLength - 16;
 }
 
-void PaintText(HPS hps, const RECTL& update, ViewState& view, const ViewColors& colors) {
+LONG PaintText(HPS hps, const RECTL& update, const ViewState& view, const ViewColors& colors) {
   GpiCreateLogColorTable(hps, LCOL_RESET, LCOLF_RGB, 0, 0, nullptr);
   GpiErase(hps);
   WinFillRect(hps, &update, colors.window);
   GpiSetColor(hps, colors.windowText);
-  if (!fileBuffer.documentName[0]) return;
+  if (!fileBuffer.documentName[0]) return 0;
 
   if (fontChoice.fontId != 0) {
     CreateViewFont(hps, static_cast<LONG>(fontChoice.fontId),
@@ -103,34 +103,36 @@ void PaintText(HPS hps, const RECTL& update, ViewState& view, const ViewColors& 
 
   const bool hex = (displayOptions.displayMode & DISPLAY_HEX) != 0;
   const LONG h = std::max<LONG>(displayMetrics.lineHeight, 1);
-  LineNumber first = (view.cyClient - update.yTop) / h + view.topLine;
-  first = std::max<LineNumber>(first, 0);
-  LineNumber last = (view.cyClient - update.yBottom) / h + view.topLine + 1;
-  last = std::min<LineNumber>(last, view.lineCount);
-  if (first > 0) --first;
-  if (last < view.lineCount) ++last;
+  const ViewRow end = ViewRow{0} + view.lineCount;
+  ViewRow first = view.topLine + ViewRowCount((view.cyClient - update.yTop) / h);
+  first = std::max(first, ViewRow{0});
+  ViewRow last = view.topLine + ViewRowCount((view.cyClient - update.yBottom) / h + 1);
+  last = std::min(last, end);
+  if (first > ViewRow{0}) --first;
+  if (last < end) ++last;
 
   RECTL grown{std::max<LONG>(update.xLeft - displayMetrics.averageCharWidth, 0), update.yBottom - h,
               update.xRight + displayMetrics.averageCharWidth, update.yTop + h};
   HRGN region = GpiCreateRegion(hps, 1, &grown);
   GpiSetClipRegion(hps, region, nullptr);
 
-  POINTL at{-view.hScrollPos, static_cast<LONG>(view.cyClient - (first - view.topLine + 1) * h +
-                                                displayMetrics.maxDescender)};
+  POINTL at{-view.hScrollPos,
+            static_cast<LONG>(view.cyClient - ((first - view.topLine).value() + 1) * h +
+                              displayMetrics.maxDescender)};
   LONG widest = 0;
   char text[std::max(LINE_TEXT_BUFFER_SIZE, HEX_ROW_BUFFER_SIZE)];
-  for (LineNumber line = first; line < last; ++line) {
+  for (ViewRow line = first; line < last; ++line) {
     GpiMove(hps, &at);
     char* run;
     int count;
     int runStartColumn = 0;
     if (hex) {
-      if (GetHexRow(line, text) == 0) break;
+      if (GetHexRow(HexRowOf(line), text) == 0) break;
       run = DrawHexPrefix(hps, text, colors);
       count = 16;
       runStartColumn = static_cast<int>(run - text);
     } else {
-      count = GetLineText(line, text);
+      count = GetLineText(LineOf(line), text);
       run = text;
     }
     LONG width = MeasureText(displayMetrics.widthTable, run, count, displayOptions.tabInterval,
@@ -147,14 +149,13 @@ void PaintText(HPS hps, const RECTL& update, ViewState& view, const ViewColors& 
   GpiSetClipRegion(hps, 0, nullptr);
   GpiDestroyRegion(hps, region);
 
-  if (widest - view.cxClient > view.hScrollMax || hex) {
-    LONG extent = hex ? hexRowWidth : MeasureLongestLine(displayMetrics.widthTable, view.lineCount);
-    view.hScrollMax = static_cast<SHORT>(std::clamp<LONG>(extent - view.cxClient, 0, 32767));
-    WinSendMsg(view.hwndHScroll, SBM_SETSCROLLBAR, MPFROMSHORT(view.hScrollPos),
-               MPFROM2SHORT(0, view.hScrollMax));
-    WinEnableWindow(view.hwndHScroll, view.hScrollMax > 0);
-  }
+  LONG extent = 0;
+  if (hex)
+    extent = hexRowWidth;
+  else if (widest - view.cxClient > view.hScrollMax)
+    extent = MeasureLongestLine(displayMetrics.widthTable, LinesOf(view.lineCount));
 
   GpiSetCharSet(hps, 0);
   if (fontChoice.fontId != 0) GpiDeleteSetId(hps, static_cast<LONG>(fontChoice.fontId));
+  return extent;
 }

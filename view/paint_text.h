@@ -1,6 +1,6 @@
 // PaintText: the main client window's WM_PAINT. Draws the document lines in the
 // update rectangle in the current display mode and font, shows the search hit,
-// re-inverts the selection and keeps the horizontal range in step.
+// re-inverts the selection and reports the width the horizontal range must follow.
 #pragma once
 
 #include "platform/types.h"
@@ -20,7 +20,10 @@ extern LONG charIncrements[CHAR_INCREMENTS_SIZE];
 // Pixel width of one hex-dump row: 60 times the width of D.
 extern SHORT hexRowWidth;
 
-void PaintText(HPS hps, const RECTL& update, ViewState& view, const ViewColors& colors);
+// Returns the document's width in pixels when the horizontal range must follow
+// it: in hex display the row width; in text display the longest line's, once a
+// painted line is wider than the range reaches. Otherwise 0. The view is only read.
+LONG PaintText(HPS hps, const RECTL& update, const ViewState& view, const ViewColors& colors);
 
 // Draws columns 0..43 of a hex row from the current position; returns the
 // character block (column 44 on), leaving the position at its start.

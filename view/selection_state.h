@@ -7,11 +7,11 @@
 #include "settings/positions.h"
 
 // The selected text: from (startLine, startColumn) inclusive to (endLine,
-// endColumn) exclusive, whole lines between. Lines are rows in hex display;
-// columns count the display text, line-number field included.
+// endColumn) exclusive, whole lines between. Lines are the view's rows (hex rows
+// in hex display); columns count the display text, line-number field included.
 struct SelectionRange {
-  LineNumber startLine = 0;
-  LineNumber endLine = 0;
+  ViewRow startLine{};
+  ViewRow endLine{};
   USHORT startColumn = 0;
   USHORT endColumn = 0;
 };

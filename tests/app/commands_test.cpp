@@ -70,22 +70,23 @@ TEST_F(CommandsTest, DisplayCommandsSwitchModesAndChecks) {
   char row[HEX_ROW_BUFFER_SIZE];
   std::string high(16, static_cast<char>(0xC1));
   Open(high);
-  ASSERT_EQ(GetHexRow(0, row), 60);
+  ASSERT_EQ(GetHexRow(HexRow{0}, row), 60);
   EXPECT_EQ(std::string(row + 44), std::string(16, 'A'));
 }
 
 TEST_F(CommandsTest, SwitchingKeepsThePlaceInTheFile) {
   Open(VaryingLines(400));
-  SetTopLine(120, PLACE_TOP);
-  FileOffset offset = LineOffset(120);
+  SetTopLine(ViewRow{120}, PLACE_TOP);
+  FileOffset offset = LineOffset(Line{120});
   DoCommand(hwndClient, IDM_HEXDISPLAY);
-  EXPECT_EQ(mainView.topLine, static_cast<LineNumber>(offset / 16));
-  SetTopLine(77, PLACE_TOP);
+  EXPECT_EQ(mainView.topLine.value(), static_cast<std::int64_t>(offset.value() / 16));
+  SetTopLine(ViewRow{77}, PLACE_TOP);
   DoCommand(hwndClient, IDM_HEXDISPLAY);
   EXPECT_EQ(displayOptions.displayMode, DISPLAY_TEXT);
-  EXPECT_EQ(mainView.topLine, LineAtOffset(77 * 16));
-  EXPECT_LE(LineOffset(mainView.topLine), 77u * 16);
-  EXPECT_GT(LineOffset(mainView.topLine + 1), 77u * 16);
+  const Line top{mainView.topLine.value()};
+  EXPECT_EQ(top, LineAtOffset(FileOffset{77 * 16}));
+  EXPECT_LE(LineOffset(top), FileOffset{77 * 16});
+  EXPECT_GT(LineOffset(top + LineCount{1}), FileOffset{77 * 16});
 }
 
 TEST_F(CommandsTest, ItemsFollowTheDocumentSelectionAndMark) {
@@ -146,7 +147,7 @@ TEST_F(CommandsTest, ClearWhileReadingStopsTheReaderAndLeavesAnUntitledWindow) {
   DoCommand(hwndClient, IDM_CLEAR);
   EXPECT_FALSE(ReaderActive.IsSet());
   EXPECT_EQ(fileBuffer.documentName[0], 0);
-  EXPECT_EQ(mainView.lineCount, 0);
+  EXPECT_EQ(mainView.lineCount.value(), 0);
   char title[100];
   WinQueryWindowText(hwndTitleBar, sizeof title, title);
   EXPECT_STREQ(title, "Scanlet (untitled)");

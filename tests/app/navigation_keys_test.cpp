@@ -19,7 +19,7 @@ TEST_F(NavigationKeysTest, KeysMoveTheViewAsTheTableSays) {
   struct Case {
     USHORT key;
     USHORT flags;
-    LineNumber top;
+    std::int64_t top;
     SHORT left;
   } cases[] = {
       {VK_PAGEDOWN, 0, 55, 80},
@@ -44,7 +44,7 @@ TEST_F(NavigationKeysTest, KeysMoveTheViewAsTheTableSays) {
     VScroll(SB_SLIDERPOSITION, 30);
     HScroll(SB_SLIDERPOSITION, 80);
     EXPECT_EQ(Key(c.key, c.flags), static_cast<MRESULT>(TRUE)) << c.key;
-    EXPECT_EQ(mainView.topLine, c.top) << "key " << c.key << " flags " << c.flags;
+    EXPECT_EQ(mainView.topLine.value(), c.top) << "key " << c.key << " flags " << c.flags;
     EXPECT_EQ(mainView.hScrollPos, c.left) << "key " << c.key << " flags " << c.flags;
     EXPECT_EQ(BarPos(mainView.hwndVScroll), c.top) << "key " << c.key << " flags " << c.flags;
     EXPECT_EQ(BarPos(mainView.hwndHScroll), c.left) << "key " << c.key << " flags " << c.flags;
@@ -60,7 +60,7 @@ TEST_F(NavigationKeysTest, TheWheelScrollsDownUpAndSideways) {
     LineNumber top;
     SHORT left;
   } cases[] = {
-      {0, -120, 0, 33, 80},        {0, 120, 0, 27, 80},        {0, -240, 0, 36, 80},
+      {0, -120, 0, 33, 80},         {0, 120, 0, 27, 80},        {0, -240, 0, 36, 80},
       {0, -120, KC_SHIFT, 30, 104}, {0, 120, KC_SHIFT, 30, 56}, {-120, 0, 0, 30, 104},
       {120, 0, 0, 30, 56},
   };
@@ -91,7 +91,7 @@ TEST_F(NavigationKeysTest, OtherKeysAndReleasesAreLeftAlone) {
   EXPECT_EQ(OnNavigationKey(client, MPFROM2SHORT(KC_VIRTUALKEY | KC_KEYUP, 0),
                             MPFROM2SHORT(0, VK_PAGEDOWN)),
             FALSE);
-  EXPECT_EQ(mainView.topLine, 30);
+  EXPECT_EQ(mainView.topLine.value(), 30);
   EXPECT_EQ(mainView.hScrollPos, 80);
 }
 
@@ -109,7 +109,7 @@ TEST_F(NavigationKeysTest, CtrlHomeAndCtrlEndRedrawTheStartAndTheEnd) {
 
   Key(VK_HOME, KC_CTRL);
   PlatformRunUntilIdle();
-  EXPECT_EQ(mainView.topLine, 0);
+  EXPECT_EQ(mainView.topLine.value(), 0);
   EXPECT_EQ(BarPos(mainView.hwndVScroll), 0);
   EXPECT_EQ(PlatformQueryPixel(client, 4, 399), CellColor(0, 0));
 }
@@ -117,18 +117,18 @@ TEST_F(NavigationKeysTest, CtrlHomeAndCtrlEndRedrawTheStartAndTheEnd) {
 TEST_F(NavigationKeysTest, CtrlEndCentresTheLastRowOfTheDump) {
   LoadHex(16008);  // rows 0..1000, the last one partial
   Key(VK_END, KC_CTRL);
-  EXPECT_EQ(mainView.topLine, 1000 - 12);
+  EXPECT_EQ(mainView.topLine.value(), 1000 - 12);
 }
 
 TEST_F(NavigationKeysTest, CtrlEndReachesTheLastOfAHundredMillionLines) {
   LoadText(100000000, 10);
   Key(VK_END, KC_CTRL);
-  EXPECT_EQ(mainView.topLine, 100000000 - 25);
+  EXPECT_EQ(mainView.topLine.value(), 100000000 - 25);
   EXPECT_EQ(BarPos(mainView.hwndVScroll), mainView.vScrollMax);
   Key(VK_DOWN);
-  EXPECT_EQ(mainView.topLine, 100000000 - 25);
+  EXPECT_EQ(mainView.topLine.value(), 100000000 - 25);
   Key(VK_UP);
-  EXPECT_EQ(mainView.topLine, 100000000 - 26);
+  EXPECT_EQ(mainView.topLine.value(), 100000000 - 26);
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ std::string Text(const RECTL& r) {
 // The client is 320 x 400 pixels: 25 rows of 16, 40 columns of 8.
 TEST_F(ViewStateTest, VerticalRangeScalesLongDocumentsToSixteenBits) {
   struct Case {
-    LineCount lines;
+    std::int64_t lines;
     std::int64_t scale;
     SHORT vScrollMax;
   } cases[] = {
@@ -34,7 +34,7 @@ TEST_F(ViewStateTest, VerticalRangeScalesLongDocumentsToSixteenBits) {
   };
   for (const Case& c : cases) {
     LoadText(c.lines, 10);
-    EXPECT_EQ(mainView.lineCount, c.lines);
+    EXPECT_EQ(mainView.lineCount.value(), c.lines);
     EXPECT_EQ(mainView.vScrollScale, c.scale) << c.lines;
     EXPECT_EQ(mainView.vScrollMax, c.vScrollMax) << c.lines;
     EXPECT_EQ(BarMax(mainView.hwndVScroll), c.vScrollMax) << c.lines;
@@ -45,10 +45,10 @@ TEST_F(ViewStateTest, VerticalRangeScalesLongDocumentsToSixteenBits) {
 
 TEST_F(ViewStateTest, LinePageAndSliderCommandsStopAtBothEnds) {
   struct Case {
-    LineNumber start;
+    std::int64_t start;
     USHORT command;
     SHORT position;
-    LineNumber top;
+    std::int64_t top;
   } cases[] = {
       {0, SB_PAGEDOWN, 0, 25},
       {70, SB_PAGEDOWN, 0, 75},
@@ -65,9 +65,9 @@ TEST_F(ViewStateTest, LinePageAndSliderCommandsStopAtBothEnds) {
   };
   LoadText(100, 10);
   for (const Case& c : cases) {
-    SetTopLine(c.start, PLACE_TOP);
+    SetTopLine(ViewRow{c.start}, PLACE_TOP);
     VScroll(c.command, c.position);
-    EXPECT_EQ(mainView.topLine, c.top) << "from " << c.start << " command " << c.command;
+    EXPECT_EQ(mainView.topLine.value(), c.top) << "from " << c.start << " command " << c.command;
     EXPECT_EQ(mainView.vScrollPos, c.top) << "from " << c.start << " command " << c.command;
     EXPECT_EQ(BarPos(mainView.hwndVScroll), c.top)
         << "from " << c.start << " command " << c.command;
@@ -79,7 +79,7 @@ TEST_F(ViewStateTest, ShortDocumentDisablesTheBarAndDoesNotMove) {
   EXPECT_FALSE(WinIsWindowEnabled(mainView.hwndVScroll));
   for (USHORT command : {SB_LINEDOWN, SB_PAGEDOWN, SB_SLIDERPOSITION}) {
     VScroll(command, 5);
-    EXPECT_EQ(mainView.topLine, 0) << command;
+    EXPECT_EQ(mainView.topLine.value(), 0) << command;
   }
 }
 
@@ -89,43 +89,43 @@ TEST_F(ViewStateTest, WindowLowerThanOneLinePagesByOneLine) {
   EXPECT_EQ(mainView.vScrollMax, 100);
   VScroll(SB_PAGEDOWN);
   VScroll(SB_PAGEDOWN);
-  EXPECT_EQ(mainView.topLine, 2);
+  EXPECT_EQ(mainView.topLine.value(), 2);
   VScroll(SB_PAGEUP);
-  EXPECT_EQ(mainView.topLine, 1);
+  EXPECT_EQ(mainView.topLine.value(), 1);
 }
 
 TEST_F(ViewStateTest, DraggedThumbMovesTheViewAndLandsWhereTheViewIs) {
   LoadText(100, 10);
   VScroll(SB_SLIDERTRACK, 30);
-  EXPECT_EQ(mainView.topLine, 30);
+  EXPECT_EQ(mainView.topLine.value(), 30);
   VScroll(SB_SLIDERTRACK, 50);
-  EXPECT_EQ(mainView.topLine, 50);
+  EXPECT_EQ(mainView.topLine.value(), 50);
   EXPECT_EQ(BarPos(mainView.hwndVScroll), 0) << "the bar keeps the dragged thumb to itself";
   VScroll(SB_SLIDERPOSITION, 50);
   VScroll(SB_ENDSCROLL, 50);
-  EXPECT_EQ(mainView.topLine, 50);
+  EXPECT_EQ(mainView.topLine.value(), 50);
   EXPECT_EQ(BarPos(mainView.hwndVScroll), 50);
 }
 
 TEST_F(ViewStateTest, ScaledThumbShowsItsUnitsFirstLineAndTheEndAtItsMaximum) {
   LoadText(100000, 10);
   VScroll(SB_SLIDERTRACK, 1000);
-  EXPECT_EQ(mainView.topLine, 4000);
+  EXPECT_EQ(mainView.topLine.value(), 4000);
   VScroll(SB_SLIDERPOSITION, 1000);
   VScroll(SB_LINEDOWN);
   VScroll(SB_LINEDOWN);
-  EXPECT_EQ(mainView.topLine, 4002);
+  EXPECT_EQ(mainView.topLine.value(), 4002);
   EXPECT_EQ(mainView.vScrollPos, 1000);
   // Letting go of the thumb where it stands does not snap the view back.
   VScroll(SB_SLIDERPOSITION, 1000);
-  EXPECT_EQ(mainView.topLine, 4002);
+  EXPECT_EQ(mainView.topLine.value(), 4002);
   // 100,000 - 25 is not a whole number of units: the last unit still shows the end.
   VScroll(SB_SLIDERTRACK, 24993);
   VScroll(SB_SLIDERPOSITION, 24993);
-  EXPECT_EQ(mainView.topLine, 100000 - 25);
+  EXPECT_EQ(mainView.topLine.value(), 100000 - 25);
   EXPECT_EQ(BarPos(mainView.hwndVScroll), 24993);
   VScroll(SB_PAGEDOWN);
-  EXPECT_EQ(mainView.topLine, 100000 - 25);
+  EXPECT_EQ(mainView.topLine.value(), 100000 - 25);
 }
 
 TEST_F(ViewStateTest, WideLineEnablesHorizontalScrolling) {
@@ -149,7 +149,7 @@ TEST_F(ViewStateTest, WideLineEnablesHorizontalScrolling) {
     EXPECT_EQ(mainView.hScrollPos, s.left) << "command " << s.command;
     EXPECT_EQ(BarPos(mainView.hwndHScroll), s.left) << "command " << s.command;
   }
-  EXPECT_EQ(mainView.topLine, 0);
+  EXPECT_EQ(mainView.topLine.value(), 0);
 
   LoadText(100, 30);
   EXPECT_EQ(mainView.hScrollMax, 0);
@@ -160,12 +160,12 @@ TEST_F(ViewStateTest, WideLineEnablesHorizontalScrolling) {
 
 TEST_F(ViewStateTest, HexDumpCountsRowsFromTheFileSize) {
   struct Case {
-    FileOffset size;
-    LineCount rows;
+    std::int64_t size;
+    std::int64_t rows;
   } cases[] = {{0, 1}, {32, 3}, {40, 4}, {1600000, 100004}};
   for (const Case& c : cases) {
     LoadHex(c.size);
-    EXPECT_EQ(mainView.lineCount, c.rows) << c.size;
+    EXPECT_EQ(mainView.lineCount.value(), c.rows) << c.size;
     EXPECT_EQ(mainView.docWidth, 60 * TEST_CHAR_WIDTH) << c.size;
     EXPECT_EQ(mainView.hScrollMax, 60 * TEST_CHAR_WIDTH - 320) << c.size;
     EXPECT_EQ(mainView.docSize, c.size);
@@ -207,24 +207,24 @@ TEST_F(ViewStateTest, ShrunkenRangesBringTheViewBackWithTheThumb) {
   LoadText(100, 100);
   VScroll(SB_SLIDERPOSITION, 75);
   HScroll(HSCROLL_END);
-  ASSERT_EQ(mainView.topLine, 75);
+  ASSERT_EQ(mainView.topLine.value(), 75);
   ASSERT_EQ(mainView.hScrollPos, 480);
 
   SizeClient(640, 560);  // 35 rows: the end is now at line 65; 160 pixels to the right
   EXPECT_EQ(mainView.vScrollMax, 65);
-  EXPECT_EQ(mainView.topLine, 65);
+  EXPECT_EQ(mainView.topLine.value(), 65);
   EXPECT_EQ(BarPos(mainView.hwndVScroll), 65);
   EXPECT_EQ(mainView.hScrollPos, 160);
   EXPECT_EQ(BarPos(mainView.hwndHScroll), 160);
   ExpectSameAsFullRepaint();
   VScroll(SB_LINEUP);
-  EXPECT_EQ(mainView.topLine, 64);
+  EXPECT_EQ(mainView.topLine.value(), 64);
 
   // The exact count of a finished read may be below the first estimate; the view
   // moves, so the window is repainted even without a redraw request.
   PlatformRunUntilIdle();
-  UpdateScrollBars(50, FALSE, FALSE);
-  EXPECT_EQ(mainView.topLine, 15);
+  UpdateScrollBars(LineCount{50}, FALSE, FALSE);
+  EXPECT_EQ(mainView.topLine.value(), 15);
   EXPECT_EQ(BarPos(mainView.hwndVScroll), 15);
   RECTL update;
   WinQueryUpdateRect(client, &update);
@@ -235,10 +235,10 @@ TEST_F(ViewStateTest, ResetEmptiesTheViewAndDisablesBothBars) {
   LoadText(1000, 100);
   VScroll(SB_PAGEDOWN);
   HScroll(SB_PAGERIGHT);
-  UpdateScrollBars(0, TRUE, TRUE);
-  EXPECT_EQ(mainView.topLine, 0);
+  UpdateScrollBars(LineCount{0}, TRUE, TRUE);
+  EXPECT_EQ(mainView.topLine.value(), 0);
   EXPECT_EQ(mainView.hScrollPos, 0);
-  EXPECT_EQ(mainView.lineCount, 0);
+  EXPECT_EQ(mainView.lineCount.value(), 0);
   EXPECT_EQ(mainView.docWidth, 0);
   EXPECT_FALSE(WinIsWindowEnabled(mainView.hwndVScroll));
   EXPECT_FALSE(WinIsWindowEnabled(mainView.hwndHScroll));
@@ -246,35 +246,35 @@ TEST_F(ViewStateTest, ResetEmptiesTheViewAndDisablesBothBars) {
 }
 
 TEST_F(ViewStateTest, EveryLineOfAHundredMillionIsReachable) {
-  constexpr LineCount LINES = 100000000;
-  constexpr LineNumber LAST_TOP = LINES - 25;
+  constexpr std::int64_t LINES = 100000000;
+  constexpr std::int64_t LAST_TOP = LINES - 25;
   LoadText(LINES, 10);
   const std::int64_t scale = mainView.vScrollScale;
   const SHORT thumbMax = mainView.vScrollMax;
   ASSERT_EQ(scale, 3052);
 
   // Thumb and Page Down together: the thumb to the line's unit, then pages.
-  for (LineNumber line : {LineNumber{0}, LineNumber{1234567}, thumbMax * scale - 1,
-                          thumbMax * scale + 600, LAST_TOP - 1, LINES - 1}) {
+  for (std::int64_t line : {std::int64_t{0}, std::int64_t{1234567}, thumbMax * scale - 1,
+                            thumbMax * scale + 600, LAST_TOP - 1, LINES - 1}) {
     SHORT unit = static_cast<SHORT>(std::min<std::int64_t>(line / scale, thumbMax - 1));
-    SetTopLine(0, PLACE_TOP);
+    SetTopLine(ViewRow{0}, PLACE_TOP);
     VScroll(SB_SLIDERTRACK, unit);
     VScroll(SB_SLIDERPOSITION, unit);
-    ASSERT_EQ(mainView.topLine, unit * scale);
+    ASSERT_EQ(mainView.topLine.value(), unit * scale);
     int pages = 0;
-    while (mainView.topLine + 25 <= line && pages++ < 200) VScroll(SB_PAGEDOWN);
-    EXPECT_LE(mainView.topLine, line) << line;
-    EXPECT_GT(mainView.topLine + 25, line) << line;
-    EXPECT_EQ(BarPos(mainView.hwndVScroll), mainView.topLine / scale) << line;
+    while (mainView.topLine.value() + 25 <= line && pages++ < 200) VScroll(SB_PAGEDOWN);
+    EXPECT_LE(mainView.topLine.value(), line) << line;
+    EXPECT_GT(mainView.topLine.value() + 25, line) << line;
+    EXPECT_EQ(BarPos(mainView.hwndVScroll), mainView.topLine.value() / scale) << line;
   }
   // Paging on from there stops with the last line in the bottom row.
   VScroll(SB_PAGEDOWN);
-  EXPECT_EQ(mainView.topLine, LAST_TOP);
+  EXPECT_EQ(mainView.topLine.value(), LAST_TOP);
 
   // The thumb at its maximum shows the end, though it is not a whole unit away.
   VScroll(SB_SLIDERPOSITION, 0);
   VScroll(SB_SLIDERTRACK, thumbMax);
-  EXPECT_EQ(mainView.topLine, LAST_TOP);
+  EXPECT_EQ(mainView.topLine.value(), LAST_TOP);
   VScroll(SB_SLIDERPOSITION, thumbMax);
   EXPECT_EQ(BarPos(mainView.hwndVScroll), thumbMax);
   ExpectSameAsFullRepaint();

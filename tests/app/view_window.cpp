@@ -17,8 +17,9 @@ namespace {
 constexpr char TEST_CLASS[] = "Scanlet View Test";
 constexpr COLOR WHITE = 0xFFFFFF;
 
-COLOR Cell(LineNumber line, std::int64_t column) {
-  if (line < 0 || line >= mainView.lineCount) return WHITE;
+COLOR Cell(ViewRow row, std::int64_t column) {
+  if (row < ViewRow{0} || row >= ViewRow{0} + mainView.lineCount) return WHITE;
+  std::int64_t line = row.value();
   return static_cast<COLOR>(((line * 37 & 0xFF) << 16) | ((column * 53 & 0xFF) << 8) | 0x40);
 }
 
@@ -36,7 +37,7 @@ void PaintLines(HWND hwnd) {
          column * w - v.hScrollPos < update.xRight; ++column) {
       LONG left = static_cast<LONG>(column * w - v.hScrollPos);
       RECTL cell{left, top - h, left + w, top};
-      WinFillRect(hps, &cell, Cell(v.topLine + row, column));
+      WinFillRect(hps, &cell, Cell(v.topLine + ViewRowCount{row}, column));
     }
   }
   WinEndPaint(hps);
@@ -80,8 +81,8 @@ void SetLongestLine(int length) {
 
 }  // namespace
 
-COLOR CellColor(LineNumber line, std::int64_t column) {
-  return Cell(line, column);
+COLOR CellColor(std::int64_t line, std::int64_t column) {
+  return Cell(ViewRow{line}, column);
 }
 
 void ViewWindowTest::SetUp() {
@@ -99,10 +100,10 @@ void ViewWindowTest::SetUp() {
   displayOptions.displayMode = DISPLAY_TEXT;
   displayOptions.tabInterval = 8;
   displayOptions.lineNumbers = 0;
-  fileBuffer.totalLines = 0;
-  fileBuffer.linesAvailable = 0;
-  fileBuffer.fileSize = 0;
-  fileBuffer.bytesAvailable = 0;
+  fileBuffer.totalLines = LineCount{0};
+  fileBuffer.linesAvailable = LineCount{0};
+  fileBuffer.fileSize = FileOffset{0};
+  fileBuffer.bytesAvailable = FileOffset{0};
   SetLongestLine(0);
   ASSERT_TRUE(WinRegisterClass(hab, TEST_CLASS, TestClientProc, 0, 0));
   ULONG flags = FCF_TITLEBAR | FCF_VERTSCROLL | FCF_HORZSCROLL;
@@ -116,10 +117,10 @@ void ViewWindowTest::SetUp() {
 void ViewWindowTest::TearDown() {
   if (frame) WinDestroyWindow(frame);
   PlatformRunUntilIdle();
-  fileBuffer.totalLines = 0;
-  fileBuffer.linesAvailable = 0;
-  fileBuffer.fileSize = 0;
-  fileBuffer.bytesAvailable = 0;
+  fileBuffer.totalLines = LineCount{0};
+  fileBuffer.linesAvailable = LineCount{0};
+  fileBuffer.fileSize = FileOffset{0};
+  fileBuffer.bytesAvailable = FileOffset{0};
   SetLongestLine(0);
   hwndClient = savedClient;
   mainView = savedView;
@@ -147,24 +148,24 @@ void ViewWindowTest::SizeClient(LONG cx, LONG cy) {
   ASSERT_EQ(mainView.cyClient, cy);
 }
 
-void ViewWindowTest::LoadText(LineCount lines, int length) {
+void ViewWindowTest::LoadText(std::int64_t lines, int length) {
   displayOptions.displayMode = DISPLAY_TEXT;
-  fileBuffer.totalLines = lines;
-  fileBuffer.linesAvailable = lines;
-  fileBuffer.fileSize = static_cast<FileOffset>(lines) * (length + 1);
+  fileBuffer.totalLines = LineCount{lines};
+  fileBuffer.linesAvailable = LineCount{lines};
+  fileBuffer.fileSize = FileOffset{static_cast<std::uint64_t>(lines) * (length + 1)};
   fileBuffer.bytesAvailable = fileBuffer.fileSize.load();
   SetLongestLine(length);
-  UpdateScrollBars(lines, TRUE, TRUE);
-  UpdateScrollBars(lines, FALSE, TRUE);
+  UpdateScrollBars(LineCount{lines}, TRUE, TRUE);
+  UpdateScrollBars(LineCount{lines}, FALSE, TRUE);
   PlatformRunUntilIdle();
 }
 
-void ViewWindowTest::LoadHex(FileOffset size) {
+void ViewWindowTest::LoadHex(std::uint64_t size) {
   displayOptions.displayMode = DISPLAY_HEX;
-  fileBuffer.fileSize = size;
-  fileBuffer.bytesAvailable = size;
-  UpdateScrollBars(0, TRUE, TRUE);
-  UpdateScrollBars(0, FALSE, TRUE);
+  fileBuffer.fileSize = FileOffset{size};
+  fileBuffer.bytesAvailable = FileOffset{size};
+  UpdateScrollBars(LineCount{0}, TRUE, TRUE);
+  UpdateScrollBars(LineCount{0}, FALSE, TRUE);
   PlatformRunUntilIdle();
 }
 

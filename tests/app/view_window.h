@@ -16,7 +16,7 @@ inline constexpr SHORT TEST_LINE_HEIGHT = 16;
 inline constexpr SHORT TEST_CHAR_WIDTH = 8;
 
 // The colour of one 8-pixel cell of a document line; white below the document.
-COLOR CellColor(LineNumber line, std::int64_t column);
+COLOR CellColor(std::int64_t row, std::int64_t column);
 
 class ViewWindowTest : public testing::Test {
  protected:
@@ -26,9 +26,9 @@ class ViewWindowTest : public testing::Test {
   // Sizes the frame so that the client is exactly cx by cy and lets it settle.
   void SizeClient(LONG cx, LONG cy);
   // A text document of lines lines whose longest line has length characters.
-  void LoadText(LineCount lines, int length);
+  void LoadText(std::int64_t lines, int length);
   // A hex dump of a file of size bytes.
-  void LoadHex(FileOffset size);
+  void LoadHex(std::uint64_t size);
   // Every pixel of the client, row by row from the top.
   std::vector<COLOR> Pixels();
   // The pixels as they are, then as a full repaint leaves them.

@@ -52,7 +52,7 @@ HFILE OpenFile(const std::string& path) {
 TEST_F(BlockReaderTest, PlansAgreeWithTheChunksRead) {
   std::string bytes = VariedFile(3 << 20);
   HFILE file = OpenFile(WriteFile(bytes));
-  FileOffset offset = 0;
+  FileOffset offset{0};
   int full = 0;
   for (;;) {
     ChunkPlan plan = PlanChunk(file, offset);
@@ -67,7 +67,7 @@ TEST_F(BlockReaderTest, PlansAgreeWithTheChunksRead) {
     DropChunk(&chunk);
     if (result != BUILD_BLOCK) break;
   }
-  EXPECT_EQ(offset, bytes.size());
+  EXPECT_EQ(offset, FileOffset{bytes.size()});
   EXPECT_GT(full, 40);
   DosClose(file);
 }
@@ -89,9 +89,9 @@ TEST_F(BlockReaderTest, AChunkOfAChangedFileIsNotAsPlanned) {
   for (const Case& c : cases) {
     std::string path = WriteFile(c.before);
     HFILE file = OpenFile(path);
-    ChunkPlan plan = PlanChunk(file, 0);
+    ChunkPlan plan = PlanChunk(file, FileOffset{0});
     std::ofstream(path, std::ios::binary | std::ios::trunc) << c.after;
-    Chunk chunk = ReadChunk(file, 0);
+    Chunk chunk = ReadChunk(file, FileOffset{0});
     EXPECT_FALSE(ChunkAsPlanned(chunk, plan)) << c.what;
     DropChunk(&chunk);
     DosClose(file);
@@ -139,14 +139,14 @@ TEST_F(BlockReaderTest, AFileThatGrowsWhileItIsReadIsReadAsItWas) {
   writer.join();
   std::vector<std::string> grown;
   LineCount lines = fileBuffer.linesAvailable.load();
-  for (LineNumber n = 0; n < lines; ++n) grown.push_back(LineText(n));
-  ASSERT_GE(fileBuffer.fileSize.load(), start.size());
+  for (std::int64_t n = 0; n < lines.value(); ++n) grown.push_back(LineText(n));
+  ASSERT_GE(fileBuffer.fileSize.load(), FileOffset{start.size()});
 
   // What was read is the file as it now begins, but for the last line, which
   // may have been read before it was finished.
   Load(path, 0);
   ASSERT_GE(fileBuffer.linesAvailable.load(), lines);
-  for (LineNumber n = 0; n + 1 < lines; ++n) ASSERT_EQ(grown[n], LineText(n)) << n;
+  for (std::int64_t n = 0; n + 1 < lines.value(); ++n) ASSERT_EQ(grown[n], LineText(n)) << n;
 }
 
 }  // namespace

@@ -57,7 +57,7 @@ std::size_t DocTest::Load(const std::string& path, int helpers) {
   EXPECT_TRUE(DosOpen(path.c_str(), &readerHandle, &done, 0, 0, action, mode));
   std::uint64_t size = 0;
   DosChgFilePtr(mainHandle, 0, FILE_END, &size);
-  EXPECT_TRUE(ResetFileBuffer(size));
+  EXPECT_TRUE(ResetFileBuffer(FileOffset{size}));
   fileBuffer.fileHandle = mainHandle;
   path.copy(fileBuffer.documentName, DOCUMENT_NAME_SIZE - 1);
   fileBuffer.documentName[std::min<std::size_t>(path.size(), DOCUMENT_NAME_SIZE - 1)] = '\0';
@@ -66,25 +66,25 @@ std::size_t DocTest::Load(const std::string& path, int helpers) {
   return blocks;
 }
 
-std::string DocTest::LineText(LineNumber n) {
+std::string DocTest::LineText(std::int64_t n) {
   char buffer[LINE_TEXT_BUFFER_SIZE];
-  int length = GetLineText(n, buffer);
+  int length = GetLineText(Line{n}, buffer);
   EXPECT_EQ(static_cast<std::size_t>(length), std::string(buffer).size());
   return std::string(buffer, static_cast<std::size_t>(length));
 }
 
-std::string DocTest::HexRow(LineNumber r) {
+std::string DocTest::RowText(std::int64_t r) {
   char buffer[HEX_ROW_BUFFER_SIZE];
-  int length = GetHexRow(r, buffer);
+  int length = GetHexRow(HexRow{r}, buffer);
   EXPECT_EQ(static_cast<std::size_t>(length), std::string(buffer).size());
   return std::string(buffer, static_cast<std::size_t>(length));
 }
 
 std::vector<std::string> DocTest::AllTexts() {
   std::vector<std::string> texts;
-  LineCount lines = fileBuffer.linesAvailable.load();
-  for (LineNumber n = 0; n < lines; ++n) texts.push_back(LineText(n));
-  LineNumber rows = static_cast<LineNumber>((fileBuffer.fileSize.load() + 15) / 16);
-  for (LineNumber r = 0; r < rows; ++r) texts.push_back(HexRow(r));
+  std::int64_t lines = fileBuffer.linesAvailable.load().value();
+  for (std::int64_t n = 0; n < lines; ++n) texts.push_back(LineText(n));
+  std::int64_t rows = RowsBefore(fileBuffer.fileSize.load()).value();
+  for (std::int64_t r = 0; r < rows; ++r) texts.push_back(RowText(r));
   return texts;
 }

@@ -26,8 +26,9 @@ class DocTest : public testing::Test {
   std::size_t Load(const std::string& path, int helpers = -1);
   std::size_t LoadBytes(const std::string& bytes) { return Load(WriteFile(bytes)); }
 
-  std::string LineText(LineNumber n);
-  std::string HexRow(LineNumber r);
+  // Line n and dump row r, numbered as plain integers for the tables of cases.
+  std::string LineText(std::int64_t n);
+  std::string RowText(std::int64_t r);
   // Every line text and every dump row of the document, in order.
   std::vector<std::string> AllTexts();
 

@@ -75,9 +75,9 @@ TEST_F(DocumentTest, FullChunkEndingInTheCrOfAPairEndsBeforeThatLine) {
   EXPECT_EQ(LoadBytes(bytes), 2u);
   EXPECT_EQ(BlockEntry(0)->byteCount, 65500u);
   EXPECT_EQ(BlockEntry(0)->lineCount, 655u);
-  EXPECT_EQ(BlockEntry(1)->fileOffset, 65500u);
-  EXPECT_EQ(BlockEntry(1)->firstLine, 655);
-  EXPECT_EQ(fileBuffer.linesAvailable.load(), 657);
+  EXPECT_EQ(BlockEntry(1)->fileOffset, FileOffset{65500});
+  EXPECT_EQ(BlockEntry(1)->firstLine, Line{655});
+  EXPECT_EQ(fileBuffer.linesAvailable.load(), LineCount{657});
   EXPECT_EQ(LineText(654), std::string(99, 'L'));
   EXPECT_EQ(LineText(655), std::string(34, 'M'));
   EXPECT_EQ(LineText(656), "tail");
@@ -87,7 +87,7 @@ TEST_F(DocumentTest, BlocksHoldAnyNumberOfLinesAndTheWholeFileIsRead) {
   // 65535 line feeds fill one block with 65535 lines.
   EXPECT_EQ(LoadBytes(std::string(65535, '\n') + "z"), 2u);
   EXPECT_EQ(BlockEntry(0)->lineCount, 65535u);
-  EXPECT_EQ(fileBuffer.linesAvailable.load(), 65536);
+  EXPECT_EQ(fileBuffer.linesAvailable.load(), LineCount{65536});
   EXPECT_EQ(LineText(65534), "");
   EXPECT_EQ(LineText(65535), "z");
 
@@ -98,13 +98,13 @@ TEST_F(DocumentTest, BlocksHoldAnyNumberOfLinesAndTheWholeFileIsRead) {
   bytes += "end";
   ASSERT_EQ(bytes.size(), 65535u);
   EXPECT_EQ(LoadBytes(bytes), 2u);
-  EXPECT_EQ(fileBuffer.fileSize.load(), 65535u);
-  EXPECT_EQ(LineText(fileBuffer.linesAvailable.load() - 1), "end");
+  EXPECT_EQ(fileBuffer.fileSize.load(), FileOffset{65535});
+  EXPECT_EQ(LineText(fileBuffer.linesAvailable.load().value() - 1), "end");
   char expected[HEX_ROW_BUFFER_SIZE];
   BYTE lastRow[16] = {};
   bytes.copy(reinterpret_cast<char*>(lastRow), 15, 65520);
-  FormatHexRow(65520, lastRow, expected);
-  EXPECT_EQ(HexRow(65520 / 16), expected);
+  FormatHexRow(FileOffset{65520}, lastRow, expected);
+  EXPECT_EQ(RowText(65520 / 16), expected);
 }
 
 TEST_F(DocumentTest, DisplayTextOfLines) {
@@ -112,7 +112,7 @@ TEST_F(DocumentTest, DisplayTextOfLines) {
   struct Case {
     bool numbers;
     USHORT mode;
-    LineNumber line;
+    std::int64_t line;
     std::string text;
   } cases[] = {
       {false, DISPLAY_TEXT, 0, "hello"},
@@ -135,34 +135,34 @@ TEST_F(DocumentTest, HexRowsOfShortFiles) {
   std::string bytes;
   for (int i = 0; i < 100; ++i) bytes += static_cast<char>('A' + i % 26);
   LoadBytes(bytes);
-  EXPECT_EQ(HexRow(0), "0000:0000 4142434445464748 494A4B4C4D4E4F50 ABCDEFGHIJKLMNOP");
-  EXPECT_EQ(HexRow(5), "0000:0050 434445464748494A 4B4C4D4E4F505152 CDEFGHIJKLMNOPQR");
-  EXPECT_EQ(HexRow(6), "0000:0060 5354555600000000 0000000000000000 STUV............");
-  EXPECT_EQ(HexRow(7), "");
-  EXPECT_EQ(HexRow(-1), "");
+  EXPECT_EQ(RowText(0), "0000:0000 4142434445464748 494A4B4C4D4E4F50 ABCDEFGHIJKLMNOP");
+  EXPECT_EQ(RowText(5), "0000:0050 434445464748494A 4B4C4D4E4F505152 CDEFGHIJKLMNOPQR");
+  EXPECT_EQ(RowText(6), "0000:0060 5354555600000000 0000000000000000 STUV............");
+  EXPECT_EQ(RowText(7), "");
+  EXPECT_EQ(RowText(-1), "");
 
   LoadBytes(std::string(32, 'x'));
-  EXPECT_EQ(HexRow(1).size(), static_cast<std::size_t>(HEX_ROW_LENGTH));
-  EXPECT_EQ(HexRow(2), "");
+  EXPECT_EQ(RowText(1).size(), static_cast<std::size_t>(HEX_ROW_LENGTH));
+  EXPECT_EQ(RowText(2), "");
 }
 
 TEST_F(DocumentTest, RowsRunOnAcrossBlocks) {
   std::string bytes = MixedFile(200000);
   ASSERT_GT(LoadBytes(bytes), 2u);
   FileOffset boundary = BlockEntry(1)->fileOffset;
-  ASSERT_NE(boundary % 16, 0u);
-  std::string row = HexRow(static_cast<LineNumber>(boundary / 16));
+  FileOffset start = OffsetOfRow(RowOfOffset(boundary));
+  ASSERT_NE(boundary, start);
+  std::string row = RowText(RowOfOffset(boundary).value());
   char expected[HEX_ROW_BUFFER_SIZE];
-  FileOffset start = boundary / 16 * 16;
-  FormatHexRow(start, reinterpret_cast<const BYTE*>(bytes.data() + start), expected);
+  FormatHexRow(start, reinterpret_cast<const BYTE*>(bytes.data() + start.value()), expected);
   EXPECT_EQ(row, expected);
 }
 
 TEST_F(DocumentTest, NoDocumentAndLinesNotYetRead) {
   EXPECT_EQ(LineText(0), "");
-  EXPECT_EQ(HexRow(0), "");
-  EXPECT_EQ(LineAtOffset(100), 0);
-  EXPECT_EQ(LineOffset(3), 0u);
+  EXPECT_EQ(RowText(0), "");
+  EXPECT_EQ(LineAtOffset(FileOffset{100}), Line{0});
+  EXPECT_EQ(LineOffset(Line{3}), FileOffset{0});
 
   // Only the first block read, as while the reader is still working.
   std::string bytes;
@@ -173,38 +173,39 @@ TEST_F(DocumentTest, NoDocumentAndLinesNotYetRead) {
   ASSERT_TRUE(DosOpen(path.c_str(), &file, &action, 0, 0, OPEN_ACTION_OPEN_IF_EXISTS,
                       OPEN_ACCESS_READONLY | OPEN_SHARE_DENYNONE));
   fileBuffer.fileHandle = file;
-  ASSERT_TRUE(ResetFileBuffer(200000));
+  ASSERT_TRUE(ResetFileBuffer(FileOffset{200000}));
   ASSERT_EQ(BuildBlock(file, 0), BUILD_BLOCK);
-  LineCount lines = BlockEntry(0)->lineCount;
-  PublishBlock(1, lines);
-  EXPECT_EQ(fileBuffer.totalLines.load(), lines * 4);  // the estimate: 4 planned blocks
+  std::int64_t lines = BlockEntry(0)->lineCount;
+  PublishBlock(1, LineCount{lines});
+  EXPECT_EQ(fileBuffer.totalLines.load(), LineCount{lines * 4});  // the estimate: 4 planned blocks
   EXPECT_EQ(LineText(lines - 1), "0123456789abcdef");
   EXPECT_EQ(LineText(lines), "");
   EXPECT_EQ(LineText(lines * 4 - 1), "");
   // Rows past the bytes in memory are empty, not read from beyond the block; so
   // is the row that runs past them, whose last bytes are still in the file.
-  FileOffset end = BlockEntry(0)->byteCount;
-  ASSERT_NE(end % 16, 0u);
-  EXPECT_NE(HexRow(static_cast<LineNumber>(end / 16 - 1)), "");
-  EXPECT_EQ(HexRow(static_cast<LineNumber>(end / 16)), "");
-  EXPECT_EQ(AvailableHexRows(), static_cast<LineCount>(end / 16));
+  std::int64_t end = BlockEntry(0)->byteCount;
+  ASSERT_NE(end % 16, 0);
+  EXPECT_NE(RowText(end / 16 - 1), "");
+  EXPECT_EQ(RowText(end / 16), "");
+  EXPECT_EQ(AvailableHexRows(), HexRowCount{end / 16});
 }
 
 TEST_F(DocumentTest, OffsetsAndLinesCorrespond) {
   std::string bytes = MixedFile(300000);
   ASSERT_GT(LoadBytes(bytes), 3u);
-  LineCount lines = fileBuffer.linesAvailable.load();
-  for (LineNumber n = 0; n < lines; ++n) {
+  const Line end = Line{0} + fileBuffer.linesAvailable.load();
+  const FileOffset size{bytes.size()};
+  for (Line n{0}; n < end; ++n) {
     FileOffset start = LineOffset(n);
-    FileOffset next = n + 1 < lines ? LineOffset(n + 1) : bytes.size();
+    FileOffset next = n + LineCount{1} < end ? LineOffset(n + LineCount{1}) : size;
     ASSERT_LT(start, next) << n;
     ASSERT_EQ(LineAtOffset(start), n);
     ASSERT_EQ(LineAtOffset(next - 1), n);
   }
-  EXPECT_EQ(LineOffset(-1), 0u);
-  EXPECT_EQ(LineOffset(lines), bytes.size());
-  EXPECT_EQ(LineAtOffset(bytes.size() + 1000), lines - 1);
-  EXPECT_EQ(LineAtOffset(0), 0);
+  EXPECT_EQ(LineOffset(Line{-1}), FileOffset{0});
+  EXPECT_EQ(LineOffset(end), size);
+  EXPECT_EQ(LineAtOffset(size + 1000), end - LineCount{1});
+  EXPECT_EQ(LineAtOffset(FileOffset{0}), Line{0});
 }
 
 TEST_F(DocumentTest, DiscardedBlocksReadBackIdentically) {
@@ -217,7 +218,7 @@ TEST_F(DocumentTest, DiscardedBlocksReadBackIdentically) {
   DosSetMemoryBudget(0);
   EXPECT_EQ(AllTexts(), kept);
   std::vector<std::string> backwards;
-  for (LineNumber n = fileBuffer.linesAvailable.load() - 1; n >= 0; --n) {
+  for (std::int64_t n = fileBuffer.linesAvailable.load().value() - 1; n >= 0; --n) {
     backwards.push_back(LineText(n));
   }
   std::reverse(backwards.begin(), backwards.end());
@@ -237,20 +238,20 @@ TEST_F(DocumentTest, ShrunkFileFailsTheReReadAndShowsNoStaleBytes) {
   std::string path = WriteFile(MixedFile(300000));
   Load(path);
   std::size_t lastBlock = fileBuffer.availableBlocks.load() - 1;
-  LineNumber lastLine = fileBuffer.linesAvailable.load() - 1;
-  LineNumber lastRow = static_cast<LineNumber>((fileBuffer.fileSize.load() - 1) / 16);
+  std::int64_t lastLine = fileBuffer.linesAvailable.load().value() - 1;
+  std::int64_t lastRow = RowOfOffset(fileBuffer.fileSize.load() - 1).value();
   ASSERT_NE(LineText(lastLine), "");
   std::string first = LineText(0);
   ASSERT_TRUE(SelectBlock(0));
   DosSetMemoryBudget(0);
-  std::filesystem::resize_file(path, BlockEntry(lastBlock)->fileOffset + 10);
+  std::filesystem::resize_file(path, (BlockEntry(lastBlock)->fileOffset + 10).value());
 
   EXPECT_EQ(LineText(lastLine), "");
   EXPECT_EQ(posted, std::vector<ULONG>{UM_READERROR});
   EXPECT_EQ(fileBuffer.currentBlock.load(), 0u);
-  EXPECT_EQ(HexRow(lastRow), "");  // the failed re-read left nothing to show
-  EXPECT_EQ(posted.size(), 1u);    // the same failure, not told again
-  EXPECT_EQ(LineOffset(lastLine), BlockEntry(lastBlock)->fileOffset);
+  EXPECT_EQ(RowText(lastRow), "");  // the failed re-read left nothing to show
+  EXPECT_EQ(posted.size(), 1u);     // the same failure, not told again
+  EXPECT_EQ(LineOffset(Line{lastLine}), BlockEntry(lastBlock)->fileOffset);
   EXPECT_EQ(LineAtOffset(BlockEntry(lastBlock)->fileOffset + 50), BlockEntry(lastBlock)->firstLine);
   EXPECT_EQ(LineText(0), first);
 }
@@ -280,7 +281,9 @@ TEST_F(DocumentTest, SameSizeOverwriteOfADiscardedBlockIsAnErrorNotGarbledLines)
   f = std::fopen(path.c_str(), "r+b");
   std::fwrite(before.data(), 1, before.size(), f);
   std::fclose(f);
-  EXPECT_EQ(LineText(block->firstLine), before.substr(block->fileOffset, before.find('\n', block->fileOffset) - block->fileOffset));
+  EXPECT_EQ(
+      LineText(block->firstLine),
+      before.substr(block->fileOffset, before.find('\n', block->fileOffset) - block->fileOffset));
 }
 
 TEST_F(DocumentTest, AFailingFileIsReportedOncePerDocument) {
@@ -326,7 +329,7 @@ TEST_F(DocumentTest, MainThreadReadsWhileTheReaderBuilds) {
   ASSERT_TRUE(
       DosOpen(path.c_str(), &readerHandle, &action, 0, 0, OPEN_ACTION_OPEN_IF_EXISTS, mode));
   fileBuffer.fileHandle = mainHandle;
-  ASSERT_TRUE(ResetFileBuffer(bytes.size()));
+  ASSERT_TRUE(ResetFileBuffer(FileOffset{bytes.size()}));
   DosSetMemoryBudget(4 * DATA_SEGMENT_SIZE);
   std::atomic<bool> done{false};
   std::thread reader([&] {
@@ -335,12 +338,12 @@ TEST_F(DocumentTest, MainThreadReadsWhileTheReaderBuilds) {
   });
   char text[LINE_TEXT_BUFFER_SIZE];
   while (!done) {
-    LineCount lines = fileBuffer.linesAvailable.load();
-    for (LineNumber n = lines - 1; n >= 0 && n >= lines - 50; --n) {
-      GetLineText(n, text);
+    std::int64_t lines = fileBuffer.linesAvailable.load().value();
+    for (std::int64_t n = lines - 1; n >= 0 && n >= lines - 50; --n) {
+      GetLineText(Line{n}, text);
       EXPECT_EQ(std::string(text), expected[static_cast<std::size_t>(n)]) << n;
     }
-    GetLineText(0, text);
+    GetLineText(Line{0}, text);
   }
   reader.join();
   DosClose(readerHandle);
@@ -350,11 +353,12 @@ TEST_F(DocumentTest, MainThreadReadsWhileTheReaderBuilds) {
 std::vector<std::string> Lines() {
   std::vector<std::string> lines;
   char buffer[LINE_TEXT_BUFFER_SIZE];
-  for (LineNumber n = 0; n < fileBuffer.linesAvailable.load(); ++n) {
+  const Line end = Line{0} + fileBuffer.linesAvailable.load();
+  for (Line n{0}; n < end; ++n) {
     GetLineText(n, buffer);
     lines.push_back(buffer);
   }
-  GetLineText(fileBuffer.linesAvailable.load(), buffer);
+  GetLineText(end, buffer);
   EXPECT_STREQ(buffer, "");
   return lines;
 }

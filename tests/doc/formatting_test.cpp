@@ -9,22 +9,22 @@
 
 namespace {
 
-std::string Row(FileOffset offset, const BYTE* bytes) {
+std::string Row(std::uint64_t offset, const BYTE* bytes) {
   char buffer[HEX_ROW_BUFFER_SIZE];
-  int length = FormatHexRow(offset, bytes, buffer);
+  int length = FormatHexRow(FileOffset{offset}, bytes, buffer);
   EXPECT_EQ(static_cast<std::size_t>(length), std::string(buffer).size());
   return buffer;
 }
 
-std::string Address(FileOffset offset) {
+std::string Address(std::uint64_t offset) {
   char buffer[HEX_ROW_BUFFER_SIZE];
   BYTE zeros[16] = {};
-  FormatHexRow(offset, zeros, buffer);
+  FormatHexRow(FileOffset{offset}, zeros, buffer);
   std::string row = buffer;
   return row.substr(0, row.size() - 51);  // everything before the space that ends the address
 }
 
-std::string Number(LineNumber n) {
+std::string Number(std::int64_t n) {
   char buffer[LINE_NUMBER_BUFFER_SIZE];
   int length = FormatLineNumber(n, buffer);
   EXPECT_EQ(static_cast<std::size_t>(length), std::string(buffer).size());
@@ -39,7 +39,7 @@ class FormattingTest : public testing::Test {
 
 TEST_F(FormattingTest, RowAddressesAreUniqueAcrossEveryOffset) {
   struct Case {
-    FileOffset offset;
+    std::uint64_t offset;
     const char* address;
   } cases[] = {
       {0, "0000:0000"},
@@ -63,7 +63,7 @@ TEST_F(FormattingTest, RowShowsBothHalvesAndTheCharacters) {
   EXPECT_EQ(row.size(), static_cast<std::size_t>(HEX_ROW_LENGTH));
   EXPECT_EQ(Row(0x100000000, zeros).size(), static_cast<std::size_t>(HEX_ROW_LENGTH + 1));
   char longest[HEX_ROW_BUFFER_SIZE];
-  EXPECT_EQ(FormatHexRow(~FileOffset{0} - 15, zeros, longest), HEX_ROW_MAX_LENGTH);
+  EXPECT_EQ(FormatHexRow(FileOffset{~std::uint64_t{0} - 15}, zeros, longest), HEX_ROW_MAX_LENGTH);
 }
 
 TEST_F(FormattingTest, CharacterColumnShowsPrintablesOnlyAndMasksWithSevenBit) {
@@ -83,7 +83,7 @@ TEST_F(FormattingTest, HexDigits) {
 
 TEST(LineNumberTest, FieldIsTenCharactersUnlessTheNumberIsLonger) {
   struct Case {
-    LineNumber number;
+    std::int64_t number;
     const char* field;
   } cases[] = {
       {1, "1         "},

@@ -5,12 +5,12 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <utility>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "doc/document_loader.h"
@@ -141,8 +141,8 @@ TEST_F(ReaderTest, TheTailBeyondThePlannedBlocksIsRead) {
   std::string path = MakeFile("tail.txt", bytes);
   ASSERT_EQ(OpenDocument(frame, path.c_str()), 1);
   ASSERT_TRUE(WaitUntilRead());
-  EXPECT_EQ(fileBuffer.fileSize.load(), 65535u);
-  LineCount last = fileBuffer.linesAvailable - 1;
+  EXPECT_EQ(fileBuffer.fileSize.load(), FileOffset{65535});
+  Line last = Line{0} + fileBuffer.linesAvailable - LineCount{1};
   char text[LINE_TEXT_BUFFER_SIZE];
   int length = GetLineText(last, text);
   ASSERT_GT(length, 0);
@@ -266,13 +266,13 @@ TEST_F(ReaderTest, StoppingEndsWithinOneChunkAndASecondOpenStopsTheFirst) {
   EXPECT_EQ(fileBuffer.availableBlocks.load(), blocks);
   // The part read stays viewable.
   char text[LINE_TEXT_BUFFER_SIZE];
-  EXPECT_GT(GetLineText(0, text), 0);
+  EXPECT_GT(GetLineText(Line{0}, text), 0);
 
   ASSERT_EQ(OpenDocument(frame, big.c_str()), 1);
   std::string small = MakeFile("small.txt", "one\ntwo\n");
   ASSERT_EQ(OpenDocument(frame, small.c_str()), 1);
   ASSERT_TRUE(WaitUntilRead());
-  EXPECT_EQ(fileBuffer.totalLines.load(), 2);
+  EXPECT_EQ(fileBuffer.totalLines.load(), LineCount{2});
   EXPECT_STREQ(fileBuffer.documentName, small.c_str());
 }
 
@@ -286,7 +286,7 @@ TEST_F(ReaderTest, AFileFarLargerThanTheBudgetIsReadToItsEnd) {
   EXPECT_TRUE(boxes.empty());
   EXPECT_EQ(fileBuffer.totalLines.load(), static_cast<LineCount>(lines));
   char text[LINE_TEXT_BUFFER_SIZE];
-  GetLineText(static_cast<LineNumber>(lines - 1), text);
+  GetLineText(static_cast<Line>(lines - 1), text);
   EXPECT_EQ(std::string(text), "line " + std::to_string(lines - 1));
 }
 

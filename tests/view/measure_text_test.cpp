@@ -67,12 +67,13 @@ TEST(MeasureText, TabsBecomeSpacesInTheCallersText) {
 
 TEST(HexRowWidth, SixtyColumnsOfDAndMoreForLongAddresses) {
   struct Case {
-    FileOffset size;
+    std::uint64_t size;
     LONG width;
   } cases[] = {
       {0, 420}, {40, 420}, {0x100000000ull, 420}, {0x100000001ull, 427}, {0x1000000000ull, 427},
   };
-  for (const Case& c : cases) EXPECT_EQ(HexRowWidth(widths.table, c.size), c.width) << c.size;
+  for (const Case& c : cases)
+    EXPECT_EQ(HexRowWidth(widths.table, FileOffset{c.size}), c.width) << c.size;
 }
 
 class LongestLineTest : public testing::Test {
@@ -95,7 +96,7 @@ TEST_F(LongestLineTest, MeasuredAsDisplayedWithLineNumbersAndWithoutLineEnd) {
     std::string bytes;
     int lineNumbers;
     USHORT mode;
-    LineCount lines;
+    std::int64_t lines;
     LONG width;
   } cases[] = {
       {"aW\r\n", 0, DISPLAY_TEXT, 10, 16},
@@ -115,12 +116,12 @@ TEST_F(LongestLineTest, MeasuredAsDisplayedWithLineNumbersAndWithoutLineEnd) {
     SetLongestLine(c.bytes);
     displayOptions.lineNumbers = static_cast<std::uint8_t>(c.lineNumbers);
     displayOptions.displayMode = c.mode;
-    EXPECT_EQ(MeasureLongestLine(widths.table, c.lines), c.width)
+    EXPECT_EQ(MeasureLongestLine(widths.table, LineCount{c.lines}), c.width)
         << "line " << c.bytes.size() << " bytes, numbers " << c.lineNumbers;
   }
   EXPECT_EQ(fileBuffer.longestLine.text[0], '\xC1');
   SetLongestLine("\tx\n");
-  MeasureLongestLine(widths.table, 5);
+  MeasureLongestLine(widths.table, LineCount{5});
   EXPECT_EQ(fileBuffer.longestLine.text[0], '\t') << "the stored line keeps its tabs";
 }
 
@@ -129,7 +130,7 @@ TEST_F(LongestLineTest, NumberFieldAndTextStayWithinTheDisplayLine) {
   displayOptions.lineNumbers = 1;
   displayOptions.displayMode = DISPLAY_TEXT;
   // "1" and 9 blanks, then 245 of the 254 characters: 255 in all.
-  EXPECT_EQ(MeasureLongestLine(widths.table, 1), 5 + 9 * 4 + 245 * 6);
+  EXPECT_EQ(MeasureLongestLine(widths.table, LineCount{1}), 5 + 9 * 4 + 245 * 6);
 }
 
 }  // namespace
