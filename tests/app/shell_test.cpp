@@ -7,8 +7,8 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <cstring>
+#include <filesystem>
 #include <thread>
 #include <vector>
 
@@ -126,7 +126,7 @@ TEST_F(ShellTest, ACommandLineNameThatExistsAsGivenIsOpenedAsGiven) {
   char text[LINE_TEXT_BUFFER_SIZE];
 
   OpenCommandLineFile(dir + "/x\\y.txt");
-  GetLineText(0, text);
+  GetLineText(Line{0}, text);
   EXPECT_STREQ(text, "as given");
   EXPECT_EQ(TitleBarText(), ("Scanlet - " + dir + "/x\\y.txt").substr(0, 79));
   // Relative to the current directory, too.
@@ -136,13 +136,13 @@ TEST_F(ShellTest, ACommandLineNameThatExistsAsGivenIsOpenedAsGiven) {
   ASSERT_EQ(chdir(dir.c_str()), 0);
   OpenCommandLineFile("x\\y.txt");
   EXPECT_EQ(std::string(fileBuffer.hostPath), dir + "/x\\y.txt");
-  GetLineText(0, text);
+  GetLineText(Line{0}, text);
   EXPECT_STREQ(text, "as given");
   // A name that does not exist as given is resolved as before.
   CloseDocument();
   std::remove((dir + "/x\\y.txt").c_str());
   OpenCommandLineFile("x\\y.txt");
-  GetLineText(0, text);
+  GetLineText(Line{0}, text);
   EXPECT_STREQ(text, "another file");
   EXPECT_TRUE(boxes.empty());
   CloseDocument();

@@ -274,16 +274,16 @@ TEST_F(DocumentTest, SameSizeOverwriteOfADiscardedBlockIsAnErrorNotGarbledLines)
   std::fwrite(after.data(), 1, after.size(), f);
   std::fclose(f);
 
-  for (LineNumber n = block->firstLine; n < block->firstLine + 20; ++n) EXPECT_EQ(LineText(n), "");
+  const std::int64_t first = block->firstLine.value();
+  for (std::int64_t n = first; n < first + 20; ++n) EXPECT_EQ(LineText(n), "");
   EXPECT_EQ(posted, std::vector<ULONG>{UM_READERROR});
   EXPECT_EQ(fileBuffer.currentBlock.load(), 0u);
   // Bytes that still split as the table says are shown.
   f = std::fopen(path.c_str(), "r+b");
   std::fwrite(before.data(), 1, before.size(), f);
   std::fclose(f);
-  EXPECT_EQ(
-      LineText(block->firstLine),
-      before.substr(block->fileOffset, before.find('\n', block->fileOffset) - block->fileOffset));
+  const std::size_t start = block->fileOffset.value();
+  EXPECT_EQ(LineText(first), before.substr(start, before.find('\n', start) - start));
 }
 
 TEST_F(DocumentTest, AFailingFileIsReportedOncePerDocument) {
@@ -295,7 +295,8 @@ TEST_F(DocumentTest, AFailingFileIsReportedOncePerDocument) {
     DosSetMemoryBudget(0);
     std::filesystem::resize_file(path, 10);
     // Every line of every later block fails, as a screenful after Ctrl+End does.
-    for (LineNumber n = fileBuffer.linesAvailable.load() - 1; n > BlockEntry(0)->lineCount; n -= 97)
+    for (std::int64_t n = fileBuffer.linesAvailable.load().value() - 1;
+         n > BlockEntry(0)->lineCount; n -= 97)
       LineText(n);
     ReportReadFailure(UM_READNOMEMORY);
     EXPECT_EQ(posted.size(), static_cast<std::size_t>(round));  // a new document tells again

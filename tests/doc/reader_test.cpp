@@ -192,7 +192,7 @@ TEST_F(ReaderTest, ALongPathOpensExactlyThatFileAndOneTooLongIsRefused) {
   ASSERT_TRUE(WaitUntilRead());
   EXPECT_EQ(fileBuffer.documentName, shown);
   char text[LINE_TEXT_BUFFER_SIZE];
-  GetLineText(0, text);
+  GetLineText(Line{0}, text);
   EXPECT_STREQ(text, "the file named");
   EXPECT_TRUE(boxes.empty());
 
@@ -209,10 +209,10 @@ TEST_F(ReaderTest, AFileOfReportedSizeZeroIsReadUntilItGivesNoMore) {
   ASSERT_TRUE(WaitUntilRead());
   PlatformRunUntilIdle();
   EXPECT_TRUE(boxes.empty());
-  EXPECT_GT(fileBuffer.fileSize.load(), 0u);
-  EXPECT_GT(fileBuffer.linesAvailable.load(), 2);
+  EXPECT_GT(fileBuffer.fileSize.load(), FileOffset{0});
+  EXPECT_GT(fileBuffer.linesAvailable.load(), LineCount{2});
   char text[LINE_TEXT_BUFFER_SIZE];
-  EXPECT_GT(GetLineText(0, text), 0);
+  EXPECT_GT(GetLineText(Line{0}, text), 0);
 }
 
 TEST_F(ReaderTest, AnEmptyFileClosesTheDocument) {
