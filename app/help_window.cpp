@@ -45,12 +45,13 @@ void LoadHelpText(HWND client) {
   help.loaded = true;
 
   helpView = ViewState{};
-  helpView.lineCount = help.lineCount;
+  helpView.lineCount = ViewRowCount{help.lineCount};
   helpView.docWidth = measure.widestLine;
   helpView.docSize = resource ? resource->size : 0;
   helpView.vScrollScale = 1;
   helpView.hwndVScroll = WinWindowFromID(WinQueryWindow(client, QW_PARENT), FID_VERTSCROLL);
-  helpView.vScrollMax = static_cast<SHORT>(std::max<LONG>(0, help.lineCount - VisibleLines(&helpView)));
+  helpView.vScrollMax =
+      static_cast<SHORT>(std::max<LONG>(0, help.lineCount - VisibleLines(&helpView)));
   WinSendMsg(helpView.hwndVScroll, SBM_SETSCROLLBAR, MPFROMSHORT(0),
              MPFROM2SHORT(0, static_cast<USHORT>(helpView.vScrollMax)));
   WinEnableWindow(helpView.hwndVScroll, helpView.vScrollMax != 0);
@@ -75,7 +76,7 @@ void PaintHelp(HWND hwnd) {
   LONG lineHeight = std::max<LONG>(1, displayMetrics.lineHeight);
   LONG average = displayMetrics.averageCharWidth;
   LONG cyClient = helpView.cyClient;
-  LONG top = static_cast<LONG>(helpView.topLine);
+  LONG top = static_cast<LONG>(helpView.topLine.value());
 
   LONG first = std::max<LONG>(0, (cyClient - update.yTop) / lineHeight + top);
   LONG last = std::min<LONG>(help.lineCount, (cyClient - update.yBottom) / lineHeight + top + 1);
@@ -202,8 +203,7 @@ MRESULT HELPPROC(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       ScrollVertical(hwnd, SHORT2FROMMP(mp2), static_cast<SHORT>(SHORT1FROMMP(mp2)), &helpView);
       return 0;
     case WM_HSCROLL:
-      ScrollHorizontal(hwnd, SHORT2FROMMP(mp2), static_cast<SHORT>(SHORT1FROMMP(mp2)),
-                       &helpView);
+      ScrollHorizontal(hwnd, SHORT2FROMMP(mp2), static_cast<SHORT>(SHORT1FROMMP(mp2)), &helpView);
       return 0;
     case WM_ERASEBACKGROUND:
       return TRUE;

@@ -107,7 +107,7 @@ TEST_F(HelpWindowTest, PageAndArrowKeysScrollTheText) {
   ASSERT_TRUE(WinIsWindowEnabled(helpView.hwndVScroll));
   struct Step {
     USHORT key;
-    LineNumber top;
+    std::int64_t top;
   } steps[] = {
       {VK_PAGEDOWN, page}, {VK_DOWN, page + 1}, {VK_DOWN, page + 2},
       {VK_UP, page + 1},   {VK_PAGEUP, 1},      {VK_PAGEUP, 0},
@@ -115,13 +115,13 @@ TEST_F(HelpWindowTest, PageAndArrowKeysScrollTheText) {
   for (const Step& s : steps) {
     PlatformPressKeyWith(help.client, s.key, 0);
     PlatformRunUntilIdle();
-    EXPECT_EQ(helpView.topLine, s.top) << "key " << s.key;
+    EXPECT_EQ(helpView.topLine.value(), s.top) << "key " << s.key;
     EXPECT_EQ(WinSendMsg(helpView.hwndVScroll, SBM_QUERYPOS, 0, 0), s.top);
   }
   // The last line can come no higher than the bottom row.
   for (int i = 0; i < 20; ++i) PlatformPressKeyWith(help.client, VK_PAGEDOWN, 0);
   PlatformRunUntilIdle();
-  EXPECT_EQ(helpView.topLine, 100 - page);
+  EXPECT_EQ(helpView.topLine.value(), 100 - page);
 }
 
 TEST_F(HelpWindowTest, DrawnInTheHelpColoursWithOneKeyColumn) {
@@ -181,7 +181,7 @@ TEST_F(HelpWindowTest, PlacedAboveTheMainWindowsTopRightAndKeptOnTheScreen) {
   LONG cyScreen = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
   struct Case {
     const char* name;
-    LONG x, y;  // of a 300 x 200 main frame
+    LONG x, y;                      // of a 300 x 200 main frame
     bool right, top, left, bottom;  // which screen edge the help window meets
   } cases[] = {
       {"in the middle", cxScreen - 130, 100, false, false, false, false},
@@ -201,9 +201,7 @@ TEST_F(HelpWindowTest, PlacedAboveTheMainWindowsTopRightAndKeptOnTheScreen) {
     LONG right = c.right  ? cxScreen
                  : c.left ? pos.cx
                           : main.x + main.cx + 2 * displayMetrics.averageCharWidth;
-    LONG top = c.top       ? cyScreen
-               : c.bottom ? pos.cy
-                          : main.y + main.cy + 2 * lineHeight;
+    LONG top = c.top ? cyScreen : c.bottom ? pos.cy : main.y + main.cy + 2 * lineHeight;
     // The desktop may keep a window's own border on the screen too.
     EXPECT_NEAR(pos.x + pos.cx, right, 2) << c.name;
     EXPECT_NEAR(pos.y + pos.cy, top, 2) << c.name;
