@@ -57,7 +57,7 @@ TEST_F(NavigationKeysTest, TheWheelScrollsDownUpAndSideways) {
   struct Case {
     int dx, dy;
     USHORT flags;
-    LineNumber top;
+    std::int64_t top;
     SHORT left;
   } cases[] = {
       {0, -120, 0, 33, 80},         {0, 120, 0, 27, 80},        {0, -240, 0, 36, 80},
@@ -70,7 +70,7 @@ TEST_F(NavigationKeysTest, TheWheelScrollsDownUpAndSideways) {
     HScroll(SB_SLIDERPOSITION, 80);
     EXPECT_TRUE(PlatformTurnWheel(client, c.dx, c.dy, c.flags));
     PlatformRunUntilIdle();
-    EXPECT_EQ(mainView.topLine, c.top) << c.dx << "," << c.dy << " flags " << c.flags;
+    EXPECT_EQ(mainView.topLine.value(), c.top) << c.dx << "," << c.dy << " flags " << c.flags;
     EXPECT_EQ(mainView.hScrollPos, c.left) << c.dx << "," << c.dy << " flags " << c.flags;
   }
 }

@@ -73,16 +73,16 @@ class ReadingViewTest : public MainWindowTest {
     PlatformRunUntilIdle();
   }
 
-  LineCount lines = 0;
+  std::int64_t lines = 0;
 };
 
 TEST_F(ReadingViewTest, CtrlEndDuringReadingShowsTheLinesReadAndThenTheEnd) {
   OpenAndHoldReader(BigFile(16 << 20));
   CtrlEnd();
   // The last lines read so far fill the window, the last of them in the bottom row.
-  LineCount available = fileBuffer.linesAvailable;
+  std::int64_t available = fileBuffer.linesAvailable.load().value();
   ASSERT_LT(available, lines);
-  EXPECT_EQ(mainView.topLine + VisibleLines(&mainView), available);
+  EXPECT_EQ(mainView.topLine.value() + VisibleLines(&mainView), available);
   EXPECT_TRUE(EveryRowShowsText());
   // So does the thumb let go at the bottom of the bar, after a trip to the top.
   WinSetFocus(HWND_DESKTOP, hwndClient);
@@ -90,20 +90,20 @@ TEST_F(ReadingViewTest, CtrlEndDuringReadingShowsTheLinesReadAndThenTheEnd) {
   PlatformRunUntilIdle();
   WinSendMsg(hwndClient, WM_VSCROLL, 0, MPFROM2SHORT(mainView.vScrollMax, SB_SLIDERPOSITION));
   PlatformRunUntilIdle();
-  EXPECT_EQ(mainView.topLine + VisibleLines(&mainView), available);
+  EXPECT_EQ(mainView.topLine.value() + VisibleLines(&mainView), available);
   EXPECT_TRUE(EveryRowShowsText());
 
   ReleaseReaderAndWait();
   // The view stays on the lines it showed, and they are still drawn.
-  EXPECT_EQ(mainView.topLine + VisibleLines(&mainView), available);
+  EXPECT_EQ(mainView.topLine.value() + VisibleLines(&mainView), available);
   EXPECT_TRUE(EveryRowShowsText());
-  EXPECT_EQ(mainView.lineCount, lines);
+  EXPECT_EQ(mainView.lineCount.value(), lines);
 
   CtrlEnd();
-  LineNumber bottom = mainView.topLine + VisibleLines(&mainView) - 1;
+  std::int64_t bottom = mainView.topLine.value() + VisibleLines(&mainView) - 1;
   EXPECT_EQ(bottom, lines - 1);
   char text[LINE_TEXT_BUFFER_SIZE];
-  GetLineText(bottom, text);
+  GetLineText(Line{bottom}, text);
   EXPECT_EQ(std::string(text), "line " + std::to_string(lines - 1));
   EXPECT_TRUE(EveryRowShowsText());
 }
@@ -117,7 +117,7 @@ TEST_F(ReadingViewTest, HexCtrlEndDuringReadingShowsTheRowsReadAndThoseThatFollo
   // The last whole row read so far stands in the middle.
   FileOffset inMemory = NextBlockOffset(fileBuffer.availableBlocks);
   LONG visible = VisibleLines(&mainView);
-  EXPECT_EQ(mainView.topLine + visible / 2, static_cast<LineNumber>(inMemory / 16));
+  EXPECT_EQ(mainView.topLine.value() + visible / 2, RowOfOffset(inMemory).value());
   for (LONG row = 0; row < visible / 2; ++row) EXPECT_TRUE(RowShowsText(row)) << row;
   EXPECT_FALSE(RowShowsText(visible - 1));
 
@@ -125,8 +125,8 @@ TEST_F(ReadingViewTest, HexCtrlEndDuringReadingShowsTheRowsReadAndThoseThatFollo
   EXPECT_TRUE(EveryRowShowsText());
   CtrlEnd();
   FileOffset size = fileBuffer.fileSize;
-  EXPECT_EQ(mainView.topLine + visible / 2, static_cast<LineNumber>(size / 16));
-  LONG lastRow = static_cast<LONG>((size - 1) / 16 - mainView.topLine);
+  EXPECT_EQ(mainView.topLine.value() + visible / 2, RowOfOffset(size).value());
+  LONG lastRow = static_cast<LONG>(RowOfOffset(size - 1).value() - mainView.topLine.value());
   EXPECT_TRUE(RowShowsText(lastRow));
   EXPECT_FALSE(RowShowsText(lastRow + 1));
 }
@@ -147,7 +147,8 @@ TEST_F(ReadingViewTest, ALongReadShowsHowFarItGot) {
   std::this_thread::sleep_for(std::chrono::milliseconds(1050));
   WinPostMsg(hwndClient, UM_READPROGRESS, 0, 0);
   PlatformRunUntilIdle();
-  int percent = static_cast<int>(AvailableBytes() * 100 / fileBuffer.fileSize.load());
+  int percent =
+      static_cast<int>(AvailableBytes().value() * 100 / fileBuffer.fileSize.load().value());
   EXPECT_LT(percent, 100);
   EXPECT_EQ(text(), std::to_string(percent) + "%  " + path);
 }
