@@ -48,3 +48,4 @@ inline void BenchReport(const char* name, double value) {
 int BenchLines(int argc, char** argv);
 int BenchRead(int argc, char** argv);
 int BenchPaint(int argc, char** argv);
+int BenchList(int argc, char** argv);

@@ -16,6 +16,7 @@ const Benchmark benchmarks[] = {
     {"lines", BenchLines, "lines FILE"},
     {"read", BenchRead, "read FILE"},
     {"paint", BenchPaint, "paint FILE"},
+    {"list", BenchList, "list DIR"},
 };
 
 }  // namespace

@@ -296,7 +296,7 @@ BOOL ListDrivesAndDirs(HWND dlg, PSZ path, LONG driveItem, LONG dirItem, BOOL re
 
   HDIR search = HDIR_SYSTEM;
   FILEFINDBUF entry;
-  if (!DosFindFirst("*.*", &search, DIRECTORY_SEARCH, &entry)) {
+  if (!DosFindFirst("*.*", &search, DIRECTORY_SEARCH, &entry, FIL_NAMES)) {
     DosSelectDisk(entryDrive);
     ShowDriveError(dlg, path[0], MB_OK | MB_ICONEXCLAMATION);
     return FALSE;
@@ -327,7 +327,7 @@ void ListFiles(HWND dlg, LONG fileItem, PCSZ pattern) {
   WinSendMsg(files, LM_DELETEALL, 0, 0);
   HDIR search = HDIR_SYSTEM;
   FILEFINDBUF entry;
-  if (DosFindFirst(pattern, &search, FILE_SEARCH, &entry)) {
+  if (DosFindFirst(pattern, &search, FILE_SEARCH, &entry, FIL_NAMES)) {
     int inserted = 0;
     for (;;) {
       Insert(files, entry.achName);

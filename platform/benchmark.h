@@ -12,3 +12,7 @@
 // selected, averaged over repeats.
 double PlatformDrawTextFloorMs(HPS hps, LONG cx, LONG cy, LONG lineHeight,
                                const std::vector<std::string>& lines, int repeats);
+
+// Forgets the directory read last by this thread, so that the next search reads
+// its directory again as a first listing does.
+void PlatformForgetDirectoryListing();

@@ -2,8 +2,6 @@
 // which the program sees as drive C:.
 #include "platform/directories.h"
 
-#include "platform/failure_reason.h"
-
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,9 +12,14 @@
 #include <cerrno>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "platform/benchmark.h"
+#include "platform/failure_reason.h"
 
 namespace {
 
@@ -155,13 +158,158 @@ bool IsRoot(int dirFd) {
          here.st_ino == root.st_ino;
 }
 
-// All matching entries of one search, taken when it starts.
-struct Search {
-  std::vector<FILEFINDBUF> entries;
-  std::size_t next = 0;
+// The order a reader expects: ASCII letters compared without case, case only
+// breaking ties. The list boxes sort the same way, so a listing arrives in order.
+// Sorting compares keys made once per name: the name with ASCII letters folded.
+std::string OrderKey(const char* name) {
+  std::string key(name);
+  for (char& c : key) c = ToLowerAscii(c);
+  return key;
+}
+
+struct FoundName {
+  std::string key;  // OrderKey of name
+  std::string name;
+  unsigned char type;  // the directory's DT_* for it; DT_UNKNOWN when not told
 };
 
-bool CollectEntries(PCSZ fileSpec, USHORT attributes, Search* search) {
+// Every name of one directory, in list order, as one read of it gave them.
+struct Listing {
+  dev_t device = 0;
+  ino_t inode = 0;
+  struct timespec modified = {}, changed = {};
+  std::vector<FoundName> names;
+};
+
+// The names of one search: a plain name, or the matches in a listing. Each entry
+// is described when it is taken, so that a long listing is paid for as it is
+// used, and a name that has gone by then is passed over. Owns the directory's
+// descriptor.
+struct Search {
+  std::shared_ptr<const Listing> listing;
+  std::vector<std::uint32_t> matches;  // indexes into listing->names
+  std::string plainName;               // used when there is no listing
+  std::size_t next = 0;
+  int dirFd = -1;
+  USHORT attributes = 0;
+  ULONG level = FIL_STANDARD;
+
+  Search() = default;
+  Search(const Search&) = delete;
+  Search(Search&& other) noexcept { *this = std::move(other); }
+  Search& operator=(Search&& other) noexcept {
+    if (this != &other) {
+      Close();
+      listing = std::move(other.listing);
+      matches = std::move(other.matches);
+      plainName = std::move(other.plainName);
+      next = other.next;
+      dirFd = std::exchange(other.dirFd, -1);
+      attributes = other.attributes;
+      level = other.level;
+    }
+    return *this;
+  }
+  ~Search() { Close(); }
+  void Close() {
+    if (dirFd >= 0) close(dirFd);
+    dirFd = -1;
+  }
+};
+
+// What the directory's own record says of an entry, without looking at it: its
+// kind, when that is told and is not a link.
+bool KnownKind(unsigned char type, USHORT* attributes) {
+  switch (type) {
+    case DT_DIR:
+      *attributes = FILE_DIRECTORY;
+      return true;
+    case DT_REG:
+      *attributes = FILE_NORMAL;
+      return true;
+    case DT_LNK:
+    case DT_UNKNOWN:
+      return false;
+    default:
+      *attributes = FILE_SYSTEM;
+      return true;
+  }
+}
+
+bool SameTime(const struct timespec& a, const struct timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// The last directory this thread read. A dialog searches one directory twice in
+// a row (its sub-directories, then its files); the second search reuses the
+// names while the directory is unchanged, so both lists show the same state.
+thread_local std::shared_ptr<const Listing> lastListing;
+
+// A file system may keep times in steps of up to 2 s, so a directory changed
+// within that long before a read could change again without its times moving:
+// such a read is not kept for reuse.
+constexpr std::int64_t SETTLED_NS = 2'000'000'000;
+
+bool Settled(const struct timespec& when, const struct timespec& now) {
+  std::int64_t age = (static_cast<std::int64_t>(now.tv_sec) - when.tv_sec) * 1'000'000'000 +
+                     (now.tv_nsec - when.tv_nsec);
+  return age > SETTLED_NS;
+}
+
+std::shared_ptr<const Listing> ReadListing(int dirFd) {
+  struct stat here;
+  if (fstat(dirFd, &here) != 0) {
+    SetFailureReason(errno);
+    return nullptr;
+  }
+  const Listing* last = lastListing.get();
+  if (last && last->device == here.st_dev && last->inode == here.st_ino &&
+      SameTime(last->modified, here.st_mtim) && SameTime(last->changed, here.st_ctim))
+    return lastListing;
+
+  int listFd = dup(dirFd);
+  DIR* dir = listFd >= 0 ? fdopendir(listFd) : nullptr;
+  if (!dir) {
+    SetFailureReason(errno);
+    if (listFd >= 0) close(listFd);
+    return nullptr;
+  }
+  struct timespec now = {};
+  clock_gettime(CLOCK_REALTIME, &now);
+  bool keep = Settled(here.st_mtim, now) && Settled(here.st_ctim, now);
+  auto listing = std::make_shared<Listing>();
+  listing->device = here.st_dev;
+  listing->inode = here.st_ino;
+  listing->modified = here.st_mtim;
+  listing->changed = here.st_ctim;
+  bool root = IsRoot(dirFd);
+  errno = 0;
+  while (struct dirent* found = readdir(dir)) {
+    const char* name = found->d_name;
+    // The root of a drive has no "." or ".." entries.
+    if (root && (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)) continue;
+    // A name holding a backslash would read as a directory and a name in every
+    // path the program builds from it, which could open a different file.
+    if (std::strchr(name, '\\') != nullptr) continue;
+    listing->names.push_back({OrderKey(name), name, found->d_type});
+  }
+  int readError = errno;
+  closedir(dir);
+  if (readError != 0) {
+    // A listing cut short is no listing: it would show a directory with names missing.
+    SetFailureReason(readError);
+    return nullptr;
+  }
+  std::sort(listing->names.begin(), listing->names.end(),
+            [](const FoundName& a, const FoundName& b) {
+              int c = a.key.compare(b.key);
+              return c != 0 ? c < 0 : a.name < b.name;
+            });
+  lastListing = keep ? listing : nullptr;
+  return listing;
+}
+
+bool StartSearch(PCSZ fileSpec, USHORT attributes, ULONG level, Search* search) {
   std::string searchPath;
   if (!ToHostPath(fileSpec, &searchPath) || searchPath.empty()) return false;
   std::size_t cut = searchPath.find_last_of('/');
@@ -170,44 +318,33 @@ bool CollectEntries(PCSZ fileSpec, USHORT attributes, Search* search) {
   if (pattern.empty() || directory.size() >= static_cast<std::size_t>(CCHMAXPATH)) return false;
 
   int dirFd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dirFd < 0) return false;
-  search->entries.clear();
-  search->next = 0;
-  FILEFINDBUF entry;
-  if (!HasWildcard(pattern)) {
-    // A plain name finds that file only, in its own case, as opening it would.
-    if (BuildEntry(dirFd, pattern, &entry) && AttributesWanted(entry.attrFile, attributes))
-      search->entries.push_back(entry);
-    close(dirFd);
-    return !search->entries.empty();
-  }
-
-  int listFd = dup(dirFd);
-  DIR* listing = listFd >= 0 ? fdopendir(listFd) : nullptr;
-  if (!listing) {
-    if (listFd >= 0) close(listFd);
-    close(dirFd);
+  if (dirFd < 0) {
+    SetFailureReason(errno);
     return false;
   }
-  bool root = IsRoot(dirFd);
-  while (struct dirent* found = readdir(listing)) {
-    std::string name = found->d_name;
-    // The root of a drive has no "." or ".." entries.
-    if (root && (name == "." || name == "..")) continue;
-    // A name holding a backslash would read as a directory and a name in every
-    // path the program builds from it, which could open a different file.
-    if (name.find('\\') != std::string::npos) continue;
-    if (!MatchFileName(pattern.c_str(), name.c_str())) continue;
-    if (BuildEntry(dirFd, name, &entry) && AttributesWanted(entry.attrFile, attributes))
-      search->entries.push_back(entry);
+  *search = Search();
+  search->dirFd = dirFd;
+  search->attributes = attributes;
+  search->level = level;
+  if (!HasWildcard(pattern)) {
+    // A plain name finds that file only, in its own case, as opening it would.
+    search->plainName = pattern;
+    return true;
   }
-  closedir(listing);
-  close(dirFd);
-  std::sort(search->entries.begin(), search->entries.end(),
-            [](const FILEFINDBUF& a, const FILEFINDBUF& b) {
-              return std::strcmp(a.achName, b.achName) < 0;
-            });
-  return !search->entries.empty();
+  search->listing = ReadListing(dirFd);
+  if (!search->listing) return false;
+  const std::vector<FoundName>& names = search->listing->names;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const FoundName& found = names[i];
+    if (!MatchFileName(pattern.c_str(), found.name.c_str())) continue;
+    USHORT kind = FILE_NORMAL;
+    if (KnownKind(found.type, &kind)) {
+      if (found.name[0] == '.') kind |= FILE_HIDDEN;
+      if (!AttributesWanted(kind, attributes)) continue;
+    }
+    search->matches.push_back(static_cast<std::uint32_t>(i));
+  }
+  return true;
 }
 
 // The system handle is one per thread, so that the print thread's look-up and a
@@ -222,9 +359,29 @@ std::map<HDIR, Search>& Searches() {
 HDIR lastHandle = HDIR_SYSTEM;  // guarded by searchLock
 
 bool TakeNext(Search* search, FILEFINDBUF* entry) {
-  if (search->next >= search->entries.size()) return false;
-  *entry = search->entries[search->next++];
-  return true;
+  if (!search->listing) {
+    if (search->next > 0 || search->plainName.empty()) return false;
+    search->next = 1;
+    return BuildEntry(search->dirFd, search->plainName, entry) &&
+           AttributesWanted(entry->attrFile, search->attributes);
+  }
+  while (search->next < search->matches.size()) {
+    const FoundName& found = search->listing->names[search->matches[search->next++]];
+    USHORT kind = FILE_NORMAL;
+    if (search->level == FIL_NAMES && KnownKind(found.type, &kind)) {
+      entry->fdateCreation = entry->fdateLastAccess = entry->fdateLastWrite = FDATE{0, 0, 0};
+      entry->ftimeCreation = entry->ftimeLastAccess = entry->ftimeLastWrite = FTIME{0, 0, 0};
+      entry->cbFile = entry->cbFileAlloc = 0;
+      if (found.name[0] == '.') kind |= FILE_HIDDEN;
+      entry->attrFile = kind;
+      entry->cchName = static_cast<BYTE>(found.name.size());
+      std::memcpy(entry->achName, found.name.c_str(), found.name.size() + 1);
+    } else if (!BuildEntry(search->dirFd, found.name, entry)) {
+      continue;  // gone since the directory was read
+    }
+    if (AttributesWanted(entry->attrFile, search->attributes)) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -246,7 +403,11 @@ BOOL DosSelectDisk(USHORT drive) {
 BOOL DosQCurDir(USHORT drive, PSZ buffer, ULONG* bufferLength) {
   if (!bufferLength || (drive != 0 && drive != HOST_DRIVE)) return FALSE;
   char host[CCHMAXPATH + 1];
-  if (!getcwd(host, sizeof host) || host[0] != '/') return FALSE;
+  if (!getcwd(host, sizeof host)) {
+    SetFailureReason(errno);
+    return FALSE;
+  }
+  if (host[0] != '/') return FALSE;
   std::string shown(host + 1);
   if (shown.find('\\') != std::string::npos) return FALSE;
   std::replace(shown.begin(), shown.end(), '/', '\\');
@@ -318,13 +479,15 @@ BOOL MatchFileName(PCSZ pattern, PCSZ name) {
   return FALSE;
 }
 
-BOOL DosFindFirst(PCSZ fileSpec, HDIR* dir, USHORT attributes, FILEFINDBUF* entry) {
+BOOL DosFindFirst(PCSZ fileSpec, HDIR* dir, USHORT attributes, FILEFINDBUF* entry,
+                  ULONG infoLevel) {
   if (!dir || !entry) return FALSE;
   Search found;
-  bool any = CollectEntries(fileSpec, attributes, &found);
+  bool any = StartSearch(fileSpec, attributes, infoLevel, &found) && TakeNext(&found, entry);
+  if (!any) found = Search();
   if (*dir == HDIR_SYSTEM) {
     systemSearch = std::move(found);
-    return any && TakeNext(&systemSearch, entry) ? TRUE : FALSE;
+    return any ? TRUE : FALSE;
   }
   std::lock_guard<std::mutex> held(searchLock);
   std::map<HDIR, Search>& searches = Searches();
@@ -342,8 +505,8 @@ BOOL DosFindFirst(PCSZ fileSpec, HDIR* dir, USHORT attributes, FILEFINDBUF* entr
     searches.erase(*dir);
     return FALSE;
   }
-  Search& search = searches[*dir] = std::move(found);
-  return TakeNext(&search, entry) ? TRUE : FALSE;
+  searches[*dir] = std::move(found);
+  return TRUE;
 }
 
 BOOL DosFindNext(HDIR dir, FILEFINDBUF* entry) {
@@ -361,4 +524,8 @@ BOOL DosFindClose(HDIR dir) {
   }
   std::lock_guard<std::mutex> held(searchLock);
   return Searches().erase(dir) ? TRUE : FALSE;
+}
+
+void PlatformForgetDirectoryListing() {
+  lastListing.reset();
 }

@@ -91,7 +91,18 @@ inline constexpr HDIR HDIR_CREATE = 0xFFFFFFFF;  // asks for a handle of its own
 // their bit. With *dir == HDIR_CREATE a new handle is returned in *dir. Fills the
 // first entry and returns TRUE; FALSE when nothing matches or the directory
 // cannot be read (the handle is then closed).
-BOOL DosFindFirst(PCSZ fileSpec, HDIR* dir, USHORT attributes, FILEFINDBUF* entry);
+//
+// Entries come in the order of the list boxes (ASCII letters without case, case
+// breaking ties). Each is described when it is taken; one that has gone by then
+// is passed over. FIL_STANDARD fills every field. FIL_NAMES fills the name and
+// the attributes that follow from the kind of entry and its name (directory,
+// system, hidden) and leaves sizes, dates and read-only clear; only links and
+// entries of unknown kind are looked at, so listing a long directory costs one
+// pass over its names.
+inline constexpr ULONG FIL_STANDARD = 1;
+inline constexpr ULONG FIL_NAMES = 2;
+BOOL DosFindFirst(PCSZ fileSpec, HDIR* dir, USHORT attributes, FILEFINDBUF* entry,
+                  ULONG infoLevel = FIL_STANDARD);
 // The next entry; FALSE at the end.
 BOOL DosFindNext(HDIR dir, FILEFINDBUF* entry);
 BOOL DosFindClose(HDIR dir);

@@ -32,11 +32,12 @@ enum class ControlType { Static, GroupBox, PushButton, CheckBox, RadioButton, En
 
 int CompareItems(const QString& a, const QString& b);
 
-// A sorted insert into a list whose drawing is frozen. Such inserts wait in an
-// order-statistics tree and join the list in one pass when it is drawn again or
-// asked anything else, so that filling a list of n names costs n log n rather
-// than n moves of the list's tail per name; the tree still tells each insert the
-// index it takes.
+// Sorted inserts into a list whose drawing is frozen wait here and join the list
+// in one pass when it is drawn again or asked anything else, so that filling a
+// list of n names costs n log n rather than n moves of the list's tail per name.
+// Names that arrive in order, as a directory search gives them, are only
+// appended; the first one out of order moves them all into an order-statistics
+// tree, which still tells each insert the index it takes.
 struct PendingItem {
   QString text;
   QByteArray bytes;
@@ -51,9 +52,45 @@ struct PendingLess {
   }
 };
 
-using PendingTree =
-    __gnu_pbds::tree<PendingItem, __gnu_pbds::null_type, PendingLess, __gnu_pbds::rb_tree_tag,
-                     __gnu_pbds::tree_order_statistics_node_update>;
+class PendingInserts {
+ public:
+  explicit PendingInserts(int sign) : sign_(sign), tree_(PendingLess{sign}) {}
+  int sign() const { return sign_; }
+  std::size_t size() const { return inOrder_.size() + tree_.size(); }
+
+  // Adds an item; returns how many waiting items sort before it.
+  std::size_t Add(QString text, QByteArray bytes) {
+    PendingItem item{std::move(text), std::move(bytes), ++order_};
+    if (tree_.empty() &&
+        (inOrder_.empty() || sign_ * CompareItems(inOrder_.back().text, item.text) <= 0)) {
+      inOrder_.push_back(std::move(item));
+      return inOrder_.size() - 1;
+    }
+    for (const PendingItem& waiting : inOrder_) tree_.insert(waiting);
+    inOrder_.clear();
+    std::size_t before = tree_.order_of_key(item);
+    tree_.insert(item);
+    return before;
+  }
+
+  // The waiting items in list order.
+  std::vector<const PendingItem*> Ordered() const {
+    std::vector<const PendingItem*> all;
+    all.reserve(size());
+    for (const PendingItem& item : inOrder_) all.push_back(&item);
+    for (const PendingItem& item : tree_) all.push_back(&item);
+    return all;
+  }
+
+ private:
+  using Tree =
+      __gnu_pbds::tree<PendingItem, __gnu_pbds::null_type, PendingLess, __gnu_pbds::rb_tree_tag,
+                       __gnu_pbds::tree_order_statistics_node_update>;
+  int sign_;
+  std::uint64_t order_ = 0;
+  std::vector<PendingItem> inOrder_;  // used while nothing came out of order
+  Tree tree_;
+};
 
 // Invariant: exactly one of the widget pointers is set, the one of type; it is
 // the record's widget.
@@ -67,10 +104,8 @@ struct ControlState {
   QPointer<QLineEdit> edit;
   QPointer<QListWidget> list;
   QPointer<QButtonGroup> radioGroup;
-  bool frozen = false;                   // drawing stopped by WinEnableWindowUpdate
-  std::unique_ptr<PendingTree> pending;  // lists only; empty unless frozen
-  int pendingSign = 1;
-  std::uint64_t pendingOrder = 0;
+  bool frozen = false;                      // drawing stopped by WinEnableWindowUpdate
+  std::unique_ptr<PendingInserts> pending;  // lists only; null unless frozen
 };
 
 std::unordered_map<HWND, ControlState>& Controls() {
@@ -118,8 +153,10 @@ Qt::Alignment LabelAlignment(ULONG style) {
 
 // List items keep the program's bytes, so that a query returns exactly what
 // was inserted whatever the desktop's font can show.
+// An item without bytes of its own is printable ASCII, which its text gives back.
 std::string ItemBytes(const QListWidgetItem* item) {
-  QByteArray bytes = item->data(Qt::UserRole).toByteArray();
+  QVariant kept = item->data(Qt::UserRole);
+  QByteArray bytes = kept.isValid() ? kept.toByteArray() : item->text().toLatin1();
   return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
@@ -148,38 +185,48 @@ int SortedIndex(QListWidget* l, const QString& text, int sign) {
   return low;
 }
 
+bool IsPrintableAscii(const QByteArray& bytes) {
+  for (char c : bytes)
+    if (c < 0x20 || c > 0x7E) return false;
+  return true;
+}
+
 // Merges the waiting inserts into the list: the list's own items first among
 // equal texts, since they came first. Selected items stay selected.
 void FlushPending(ControlState& s) {
-  if (!s.pending || s.pending->empty() || !s.list) return;
+  if (!s.pending || !s.list) return;
+  std::unique_ptr<PendingInserts> pending = std::move(s.pending);
+  std::vector<const PendingItem*> waiting = pending->Ordered();
+  if (waiting.empty()) return;
   QListWidget* l = s.list;
   QSignalBlocker block(l);
-  const int sign = s.pendingSign;
+  const int sign = pending->sign();
   int count = l->count();
   QStringList texts;
   std::vector<QByteArray> bytes;
   std::vector<int> selected;
-  texts.reserve(count + static_cast<int>(s.pending->size()));
+  texts.reserve(count + static_cast<int>(waiting.size()));
   bytes.reserve(static_cast<std::size_t>(texts.capacity()));
-  auto waiting = s.pending->begin();
+  std::size_t next = 0;
   for (int i = 0; i <= count; ++i) {
     QListWidgetItem* item = i < count ? l->item(i) : nullptr;
-    while (waiting != s.pending->end() &&
-           (!item || sign * CompareItems(item->text(), waiting->text) > 0)) {
-      texts.push_back(waiting->text);
-      bytes.push_back(waiting->bytes);
-      ++waiting;
+    while (next < waiting.size() &&
+           (!item || sign * CompareItems(item->text(), waiting[next]->text) > 0)) {
+      texts.push_back(waiting[next]->text);
+      bytes.push_back(waiting[next]->bytes);
+      ++next;
     }
     if (!item) break;
     if (item->isSelected()) selected.push_back(static_cast<int>(texts.size()));
     texts.push_back(item->text());
     bytes.push_back(item->data(Qt::UserRole).toByteArray());
   }
-  s.pending->clear();
   l->clear();
   l->insertItems(0, texts);
-  for (int i = 0; i < l->count(); ++i)
-    l->item(i)->setData(Qt::UserRole, bytes[static_cast<std::size_t>(i)]);
+  for (int i = 0; i < l->count(); ++i) {
+    const QByteArray& b = bytes[static_cast<std::size_t>(i)];
+    if (!IsPrintableAscii(b)) l->item(i)->setData(Qt::UserRole, b);
+  }
   for (int i : selected) l->item(i)->setSelected(true);
 }
 
@@ -422,7 +469,7 @@ MRESULT ListMessage(HWND w, ControlState& s, ULONG msg, MPARAM mp1, MPARAM mp2) 
   if (!l) return 0;
   bool sortedInsert = msg == LM_INSERTITEM &&
                       (IndexOf(mp1) == LIT_SORTASCENDING || IndexOf(mp1) == LIT_SORTDESCENDING);
-  if (msg == LM_DELETEALL && s.pending) s.pending->clear();
+  if (msg == LM_DELETEALL) s.pending.reset();
   if (msg == LM_QUERYITEMCOUNT)
     return static_cast<MRESULT>(l->count() + (s.pending ? s.pending->size() : 0));
   if (!(sortedInsert && s.frozen)) FlushPending(s);
@@ -442,14 +489,12 @@ MRESULT ListMessage(HWND w, ControlState& s, ULONG msg, MPARAM mp1, MPARAM mp2) 
         int sign = where == LIT_SORTASCENDING ? 1 : -1;
         QString shown = FromCp850(text);
         if (s.frozen) {
-          if (!s.pending || s.pendingSign != sign) {
+          if (!s.pending || s.pending->sign() != sign) {
             FlushPending(s);
-            s.pending = std::make_unique<PendingTree>(PendingLess{sign});
-            s.pendingSign = sign;
+            s.pending = std::make_unique<PendingInserts>(sign);
           }
-          PendingItem waiting{shown, QByteArray(text), ++s.pendingOrder};
-          at = SortedIndex(l, shown, sign) + static_cast<int>(s.pending->order_of_key(waiting));
-          s.pending->insert(std::move(waiting));
+          at = SortedIndex(l, shown, sign) +
+               static_cast<int>(s.pending->Add(shown, QByteArray(text)));
           return static_cast<MRESULT>(at);
         }
         at = SortedIndex(l, shown, sign);

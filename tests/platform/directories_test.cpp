@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -15,6 +16,8 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -272,6 +275,57 @@ TEST_F(DirectoryTree, SpecsWithDirectoriesCaseAndHandles) {
   EXPECT_EQ(DosFindNext(own, &entry), FALSE);
   EXPECT_EQ(DosFindClose(own), TRUE);
   EXPECT_EQ(DosFindNext(own, &entry), FALSE);
+}
+
+TEST_F(DirectoryTree, EntriesComeInListOrderAndDescribedWhenTaken) {
+  const USHORT ALL = FILE_DIRECTORY | FILE_HIDDEN | FILE_SYSTEM | FILE_READONLY;
+  std::vector<std::string> order;
+  HDIR dir = HDIR_SYSTEM;
+  FILEFINDBUF entry;
+  for (BOOL more = DosFindFirst("*", &dir, ALL, &entry); more; more = DosFindNext(dir, &entry))
+    order.push_back(entry.achName);
+  EXPECT_EQ(order, (std::vector<std::string>{".", "..", ".hidden", "fifo", "link", "Notes.TXT",
+                                             "readme", "ro.txt", "sub"}));
+
+  // Names only: the kind and the name decide the attributes; nothing is measured.
+  std::map<std::string, FILEFINDBUF> named;
+  for (BOOL more = DosFindFirst("*", &dir, ALL, &entry, FIL_NAMES); more;
+       more = DosFindNext(dir, &entry))
+    named[entry.achName] = entry;
+  EXPECT_EQ(named["Notes.TXT"].cbFile, 0u);
+  EXPECT_EQ(named["Notes.TXT"].attrFile, FILE_NORMAL);
+  EXPECT_EQ(named["link"].attrFile, FILE_DIRECTORY);  // a link is followed
+  EXPECT_EQ(named["fifo"].attrFile, FILE_SYSTEM);
+  EXPECT_EQ(named[".hidden"].attrFile, FILE_HIDDEN);
+  EXPECT_EQ(named["sub"].attrFile, FILE_DIRECTORY);
+
+  // A name removed after the search began is passed over, not reported.
+  ASSERT_EQ(DosFindFirst("*", &dir, FILE_NORMAL, &entry), TRUE);
+  EXPECT_STREQ(entry.achName, "Notes.TXT");
+  fs::remove(root + "/readme");
+  ASSERT_EQ(DosFindNext(dir, &entry), TRUE);
+  EXPECT_STREQ(entry.achName, "ro.txt");
+  EXPECT_EQ(DosFindNext(dir, &entry), FALSE);
+}
+
+TEST_F(DirectoryTree, ListingReusedOnlyWhileTheDirectoryIsUnchanged) {
+  auto names = [](const char* spec) {
+    std::vector<std::string> found;
+    HDIR dir = HDIR_SYSTEM;
+    FILEFINDBUF entry;
+    for (BOOL more = DosFindFirst(spec, &dir, FILE_NORMAL, &entry, FIL_NAMES); more;
+         more = DosFindNext(dir, &entry))
+      found.push_back(entry.achName);
+    return found;
+  };
+  // Old enough for a second search to reuse what the first one read.
+  std::this_thread::sleep_for(std::chrono::milliseconds(2200));
+  EXPECT_EQ(names("sub\\*"), std::vector<std::string>{"inner.txt"});
+  EXPECT_EQ(names("sub\\*"), std::vector<std::string>{"inner.txt"});
+  Write("sub/added.txt", "a");
+  EXPECT_EQ(names("sub\\*"), (std::vector<std::string>{"added.txt", "inner.txt"}));
+  fs::remove(root + "/sub/inner.txt");
+  EXPECT_EQ(names("sub\\*"), std::vector<std::string>{"added.txt"});
 }
 
 TEST(Directories, RootHasNoDotEntries) {
