@@ -239,15 +239,25 @@ std::uint64_t RamSemaphore::ClearCount() {
 BOOL RamSemaphore::WaitClear(LONG timeoutMs) {
   std::unique_lock<std::mutex> held(lock);
   std::uint64_t seen = clearCount;
-  return WaitFor(changed, held, timeoutMs, [&] { return !set || clearCount != seen; }) ? TRUE
-                                                                                       : FALSE;
+  ++waiters;
+  bool cleared = WaitFor(changed, held, timeoutMs, [&] { return !set || clearCount != seen; });
+  --waiters;
+  return cleared ? TRUE : FALSE;
 }
 
 BOOL RamSemaphore::Request(LONG timeoutMs) {
   std::unique_lock<std::mutex> held(lock);
-  if (!WaitFor(changed, held, timeoutMs, [&] { return !set; })) return FALSE;
+  ++waiters;
+  bool free = WaitFor(changed, held, timeoutMs, [&] { return !set; });
+  --waiters;
+  if (!free) return FALSE;
   set = true;
   return TRUE;
+}
+
+int RamSemaphore::Waiters() {
+  std::lock_guard<std::mutex> held(lock);
+  return waiters;
 }
 
 BOOL DosSemSet(HSEM sem) {

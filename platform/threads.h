@@ -71,12 +71,16 @@ class RamSemaphore {
   BOOL WaitClear(LONG timeoutMs);
   // Waits until clear and sets it in the same step: ownership as a mutex.
   BOOL Request(LONG timeoutMs);
+  // Threads blocked in WaitClear or Request: once a caller sees one here, that
+  // thread is waiting on the condition, not about to.
+  int Waiters();
 
  private:
   std::mutex lock;
   std::condition_variable changed;
   bool set = false;
   std::uint64_t clearCount = 0;
+  int waiters = 0;
 };
 
 using HSEM = RamSemaphore*;

@@ -4,6 +4,7 @@
 #include "platform/fonts.h"
 
 #include <strings.h>
+#include <zlib.h>
 
 #include <QDir>
 #include <QFile>
@@ -21,7 +22,6 @@
 
 #include "platform/codepage.h"
 #include "platform/fonts_testing.h"
-#include "platform/gunzip.h"
 #include "platform/qt/presentation_space.h"
 #include "platform/window.h"
 
@@ -92,20 +92,26 @@ std::string FaceName(const QString& family) {
   return name.size() < FACESIZE ? name : std::string();
 }
 
+// The contents of a gzip file; empty when it cannot be read or is not sound (zlib
+// checks each member's length and CRC at its end).
+QByteArray ReadGzipFile(const QString& path) {
+  QByteArray contents;
+  gzFile file = gzopen(QFile::encodeName(path).constData(), "rb");
+  if (!file) return contents;
+  char chunk[1 << 16];
+  int got;
+  while ((got = gzread(file, chunk, sizeof chunk)) > 0) contents.append(chunk, got);
+  if (gzclose(file) != Z_OK || got < 0) contents.clear();
+  return contents;
+}
+
 void RegisterBitmapFamilies() {
   for (const BitmapFiles& b : BITMAP_FAMILIES) {
     QDir folder(QString::fromLatin1(b.folder));
     for (const QString& name :
          folder.entryList({QString::fromLatin1(b.pattern)}, QDir::Files, QDir::Name)) {
-      QFile file(folder.filePath(name));
-      if (!file.open(QIODevice::ReadOnly)) continue;
-      QByteArray packed = file.readAll();
-      std::vector<unsigned char> font;
-      if (!Gunzip(reinterpret_cast<const unsigned char*>(packed.constData()),
-                  static_cast<std::size_t>(packed.size()), &font))
-        continue;
-      QFontDatabase::addApplicationFontFromData(QByteArray(
-          reinterpret_cast<const char*>(font.data()), static_cast<qsizetype>(font.size())));
+      QByteArray font = ReadGzipFile(folder.filePath(name));
+      if (!font.isEmpty()) QFontDatabase::addApplicationFontFromData(font);
     }
   }
 }

@@ -74,7 +74,7 @@ TEST(RamSemaphore, ClearFollowedBySetStillReleasesWaiter) {
   DosSemSet(&sem);
   std::atomic<BOOL> result{FALSE};
   std::thread waiter([&] { result = DosSemWait(&sem, 5000); });
-  DosSleep(100);  // let the waiter block
+  while (sem.Waiters() == 0) std::this_thread::yield();
   DosSemClear(&sem);
   DosSemSet(&sem);
   waiter.join();

@@ -258,8 +258,9 @@ TEST_F(FontsTest, DesktopOffersImageFontsWithAReadableFixedPitchFaceFirst) {
 // The bitmap family the build installs keeps each size in a compressed file of
 // its own; every size must be offered, each drawn at its own size.
 TEST_F(FontsTest, EveryImageSizeOfAnInstalledBitmapFamilyIsOffered) {
-  if (access("/usr/share/fonts/X11/misc/ter-u16n_unicode.pcf.gz", R_OK) != 0)
-    GTEST_SKIP() << "the Terminus bitmap fonts are not installed";
+  // scripts/deps.sh installs the family; without it this test would prove nothing.
+  ASSERT_EQ(access("/usr/share/fonts/X11/misc/ter-u16n_unicode.pcf.gz", R_OK), 0)
+      << "the Terminus bitmap fonts (xfonts-terminus) are not installed";
   FontStartUp(frame);
   std::vector<std::string> names = FaceNames();
   auto terminus = std::find(names.begin(), names.end(), "Terminus");
