@@ -15,6 +15,7 @@
 #include "doc/file_buffer.h"
 #include "platform/failure_reason.h"
 #include "platform/graphics.h"
+#include "platform/instances.h"
 #include "platform/profile.h"
 #include "platform/resources.h"
 #include "platform/threads.h"
@@ -22,6 +23,7 @@
 #include "resources/resources.h"
 #include "resources/version.h"
 #include "settings/options.h"
+#include "view/display_metrics.h"
 #include "view/fonts.h"
 
 HAB hab = 0;
@@ -67,9 +69,26 @@ void OnDocumentClosed() {
   UpdateScrollBars(LineCount{0}, TRUE, TRUE);
 }
 
+// However small the user makes the window, the menu and one line of text stay.
+void SetMinimumWindowSize() {
+  WinSetMinimumClientSize(hwndFrame, 0, displayMetrics.lineHeight);
+}
+
 // A new font changes the line height and the widths the ranges are made of.
 void OnFontChanged() {
   UpdateScrollBars(LinesOf(mainView.lineCount), FALSE, TRUE);
+  SetMinimumWindowSize();
+}
+
+// A second instance stands a title bar lower and to the right of the first, so
+// that it never hides it exactly.
+void PlaceAsInstance() {
+  ULONG index = QueryInstanceIndex() % 8;
+  if (index == 0) return;
+  SWP swp;
+  WinQueryWindowPos(hwndFrame, &swp);
+  LONG step = WinQuerySysValue(HWND_DESKTOP, SV_CYTITLEBAR) * static_cast<LONG>(index);
+  WinSetWindowPos(hwndFrame, nullptr, swp.x + step, swp.y - step, 0, 0, SWP_MOVE);
 }
 
 // Cut to the field and zero-padded.
@@ -151,6 +170,7 @@ int InitApplication() {
   textPointer = WinQuerySysPointer(HWND_DESKTOP, SPTR_TEXT, FALSE);
   WinSetPointer(HWND_DESKTOP, textPointer);
   SelectSavedFont(hwndClient);
+  SetMinimumWindowSize();
 
   switchEntry = SWCNTRL{};
   switchEntry.hwnd = hwndFrame;
@@ -267,6 +287,7 @@ int RunScanlet(int argc, const char* const* argv) {
   hmq = WinCreateMsgQueue(hab, 0);
   DosRegisterResources(&ProgramResources());
   if (!InitApplication()) return 2;
+  PlaceAsInstance();
   OpenCommandLineFile(candidate);
   RunMessageLoop();
   EndApplication();

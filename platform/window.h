@@ -345,6 +345,10 @@ BOOL WinShowWindow(HWND hwnd, BOOL show);
 // Lets the desktop drop files on the window's top-level window; each drop of a
 // local file sends WM_DROPFILE to hwnd, anything else is refused.
 BOOL WinAcceptDrops(HWND hwnd, BOOL accept);
+// The smallest size the user can give the frame: its menu bar whole and a client
+// of at least cx by cy. Frames larger than the screen's free area are made to fit
+// it whenever they are sized or moved.
+BOOL WinSetMinimumClientSize(HWND frame, LONG cx, LONG cy);
 BOOL WinIsWindowVisible(HWND hwnd);
 BOOL WinEnableWindow(HWND hwnd, BOOL enable);
 BOOL WinIsWindowEnabled(HWND hwnd);

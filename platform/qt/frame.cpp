@@ -9,6 +9,8 @@
 #include <QScrollBar>
 #include <QShortcut>
 
+#include <algorithm>
+
 #include "platform/qt/window_record.h"
 #include "platform/qt/window_widgets.h"
 #include "platform/resources.h"
@@ -446,4 +448,15 @@ HWND WinCreateStdWindow(HWND parent, ULONG frameStyle, ULONG* createFlags, PCSZ 
   LayoutFrame(frame);
   if (frameStyle & WS_VISIBLE) WinShowWindow(frame, TRUE);
   return frame;
+}
+
+BOOL WinSetMinimumClientSize(HWND frame, LONG cx, LONG cy) {
+  WindowRecord* f = Resolve(frame);
+  if (!f || f->kind != WindowKind::Frame || !f->widget) return FALSE;
+  int menuHeight = f->menuBar ? f->menuBar->sizeHint().height() : 0;
+  int menuWidth = f->menuBar ? f->menuBar->sizeHint().width() : 0;
+  int bars = WinQuerySysValue(HWND_DESKTOP, SV_CYHSCROLL);
+  int width = std::max<int>(menuWidth, cx + WinQuerySysValue(HWND_DESKTOP, SV_CXVSCROLL));
+  f->widget->setMinimumSize(width, menuHeight + cy + bars);
+  return TRUE;
 }

@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QScrollBar>
+#include <algorithm>
 #include <cstring>
 #include <unordered_map>
 
@@ -242,6 +243,28 @@ HAB WinQueryAnchorBlock(HWND hwnd) {
   return IsLive(hwnd) ? 1 : 0;
 }
 
+namespace {
+
+// A sizable window with a title bar is never made larger than the screen's free
+// area (without the desktop's panels) leaves for it once decorated, at any scale
+// factor. Only the size: where the window stands is its owner's choice.
+void FitOnScreen(QWidget* widget, int* width, int* height) {
+  QScreen* screen = widget->screen() ? widget->screen() : QGuiApplication::primaryScreen();
+  if (!screen) return;
+  QRect free = screen->availableGeometry();
+  int across = 2 * WinQuerySysValue(HWND_DESKTOP, SV_CXSIZEBORDER);
+  int down = WinQuerySysValue(HWND_DESKTOP, SV_CYTITLEBAR) +
+             2 * WinQuerySysValue(HWND_DESKTOP, SV_CYSIZEBORDER);
+  if (widget->isVisible() && widget->frameGeometry() != widget->geometry()) {
+    across = widget->frameGeometry().width() - widget->geometry().width();
+    down = widget->frameGeometry().height() - widget->geometry().height();
+  }
+  if (free.width() - across > 0) *width = std::min(*width, free.width() - across);
+  if (free.height() - down > 0) *height = std::min(*height, free.height() - down);
+}
+
+}  // namespace
+
 BOOL WinSetWindowPos(HWND hwnd, HWND insertBehind, LONG x, LONG y, LONG cx, LONG cy, ULONG flags) {
   WindowRecord* w = Resolve(hwnd);
   if (!w || w->kind == WindowKind::Desktop || !w->widget) return FALSE;
@@ -254,6 +277,11 @@ BOOL WinSetWindowPos(HWND hwnd, HWND insertBehind, LONG x, LONG y, LONG cx, LONG
   int height = (flags & SWP_SIZE) ? cy : now.height();
   int bottom = (flags & SWP_MOVE) ? y : parentHeight - (now.y() + now.height());
   int left = (flags & SWP_MOVE) ? x : now.x();
+  // Sizable frames only: a dialog stays where its owner centres it.
+  Qt::WindowFlags kind = widget->windowFlags();
+  if (topLevel && w->kind == WindowKind::Frame && (kind & Qt::WindowTitleHint) &&
+      !(kind & Qt::MSWindowsFixedSizeDialogHint) && (flags & SWP_SIZE))
+    FitOnScreen(widget, &width, &height);
   if (flags & (SWP_SIZE | SWP_MOVE)) {
     widget->setGeometry(left, parentHeight - (bottom + height), width, height);
   }

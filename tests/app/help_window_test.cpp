@@ -179,12 +179,17 @@ TEST_F(HelpWindowTest, ANewFontShowsAtTheNextPaint) {
 TEST_F(HelpWindowTest, PlacedAboveTheMainWindowsTopRightAndKeptOnTheScreen) {
   LONG cxScreen = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN);
   LONG cyScreen = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
+  // The main window keeps its menu bar whole: it may be wider than asked.
+  WinSetWindowPos(hwndFrame, nullptr, 0, 0, 100, 200, SWP_SIZE);
+  SWP sized{};
+  WinQueryWindowPos(hwndFrame, &sized);
+  LONG frameWidth = sized.cx;
   struct Case {
     const char* name;
-    LONG x, y;                      // of a 300 x 200 main frame
+    LONG x, y;  // of a 100 x 200 main frame, or as wide as its menu bar
     bool right, top, left, bottom;  // which screen edge the help window meets
   } cases[] = {
-      {"in the middle", cxScreen - 130, 100, false, false, false, false},
+      {"in the middle", cxScreen - 30 - frameWidth, 100, false, false, false, false},
       {"beyond the right and top", cxScreen - 50, cyScreen - 150, true, true, false, false},
       {"beyond the left and bottom", -2000, -2000, false, false, true, true},
   };

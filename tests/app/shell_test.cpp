@@ -22,6 +22,7 @@
 #include "print/print_job.h"
 #include "resources/resources.h"
 #include "tests/app/main_window_fixture.h"
+#include "view/display_metrics.h"
 
 namespace {
 
@@ -182,6 +183,25 @@ TEST_F(ShellTest, ADroppedLocalFileOpensAndAnythingElseIsRefused) {
   CloseDocument();
   std::remove(first.c_str());
   rmdir(dir.c_str());
+}
+
+TEST_F(ShellTest, TheMainWindowFitsTheScreenAndKeepsItsMenuAndALine) {
+  LONG cxScreen = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN);
+  LONG cyScreen = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
+  SWP pos{};
+  WinSetWindowPos(hwndFrame, nullptr, 0, 0, 3 * cxScreen, 3 * cyScreen, SWP_SIZE | SWP_MOVE);
+  WinQueryWindowPos(hwndFrame, &pos);
+  // Room is left for the title bar and the borders the desktop adds.
+  EXPECT_LT(pos.cx, cxScreen);
+  EXPECT_LT(pos.cy, cyScreen);
+  EXPECT_GT(pos.cx, cxScreen / 2);
+
+  WinSetWindowPos(hwndFrame, nullptr, 0, 0, 10, 10, SWP_SIZE);
+  WinQueryWindowPos(hwndFrame, &pos);
+  SWP client{};
+  WinQueryWindowPos(hwndClient, &client);
+  EXPECT_GE(client.cy, displayMetrics.lineHeight);
+  EXPECT_GE(pos.cx, 6 * 30) << "the six pull-downs of the menu bar";
 }
 
 TEST_F(ShellTest, LongNamesAreCutToTheTitleAndTaskListFields) {
