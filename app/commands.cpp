@@ -21,7 +21,9 @@
 #include "settings/options.h"
 #include "view/display_metrics.h"
 #include "view/font_dialog.h"
+#include "view/copy_selection.h"
 #include "view/selection_state.h"
+#include "view/track_selection.h"
 
 namespace {
 
@@ -93,6 +95,15 @@ void DoCommand(HWND hwnd, USHORT command) {
       WinSendMsg(hwnd, WM_CLOSE, 0, 0);
       break;
     case IDM_COPY:
+      // Ctrl+Insert reaches here before the Edit menu has ever been opened; with
+      // nothing selected the clipboard is left alone.
+      if (!selection.shown && !selection.selectAll) break;
+      CopySelection(hwnd);
+      WinSendMsg(hwnd, UM_CLEARSELECTION, 0, 0);
+      break;
+    case IDM_SELECTALL:
+      if (DocumentLoaded()) ToggleSelectAll(hwnd);
+      break;
     case IDM_EDITPRINT:
       // Copying and printing the selection come with the selection itself.
       WinSendMsg(hwnd, UM_CLEARSELECTION, 0, 0);

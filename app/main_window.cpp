@@ -16,10 +16,9 @@
 #include "view/display_metrics.h"
 #include "view/paint_text.h"
 #include "view/selection_state.h"
+#include "view/track_selection.h"
 
 int windowActive = 0;
-SHORT cursorX = 0;
-SHORT cursorY = 0;
 COLOR windowTextColor = 0;
 COLOR windowColor = 0xFFFFFF;
 COLOR staticTextColor = 0;
@@ -149,9 +148,10 @@ MRESULT WNDPROC(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         OpenHelp();
         return TRUE;
       }
-      // The Mark-mode keys and the end of a Shift selection come with the
-      // selection; outside Mark mode the navigation keys move the view.
-      if (!selection.markMode && OnNavigationKey(hwnd, mp1, mp2)) return TRUE;
+      // Key releases and the Mark-mode keys belong to the selection; the other
+      // navigation keys move the view, in Mark mode too.
+      if (SelectionKey(hwnd, mp1, mp2)) return TRUE;
+      if (OnNavigationKey(hwnd, mp1, mp2)) return TRUE;
       break;
     case WM_INITMENU:
       SetMenuState(SHORT1FROMMP(mp1));
@@ -181,14 +181,20 @@ MRESULT WNDPROC(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       return TRUE;
     case WM_MOUSEMOVE:
       WinSetPointer(HWND_DESKTOP, textPointer);
+      if (selection.tracking && !selection.markMode)
+        WinSendMsg(hwnd, UM_EXTENDSELECTION, mp1, mp2);
       return TRUE;
     case WM_BUTTON1DOWN:
-      if (!windowActive) {
+      // The first click on an inactive window only activates it.
+      if (!windowActive)
         WinSendMsg(hwnd, WM_ACTIVATE, TRUE, MPFROMHWND(hwnd));
-        return TRUE;
-      }
+      else
+        TrackSelection(hwnd, msg, mp1, mp2);
       return TRUE;
     case WM_BUTTON1UP:
+    case UM_EXTENDSELECTION:
+    case UM_CLEARSELECTION:
+      TrackSelection(hwnd, msg, mp1, mp2);
       return TRUE;
     case UM_CLOSESTATUS:
       WinDestroyWindow(HWNDFROMMP(mp1));

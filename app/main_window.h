@@ -4,8 +4,6 @@
 #include "platform/window.h"
 
 extern int windowActive;
-extern SHORT cursorX;
-extern SHORT cursorY;
 extern COLOR windowTextColor;
 extern COLOR windowColor;
 extern COLOR staticTextColor;

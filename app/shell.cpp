@@ -25,6 +25,7 @@
 #include "settings/options.h"
 #include "view/display_metrics.h"
 #include "view/fonts.h"
+#include "view/track_selection.h"
 
 HAB hab = 0;
 HMQ hmq = 0;
@@ -66,6 +67,7 @@ void OnDocumentOpened(LineCount linesInMemory) {
 }
 
 void OnDocumentClosed() {
+  ForgetSelection(hwndClient);
   UpdateScrollBars(LineCount{0}, TRUE, TRUE);
 }
 

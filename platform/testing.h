@@ -49,3 +49,6 @@ BOOL PlatformDropUriList(HWND hwnd, const std::string& uriList);
 // Turns the mouse wheel over the window by dx, dy (120 a notch; dx is the
 // horizontal wheel) with KC_SHIFT / KC_CTRL held.
 BOOL PlatformTurnWheel(HWND hwnd, int dx, int dy, USHORT kcFlags);
+
+// The desktop clipboard's text as another program would paste it (UTF-8).
+std::string PlatformDesktopClipboardText();

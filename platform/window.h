@@ -375,6 +375,21 @@ HPOINTER WinQuerySysPointer(HWND desktop, LONG id, BOOL copy);
 // A null pointer hides the pointer until the next one is set.
 BOOL WinSetPointer(HWND desktop, HPOINTER pointer);
 HPOINTER WinQueryPointer(HWND desktop);
+// The pointer's hotspot in desktop coordinates (origin at the bottom left of the
+// screen, y upward), and moving it there.
+BOOL WinQueryPointerPos(HWND desktop, POINTL* position);
+BOOL WinSetPointerPos(HWND desktop, LONG x, LONG y);
+// Hides the pointer or shows it again in its last shape.
+BOOL WinShowPointer(HWND desktop, BOOL show);
+
+// While a window holds the capture, every pointer message goes to it, also when
+// the pointer is outside it. A null window releases the capture.
+BOOL WinSetCapture(HWND desktop, HWND hwnd);
+HWND WinQueryCapture(HWND desktop);
+
+// Maps count points from the coordinates of one window to another's;
+// HWND_DESKTOP stands for the screen.
+BOOL WinMapWindowPoints(HWND from, HWND to, POINTL* points, LONG count);
 
 // ---- System colours and values ------------------------------------------------
 COLOR WinQuerySysColor(HWND desktop, LONG colorIndex, LONG reserved);

@@ -17,6 +17,7 @@
 #include "view/fonts.h"
 #include "view/measure_text.h"
 #include "view/selection_state.h"
+#include "view/track_selection.h"
 
 LONG charIncrements[CHAR_INCREMENTS_SIZE];
 SHORT hexRowWidth = 0;
@@ -145,7 +146,11 @@ LONG PaintText(HPS hps, const RECTL& update, const ViewState& view, const ViewCo
     at.y -= h;
   }
 
-  if (selection.selectAll) WinInvertRect(hps, &grown);
+  // Inversion is an exclusive-or: the repainted area looks selected again.
+  if (selection.shown || selection.tracking)
+    InvertSelectionBand(hps);
+  else if (selection.selectAll)
+    WinInvertRect(hps, &grown);
   GpiSetClipRegion(hps, 0, nullptr);
   GpiDestroyRegion(hps, region);
 

@@ -16,7 +16,19 @@ struct SelectionRange {
   USHORT endColumn = 0;
 };
 
+// One end of the band where it stands in the document: its line, the column of
+// the display text and the boundary's x counted from the text's left end.
+struct TextPosition {
+  ViewRow line{};
+  USHORT column = 0;
+  LONG x = 0;
+};
+
 // The band on the screen (window pixels, y upward) and the range it stands for.
+// The ends are kept as document positions (anchorAt, lastAt, endAt); the window
+// points are made from them for the view as it stands, so the band moves with
+// the text when the view scrolls, and an end scrolled out of the window is
+// pinned just outside the edge it left.
 struct SelectionState {
   USHORT tracking = 0;   // 1 while a selection is being made
   USHORT shown = 0;      // 1 while a finished band is on the screen
@@ -27,6 +39,13 @@ struct SelectionState {
   POINTL currentPoint{0, 0};
   POINTL lastPoint{0, 0};
   SelectionRange range;
+  TextPosition anchorAt;
+  TextPosition lastAt;
+  TextPosition endAt;
 };
 
 extern SelectionState selection;
+
+// The Mark cursor: window coordinates of its bottom left corner.
+extern SHORT cursorX;
+extern SHORT cursorY;

@@ -169,6 +169,16 @@ HPOINTER WinQueryPointer(HWND desktop) {
   return currentPointer;
 }
 
+BOOL WinShowPointer(HWND desktop, BOOL show) {
+  EnsureApplication();
+  QCursor shape(show ? (currentPointer ? currentPointer->shape : Qt::ArrowCursor) : Qt::BlankCursor);
+  if (QGuiApplication::overrideCursor())
+    QGuiApplication::changeOverrideCursor(shape);
+  else
+    QGuiApplication::setOverrideCursor(shape);
+  return TRUE;
+}
+
 BOOL WinCreateCursor(HWND hwnd, LONG x, LONG y, LONG cx, LONG cy, ULONG flags, const RECTL* clip) {
   if (!IsLive(hwnd) || hwnd == HWND_DESKTOP) return FALSE;
   if (flags & CURSOR_SETPOS) {

@@ -1,0 +1,390 @@
+// Selecting on the real main window: mouse drags with the pointer where a user
+// puts it, the band's pixels across scrolling and repaints, Select All, Mark mode
+// and the first click on an inactive window.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/commands.h"
+#include "app/main_window.h"
+#include "app/shell.h"
+#include "app/view_state.h"
+#include "doc/messages.h"
+#include "platform/clipboard.h"
+#include "platform/graphics.h"
+#include "platform/testing.h"
+#include "resources/ids.h"
+#include "settings/options.h"
+#include "tests/app/main_window_fixture.h"
+#include "view/display_metrics.h"
+#include "view/selection_state.h"
+#include "view/track_selection.h"
+
+namespace {
+
+class SelectionTest : public MainWindowTest {
+ protected:
+  void SetUp() override {
+    MainWindowTest::SetUp();
+    WinSetWindowPos(hwndFrame, nullptr, 0, 0, 600, 300, SWP_SIZE | SWP_MOVE);
+    WinSendMsg(hwndClient, WM_ACTIVATE, TRUE, MPFROMHWND(hwndClient));
+    PlatformRunUntilIdle();
+  }
+
+  LONG H() { return displayMetrics.lineHeight; }
+  LONG Cx() { return mainView.cxClient; }
+  LONG Cy() { return mainView.cyClient; }
+  LONG Rows() { return Cy() / H(); }
+  // The x of the boundary before column on a line of plain characters.
+  LONG X(const std::string& text, int column) {
+    LONG x = 0;
+    for (int i = 0; i < column; ++i) x += displayMetrics.widthTable[static_cast<BYTE>(text[i])];
+    return x;
+  }
+
+  // The pointer a pixel inside the character after x, halfway down row (row may
+  // lie outside the window).
+  void PointAt(LONG row, LONG x) {
+    POINTL p{x + 1, Cy() - row * H() - H() / 2};
+    WinMapWindowPoints(hwndClient, HWND_DESKTOP, &p, 1);
+    WinSetPointerPos(HWND_DESKTOP, p.x, p.y);
+  }
+  void Press(LONG row, LONG x) {
+    PointAt(row, x);
+    WinSendMsg(hwndClient, WM_BUTTON1DOWN, 0, 0);
+  }
+  void MoveTo(LONG row, LONG x) {
+    PointAt(row, x);
+    WinSendMsg(hwndClient, WM_MOUSEMOVE, 0, 0);
+  }
+  void Release() { WinSendMsg(hwndClient, WM_BUTTON1UP, 0, 0); }
+  void Drag(LONG row0, LONG x0, LONG row1, LONG x1) {
+    Press(row0, x0);
+    MoveTo(row1, x1);
+    Release();
+  }
+
+  std::vector<COLOR> Image() {
+    std::vector<COLOR> pixels;
+    pixels.reserve(static_cast<std::size_t>(Cx() * Cy()));
+    for (LONG y = 0; y < Cy(); ++y)
+      for (LONG x = 0; x < Cx(); ++x) pixels.push_back(PlatformQueryPixel(hwndClient, x, y));
+    return pixels;
+  }
+  // What the window shows is what a full repaint of its present state shows.
+  void ExpectScreenIsRepaint(const char* when) {
+    PlatformRunUntilIdle();
+    std::vector<COLOR> shown = Image();
+    WinInvalidateRect(hwndClient, nullptr, FALSE);
+    PlatformRunUntilIdle();
+    std::vector<COLOR> repainted = Image();
+    int differ = 0;
+    for (std::size_t i = 0; i < shown.size(); ++i) differ += shown[i] != repainted[i];
+    EXPECT_EQ(differ, 0) << when;
+  }
+  bool Inverted(LONG x, LONG row) {
+    return PlatformQueryPixel(hwndClient, x, Cy() - row * H() - 1) != windowColor;
+  }
+
+  void Key(USHORT vk, USHORT flags = 0) {
+    WinSendMsg(hwndClient, WM_CHAR, MPFROM2SHORT(flags | KC_VIRTUALKEY, 1), MPFROM2SHORT(0, vk));
+  }
+  void KeyUp(USHORT vk, USHORT flags = 0) {
+    WinSendMsg(hwndClient, WM_CHAR, MPFROM2SHORT(flags | KC_VIRTUALKEY | KC_KEYUP, 1),
+               MPFROM2SHORT(0, vk));
+  }
+  std::int64_t CursorLine() { return mainView.topLine.value() + (Cy() - 1 - cursorY) / H(); }
+};
+
+std::string Lines(int count, int width = 20) {
+  std::string s;
+  for (int i = 0; i < count; ++i)
+    s += std::string(static_cast<std::size_t>(width), 'a' + i % 26) + "\n";
+  return s;
+}
+
+TEST_F(SelectionTest, DragsGiveRangesWithTheStartFirst) {
+  const std::string text = "abcdefghij";
+  Open(text + "\n" + text + "\n" + text + "\n");
+  struct Case {
+    const char* what;
+    LONG row0, col0, row1, col1;
+    std::int64_t startLine, endLine;
+    USHORT startColumn, endColumn;
+  } cases[] = {
+      {"forward on one line", 0, 2, 0, 7, 0, 0, 2, 7},
+      {"backward on one line", 1, 7, 1, 2, 1, 1, 2, 7},
+      {"down over lines", 0, 3, 2, 5, 0, 2, 3, 5},
+      {"up over lines", 2, 5, 0, 3, 0, 2, 3, 5},
+      {"beyond the end of a line", 0, 0, 1, 40, 0, 1, 0, 10},
+  };
+  for (const Case& c : cases) {
+    Drag(c.row0, X(text, c.col0), c.row1, c.col1 > 10 ? Cx() - 5 : X(text, c.col1));
+    EXPECT_EQ(selection.shown, 1) << c.what;
+    EXPECT_EQ(selection.tracking, 0) << c.what;
+    EXPECT_EQ(selection.range.startLine.value(), c.startLine) << c.what;
+    EXPECT_EQ(selection.range.endLine.value(), c.endLine) << c.what;
+    EXPECT_EQ(selection.range.startColumn, c.startColumn) << c.what;
+    EXPECT_EQ(selection.range.endColumn, c.endColumn) << c.what;
+    ExpectScreenIsRepaint(c.what);
+  }
+  // The band covers exactly the selected characters: from column 3 of line 0.
+  Drag(0, X(text, 3), 2, X(text, 5));
+  EXPECT_FALSE(Inverted(X(text, 3) - 1, 0));
+  EXPECT_TRUE(Inverted(X(text, 3), 0));
+  EXPECT_TRUE(Inverted(Cx() - 1, 0));
+}
+
+TEST_F(SelectionTest, AClickWithoutMovementRemovesTheBandAndSelectsNothing) {
+  Open(Lines(5));
+  std::vector<COLOR> plain = Image();
+  Drag(0, 0, 2, 40);
+  ASSERT_EQ(selection.shown, 1);
+  Drag(1, 30, 1, 30);
+  EXPECT_EQ(selection.shown, 0);
+  EXPECT_EQ(selection.tracking, 0);
+  EXPECT_EQ(WinQueryCapture(HWND_DESKTOP), nullptr);
+  EXPECT_EQ(Image(), plain);
+}
+
+TEST_F(SelectionTest, TheBandSurvivesScrollingAndRepaintsAndLeavesNoTrace) {
+  Open(Lines(100));
+  std::vector<COLOR> plain = Image();
+  Drag(1, 30, 4, 60);
+  ExpectScreenIsRepaint("after the drag");
+  WinSendMsg(hwndClient, WM_VSCROLL, 0, MPFROM2SHORT(0, SB_LINEDOWN));
+  ExpectScreenIsRepaint("after a scroll by one line");
+  RECTL part{10, Cy() / 3, Cx() / 2, Cy() - H()};
+  WinInvalidateRect(hwndClient, &part, FALSE);
+  ExpectScreenIsRepaint("after a partial repaint");
+  WinSendMsg(hwndClient, WM_VSCROLL, 0, MPFROM2SHORT(0, SB_LINEUP));
+  PlatformRunUntilIdle();
+  WinSendMsg(hwndClient, UM_CLEARSELECTION, 0, 0);
+  PlatformRunUntilIdle();
+  EXPECT_EQ(Image(), plain);
+}
+
+TEST_F(SelectionTest, DraggingBeyondTheEdgesScrollsWithTheAnchorPinned) {
+  Open(Lines(200));
+  LONG last = Rows() - 1;
+  // Below the window: two rows beyond the last whole row scroll two lines.
+  Press(2, X("aaaa", 4));
+  MoveTo(last + 2, 0);
+  EXPECT_EQ(mainView.topLine.value(), 2);
+  EXPECT_EQ(selection.lastAt.line.value(), last + 2);
+  // The pointer comes back to the bottom row.
+  POINTL p;
+  WinQueryPointerPos(HWND_DESKTOP, &p);
+  WinMapWindowPoints(HWND_DESKTOP, hwndClient, &p, 1);
+  EXPECT_EQ((Cy() - 1 - p.y) / H(), last);
+  ExpectScreenIsRepaint("scrolled down by a drag");
+  // Further down until the anchor has left at the top: pinned to the top edge.
+  MoveTo(last + 3, 0);
+  EXPECT_EQ(mainView.topLine.value(), 5);
+  EXPECT_EQ(selection.anchorPoint.x, 0);
+  EXPECT_EQ(selection.anchorPoint.y, Cy());
+  ExpectScreenIsRepaint("anchor above the window");
+  EXPECT_TRUE(Inverted(0, 0));
+  Release();
+  EXPECT_EQ(selection.range.startLine.value(), 2);
+  EXPECT_EQ(selection.range.startColumn, 4);
+  EXPECT_EQ(selection.range.endLine.value(), last + 5);
+
+  // Above the window: the view scrolls back up, and the anchor, now below the
+  // window, stands at the end of its bottom edge.
+  SetTopLine(ViewRow{100}, PLACE_TOP);
+  WinInvalidateRect(hwndClient, nullptr, FALSE);
+  PlatformRunUntilIdle();
+  Press(1, 0);
+  MoveTo(-3, 0);
+  EXPECT_EQ(mainView.topLine.value(), 97);
+  EXPECT_EQ(selection.lastAt.line.value(), 97);
+  ExpectScreenIsRepaint("scrolled up by a drag");
+  MoveTo(-Rows(), 0);
+  EXPECT_EQ(selection.anchorPoint.x, Cx());
+  EXPECT_LT(selection.anchorPoint.y, Cy() % H());
+  ExpectScreenIsRepaint("anchor below the window");
+  Release();
+  EXPECT_EQ(selection.range.endLine.value(), 101);
+  EXPECT_EQ(selection.range.startLine.value(), mainView.topLine.value());
+  // At the top of the document the view cannot go further; the band still
+  // follows the pointer to line 0.
+  Press(3, 0);
+  MoveTo(-50, 0);
+  MoveTo(-50, 0);
+  EXPECT_EQ(mainView.topLine.value(), 0);
+  Release();
+  EXPECT_EQ(selection.range.startLine.value(), 0);
+  ExpectScreenIsRepaint("at the top of the document");
+}
+
+TEST_F(SelectionTest, HexSelectionsAreRowsAndCharacterBlockColumns) {
+  Open(std::string(16 * 6, 'x'));
+  DoCommand(hwndClient, IDM_HEXDISPLAY);
+  PlatformRunUntilIdle();
+  LONG d = displayMetrics.widthTable['D'];
+  LONG blank = displayMetrics.averageCharWidth;
+  LONG colon = displayMetrics.widthTable[':'];
+  // Columns 0..43 in the width of D but for the colon and the three blanks; the
+  // block follows.
+  LONG block = 40 * d + colon + 3 * blank;
+  LONG x = displayMetrics.widthTable['x'];
+  Drag(1, block + 2 * x, 3, block + 15 * x);
+  EXPECT_EQ(selection.range.startLine.value(), 1);
+  EXPECT_EQ(selection.range.endLine.value(), 3);
+  EXPECT_EQ(selection.range.startColumn, 46);
+  EXPECT_EQ(selection.range.endColumn, 59);
+  // The digits: the second digit of byte 0 is column 11.
+  LONG digits = 8 * d + colon + blank;
+  Drag(0, digits + d, 0, digits + 4 * d);
+  EXPECT_EQ(selection.range.startColumn, 11);
+  EXPECT_EQ(selection.range.endColumn, 14);
+  ExpectScreenIsRepaint("hex");
+}
+
+TEST_F(SelectionTest, SelectAllCoversTheDocumentAndGivesWayToANewSelection) {
+  Open("one\ntwo\nthree!\n");
+  std::vector<COLOR> plain = Image();
+  Drag(0, 0, 1, 20);
+  DoCommand(hwndClient, IDM_SELECTALL);
+  EXPECT_EQ(selection.shown, 0);
+  EXPECT_NE(selection.selectAll, 0);
+  EXPECT_EQ(selection.range.startLine.value(), 0);
+  EXPECT_EQ(selection.range.endLine.value(), 2);
+  EXPECT_EQ(selection.range.endColumn, 6);
+  for (LONG y : {LONG{0}, Cy() / 2, Cy() - 1})
+    EXPECT_NE(PlatformQueryPixel(hwndClient, 3, y), windowColor);
+  ExpectScreenIsRepaint("select all");
+  // A new selection switches Select All off first.
+  Drag(0, 0, 0, 20);
+  EXPECT_EQ(selection.selectAll, 0);
+  EXPECT_EQ(selection.shown, 1);
+  WinSendMsg(hwndClient, UM_CLEARSELECTION, 0, 0);
+  PlatformRunUntilIdle();
+  EXPECT_EQ(Image(), plain);
+  DoCommand(hwndClient, IDM_SELECTALL);
+  DoCommand(hwndClient, IDM_SELECTALL);
+  EXPECT_EQ(selection.selectAll, 0);
+  EXPECT_EQ(Image(), plain);
+}
+
+TEST_F(SelectionTest, TheFirstClickOnAnInactiveWindowOnlyActivatesIt) {
+  Open(Lines(3));
+  windowActive = 0;
+  Press(0, 0);
+  EXPECT_EQ(windowActive, 1);
+  EXPECT_EQ(selection.tracking, 0);
+  Release();
+  Press(0, 0);
+  EXPECT_EQ(selection.tracking, 1);
+  EXPECT_EQ(WinQueryCapture(HWND_DESKTOP), hwndClient);
+  Release();
+  EXPECT_EQ(WinQueryCapture(HWND_DESKTOP), nullptr);
+}
+
+TEST_F(SelectionTest, MarkCursorStepsAlongCharacterBoundaries) {
+  const std::string line = "iWi";
+  Open(line + "\n");
+  LONG end = X(line, 3);
+  struct Case {
+    LONG x;
+    int direction;
+    LONG step;
+  } cases[] = {
+      {0, 1, X(line, 1)},                        // over the i
+      {X(line, 1), 1, X(line, 2) - X(line, 1)},  // over the W
+      {X(line, 2), 0, X(line, 2) - X(line, 1)},  // back over the W, not an i's width
+      {0, 0, 0},                                 // nothing left of the start
+      {end, 1, 0},                               // the end does not move right
+      {end, 0, end - X(line, 2)},                // left from the end: the last character
+      {end + 30, 1, -30},                        // beyond the end: back to it either way
+      {end + 30, 0, 30},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(MarkCursorStep(hwndClient, ViewRow{0}, c.x, c.direction), c.step)
+        << "x " << c.x << " direction " << c.direction;
+}
+
+TEST_F(SelectionTest, MarkModeMovesTheCursorAndSelectsWithShift) {
+  Open("abcdefgh\nab\nabcdefghijk\nabcdefgh\n");
+  DoCommand(hwndClient, IDM_MARK);
+  ASSERT_NE(selection.markMode, 0);
+  EXPECT_EQ(cursorY, Cy() - H());
+  for (int i = 0; i < 6; ++i) Key(VK_RIGHT);
+  EXPECT_EQ(cursorX, X("abcdefgh", 6));
+  // Down onto the shorter line: pulled back to its end, and no further right.
+  Key(VK_DOWN);
+  EXPECT_EQ(CursorLine(), 1);
+  EXPECT_EQ(cursorX, X("ab", 2));
+  Key(VK_RIGHT);
+  EXPECT_EQ(cursorX, X("ab", 2));
+  Key(VK_DOWN);
+  Key(VK_DOWN);
+  Key(VK_DOWN);
+  EXPECT_EQ(CursorLine(), 3);  // not beyond the last line
+  Key(VK_UP);
+  Key(VK_UP);
+  Key(VK_UP);
+  Key(VK_LEFT);
+  Key(VK_LEFT);
+  EXPECT_EQ(CursorLine(), 0);
+  EXPECT_EQ(cursorX, 0);
+  // Shift down, Down twice with Shift, Shift up: lines 0 and 1, ending at the
+  // start of line 2. Mark mode ends with the selection.
+  Key(VK_SHIFT, KC_SHIFT);
+  EXPECT_EQ(selection.tracking, 1);
+  Key(VK_SHIFT, KC_SHIFT);  // held: the selection does not start again
+  Key(VK_DOWN, KC_SHIFT);
+  KeyUp(VK_DOWN, KC_SHIFT);
+  Key(VK_DOWN, KC_SHIFT);
+  EXPECT_EQ(selection.tracking, 1);
+  KeyUp(VK_SHIFT, KC_SHIFT);
+  EXPECT_EQ(selection.tracking, 0);
+  EXPECT_EQ(selection.shown, 1);
+  EXPECT_EQ(selection.markMode, 0);
+  EXPECT_EQ(selection.range.startLine.value(), 0);
+  EXPECT_EQ(selection.range.startColumn, 0);
+  EXPECT_EQ(selection.range.endLine.value(), 2);
+  EXPECT_EQ(selection.range.endColumn, 0);
+  ExpectScreenIsRepaint("a Mark-mode selection");
+  DoCommand(hwndClient, IDM_COPY);
+  EXPECT_EQ(PlatformDesktopClipboardText(), "abcdefgh\nab\n");
+}
+
+TEST_F(SelectionTest, MarkModeKeepsTheCursorInTheWindowAndLeavesPageKeysToTheView) {
+  Open(Lines(100));
+  DoCommand(hwndClient, IDM_MARK);
+  for (LONG i = 0; i < Rows() + 2; ++i) Key(VK_DOWN);
+  EXPECT_EQ(mainView.topLine.value(), 3);
+  EXPECT_EQ(cursorY, Cy() - Rows() * H());
+  EXPECT_EQ(CursorLine(), Rows() + 2);
+  ExpectScreenIsRepaint("scrolled by the Mark cursor");
+  Key(VK_PAGEDOWN);
+  EXPECT_EQ(mainView.topLine.value(), 3 + Rows());
+  // A Shift selection that runs past the top scrolls the view back.
+  Key(VK_SHIFT, KC_SHIFT);
+  for (LONG i = 0; i < Rows() + 1; ++i) Key(VK_UP, KC_SHIFT);
+  EXPECT_EQ(mainView.topLine.value(), 2 + Rows() - 1);
+  ExpectScreenIsRepaint("a Shift selection past the top");
+  KeyUp(VK_SHIFT);
+  EXPECT_EQ(selection.range.startLine.value(), 2 + Rows() - 1);
+  EXPECT_EQ(selection.range.endLine.value(), 3 + 2 * Rows() - 1);
+}
+
+TEST_F(SelectionTest, ClosingTheDocumentEndsSelectionAndMarkMode) {
+  Open(Lines(10));
+  DoCommand(hwndClient, IDM_MARK);
+  Key(VK_SHIFT, KC_SHIFT);
+  Key(VK_DOWN, KC_SHIFT);
+  ASSERT_EQ(selection.tracking, 1);
+  DoCommand(hwndClient, IDM_CLEAR);
+  EXPECT_EQ(selection.tracking, 0);
+  EXPECT_EQ(selection.markMode, 0);
+  EXPECT_EQ(selection.shown, 0);
+  EXPECT_EQ(WinQueryCapture(HWND_DESKTOP), nullptr);
+  CURSORINFO info;
+  EXPECT_FALSE(WinQueryCursorInfo(HWND_DESKTOP, &info));
+}
+
+}  // namespace

@@ -1,0 +1,119 @@
+// CopySelection and the primary selection: one gathering of the selected lines as
+// they are displayed, into one block allocated at its largest and shrunk at the
+// end, so that nothing is reallocated while lines are appended.
+#include "view/copy_selection.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "doc/file_buffer.h"
+#include "doc/formatting.h"
+#include "platform/clipboard.h"
+#include "platform/memory.h"
+#include "platform/resources.h"
+#include "platform/window.h"
+#include "settings/options.h"
+
+namespace {
+
+constexpr ULONG IDS_PROGRAMTITLE = 19;
+constexpr ULONG IDS_COPYNOMEMORY = 109;
+constexpr ULONG IDS_COPYTRUNCATED = 112;
+constexpr int MESSAGE_SIZE = 80;
+
+void ShowCopyMessage(HWND owner, ULONG stringId, ULONG style) {
+  HAB hab = WinQueryAnchorBlock(owner);
+  char text[MESSAGE_SIZE] = "";
+  char caption[MESSAGE_SIZE] = "";
+  WinLoadString(hab, NULLHANDLE, stringId, sizeof text, text);
+  WinLoadString(hab, NULLHANDLE, IDS_PROGRAMTITLE, sizeof caption, caption);
+  WinMessageBox(HWND_DESKTOP, owner, text, caption, 0, style);
+}
+
+bool HexDisplay() {
+  return (displayOptions.displayMode & DISPLAY_HEX) != 0;
+}
+
+// What the primary selection was offered for, so that its text can be made later
+// (the window's own selection may be gone by then, as after a Copy).
+struct Offer {
+  SelectionRange range;
+  bool hex = false;
+};
+Offer offer;
+
+void ProvideOffer(char* buffer, ULONG size) {
+  bool cut = false;
+  if (offer.hex != HexDisplay() || !fileBuffer.documentName[0]) {
+    if (size > 0) buffer[0] = 0;
+    return;
+  }
+  GatherSelection(offer.range, offer.hex, buffer, size, &cut);
+}
+
+}  // namespace
+
+ULONG GatherSelection(const SelectionRange& range, bool hex, char* block, ULONG size, bool* cut) {
+  *cut = false;
+  ULONG total = 0;
+  char text[std::max(LINE_TEXT_BUFFER_SIZE, HEX_ROW_BUFFER_SIZE)];
+  for (ViewRow line = range.startLine; line <= range.endLine; ++line) {
+    bool first = line == range.startLine;
+    bool last = line == range.endLine;
+    // Nothing of an end line is selected when the selection stops at its start.
+    if (last && !first && range.endColumn == 0) break;
+    int length;
+    if (hex) {
+      length = GetHexRow(HexRowOf(line), text);
+      if (length == 0) break;  // beyond the last byte
+    } else {
+      if (LineOf(line) >= Line{0} + fileBuffer.linesAvailable.load()) break;  // not read yet
+      length = GetLineText(LineOf(line), text);
+    }
+    int from = 0;
+    int to = length;
+    if (!hex) {
+      if (first) from = std::min<int>(range.startColumn, length);
+      if (last) to = std::clamp<int>(range.endColumn, from, length);
+    }
+    ULONG copied = static_cast<ULONG>(to - from);
+    if (total + copied + 2 >= size) {
+      *cut = true;
+      break;
+    }
+    std::memcpy(block + total, text + from, copied);
+    total += copied;
+    block[total++] = '\r';
+    block[total++] = '\n';
+  }
+  if (size > 0) block[total] = 0;
+  return total;
+}
+
+void CopySelection(HWND owner) {
+  SEL sel;
+  if (!DosAllocSeg(CLIPBOARD_LIMIT, &sel, SEG_GIVEABLE)) {
+    ShowCopyMessage(owner, IDS_COPYNOMEMORY, MB_OK | MB_ICONEXCLAMATION);
+    return;
+  }
+  bool cut = false;
+  ULONG total = GatherSelection(selection.range, HexDisplay(), reinterpret_cast<char*>(MAKEP(sel)),
+                                CLIPBOARD_LIMIT, &cut);
+  // What fitted still goes to the clipboard.
+  if (cut) ShowCopyMessage(owner, IDS_COPYTRUNCATED, MB_OK | MB_ICONASTERISK);
+  DosReallocSeg(total + 1, sel);
+  HAB hab = WinQueryAnchorBlock(owner);
+  WinOpenClipbrd(hab);
+  WinEmptyClipbrd(hab);
+  WinSetClipbrdData(hab, sel, CF_TEXT, CFI_SELECTOR);
+  WinCloseClipbrd(hab);
+}
+
+void OfferSelection(HWND hwnd) {
+  offer = Offer{selection.range, HexDisplay()};
+  WinOfferPrimarySelection(WinQueryAnchorBlock(hwnd), ProvideOffer);
+}
+
+void WithdrawSelection(HWND hwnd) {
+  WinOfferPrimarySelection(WinQueryAnchorBlock(hwnd), nullptr);
+}

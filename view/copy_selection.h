@@ -1,0 +1,27 @@
+// Copy: the selected text, as the window shows it, to the desktop's clipboard;
+// and the same text offered as the primary selection.
+#pragma once
+
+#include "platform/types.h"
+#include "view/selection_state.h"
+
+// The clipboard block holds at most this many bytes, the terminating zero included.
+inline constexpr ULONG CLIPBOARD_LIMIT = 65535;
+
+// Writes the text of range into block: each line (hex row) as displayed, followed
+// by CR LF, then a zero. Hex rows are taken whole; a text line is cut at the
+// range's columns on its start and end lines; an end line after the start line
+// that ends at column 0 contributes nothing. Gathering stops before the first line
+// that would bring the text with its CR LF to size bytes or more (*cut is then
+// set), and at the end of what has been read. Returns the bytes written before
+// the zero.
+ULONG GatherSelection(const SelectionRange& range, bool hex, char* block, ULONG size, bool* cut);
+
+// The Copy command: the selection onto the clipboard, telling the user when it
+// does not fit. owner owns the message boxes.
+void CopySelection(HWND owner);
+
+// Offers the current selection as the primary selection; its text is gathered
+// only when another program asks. Withdraw takes the offer back.
+void OfferSelection(HWND hwnd);
+void WithdrawSelection(HWND hwnd);
