@@ -49,3 +49,4 @@ int BenchLines(int argc, char** argv);
 int BenchRead(int argc, char** argv);
 int BenchPaint(int argc, char** argv);
 int BenchList(int argc, char** argv);
+int BenchStartup(int argc, char** argv);

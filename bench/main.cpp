@@ -17,6 +17,7 @@ const Benchmark benchmarks[] = {
     {"read", BenchRead, "read FILE"},
     {"paint", BenchPaint, "paint FILE"},
     {"list", BenchList, "list DIR"},
+    {"startup", BenchStartup, "startup [-n RUNS] [FILE]   (on the X display of $DISPLAY)"},
 };
 
 }  // namespace

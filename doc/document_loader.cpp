@@ -92,6 +92,9 @@ void ShowNameMessage(HWND owner, ULONG stringId, const char* shownName, ULONG st
 // The opener has built the first block; the reader goes on after it.
 void ReaderThread(void* argument) {
   HAB readerHab = WinInitialize(0);
+  // The first screen is being drawn while the reader starts: the reader and its
+  // helpers give way to the main thread.
+  DosSetBackgroundPriority();
   HWND client = documentClient;
   std::size_t built = fileBuffer.availableBlocks;
   LineCount lines = fileBuffer.linesAvailable;

@@ -10,3 +10,7 @@
 void PlatformSetFontList(const FONTMETRICS* fonts, LONG count);
 // Brings back the desktop's own fonts.
 void PlatformUseDesktopFonts();
+// Forgets the table of the desktop's fonts and the font files the layer
+// registered, as a new start of the program finds them: the next use builds the
+// table again, from the copy kept beside the profile when that is still valid.
+void PlatformForgetDesktopFonts();

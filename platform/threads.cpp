@@ -2,8 +2,13 @@
 #include "platform/threads.h"
 
 #include <sched.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <map>
 #include <memory>
@@ -161,6 +166,18 @@ ULONG DosQueryProcessorCount() {
     return static_cast<ULONG>(CPU_COUNT(&set));
   unsigned count = std::thread::hardware_concurrency();
   return count > 0 ? count : 1;
+}
+
+BOOL DosSetBackgroundPriority() {
+  // On this system a nice value belongs to one thread, and a new thread starts
+  // with its creator's.
+  constexpr int BACKGROUND_NICE_STEP = 5;
+  auto self = static_cast<id_t>(syscall(SYS_gettid));
+  errno = 0;
+  int current = getpriority(PRIO_PROCESS, self);
+  if (errno != 0) return FALSE;
+  int wanted = std::min(current + BACKGROUND_NICE_STEP, 19);
+  return setpriority(PRIO_PROCESS, self, wanted) == 0 ? TRUE : FALSE;
 }
 
 ULONG DosWaitAllThreads() {

@@ -39,6 +39,11 @@ ULONG DosWaitAllThreads();
 // taskset narrows), at least 1.
 ULONG DosQueryProcessorCount();
 
+// The calling thread, and the threads it starts from now on, give way to the
+// program's other threads when processors are short: for work in the background
+// that must not slow the user interface. FALSE when the system refused.
+BOOL DosSetBackgroundPriority();
+
 // ---- Critical section ---------------------------------------------------------
 // One process-wide lock, which the calling thread may enter again while it holds
 // it. It excludes only threads that enter it too: every site that publishes a

@@ -4,14 +4,19 @@
 #include "platform/fonts.h"
 
 #include <strings.h>
+#include <sys/stat.h>
 #include <zlib.h>
 
+#include <QDataStream>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QSaveFile>
 #include <QScreen>
 #include <algorithm>
 #include <array>
@@ -22,6 +27,7 @@
 
 #include "platform/codepage.h"
 #include "platform/fonts_testing.h"
+#include "platform/profile.h"
 #include "platform/qt/presentation_space.h"
 #include "platform/window.h"
 
@@ -37,6 +43,7 @@ struct DisplayFont {
   FONTMETRICS metrics;
   QString family;     // the Qt family, with its foundry where two foundries differ
   int pixelSize = 0;  // the image's own size for a family of images, else 0
+  bool fromFiles = false;  // a family the program registers from its files
 };
 
 // Point sizes offered for a family that scales to any size.
@@ -105,19 +112,37 @@ QByteArray ReadGzipFile(const QString& path) {
   return contents;
 }
 
-void RegisterBitmapFamilies() {
+// Registered once, when first needed: building the table, or making a font of
+// such a family. The families the files hold.
+QStringList bitmapFamilies;
+bool bitmapFilesRegistered = false;
+
+const QStringList& RegisterBitmapFamilies() {
+  QStringList& families = bitmapFamilies;
+  if (bitmapFilesRegistered) return families;
+  bitmapFilesRegistered = true;
   for (const BitmapFiles& b : BITMAP_FAMILIES) {
     QDir folder(QString::fromLatin1(b.folder));
     for (const QString& name :
          folder.entryList({QString::fromLatin1(b.pattern)}, QDir::Files, QDir::Name)) {
       QByteArray font = ReadGzipFile(folder.filePath(name));
-      if (!font.isEmpty()) QFontDatabase::addApplicationFontFromData(font);
+      if (font.isEmpty()) continue;
+      int id = QFontDatabase::addApplicationFontFromData(font);
+      for (const QString& family : QFontDatabase::applicationFontFamilies(id))
+        if (!families.contains(family)) families << family;
     }
   }
+  return families;
+}
+
+// Kept once known; the font cache may bring it, as it was with the files registered.
+QString& KnownSystemFixedFamily() {
+  static QString family;
+  return family;
 }
 
 QString SystemFixedFamily() {
-  static QString family;
+  QString& family = KnownSystemFixedFamily();
   if (family.isEmpty() && HaveDesktop())
     family = BaseName(QFontInfo(QFontDatabase::systemFont(QFontDatabase::FixedFont)).family());
   return family;
@@ -180,10 +205,121 @@ int ImagePixelSize(const QString& family, int points, int dpi) {
   return 0;
 }
 
+// ---- The font cache ----------------------------------------------------------
+// Registering the bitmap files takes longer than the rest of start-up together,
+// and the table hardly ever changes: it is kept beside the profile, with what it
+// was built from (the font folders and configuration as the file system dates
+// them, the environment that steers font matching, the display's resolution and
+// the toolkit's version). When any of that differs, the table is built again.
+
+constexpr char CACHE_MAGIC[] = "Scanlet font table 1";
+constexpr qint64 CACHE_LIMIT = 4 << 20;
+constexpr int MAX_CACHED_FONTS = 20000;
+constexpr int MAX_FINGERPRINT_FOLDERS = 5000;
+
+void AddStamp(QString* print, const QString& path) {
+  struct stat info;
+  QByteArray name = QFile::encodeName(path);
+  if (stat(name.constData(), &info) != 0) return;
+  *print += path + QLatin1Char(' ') + QString::number(info.st_mtim.tv_sec) + QLatin1Char('.') +
+            QString::number(info.st_mtim.tv_nsec) + QLatin1Char(' ') +
+            QString::number(static_cast<qint64>(info.st_size)) + QLatin1Char('\n');
+}
+
+QString FontFingerprint(SHORT dpi) {
+  QString print = QString::fromLatin1(qVersion()) + QLatin1Char(' ') +
+                  QGuiApplication::platformName() + QLatin1Char(' ') + QString::number(dpi) +
+                  QLatin1Char(' ') + QString::number(sizeof(FONTMETRICS)) + QLatin1Char('\n');
+  for (const char* name : {"FONTCONFIG_FILE", "FONTCONFIG_PATH", "FONTCONFIG_SYSROOT",
+                           "QT_FONT_DPI", "QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS",
+                           "QT_ENABLE_HIGHDPI_SCALING", "QT_QPA_FONTDIR", "LANG", "LC_ALL",
+                           "LC_CTYPE", "HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"})
+    print += QString::fromLatin1(name) + QLatin1Char('=') + qEnvironmentVariable(name) +
+             QLatin1Char('\n');
+  QString home = QDir::homePath();
+  QString config = qEnvironmentVariable("XDG_CONFIG_HOME", home + QLatin1String("/.config"));
+  QString data = qEnvironmentVariable("XDG_DATA_HOME", home + QLatin1String("/.local/share"));
+  for (const QString& file :
+       {QStringLiteral("/etc/fonts"), QStringLiteral("/etc/fonts/fonts.conf"),
+        QStringLiteral("/etc/fonts/conf.d"), QStringLiteral("/etc/fonts/local.conf"),
+        config + QLatin1String("/fontconfig"), config + QLatin1String("/fontconfig/fonts.conf"),
+        config + QLatin1String("/fontconfig/conf.d"), home + QLatin1String("/.fonts.conf")})
+    AddStamp(&print, file);
+  // A font added or removed changes the date of its folder.
+  int folders = 0;
+  for (const QString& root : {QStringLiteral("/usr/share/fonts"),
+                              QStringLiteral("/usr/local/share/fonts"),
+                              data + QLatin1String("/fonts"), home + QLatin1String("/.fonts")}) {
+    AddStamp(&print, root);
+    QDirIterator it(root, QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext() && ++folders < MAX_FINGERPRINT_FOLDERS) AddStamp(&print, it.next());
+  }
+  return print;
+}
+
+QString CachePath() {
+  return QFileInfo(QFile::decodeName(PrfQueryProfileFile())).path() +
+         QLatin1String("/fonts.cache");
+}
+
+bool LoadFontCache(const QString& print, std::vector<DisplayFont>* list, QString* fixedFamily) {
+  QFile file(CachePath());
+  struct stat info;
+  QByteArray name = QFile::encodeName(file.fileName());
+  if (stat(name.constData(), &info) != 0 || !S_ISREG(info.st_mode) ||
+      info.st_size > CACHE_LIMIT || !file.open(QIODevice::ReadOnly))
+    return false;
+  QDataStream in(&file);
+  in.setVersion(QDataStream::Qt_6_0);
+  QString magic, storedPrint, fixed;
+  qint32 count = 0;
+  in >> magic >> storedPrint >> fixed >> count;
+  if (in.status() != QDataStream::Ok || magic != QLatin1String(CACHE_MAGIC) ||
+      storedPrint != print || count < 0 || count > MAX_CACHED_FONTS)
+    return false;
+  std::vector<DisplayFont> fonts(static_cast<std::size_t>(count));
+  for (DisplayFont& d : fonts) {
+    QByteArray metrics;
+    qint32 pixelSize = 0;
+    bool fromFiles = false;
+    in >> metrics >> d.family >> pixelSize >> fromFiles;
+    if (in.status() != QDataStream::Ok || metrics.size() != sizeof(FONTMETRICS)) return false;
+    std::memcpy(&d.metrics, metrics.constData(), sizeof(FONTMETRICS));
+    d.pixelSize = pixelSize;
+    d.fromFiles = fromFiles;
+  }
+  if (!in.atEnd()) return false;
+  *list = std::move(fonts);
+  *fixedFamily = fixed;
+  return true;
+}
+
+// A cache that cannot be written is only a slower next start.
+void SaveFontCache(const QString& print, const std::vector<DisplayFont>& list) {
+  QString path = CachePath();
+  QDir().mkpath(QFileInfo(path).path());
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) return;
+  QDataStream out(&file);
+  out.setVersion(QDataStream::Qt_6_0);
+  out << QString::fromLatin1(CACHE_MAGIC) << print << SystemFixedFamily()
+      << static_cast<qint32>(list.size());
+  for (const DisplayFont& d : list)
+    out << QByteArray(reinterpret_cast<const char*>(&d.metrics), sizeof(FONTMETRICS)) << d.family
+        << static_cast<qint32>(d.pixelSize) << d.fromFiles;
+  if (out.status() == QDataStream::Ok) file.commit();
+}
+
 std::vector<DisplayFont> BuildDesktopFonts() {
   std::vector<DisplayFont> list;
-  RegisterBitmapFamilies();
   SHORT dpi = FontResolution();
+  QString print = FontFingerprint(dpi);
+  QString fixed;
+  if (LoadFontCache(print, &list, &fixed)) {
+    KnownSystemFixedFamily() = fixed;
+    return list;
+  }
+  const QStringList& fromFiles = RegisterBitmapFamilies();
   for (const Family& f : UsableFamilies()) {
     std::string face = FaceName(f.base);
     QList<int> sizes = f.sizes;
@@ -205,21 +341,24 @@ std::vector<DisplayFont> BuildDesktopFonts() {
       d.metrics.fsDefn = 0;
       d.metrics.lMatch = static_cast<LONG>(list.size() + 1);
       d.family = f.qtName;
+      d.fromFiles = fromFiles.contains(f.base, Qt::CaseInsensitive);
       list.push_back(d);
     }
   }
+  SaveFontCache(print, list);
   return list;
 }
 
 // Built once the desktop is there, and kept: the table of faces is built once too.
+std::vector<DisplayFont> desktopFonts;
+bool desktopFontsBuilt = false;
+
 const std::vector<DisplayFont>& DesktopFonts() {
-  static std::vector<DisplayFont> fonts;
-  static bool built = false;
-  if (!built && HaveDesktop()) {
-    built = true;
-    fonts = BuildDesktopFonts();
+  if (!desktopFontsBuilt && HaveDesktop()) {
+    desktopFontsBuilt = true;
+    desktopFonts = BuildDesktopFonts();
   }
-  return fonts;
+  return desktopFonts;
 }
 
 std::vector<DisplayFont>* substituteFonts = nullptr;
@@ -233,6 +372,7 @@ bool SameFace(const char* a, const char* b) {
 }
 
 QFont MakeFont(const DisplayFont& d, USHORT selection) {
+  if (d.fromFiles) RegisterBitmapFamilies();
   QFont font(d.family);
   if (d.pixelSize)
     font.setPixelSize(d.pixelSize);
@@ -312,6 +452,16 @@ void PlatformSetFontList(const FONTMETRICS* fonts, LONG count) {
 
 void PlatformUseDesktopFonts() {
   substituteFonts = nullptr;
+}
+
+void PlatformForgetDesktopFonts() {
+  desktopFonts.clear();
+  desktopFontsBuilt = false;
+  if (bitmapFilesRegistered) QFontDatabase::removeAllApplicationFonts();
+  bitmapFamilies.clear();
+  bitmapFilesRegistered = false;
+  // The system's fixed-pitch family stays known: asking the desktop for it again
+  // in the same process leaves it a font it cannot free at exit.
 }
 
 LONG GpiQueryFonts(HPS hps, ULONG options, PCSZ face, LONG* requestCount, LONG metricsLength,

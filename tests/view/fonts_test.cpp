@@ -7,13 +7,18 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "platform/fonts.h"
 #include "platform/fonts_testing.h"
 #include "platform/graphics.h"
+#include "platform/profile.h"
 #include "platform/testing.h"
 #include "platform/window.h"
 #include "settings/options.h"
@@ -277,6 +282,80 @@ TEST_F(FontsTest, EveryImageSizeOfAnInstalledBitmapFamilyIsOffered) {
     previous = displayMetrics.lineHeight;
   }
   EXPECT_GE(offered, 9);
+}
+
+// Every record of the display's fonts, in order.
+std::vector<FONTMETRICS> DisplayFonts(HWND window) {
+  HPS hps = WinGetPS(window);
+  LONG count = 0;
+  LONG total = GpiQueryFonts(hps, QF_PUBLIC, nullptr, &count, sizeof(FONTMETRICS), nullptr);
+  std::vector<FONTMETRICS> fonts(static_cast<std::size_t>(std::max<LONG>(total, 0)));
+  count = total;
+  GpiQueryFonts(hps, QF_PUBLIC, nullptr, &count, sizeof(FONTMETRICS), fonts.data());
+  WinReleasePS(hps);
+  return fonts;
+}
+
+bool SameRecords(const std::vector<FONTMETRICS>& a, const std::vector<FONTMETRICS>& b) {
+  return a.size() == b.size() &&
+         std::memcmp(a.data(), b.data(), a.size() * sizeof(FONTMETRICS)) == 0;
+}
+
+std::string FileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The table kept beside the profile spares the next start the font files; what
+// it gives must be what building gives, and it must follow the fonts.
+TEST_F(FontsTest, TheTableKeptBesideTheProfileIsTheOneBuilt) {
+  std::string folder = PrfQueryProfileFile();
+  std::string cache = folder.substr(0, folder.rfind('/')) + "/fonts.cache";
+  std::remove(cache.c_str());
+  PlatformForgetDesktopFonts();
+  std::vector<FONTMETRICS> built = DisplayFonts(client);
+  ASSERT_FALSE(built.empty());
+  std::string kept = FileText(cache);
+  ASSERT_FALSE(kept.empty());
+
+  // The next start: the same records, and the copy left as it was.
+  PlatformForgetDesktopFonts();
+  EXPECT_TRUE(SameRecords(DisplayFonts(client), built));
+  EXPECT_EQ(FileText(cache), kept);
+  // Images of a family from the font files are still drawn at their own sizes:
+  // the files are registered when such a font is first made.
+  HPS hps = WinGetPS(client);
+  for (const FONTMETRICS& m : built) {
+    if (std::strcmp(m.szFacename, "Terminus") != 0) continue;
+    SCOPED_TRACE(m.sNominalPointSize);
+    FATTRS attrs{};
+    attrs.usRecordLength = sizeof attrs;
+    attrs.lMatch = m.lMatch;
+    std::strcpy(attrs.szFacename, m.szFacename);
+    ASSERT_EQ(GpiCreateLogFont(hps, nullptr, 1, &attrs), FONT_MATCH);
+    GpiSetCharSet(hps, 1);
+    FONTMETRICS shown{};
+    GpiQueryFontMetrics(hps, sizeof shown, &shown);
+    EXPECT_EQ(shown.lEmHeight, m.lEmHeight);
+    GpiSetCharSet(hps, 0);
+    GpiDeleteSetId(hps, 1);
+  }
+  WinReleasePS(hps);
+
+  // A damaged copy, and one made before a font folder came, are built again.
+  std::ofstream(cache, std::ios::binary) << "Scanlet font table 1 but not quite";
+  PlatformForgetDesktopFonts();
+  EXPECT_TRUE(SameRecords(DisplayFonts(client), built));
+  EXPECT_EQ(FileText(cache), kept);
+
+  std::string data = folder.substr(0, folder.rfind('/')) + "/data";
+  std::filesystem::create_directories(data + "/fonts");
+  setenv("XDG_DATA_HOME", data.c_str(), 1);
+  PlatformForgetDesktopFonts();
+  EXPECT_TRUE(SameRecords(DisplayFonts(client), built));
+  EXPECT_NE(FileText(cache), kept);
+  unsetenv("XDG_DATA_HOME");
+  std::filesystem::remove_all(data);
 }
 
 TEST_F(FontsTest, SavedFontThatNoLongerExistsLeavesTheDefaultFontWithoutAMessage) {

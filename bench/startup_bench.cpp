@@ -1,0 +1,220 @@
+// The start-up benchmark: the real program started under the X server it finds
+// ($DISPLAY), timed from the exec to its main window mapped with its title and to
+// the first text painted in it, against the bare Qt window program built beside
+// it, the two in turn in the same run.
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "bench/bench.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr double TIMEOUT_S = 20;
+
+struct Timing {
+  double windowMs = -1;
+  double paintMs = -1;
+};
+
+std::filesystem::path ProgramFolder() {
+  return std::filesystem::read_symlink("/proc/self/exe").parent_path();
+}
+
+std::string WindowName(xcb_connection_t* c, xcb_window_t w) {
+  xcb_get_property_reply_t* reply = xcb_get_property_reply(
+      c, xcb_get_property(c, 0, w, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 256), nullptr);
+  if (!reply) return "";
+  std::string name(static_cast<const char*>(xcb_get_property_value(reply)),
+                   xcb_get_property_value_length(reply));
+  std::free(reply);
+  return name;
+}
+
+// Whether the part of w given holds text: a dark pixel, as dark text on a light
+// background gives. FALSE also while the window cannot be read yet.
+bool ShowsText(xcb_connection_t* c, xcb_window_t w, int x, int y, int width, int height) {
+  xcb_get_image_reply_t* reply = xcb_get_image_reply(
+      c,
+      xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, w, static_cast<int16_t>(x),
+                    static_cast<int16_t>(y), static_cast<uint16_t>(width),
+                    static_cast<uint16_t>(height), ~0u),
+      nullptr);
+  if (!reply) return false;
+  const uint8_t* data = xcb_get_image_data(reply);
+  int length = xcb_get_image_data_length(reply);
+  bool found = false;
+  // 24-bit colour in 32-bit pixels: blue, green, red, pad.
+  for (int i = 0; i + 3 < length && !found; i += 4) found = data[i] + data[i + 1] + data[i + 2] < 240;
+  std::free(reply);
+  return found;
+}
+
+// One start: exec, the window with its title, the first text; then the program is ended.
+Timing RunOnce(xcb_connection_t* c, xcb_window_t root, const std::vector<std::string>& args,
+               const std::string& titlePrefix, bool textBelowMenu, char** env) {
+  Timing timing;
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  xcb_flush(c);
+  double start = BenchSeconds();
+  pid_t pid;
+  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), env) != 0) return timing;
+
+  std::set<xcb_window_t> mapped;
+  xcb_window_t main = 0;
+  int x = 0, y = 0, width = 0, height = 0;
+  while (BenchSeconds() - start < TIMEOUT_S) {
+    bool seen = false;
+    while (xcb_generic_event_t* event = xcb_poll_for_event(c)) {
+      seen = true;
+      switch (event->response_type & 0x7F) {
+        case XCB_CREATE_NOTIFY: {
+          auto* e = reinterpret_cast<xcb_create_notify_event_t*>(event);
+          uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+          xcb_change_window_attributes(c, e->window, XCB_CW_EVENT_MASK, &mask);
+          break;
+        }
+        case XCB_MAP_NOTIFY:
+          mapped.insert(reinterpret_cast<xcb_map_notify_event_t*>(event)->window);
+          break;
+      }
+      std::free(event);
+    }
+    if (!main) {
+      // Names are looked at on every turn: a title set before its window was
+      // watched sends no event.
+      for (xcb_window_t w : mapped) {
+        if (WindowName(c, w).rfind(titlePrefix, 0) == 0) {
+          main = w;
+          timing.windowMs = (BenchSeconds() - start) * 1000;
+          xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, w), nullptr);
+          if (g) {
+            width = g->width;
+            height = g->height;
+            std::free(g);
+          }
+          // The file's first lines stand at the top left, below the menu bar;
+          // without a file the only text is the menu's.
+          if (textBelowMenu) {
+            y = height / 10;
+            width /= 2;
+            height = height / 2 - y;
+          }
+          break;
+        }
+      }
+    }
+    if (main && width > 0 && height > 0 && ShowsText(c, main, x, y, width, height)) {
+      timing.paintMs = (BenchSeconds() - start) * 1000;
+      break;
+    }
+    if (!seen) usleep(200);
+  }
+  kill(pid, SIGTERM);
+  waitpid(pid, nullptr, 0);
+  return timing;
+}
+
+double Median(std::vector<double> values) {
+  if (values.empty()) return -1;
+  std::sort(values.begin(), values.end());
+  std::size_t n = values.size();
+  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+}  // namespace
+
+// startup [-n RUNS] [FILE]: RUNS pairs (7 unless given) after one warm-up pair;
+// the figures are medians.
+int BenchStartup(int argc, char** argv) {
+  int runs = 7;
+  const char* file = nullptr;
+  for (int i = 0; i < argc; ++i) {
+    if (std::strcmp(argv[i], "-n") == 0 && i + 1 < argc)
+      runs = std::max(1, std::atoi(argv[++i]));
+    else
+      file = argv[i];
+  }
+  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+  if (!c || xcb_connection_has_error(c)) {
+    std::fprintf(stderr, "startup: no X display (DISPLAY=%s)\n",
+                 getenv("DISPLAY") ? getenv("DISPLAY") : "");
+    return 1;
+  }
+  xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+  uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+  xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, &mask);
+
+  // A fresh profile without the start-up logo, as a user who turned it off has;
+  // the desktop's own platform, not the offscreen one of the other benchmarks.
+  char folder[] = "/tmp/scanlet-startup-XXXXXX";
+  if (!mkdtemp(folder)) return 1;
+  std::filesystem::create_directories(std::string(folder) + "/Scanlet");
+  std::ofstream(std::string(folder) + "/Scanlet/profile.ini")
+      << "[PM_ControlPanel]\nLogoDisplayTime=0\n";
+  std::vector<std::string> envText;
+  for (char** e = environ; *e; ++e) {
+    std::string entry = *e;
+    if (entry.rfind("QT_QPA_PLATFORM=", 0) == 0 || entry.rfind("XDG_CONFIG_HOME=", 0) == 0 ||
+        entry.rfind("XDG_RUNTIME_DIR=", 0) == 0)
+      continue;
+    envText.push_back(entry);
+  }
+  envText.push_back(std::string("XDG_CONFIG_HOME=") + folder);
+  envText.push_back(std::string("XDG_RUNTIME_DIR=") + folder);
+  std::vector<char*> env;
+  for (std::string& e : envText) env.push_back(e.data());
+  env.push_back(nullptr);
+
+  std::filesystem::path here = ProgramFolder();
+  std::vector<std::string> program{(here / "scanlet").string()};
+  std::vector<std::string> floor{(here / "scanlet-bench-floor").string()};
+  if (file) {
+    program.push_back(file);
+    floor.push_back(file);
+  }
+  std::vector<double> windowMs, paintMs, floorWindowMs, floorMs, pairRatios;
+  for (int run = 0; run <= runs; ++run) {
+    Timing a = RunOnce(c, root, program, "Scanlet", file != nullptr, env.data());
+    Timing b = RunOnce(c, root, floor, "Bare window", file != nullptr, env.data());
+    if (a.paintMs < 0 || b.paintMs < 0) {
+      std::fprintf(stderr, "startup: %s did not show its text within %.0f s\n",
+                   a.paintMs < 0 ? "the program" : "the bare window", TIMEOUT_S);
+      std::filesystem::remove_all(folder);
+      return 1;
+    }
+    if (run == 0) continue;  // the warm-up
+    windowMs.push_back(a.windowMs);
+    paintMs.push_back(a.paintMs);
+    floorWindowMs.push_back(b.windowMs);
+    floorMs.push_back(b.paintMs);
+    pairRatios.push_back(a.paintMs / b.paintMs);
+  }
+  xcb_disconnect(c);
+  std::filesystem::remove_all(folder);
+  std::printf("runs %d\n", runs);
+  std::printf("window_ms %.1f\n", Median(windowMs));
+  std::printf("paint_ms %.1f\n", Median(paintMs));
+  std::printf("floor_window_ms %.1f\n", Median(floorWindowMs));
+  std::printf("floor_ms %.1f\n", Median(floorMs));
+  std::printf("ratio %.2f\n", Median(paintMs) / Median(floorMs));
+  // The same pair by pair: steadier while the machine's speed drifts.
+  std::printf("pair_ratio %.2f\n", Median(pairRatios));
+  return 0;
+}

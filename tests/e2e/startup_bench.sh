@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# The start-up benchmark on a bare X server: one timed pair, with a file and
+# without, gives every figure. Then the real program, started as a user starts
+# it, takes the keys without a click: F3 ends it.
+set -u
+bench=$1
+program=$2
+display=:$((90 + RANDOM % 800))
+profile=$(mktemp -d)
+Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+trap 'kill $xvfb 2>/dev/null; rm -rf "$profile"' EXIT
+for _ in $(seq 50); do xdpyinfo -display "$display" >/dev/null 2>&1 && break; sleep 0.1; done
+export DISPLAY=$display XDG_CONFIG_HOME=$profile
+unset QT_QPA_PLATFORM
+for file in /etc/hosts ""; do
+  out=$("$bench" startup -n 1 $file 2>&1) || { echo "startup $file failed: $out"; exit 1; }
+  for figure in window_ms paint_ms floor_ms ratio pair_ratio; do
+    echo "$out" | grep -qE "^$figure [0-9.]+$" || { echo "no $figure in: $out"; exit 1; }
+  done
+done
+
+"$program" /etc/hosts 2>/dev/null &
+pid=$!
+window=""
+for _ in $(seq 100); do
+  window=$(xdotool search --onlyvisible --name "^Scanlet - " 2>/dev/null | head -1)
+  [ -n "$window" ] && break
+  sleep 0.05
+done
+[ -n "$window" ] || { echo "no main window"; kill $pid; exit 1; }
+for _ in $(seq 40); do
+  [ "$(xdotool getwindowfocus 2>/dev/null)" = "$window" ] && break
+  sleep 0.05
+done
+[ "$(xdotool getwindowfocus 2>/dev/null)" = "$window" ] || { echo "the main window has no keyboard focus"; kill $pid; exit 1; }
+xdotool key F3
+for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.05; done
+if kill -0 $pid 2>/dev/null; then echo "F3 did not reach the program"; kill $pid; exit 1; fi
+echo "1 passed, 0 failed"
