@@ -17,7 +17,6 @@ HelpState help;
 
 namespace {
 
-constexpr ULONG STRING_HELP_TITLE = 21;
 constexpr int TITLE_LENGTH = 80;
 constexpr LONG HELP_ROWS = 15;
 
@@ -151,7 +150,7 @@ int OpenHelp() {
     return 1;
   }
   char title[TITLE_LENGTH];
-  WinLoadString(0, NULLHANDLE, STRING_HELP_TITLE, sizeof title, title);
+  WinLoadString(0, NULLHANDLE, IDS_HELPTITLE, sizeof title, title);
   ULONG flags = FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER | FCF_VERTSCROLL;
   HWND client = nullptr;
   HWND frame = WinCreateStdWindow(HWND_DESKTOP, FS_BORDER, &flags, title, title, WS_SYNCPAINT,

@@ -13,6 +13,7 @@
 #include "doc/messages.h"
 #include "platform/graphics.h"
 #include "platform/resources.h"
+#include "resources/ids.h"
 #include "view/display_metrics.h"
 #include "view/paint_text.h"
 #include "view/selection_state.h"
@@ -24,9 +25,6 @@ COLOR windowColor = 0xFFFFFF;
 COLOR staticTextColor = 0;
 
 namespace {
-
-constexpr ULONG STRING_READ_NO_MEMORY = 115;
-constexpr ULONG STRING_READ_ERROR = 116;
 
 void QuerySystemColors() {
   windowTextColor = WinQuerySysColor(HWND_DESKTOP, SYSCLR_WINDOWTEXT, 0);
@@ -208,10 +206,10 @@ MRESULT WNDPROC(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       ExtendDocument(LineCount(LONGFROMMP(mp1)));
       return 0;
     case UM_READNOMEMORY:
-      ShowReadMessage(hwnd, STRING_READ_NO_MEMORY);
+      ShowReadMessage(hwnd, IDS_READNOMEMORY);
       return 0;
     case UM_READERROR:
-      ShowReadMessage(hwnd, STRING_READ_ERROR);
+      ShowReadMessage(hwnd, IDS_READERROR);
       return 0;
   }
   return WinDefWindowProc(hwnd, msg, mp1, mp2);

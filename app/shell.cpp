@@ -20,6 +20,7 @@
 #include "platform/resources.h"
 #include "platform/threads.h"
 #include "print/print_job.h"
+#include "resources/ids.h"
 #include "resources/resources.h"
 #include "resources/version.h"
 #include "settings/options.h"
@@ -39,14 +40,6 @@ SWCNTRL switchEntry{};
 HSWITCH switchHandle = 0;
 
 namespace {
-
-constexpr ULONG STRING_PROGRAM_TITLE = 19;
-constexpr ULONG STRING_UNTITLED = 22;
-constexpr ULONG STRING_HELP_CLASS = 21;
-constexpr ULONG STRING_LOGO_CLASS = 24;
-constexpr ULONG STRING_OPTIONS_KEY = 20;
-constexpr ULONG STRING_PRINTER_OPTIONS_KEY = 28;
-constexpr ULONG STRING_PRINT_ACTIVE = 37;
 
 char helpClassName[TITLE_SIZE] = "";
 char logoClassName[TITLE_SIZE] = "";
@@ -130,11 +123,11 @@ const char* UsageText() {
 }
 
 int InitApplication() {
-  WinLoadString(hab, NULLHANDLE, STRING_PROGRAM_TITLE, TITLE_SIZE, programTitle);
-  WinLoadString(hab, NULLHANDLE, STRING_OPTIONS_KEY, TITLE_SIZE, optionsKey);
-  WinLoadString(hab, NULLHANDLE, STRING_PRINTER_OPTIONS_KEY, TITLE_SIZE, printerOptionsKey);
-  WinLoadString(hab, NULLHANDLE, STRING_HELP_CLASS, TITLE_SIZE, helpClassName);
-  WinLoadString(hab, NULLHANDLE, STRING_LOGO_CLASS, TITLE_SIZE, logoClassName);
+  WinLoadString(hab, NULLHANDLE, IDS_PROGRAMTITLE, TITLE_SIZE, programTitle);
+  WinLoadString(hab, NULLHANDLE, IDS_OPTIONSKEY, TITLE_SIZE, optionsKey);
+  WinLoadString(hab, NULLHANDLE, IDS_PRINTEROPTIONSKEY, TITLE_SIZE, printerOptionsKey);
+  WinLoadString(hab, NULLHANDLE, IDS_HELPTITLE, TITLE_SIZE, helpClassName);
+  WinLoadString(hab, NULLHANDLE, IDS_LOGOTITLE, TITLE_SIZE, logoClassName);
 
   if (!WinRegisterClass(hab, programTitle, WNDPROC, 0, 0)) return 0;
   if (!WinRegisterClass(hab, helpClassName, HELPPROC, 0, 0)) return 0;
@@ -240,7 +233,7 @@ void UpdateTitle() {
     text += shown;
   } else {
     char suffix[TITLE_SIZE];
-    WinLoadString(hab, NULLHANDLE, STRING_UNTITLED, sizeof suffix, suffix);
+    WinLoadString(hab, NULLHANDLE, IDS_UNTITLED, sizeof suffix, suffix);
     text += suffix;
   }
   char title[TITLE_SIZE];
@@ -254,7 +247,7 @@ void UpdateTitle() {
 int QueryExit(HWND owner) {
   if (printThreadId == 0) return 1;
   char text[TITLE_SIZE];
-  WinLoadString(hab, NULLHANDLE, STRING_PRINT_ACTIVE, sizeof text, text);
+  WinLoadString(hab, NULLHANDLE, IDS_PRINTACTIVE, sizeof text, text);
   ULONG answer = WinMessageBox(HWND_DESKTOP, owner, text, programTitle, 0,
                                MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
   if (answer == MBID_YES) return 0;

@@ -11,6 +11,7 @@
 #include "platform/failure_reason.h"
 #include "platform/resources.h"
 #include "resources/dialog_templates_open.h"
+#include "resources/ids.h"
 
 char openPattern[OPEN_PATTERN_SIZE] = "*.*";
 char openPath[RESOLVE_PATH_SIZE] = "";
@@ -20,8 +21,6 @@ LONG fileSel = -1;
 
 namespace {
 
-constexpr ULONG IDS_PROGRAMTITLE = 19;
-constexpr ULONG IDS_CANNOTOPEN = 100;
 // The "Cannot open " box is built in 80 bytes: only the shown text is cut.
 constexpr int MESSAGE_SIZE = 80;
 constexpr int DRIVE_PREFIX_LENGTH = 3;

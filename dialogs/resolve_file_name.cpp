@@ -1,18 +1,14 @@
 // The path resolver and the drive and directory error boxes.
 #include "dialogs/resolve_file_name.h"
 
-#include "platform/failure_reason.h"
-
 #include <cstring>
 
+#include "platform/failure_reason.h"
 #include "platform/resources.h"
 #include "platform/window.h"
+#include "resources/ids.h"
 
 namespace {
-
-inline constexpr ULONG IDS_PROGRAM_TITLE = 19;
-inline constexpr ULONG IDS_CANNOT_ACCESS_DRIVE = 103;
-inline constexpr ULONG IDS_CANNOT_ACCESS_DIRECTORY = 108;
 
 // The error texts are built in 176 bytes: the string takes at most 174 characters
 // and the argument what is left. Only the shown text is cut, never a path.
@@ -74,7 +70,7 @@ void ShowError(HWND owner, ULONG stringId, PCSZ argument, ULONG style) {
   std::strncat(text, argument ? argument : "", ERROR_TEXT_SIZE - length - 1);
   AppendFailureReason(text, sizeof text);
   char title[TITLE_SIZE];
-  WinLoadString(hab, NULLHANDLE, IDS_PROGRAM_TITLE, sizeof title, title);
+  WinLoadString(hab, NULLHANDLE, IDS_PROGRAMTITLE, sizeof title, title);
   WinMessageBox(HWND_DESKTOP, owner, text, title, 0, style);
 }
 
@@ -168,11 +164,11 @@ USHORT ResolveFileName(HWND owner, PSZ out, ULONG outSize, PSZ name) {
 
 void ShowDriveError(HWND owner, CHAR letter, ULONG style) {
   const char argument[2] = {letter, '\0'};
-  ShowError(owner, IDS_CANNOT_ACCESS_DRIVE, argument, style);
+  ShowError(owner, IDS_CANNOTACCESSDRIVE, argument, style);
 }
 
 void ShowDirError(HWND owner, PCSZ text) {
   char shown[CCHMAXPATH];
   FormatShownPath(text, shown, sizeof shown);
-  ShowError(owner, IDS_CANNOT_ACCESS_DIRECTORY, shown, MB_OKCANCEL | MB_ICONEXCLAMATION);
+  ShowError(owner, IDS_CANNOTACCESSDIRECTORY, shown, MB_OKCANCEL | MB_ICONEXCLAMATION);
 }

@@ -5,22 +5,16 @@
 #include <cstdio>
 #include <cstring>
 
-#include "settings/options.h"
 #include "dialogs/center_dialog.h"
 #include "platform/dialog.h"
 #include "platform/resources.h"
 #include "resources/dialog_templates_options.h"
+#include "resources/ids.h"
+#include "settings/options.h"
 #include "view/fonts.h"
 
 namespace {
 
-constexpr ULONG IDS_LINENUMBERING = 40;
-constexpr ULONG IDS_TABSPACING = 41;
-constexpr ULONG IDS_ASCIIDISPLAY = 42;
-constexpr ULONG IDS_7BIT = 43;
-constexpr ULONG IDS_HEXDISPLAY = 44;
-constexpr ULONG IDS_ON = 45;
-constexpr ULONG IDS_OFF = 46;
 constexpr int TEXT_SIZE = 80;
 
 const USHORT GROUP_BOXES[] = {IDC_SAVEFONT, IDC_SAVETABS, IDC_SAVENUMBERS, IDC_SAVEMODE,

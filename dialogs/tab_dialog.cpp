@@ -4,19 +4,18 @@
 
 #include <cstdlib>
 
-#include "settings/options.h"
 #include "dialogs/center_dialog.h"
 #include "platform/dialog.h"
 #include "platform/graphics.h"
 #include "platform/resources.h"
 #include "resources/dialog_templates_options.h"
+#include "resources/ids.h"
+#include "settings/options.h"
 
 void (*tabIntervalChangedHook)() = nullptr;
 
 namespace {
 
-constexpr ULONG IDS_PROGRAMTITLE = 19;
-constexpr ULONG IDS_TABRANGE = 105;
 constexpr int TEXT_SIZE = 80;
 constexpr int FIELD_LIMIT = 2;
 

@@ -28,9 +28,6 @@ DocumentHooks documentHooks;
 
 namespace {
 
-constexpr ULONG STRING_CANNOT_OPEN = 100;
-constexpr ULONG STRING_NO_MEMORY_FOR = 101;
-constexpr ULONG STRING_FILE_EMPTY = 117;
 constexpr USHORT ID_READING_NAME = 111;
 constexpr ULONG MESSAGE_SIZE = 80;
 
@@ -80,9 +77,9 @@ void ShowNameMessage(HWND owner, ULONG stringId, const char* shownName, ULONG st
   char text[MESSAGE_SIZE + FAILURE_REASON_SIZE];
   char caption[MESSAGE_SIZE];
   WinLoadString(0, NULLHANDLE, stringId, MESSAGE_SIZE, text);
-  WinLoadString(0, NULLHANDLE, 19, sizeof caption, caption);
+  WinLoadString(0, NULLHANDLE, IDS_PROGRAMTITLE, sizeof caption, caption);
   std::strncat(text, shownName, MESSAGE_SIZE - 1 - std::strlen(text));
-  if (stringId == STRING_CANNOT_OPEN) AppendFailureReason(text, sizeof text);
+  if (stringId == IDS_CANNOTOPEN) AppendFailureReason(text, sizeof text);
   WinMessageBox(HWND_DESKTOP, owner, text, caption, 0, style);
 }
 
@@ -180,7 +177,7 @@ int OpenDocument(HWND owner, const char* name) {
     char shown[DOCUMENT_NAME_SIZE];
     FormatShownPath(name, shown, sizeof shown);
     SetFailureReason(ENAMETOOLONG);
-    ShowNameMessage(owner, STRING_CANNOT_OPEN, shown, MB_OKCANCEL | MB_ICONEXCLAMATION);
+    ShowNameMessage(owner, IDS_CANNOTOPEN, shown, MB_OKCANCEL | MB_ICONEXCLAMATION);
     return 0;
   }
   return OpenDocumentAt(owner, name, host);
@@ -192,7 +189,7 @@ int OpenDocumentAt(HWND owner, const char* name, const char* hostPath) {
   bool fits = std::strlen(name) < DOCUMENT_NAME_SIZE && std::strlen(hostPath) < CCHMAXPATH;
   if (!fits) SetFailureReason(ENAMETOOLONG);
   if (!fits || !OpenForReading(hostPath, &file)) {
-    ShowNameMessage(owner, STRING_CANNOT_OPEN, hostPath, MB_OKCANCEL | MB_ICONEXCLAMATION);
+    ShowNameMessage(owner, IDS_CANNOTOPEN, hostPath, MB_OKCANCEL | MB_ICONEXCLAMATION);
     return 0;
   }
   StopReader();
@@ -208,12 +205,12 @@ int OpenDocumentAt(HWND owner, const char* name, const char* hostPath) {
   DosChgFilePtr(file, 0, FILE_BEGIN, nullptr);
   if (size == 0 && FileIsEmpty(file)) {
     // This message stands alone: it names no file.
-    ShowNameMessage(owner, STRING_FILE_EMPTY, "", MB_OK | MB_ICONASTERISK);
+    ShowNameMessage(owner, IDS_FILEEMPTY, "", MB_OK | MB_ICONASTERISK);
     FreeFileBuffer();
     return 0;
   }
   if (!ResetFileBuffer(FileOffset(size))) {
-    ShowNameMessage(owner, STRING_NO_MEMORY_FOR, hostPath, MB_CANCEL | MB_ICONHAND);
+    ShowNameMessage(owner, IDS_NOMEMORYFOR, hostPath, MB_CANCEL | MB_ICONHAND);
     FreeFileBuffer();
     return 0;
   }
@@ -231,7 +228,7 @@ int OpenDocumentAt(HWND owner, const char* name, const char* hostPath) {
     if (!tid) {
       DosSemClear(&ReaderActive);
       if (readingWindow) WinDestroyWindow(readingWindow);
-      ShowNameMessage(owner, STRING_NO_MEMORY_FOR, hostPath, MB_CANCEL | MB_ICONHAND);
+      ShowNameMessage(owner, IDS_NOMEMORYFOR, hostPath, MB_CANCEL | MB_ICONHAND);
       FreeFileBuffer();
       return 0;
     }

@@ -13,10 +13,10 @@
 #include "platform/directories.h"
 #include "platform/resources.h"
 #include "resources/dialog_templates_fileinfo.h"
+#include "resources/ids.h"
 
 namespace {
 
-constexpr ULONG IDS_NORMAL = 32;
 constexpr int TEXT_SIZE = 80;
 // Read-only, hidden and system files are found; directories are not.
 constexpr USHORT FIND_ATTRIBUTES = FILE_READONLY | FILE_HIDDEN | FILE_SYSTEM;
@@ -26,10 +26,10 @@ struct AttributeName {
   ULONG stringId;
 };
 constexpr AttributeName ATTRIBUTE_NAMES[] = {
-    {FILE_READONLY, 33},
-    {FILE_HIDDEN, 35},
-    {FILE_ARCHIVED, 36},
-    {FILE_SYSTEM, 34},
+    {FILE_READONLY, IDS_READONLY},
+    {FILE_HIDDEN, IDS_HIDDEN},
+    {FILE_ARCHIVED, IDS_NOTARCHIVED},
+    {FILE_SYSTEM, IDS_SYSTEM},
 };
 
 PCSZ LastComponent(PCSZ path) {

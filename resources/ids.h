@@ -1,5 +1,5 @@
 // Resource ids of the program: the main window's resources, menu pull-downs and
-// commands, dialog templates, the logo bitmap and the text resources.
+// commands, strings, dialog templates, the logo bitmap and the text resources.
 #pragma once
 
 #include "platform/types.h"
@@ -39,6 +39,47 @@ inline constexpr USHORT IDM_NEXT = 41;
 inline constexpr USHORT IDM_REVERSE = 42;
 inline constexpr USHORT IDM_EXTENDEDHELP = 50;
 inline constexpr USHORT IDM_ABOUT = 51;
+
+// The string table (resources/strings.cpp), one name per string.
+inline constexpr ULONG IDS_PROGRAMTITLE = 19;
+inline constexpr ULONG IDS_OPTIONSKEY = 20;
+inline constexpr ULONG IDS_HELPTITLE = 21;
+inline constexpr ULONG IDS_UNTITLED = 22;
+inline constexpr ULONG IDS_NOMORE = 23;
+inline constexpr ULONG IDS_LOGOTITLE = 24;
+inline constexpr ULONG IDS_CONTINUE = 25;
+inline constexpr ULONG IDS_PAUSE = 27;
+inline constexpr ULONG IDS_PRINTEROPTIONSKEY = 28;
+inline constexpr ULONG IDS_SUSPEND = 29;
+inline constexpr ULONG IDS_RESUME = 30;
+inline constexpr ULONG IDS_NORMAL = 32;
+inline constexpr ULONG IDS_READONLY = 33;
+inline constexpr ULONG IDS_SYSTEM = 34;
+inline constexpr ULONG IDS_HIDDEN = 35;
+inline constexpr ULONG IDS_NOTARCHIVED = 36;
+inline constexpr ULONG IDS_PRINTACTIVE = 37;
+inline constexpr ULONG IDS_LINENUMBERING = 40;
+inline constexpr ULONG IDS_TABSPACING = 41;
+inline constexpr ULONG IDS_ASCIIDISPLAY = 42;
+inline constexpr ULONG IDS_7BIT = 43;
+inline constexpr ULONG IDS_HEXDISPLAY = 44;
+inline constexpr ULONG IDS_ON = 45;
+inline constexpr ULONG IDS_OFF = 46;
+inline constexpr ULONG IDS_CANNOTOPEN = 100;
+inline constexpr ULONG IDS_NOMEMORYFOR = 101;
+inline constexpr ULONG IDS_CANNOTFIND = 102;
+inline constexpr ULONG IDS_CANNOTACCESSDRIVE = 103;
+inline constexpr ULONG IDS_TABRANGE = 105;
+inline constexpr ULONG IDS_FONTNOTFOUND = 107;
+inline constexpr ULONG IDS_CANNOTACCESSDIRECTORY = 108;
+inline constexpr ULONG IDS_NOCLIPBOARDMEMORY = 109;
+inline constexpr ULONG IDS_PRINTALREADYACTIVE = 111;
+inline constexpr ULONG IDS_CLIPBOARDLIMIT = 112;
+inline constexpr ULONG IDS_PRINTERERROR = 113;
+inline constexpr ULONG IDS_NOPRINTMEMORY = 114;
+inline constexpr ULONG IDS_READNOMEMORY = 115;
+inline constexpr ULONG IDS_READERROR = 116;
+inline constexpr ULONG IDS_FILEEMPTY = 117;
 
 // Dialog templates.
 inline constexpr USHORT IDD_OPEN = 3;

@@ -10,13 +10,12 @@
 #include "platform/graphics.h"
 #include "platform/resources.h"
 #include "resources/dialog_templates_fonts.h"
+#include "resources/ids.h"
 #include "settings/options.h"
 #include "view/fonts.h"
 
 namespace {
 
-constexpr ULONG IDS_PROGRAMTITLE = 19;
-constexpr ULONG IDS_FONTNOTFOUND = 107;
 constexpr int TEXT_SIZE = 80;
 constexpr int SIZE_TEXT_SIZE = 4;  // sizes read back have at most three digits
 

@@ -58,6 +58,12 @@ bool NextPaint(QMSG* msg) {
   return false;
 }
 
+// The next message of the thread: a queued one, else WM_PAINT for a window that
+// needs it. Every loop takes its messages here, so that all see the same order.
+bool NextMessage(QMSG* msg) {
+  return PopQueued(msg) || NextPaint(msg);
+}
+
 void OnSessionEnd(QSessionManager& manager) {
   if (refuseAlways || refuseShutdown) {
     manager.cancel();
@@ -161,7 +167,7 @@ BOOL WinPostMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 BOOL WinGetMsg(HAB hab, QMSG* qmsg, HWND filter, ULONG first, ULONG last) {
   for (;;) {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
-    if (PopQueued(qmsg) || NextPaint(qmsg)) return qmsg->msg == WM_QUIT ? FALSE : TRUE;
+    if (NextMessage(qmsg)) return qmsg->msg == WM_QUIT ? FALSE : TRUE;
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   }
 }
@@ -213,7 +219,7 @@ bool quitSeen = false;
 // WM_QUIT is noted instead. False when nothing was waiting.
 bool DispatchOne() {
   QMSG msg;
-  if (!PopQueued(&msg) && !NextPaint(&msg)) return false;
+  if (!NextMessage(&msg)) return false;
   if (msg.msg == WM_QUIT)
     quitSeen = true;
   else
@@ -273,7 +279,7 @@ void RunModalLoop(const std::function<bool()>& done) {
     QMSG msg;
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     if (done()) break;
-    if (PopQueued(&msg) || NextPaint(&msg)) {
+    if (NextMessage(&msg)) {
       if (msg.msg == WM_QUIT)
         quit = true;
       else
