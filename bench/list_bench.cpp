@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr int ROUNDS = 3;
+constexpr int ROUNDS = 5;
 
 MRESULT IdleDialog(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   return WinDefDlgProc(hwnd, msg, mp1, mp2);

@@ -467,6 +467,7 @@ BOOL FullHostPath(PCSZ hostPath, PSZ fullPath, ULONG fullPathSize) {
 
 BOOL MatchFileName(PCSZ pattern, PCSZ name) {
   if (!pattern || !name) return FALSE;
+  if (std::strcmp(pattern, "*") == 0 || std::strcmp(pattern, "*.*") == 0) return TRUE;
   if (GlobMatch(pattern, name)) return TRUE;
   // A trailing ".*" also matches a name without any extension, so "*.*" matches
   // every name and "READ*.*" matches README.

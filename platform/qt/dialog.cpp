@@ -9,9 +9,11 @@
 #include <QFrame>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QWindow>
 #include <cstdio>
 #include <cstring>
 #include <unordered_map>
+#include <utility>
 
 #include "platform/dialog_testing.h"
 #include "platform/qt/dialog_record.h"
@@ -26,6 +28,7 @@ struct DialogState {
   bool dismissed = false;
   ULONG result = DID_ERROR;
   HWND focusOnShow = nullptr;  // the control to get the focus when the dialog is shown
+  HWND returnTo = nullptr;     // the window active before a modal run, activated at its end
 };
 
 // Records are never freed, so an entry never meets a reused handle.
@@ -274,6 +277,10 @@ ULONG WinProcessDlg(HWND dlg) {
   bool topLevel = dlg->widget->isWindow();
   if (!state->dismissed) {
     if (topLevel) dlg->widget->setWindowModality(Qt::ApplicationModal);
+    // The window before, or else the one the dialog belongs to.
+    HWND returnTo =
+        IsLive(previousActive) && previousActive != dlg ? previousActive : FrameOf(dlg->owner);
+    if (topLevel && returnTo != dlg) state->returnTo = returnTo;
     WinShowWindow(dlg, TRUE);
     WinSetActiveWindow(HWND_DESKTOP, dlg);
     if (IsLive(state->focusOnShow)) WinSetFocus(HWND_DESKTOP, state->focusOnShow);
@@ -309,6 +316,15 @@ BOOL WinDismissDlg(HWND dlg, ULONG result) {
   if (!state) return FALSE;
   state->dismissed = true;
   state->result = result;
+  // Without a window manager the keyboard focus of a window that goes away goes
+  // nowhere, so the window before takes it while the dialog still has it. The
+  // toolkit counts that window active already (the dialog stands for it), so it
+  // is asked directly.
+  HWND returnTo = std::exchange(state->returnTo, nullptr);
+  if (IsLive(returnTo) && returnTo->widget && dlg->widget && dlg->widget->isVisible()) {
+    if (QWindow* top = returnTo->widget->window()->windowHandle()) top->requestActivate();
+    WinSetActiveWindow(HWND_DESKTOP, returnTo);
+  }
   WinShowWindow(dlg, FALSE);
   return TRUE;
 }
