@@ -78,8 +78,8 @@ void ShowError(HWND owner, ULONG stringId, PCSZ argument, ULONG style) {
 
 USHORT ResolvePath(PSZ out, ULONG outSize, PSZ name, ResolveFault* fault) {
   SetFault(fault, RESOLVE_FAULT_NONE, 0, "");
+  if (out && outSize > 0) out[0] = '\0';
   if (!out || outSize <= DRIVE_PREFIX_LENGTH + 1) return RESOLVE_NOFILE;
-  out[0] = '\0';
   if (!name || name[0] == '\0') return RESOLVE_NOFILE;
 
   USHORT entryDrive = 0;

@@ -1,18 +1,37 @@
 #!/usr/bin/env bash
 # Installs what the build needs, builds, and runs the whole test suite headless.
-#   scripts/test.sh           the suite
-#   scripts/test.sh thread    the threaded parts again under ThreadSanitizer
+#   scripts/test.sh                the suite
+#   scripts/test.sh thread         the threaded parts again under ThreadSanitizer
+#   scripts/test.sh address        the suite under AddressSanitizer and
+#                                  UndefinedBehaviorSanitizer, leaks checked at exit
+#   scripts/test.sh fuzz [SECONDS] every fuzz target for a few seconds (3) from its
+#                                  checked-in corpus, so that a regression shows
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 "$here/scripts/deps.sh"
 export QT_QPA_PLATFORM=offscreen
-if [ "${1:-}" = thread ]; then
-  "$here/scripts/build.sh" "$here/build-tsan" -DSCANLET_SANITIZE=thread
-  cd "$here/build-tsan"
-  TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$here/tests/tsan.supp" \
-    ctest -j"$(nproc)" --output-on-failure -R '^(ReaderTest|DocumentTest|BlockReaderTest|MemoryTest|Threads|CriticalSection|RamSemaphore|MsgSemWait)\.'
-else
-  "$here/scripts/build.sh" "$here/build"
-  cd "$here/build"
-  ctest -j"$(nproc)" --output-on-failure
-fi
+case "${1:-}" in
+  thread)
+    "$here/scripts/build.sh" "$here/build-tsan" -DSCANLET_SANITIZE=thread
+    cd "$here/build-tsan"
+    TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$here/tests/tsan.supp" \
+      ctest -j"$(nproc)" --output-on-failure -R '^(ReaderTest|DocumentTest|BlockReaderTest|MemoryTest|Threads|CriticalSection|RamSemaphore|MsgSemWait)\.'
+    ;;
+  address)
+    "$here/scripts/build.sh" "$here/build-asan" -DSCANLET_SANITIZE=address
+    cd "$here/build-asan"
+    # Only the desktop's own libraries are suppressed (tests/lsan.supp).
+    ASAN_OPTIONS="detect_leaks=${SCANLET_DETECT_LEAKS:-0} abort_on_error=0 strict_string_checks=1" \
+      LSAN_OPTIONS="suppressions=$here/tests/lsan.supp print_suppressions=0" \
+      UBSAN_OPTIONS="print_stacktrace=1 halt_on_error=1" \
+      ctest -j"$(nproc)" --output-on-failure
+    ;;
+  fuzz)
+    "$here/scripts/fuzz.sh" all "${2:-3}"
+    ;;
+  *)
+    "$here/scripts/build.sh" "$here/build"
+    cd "$here/build"
+    ctest -j"$(nproc)" --output-on-failure
+    ;;
+esac

@@ -172,6 +172,13 @@ TEST_F(ResolveTest, DeepDirectoryKeepsItsFullPath) {
   ResolveFault fault;
   EXPECT_EQ(ResolvePath(small, sizeof small, again.data(), &fault), RESOLVE_ERROR);
   EXPECT_EQ(fault.kind, RESOLVE_FAULT_DIRECTORY);
+
+  // One too small for even a drive prefix is left empty, never unterminated.
+  char tiny[4];
+  std::memset(tiny, 'x', sizeof tiny);
+  std::string file = "file.txt";
+  EXPECT_EQ(ResolvePath(tiny, sizeof tiny, file.data(), &fault), RESOLVE_NOFILE);
+  EXPECT_EQ(tiny[0], '\0');
 }
 
 }  // namespace
