@@ -38,7 +38,7 @@ class Amount {
     return *this;
   }
   template <class Stream>  // for test output; a template, so that no stream header is needed
-  friend auto operator<<(Stream& out, Amount a) -> decltype(out << a.value()) {
+  friend auto operator<<(Stream& out, Amount a) -> decltype(out << std::int64_t{}) {
     return out << a.value_;
   }
 
@@ -86,7 +86,7 @@ class Position {
     return old;
   }
   template <class Stream>
-  friend auto operator<<(Stream& out, Position p) -> decltype(out << p.value()) {
+  friend auto operator<<(Stream& out, Position p) -> decltype(out << Rep{}) {
     return out << p.value_;
   }
 

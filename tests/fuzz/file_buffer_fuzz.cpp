@@ -50,7 +50,7 @@ std::string Display(const std::string& file, std::uint64_t start, std::uint64_t 
   return text;
 }
 
-std::string LineText(LineNumber n) {
+std::string LineText(Line n) {
   char buffer[LINE_TEXT_BUFFER_SIZE];
   int length = GetLineText(n, buffer);
   Check(length >= 0 && length <= MAX_LINE_LENGTH && buffer[length] == '\0');
@@ -86,33 +86,34 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
   displayOptions.displayMode = DISPLAY_TEXT;
   DosSetMemoryBudget(readBudget);
   HFILE main = Open();
-  Check(ResetFileBuffer(file.size()));
+  Check(ResetFileBuffer(FileOffset(file.size())));
   fileBuffer.fileHandle = main;
   HFILE reader = Open();
   ReadAllBlocks(reader, helpers);
   DosClose(reader);
 
-  const LineNumber lines = fileBuffer.linesAvailable.load();
-  Check(fileBuffer.fileSize.load() == file.size());
+  const std::int64_t lines = fileBuffer.linesAvailable.load().value();
+  Check(fileBuffer.fileSize.load().value() == file.size());
   std::vector<std::uint64_t> offsets(lines + 1);
-  for (LineNumber n = 0; n <= lines; ++n) offsets[n] = LineOffset(n);
+  for (std::int64_t n = 0; n <= lines; ++n) offsets[n] = LineOffset(Line(n)).value();
   Check(offsets[0] == 0 && offsets[lines] == file.size());
   std::vector<std::string> texts(lines);
-  for (LineNumber n = 0; n < lines; ++n) {
+  for (std::int64_t n = 0; n < lines; ++n) {
     Check(offsets[n] < offsets[n + 1] && offsets[n + 1] - offsets[n] <= MAX_LINE_LENGTH);
     // Only the last byte of a line may end it.
     for (std::uint64_t p = offsets[n]; p + 1 < offsets[n + 1]; ++p)
       Check(file[p] != '\n' && (file[p] != '\r' || (p + 2 == offsets[n + 1] && file[p + 1] == '\n')));
-    Check(LineAtOffset(offsets[n]) == n && LineAtOffset(offsets[n + 1] - 1) == n);
-    texts[n] = LineText(n);
+    Check(LineAtOffset(FileOffset(offsets[n])) == Line(n) &&
+          LineAtOffset(FileOffset(offsets[n + 1] - 1)) == Line(n));
+    texts[n] = LineText(Line(n));
     Check(texts[n] == Display(file, offsets[n], offsets[n + 1]));
   }
   for (std::uint64_t row = 0; row * 16 < file.size(); row += 1 + row / 3) {
     BYTE bytes[16] = {};
     std::memcpy(bytes, file.data() + row * 16, std::min<std::uint64_t>(16, file.size() - row * 16));
     char expected[HEX_ROW_BUFFER_SIZE], got[HEX_ROW_BUFFER_SIZE];
-    FormatHexRow(row * 16, bytes, expected);
-    GetHexRow(static_cast<LineNumber>(row), got);
+    FormatHexRow(FileOffset(row * 16), bytes, expected);
+    GetHexRow(HexRow(static_cast<std::int64_t>(row)), got);
     Check(std::strcmp(expected, got) == 0);
   }
 
@@ -135,29 +136,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
   std::vector<std::string> resplit(lines);
   for (std::size_t b = 0; b < fileBuffer.availableBlocks.load(); ++b) {
     const BlockDescriptor* block = BlockEntry(b);
-    if (block->fileOffset + block->byteCount > changed.size()) continue;
+    const std::uint64_t blockStart = block->fileOffset.value();
+    if (blockStart + block->byteCount > changed.size()) continue;
     static USHORT starts[CHUNK_SIZE];
-    const BYTE* data = reinterpret_cast<const BYTE*>(changed.data()) + block->fileOffset;
+    const BYTE* data = reinterpret_cast<const BYTE*>(changed.data()) + blockStart;
     SplitResult split = SplitBytes(data, block->byteCount, starts, CHUNK_SIZE);
     if (split.lineCount != block->lineCount || split.keptBytes != block->byteCount) continue;
     for (ULONG k = 0; k < split.lineCount; ++k) {
-      std::uint64_t start = block->fileOffset + starts[k];
-      std::uint64_t end = k + 1 < split.lineCount ? block->fileOffset + starts[k + 1]
-                                                  : block->fileOffset + block->byteCount;
-      resplit[block->firstLine + k] = Display(changed, start, end);
+      std::uint64_t start = blockStart + starts[k];
+      std::uint64_t end =
+          k + 1 < split.lineCount ? blockStart + starts[k + 1] : blockStart + block->byteCount;
+      resplit[block->firstLine.value() + k] = Display(changed, start, end);
     }
   }
   // Some hundred lines, in an order the input chooses, so that blocks are left
   // and entered again (each entry re-reads a block when the budget is small).
   const std::size_t visits = std::min<std::size_t>(static_cast<std::size_t>(lines), 300);
   for (std::size_t i = 0; i < visits; ++i) {
-    LineNumber n = static_cast<LineNumber>((i * (pattern[0] * 131 + 1)) % lines);
-    std::string text = LineText(n);
+    std::int64_t n = static_cast<std::int64_t>((i * (pattern[0] * 131 + 1)) % lines);
+    std::string text = LineText(Line(n));
     Check(text.empty() || text == texts[n] || text == resplit[n]);
   }
   for (std::uint64_t row = 0; row * 16 < file.size() + 32; row += 1 + row / 2) {
     char got[HEX_ROW_BUFFER_SIZE];
-    int length = GetHexRow(static_cast<LineNumber>(row), got);
+    int length = GetHexRow(HexRow(static_cast<std::int64_t>(row)), got);
     Check(length == 0 || length == HEX_ROW_LENGTH);
   }
 

@@ -42,18 +42,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
 
   char row[HEX_ROW_BUFFER_SIZE + 8];
   std::memset(row, 0x55, sizeof row);
-  int length = FormatHexRow(offset, bytes, row);
+  int length = FormatHexRow(FileOffset(offset), bytes, row);
   Check(length <= HEX_ROW_MAX_LENGTH && row[length] == '\0');
   Check(offset >= (std::uint64_t{1} << 32) || length == HEX_ROW_LENGTH);
   Check(ExpectedRow(offset, bytes, sevenBit) == std::string(row, length));
 
-  LineNumber number;
+  std::int64_t number;
   std::memcpy(&number, input + 8, sizeof number);
   char field[LINE_NUMBER_BUFFER_SIZE + 8];
   std::memset(field, 0x55, sizeof field);
   int width = FormatLineNumber(number, field);
   char expected[64];
-  int expectedWidth = std::snprintf(expected, sizeof expected, "%-10" PRId64, std::int64_t{number});
+  int expectedWidth = std::snprintf(expected, sizeof expected, "%-10" PRId64, number);
   Check(width == expectedWidth && width < LINE_NUMBER_BUFFER_SIZE);
   Check(std::memcmp(field, expected, width + 1) == 0);
   return 0;
