@@ -5,11 +5,11 @@
 #include <cstring>
 
 #include "dialogs/center_dialog.h"
+#include "dialogs/message_box.h"
 #include "doc/document_loader.h"
 #include "platform/dialog.h"
 #include "platform/directories.h"
 #include "platform/failure_reason.h"
-#include "platform/resources.h"
 #include "resources/dialog_templates_open.h"
 #include "resources/ids.h"
 
@@ -21,8 +21,6 @@ LONG fileSel = -1;
 
 namespace {
 
-// The "Cannot open " box is built in 80 bytes: only the shown text is cut.
-constexpr int MESSAGE_SIZE = 80;
 constexpr int DRIVE_PREFIX_LENGTH = 3;
 constexpr int LONG_LIST = 50;  // file lists longer than this show the wait pointer
 constexpr USHORT DIRECTORY_SEARCH = FILE_DIRECTORY | FILE_HIDDEN | FILE_SYSTEM | FILE_READONLY;
@@ -87,9 +85,6 @@ void PatternToEntry(HWND dlg) {
 
 // "Cannot open " and the name as the resolver left it, in the host's form.
 void ShowCannotOpen(HWND dlg, PCSZ name) {
-  HAB hab = WinQueryAnchorBlock(dlg);
-  char text[MESSAGE_SIZE] = "";
-  WinLoadString(hab, NULLHANDLE, IDS_CANNOTOPEN, sizeof text, text);
   char shown[CCHMAXPATH];
   // A drive alone is shown as typed: the host has no form for it.
   bool driveOnly = name[0] != '\0' && name[1] == ':' && name[2] == '\0';
@@ -97,11 +92,7 @@ void ShowCannotOpen(HWND dlg, PCSZ name) {
     std::strcpy(shown, name);
   else
     FormatShownPath(name, shown, sizeof shown);
-  std::size_t length = std::strlen(text);
-  std::strncat(text, shown, sizeof text - length - 1);
-  char caption[MESSAGE_SIZE] = "";
-  WinLoadString(hab, NULLHANDLE, IDS_PROGRAMTITLE, sizeof caption, caption);
-  WinMessageBox(HWND_DESKTOP, dlg, text, caption, 0, MB_OK | MB_ICONEXCLAMATION);
+  ShowMessageBox(dlg, IDS_CANNOTOPEN, shown, MB_OK | MB_ICONEXCLAMATION);
 }
 
 // Enters directory name (relative to the current one) and lists it. When it

@@ -5,9 +5,9 @@
 #include <cstdlib>
 
 #include "dialogs/center_dialog.h"
+#include "dialogs/message_box.h"
 #include "platform/dialog.h"
 #include "platform/graphics.h"
-#include "platform/resources.h"
 #include "resources/dialog_templates_options.h"
 #include "resources/ids.h"
 #include "settings/options.h"
@@ -16,7 +16,6 @@ void (*tabIntervalChangedHook)() = nullptr;
 
 namespace {
 
-constexpr int TEXT_SIZE = 80;
 constexpr int FIELD_LIMIT = 2;
 
 void InitDialog(HWND dlg) {
@@ -34,12 +33,7 @@ void Accept(HWND dlg) {
   // Text that is no number reads as 0, as a plain decimal conversion gives it.
   int value = std::atoi(text);
   if (value < 0 || value > TAB_INTERVAL_MAX) {
-    HAB hab = WinQueryAnchorBlock(dlg);
-    char message[TEXT_SIZE] = "";
-    char caption[TEXT_SIZE] = "";
-    WinLoadString(hab, NULLHANDLE, IDS_TABRANGE, sizeof message, message);
-    WinLoadString(hab, NULLHANDLE, IDS_PROGRAMTITLE, sizeof caption, caption);
-    WinMessageBox(HWND_DESKTOP, dlg, message, caption, 0, MB_OK | MB_ICONASTERISK);
+    ShowMessageBox(dlg, IDS_TABRANGE, nullptr, MB_OK | MB_ICONASTERISK);
     return;
   }
   displayOptions.tabInterval = static_cast<std::uint8_t>(value);

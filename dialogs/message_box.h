@@ -1,0 +1,10 @@
+// The message boxes of the dialogs: a string of the table, with an argument
+// appended, under the program's title.
+#pragma once
+
+#include "platform/window.h"
+
+// The text of stringId followed by argument (null for none), cut to the 80-byte
+// message buffer, in a box owned by owner with the given buttons and icon.
+// Returns the button pressed.
+ULONG ShowMessageBox(HWND owner, ULONG stringId, PCSZ argument, ULONG style);
