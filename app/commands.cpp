@@ -17,6 +17,8 @@
 #include "platform/dialog.h"
 #include "platform/graphics.h"
 #include "platform/resources.h"
+#include "print/print_job.h"
+#include "print/printer_setup_dialog.h"
 #include "resources/ids.h"
 #include "settings/options.h"
 #include "view/display_metrics.h"
@@ -91,6 +93,9 @@ void DoCommand(HWND hwnd, USHORT command) {
     case IDM_CLEAR:
       Clear(hwnd);
       break;
+    case IDM_FILEPRINT:
+      PrintFile(hwnd, fileBuffer.documentName);
+      break;
     case IDM_EXIT:
       WinSendMsg(hwnd, WM_CLOSE, 0, 0);
       break;
@@ -145,6 +150,9 @@ void DoCommand(HWND hwnd, USHORT command) {
       break;
     case IDM_EXTENDEDHELP:
       OpenHelp();
+      break;
+    case IDM_PRINTERSETUP:
+      WinDlgBox(HWND_DESKTOP, hwnd, PRINTSETUPDLG, NULLHANDLE, IDD_PRINTERSETUP, nullptr);
       break;
     case IDM_RESTOREDEFAULTS:
       RestoreDefaults(hab);

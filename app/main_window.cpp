@@ -13,6 +13,7 @@
 #include "doc/messages.h"
 #include "platform/graphics.h"
 #include "platform/resources.h"
+#include "print/print_job.h"
 #include "resources/ids.h"
 #include "view/display_metrics.h"
 #include "view/paint_text.h"
@@ -194,6 +195,9 @@ MRESULT WNDPROC(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case UM_CLEARSELECTION:
       TrackSelection(hwnd, msg, mp1, mp2);
       return TRUE;
+    case UM_PRINTERERROR:
+      OnPrinterError(hwnd);
+      return 0;
     case UM_CLOSESTATUS:
       WinDestroyWindow(HWNDFROMMP(mp1));
       WinSetFocus(HWND_DESKTOP, hwnd);

@@ -251,8 +251,7 @@ int QueryExit(HWND owner) {
   ULONG answer = WinMessageBox(HWND_DESKTOP, owner, text, programTitle, 0,
                                MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
   if (answer == MBID_YES) return 0;
-  printCancel = 1;
-  DosSemClear(&printPause);
+  CancelPrintJob();
   while (printActive) DosSleep(1);
   return 1;
 }

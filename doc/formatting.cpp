@@ -51,6 +51,10 @@ int FormatRowAddress(USHORT low, std::uint64_t high, char* buffer) {
 }
 
 int FormatHexRow(FileOffset offset, const BYTE* bytes, char* buffer) {
+  return FormatHexRow(offset, bytes, buffer, (displayOptions.displayMode & DISPLAY_7BIT) != 0);
+}
+
+int FormatHexRow(FileOffset offset, const BYTE* bytes, char* buffer, bool sevenBit) {
   int pos =
       FormatRowAddress(static_cast<USHORT>(offset.value() & 0xFFFF), offset.value() >> 16, buffer);
   buffer[pos++] = ' ';
@@ -60,7 +64,7 @@ int FormatHexRow(FileOffset offset, const BYTE* bytes, char* buffer) {
     pos += 2;
   }
   buffer[pos++] = ' ';
-  BYTE mask = (displayOptions.displayMode & DISPLAY_7BIT) ? 0x7F : 0xFF;
+  BYTE mask = sevenBit ? 0x7F : 0xFF;
   for (int i = 0; i < 16; ++i) buffer[pos++] = rowTables.character[bytes[i] & mask];
   buffer[pos] = '\0';
   return pos;

@@ -33,6 +33,9 @@ int FormatRowAddress(USHORT low, std::uint64_t high, char* buffer);
 // when displayOptions asks for 7-bit display. Returns the row's length (60 below
 // 4 GiB); buffer of at least HEX_ROW_BUFFER_SIZE bytes.
 int FormatHexRow(FileOffset offset, const BYTE* bytes, char* buffer);
+// The same row with the masking given, for a thread that must not read the
+// working display options.
+int FormatHexRow(FileOffset offset, const BYTE* bytes, char* buffer, bool sevenBit);
 
 // The number in decimal, left-aligned and padded with spaces to 10 characters. A
 // number of more than 10 digits is written in full, with no padding. Returns the

@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/printer_ports_internal.h"
+
 namespace {
 
 int Descriptor(HFILE file) {
@@ -27,6 +29,12 @@ BOOL DosOpen(PCSZ name, HFILE* file, ULONG* action, std::uint64_t size, ULONG at
     return FALSE;
   }
   ULONG access = openMode & 0x0007;
+  USHORT port = 0;
+  if (access != OPEN_ACCESS_READONLY && platform::PrinterPortNumber(name, &port)) {
+    if (!platform::OpenPrinterPort(port, file)) return FALSE;
+    if (action) *action = FILE_EXISTED;
+    return TRUE;
+  }
   bool reading = access == OPEN_ACCESS_READONLY;
   int flags = O_CLOEXEC | O_NOCTTY;
   if (reading) {
@@ -110,6 +118,8 @@ BOOL DosReadAt(HFILE file, std::uint64_t offset, PVOID buffer, ULONG count, ULON
 }
 
 BOOL DosWrite(HFILE file, const void* buffer, ULONG count, ULONG* written) {
+  if (platform::IsPrinterPortHandle(file))
+    return platform::WritePrinterPort(file, buffer, count, written);
   int fd = Descriptor(file);
   ULONG done = 0;
   if (written) *written = 0;
@@ -139,6 +149,7 @@ BOOL DosChgFilePtr(HFILE file, std::int64_t distance, ULONG method, std::uint64_
 }
 
 BOOL DosClose(HFILE file) {
+  if (platform::IsPrinterPortHandle(file)) return platform::ClosePrinterPort(file);
   int fd = Descriptor(file);
   if (fd < 0) return FALSE;
   return ::close(fd) == 0 ? TRUE : FALSE;

@@ -39,7 +39,8 @@ inline constexpr ULONG FILE_END = 2;
 // Opens name. A read-only open accepts only a regular file: a directory, FIFO,
 // socket or device fails at once, without blocking. A writing open (printer
 // ports) also accepts devices and pipes. size and attribute are accepted for
-// the call's shape and ignored. *action (may be null) receives FILE_*.
+// the call's shape and ignored. *action (may be null) receives FILE_*. The names
+// LPT1..LPT3 opened for writing are the printer ports of printer_ports.h.
 BOOL DosOpen(PCSZ name, HFILE* file, ULONG* action, std::uint64_t size, ULONG attribute,
              ULONG openFlags, ULONG openMode);
 

@@ -1,7 +1,148 @@
-// Shared print-job state; the print thread that drives it lives beside it.
+// StartPrintJob and the commands that start a job; the shared state of the job.
 #include "print/print_job.h"
+
+#include <cstring>
+#include <string>
+
+#include "settings/options.h"
+#include "platform/dialog.h"
+#include "platform/directories.h"
+#include "platform/printer_ports.h"
+#include "platform/resources.h"
+#include "print/print_job_internal.h"
+#include "print/print_layout.h"
+#include "resources/ids.h"
 
 std::atomic<TID> printThreadId{0};
 std::atomic<int> printActive{0};
 std::atomic<int> printCancel{0};
 RamSemaphore printPause;
+std::atomic<int> printPaused{0};
+std::atomic<int> printRetry{0};
+RamSemaphore printErrorEvent;
+HWND printStatusWindow = nullptr;
+
+PrintJob printJob;
+std::atomic<int> printErrorPending{0};
+
+namespace {
+
+constexpr ULONG STRING_PROGRAM_TITLE = 19;
+constexpr ULONG STRING_CANNOT_OPEN = 100;
+constexpr ULONG STRING_JOB_ACTIVE = 111;
+constexpr ULONG STRING_NO_MEMORY = 114;
+constexpr ULONG MESSAGE_SIZE = 80;
+
+constexpr ULONG FILE_OPEN_ACTION = OPEN_ACTION_OPEN_IF_EXISTS | OPEN_ACTION_FAIL_IF_NEW;
+constexpr ULONG FILE_OPEN_MODE =
+    OPEN_FLAGS_FAIL_ON_ERROR | OPEN_SHARE_DENYNONE | OPEN_ACCESS_READONLY;
+constexpr ULONG PORT_OPEN_ACTION = OPEN_ACTION_OPEN_IF_EXISTS | OPEN_ACTION_CREATE_IF_NEW;
+constexpr ULONG PORT_OPEN_MODE = OPEN_SHARE_DENYWRITE | OPEN_ACCESS_WRITEONLY;
+
+// The string followed by name, cut so that the whole message fits its buffer.
+void ShowMessage(HWND owner, ULONG stringId, const char* name, ULONG style) {
+  char text[MESSAGE_SIZE] = "";
+  char caption[MESSAGE_SIZE] = "";
+  WinLoadString(0, NULLHANDLE, stringId, sizeof text, text);
+  WinLoadString(0, NULLHANDLE, STRING_PROGRAM_TITLE, sizeof caption, caption);
+  std::strncat(text, name, sizeof text - 1 - std::strlen(text));
+  WinMessageBox(HWND_DESKTOP, owner, text, caption, 0, style);
+}
+
+std::string HostName(const char* name) {
+  static char host[CCHMAXPATH];
+  return HostPathFromDisplay(name, host, sizeof host) ? host : name;
+}
+
+void ShowStatusWindow(HWND owner) {
+  HWND frame = WinQueryWindow(owner, QW_PARENT);
+  printStatusWindow = WinLoadDlg(frame, owner, PRINTSTATDLG, NULLHANDLE, IDD_PRINTING, nullptr);
+  if (!printStatusWindow) return;
+  SWP client, status;
+  WinQueryWindowPos(owner, &client);
+  WinQueryWindowPos(printStatusWindow, &status);
+  WinSetWindowPos(printStatusWindow, nullptr, client.x + client.cx - status.cx, client.y, 0, 0,
+                  SWP_MOVE);
+  WinShowWindow(printStatusWindow, TRUE);
+  WinSetFocus(HWND_DESKTOP, owner);
+}
+
+}  // namespace
+
+void PrintFile(HWND owner, const char* name) {
+  StartPrintJob(owner, name, 0, 0, 0);
+}
+
+void StartPrintJob(HWND owner, const char* name, FileOffset start, FileOffset end,
+                   LineNumber firstLine) {
+  if (printActive) {
+    ShowMessage(owner, STRING_JOB_ACTIVE, "", MB_OK | MB_ICONASTERISK);
+    return;
+  }
+  PrintJob& job = printJob;
+  job.fileName = name;
+  job.hostName = HostName(name);
+  job.mode = displayOptions.displayMode;
+  if (displayOptions.lineNumbers) job.mode |= JOB_LINE_NUMBERS;
+  job.settings = printerOptions;
+  job.tabInterval = displayOptions.tabInterval;
+  job.client = owner;
+
+  ULONG action;
+  HFILE file = 0;
+  if (!DosOpen(job.hostName.c_str(), &file, &action, 0, 0, FILE_OPEN_ACTION, FILE_OPEN_MODE)) {
+    ShowMessage(owner, STRING_CANNOT_OPEN, name, MB_OK | MB_ICONEXCLAMATION);
+    return;
+  }
+  USHORT port = job.settings.printerPort >= 1 && job.settings.printerPort <= 3
+                    ? static_cast<USHORT>(job.settings.printerPort)
+                    : 1;
+  job.settings.printerPort = static_cast<SHORT>(port);
+  char device[] = "LPT0";
+  device[3] = static_cast<char>('0' + port);
+  char target[CCHMAXPATH] = "";
+  DosQueryPortTarget(port, target, sizeof target);
+  HFILE printer = 0;
+  if (!DosOpen(device, &printer, &action, 0, 0, PORT_OPEN_ACTION, PORT_OPEN_MODE)) {
+    ShowMessage(owner, STRING_CANNOT_OPEN, device, MB_OK | MB_ICONEXCLAMATION);
+    DosClose(file);
+    return;
+  }
+  job.file = file;
+  job.printer = printer;
+  job.portTarget = target;
+
+  ShowStatusWindow(owner);
+  printCancel = 0;
+  printPaused = 0;
+  printErrorPending = 0;
+  DosSemClear(&printPause);
+  job.start = start;
+  job.end = end;
+  job.firstLine = firstLine;
+  printActive = 1;
+  TID tid = DosCreateThread(PrintThread, nullptr);
+  if (!tid) {
+    printActive = 0;
+    if (printStatusWindow) WinDestroyWindow(printStatusWindow);
+    printStatusWindow = nullptr;
+    DosClose(job.printer.exchange(0));
+    DosClose(job.file);
+    job.file = 0;
+    ShowMessage(owner, STRING_NO_MEMORY, "", MB_OK | MB_ICONEXCLAMATION);
+    return;
+  }
+  // The thread clears the id when it ends; it may end before this line.
+  DosEnterCritSec();
+  if (printActive) printThreadId = tid;
+  DosExitCritSec();
+}
+
+void CancelPrintJob() {
+  printCancel = 1;
+  DosSemClear(&printPause);
+  DosSemClear(&printErrorEvent);
+  DosEnterCritSec();
+  if (printActive) DosCancelPortWrites(printJob.printer.load());
+  DosExitCritSec();
+}

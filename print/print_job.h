@@ -1,16 +1,42 @@
-// The state that the main thread and the print thread share about the one print
-// job that may run.
+// Print jobs: the file or the selection printed on LPT1..LPT3 by the print
+// thread, at most one job at a time, and the state that the main thread and the
+// print thread share about it.
 #pragma once
 
 #include <atomic>
 
+#include "settings/positions.h"
 #include "platform/threads.h"
+#include "platform/window.h"
 
 // Id of the running print thread; 0 while no job exists.
 extern std::atomic<TID> printThreadId;
 // 1 from the start of a job until the print thread has cleaned up.
 extern std::atomic<int> printActive;
-// Set by the main thread to ask the job to end.
+// Set by the main thread to ask the job to end; only goes from 0 to 1 in a job.
 extern std::atomic<int> printCancel;
 // Set while the job is suspended; the print thread waits for it to clear.
 extern RamSemaphore printPause;
+// 1 while the Suspend button has suspended the job (the button reads "Resume").
+extern std::atomic<int> printPaused;
+// 1 while a write to the printer has not yet succeeded; 0 after the user's Cancel.
+extern std::atomic<int> printRetry;
+// Set by the print thread while it waits for the answer to "Printer error".
+extern RamSemaphore printErrorEvent;
+// The Printing window of the running job.
+extern HWND printStatusWindow;
+
+// File > Print: the whole file.
+void PrintFile(HWND owner, const char* name);
+// Checks, opens the file and the port, shows the Printing window and starts the
+// thread; every failure is reported to the user here. end 0 means the end of
+// the file; firstLine is the index of the first line printed.
+void StartPrintJob(HWND owner, const char* name, FileOffset start, FileOffset end,
+                   LineNumber firstLine);
+// Asks the running job to end: cancels, wakes a suspended job or one that waits
+// for the user, and ends a write that waits on the port. Any thread.
+void CancelPrintJob();
+// UM_PRINTERERROR: asks Retry or Cancel and hands the answer to the thread.
+void OnPrinterError(HWND owner);
+
+MRESULT PRINTSTATDLG(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);

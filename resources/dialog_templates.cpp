@@ -9,6 +9,7 @@
 #include "resources/dialog_templates_fonts.h"
 #include "resources/dialog_templates_open.h"
 #include "resources/dialog_templates_options.h"
+#include "resources/dialog_templates_print.h"
 #include "resources/ids.h"
 
 namespace {
@@ -23,6 +24,8 @@ const DialogItemTemplate READING_ITEMS[] = {
 
 const DialogTemplate PROGRAM_DIALOGS[] = {
     {IDD_READING, "Reading", 0, 0, 204, 12, FS_DLGBORDER, READING_ITEMS, std::size(READING_ITEMS)},
+    PRINTER_SETUP_DIALOG_TEMPLATE,
+    PRINTING_DIALOG_TEMPLATE,
     FONT_DIALOG_TEMPLATE,
     TAB_DIALOG_TEMPLATE,
     SAVE_OPTIONS_DIALOG_TEMPLATE,

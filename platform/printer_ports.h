@@ -1,0 +1,33 @@
+// Printer ports: LPT1, LPT2 and LPT3 are names of DosOpen that reach the host
+// target the user profile gives for the port, application "Printer Ports", keys
+// "LPT1".."LPT3": a device or file path, or "|command", a command line run by
+// /bin/sh that receives the bytes on its standard input. Without a key, LPT1 is
+// /dev/lp0 where that device exists and otherwise "|lp" (the desktop's default
+// printer); LPT2 and LPT3 are /dev/lp1 and /dev/lp2.
+//
+// Opening never waits: a device that is not there, or a FIFO that nobody has
+// open for reading, fails at once. Writes to a port wait for the port to take
+// the bytes, and DosCancelPortWrites ends that wait from any thread. A file
+// target collects jobs one after the other (bytes are added at its end). A write
+// that fails for any reason (EIO, ENOSPC, EPIPE when the command has ended, ...)
+// returns FALSE with the count of the bytes the port took; SIGPIPE is ignored by
+// the program from the first port opened on.
+#pragma once
+
+#include "platform/files.h"
+#include "platform/types.h"
+
+inline constexpr PCSZ PRINTER_PORTS_APP = "Printer Ports";
+
+// The host target of port 1..3 as the profile or the default gives it, cut to
+// bufferSize - 1 bytes. FALSE for another port number.
+BOOL DosQueryPortTarget(USHORT port, PSZ buffer, ULONG bufferSize);
+
+// Whether file is an open printer port.
+BOOL DosIsPrinterPort(HFILE file);
+
+// Ends a write that waits on the port and makes every later write to it take
+// only what the port accepts at once. Closing the port then ends its command
+// too, if it does not end by itself within a second. FALSE when file is not an
+// open printer port.
+BOOL DosCancelPortWrites(HFILE file);

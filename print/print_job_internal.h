@@ -1,0 +1,32 @@
+// The one job's variables, written by StartPrintJob before the print thread is
+// created and only read by the thread afterwards (except where said).
+#pragma once
+
+#include <atomic>
+#include <string>
+
+#include "settings/options.h"
+#include "settings/positions.h"
+#include "platform/files.h"
+#include "platform/window.h"
+
+struct PrintJob {
+  std::string fileName;    // the document's name as the program holds it
+  std::string hostName;    // the same in the host's form, for the page header
+  USHORT mode = 0;         // displayMode, with JOB_LINE_NUMBERS
+  PrinterOptions settings{};
+  int tabInterval = 8;
+  FileOffset start = 0;
+  FileOffset end = 0;      // 0: to the end of the file
+  LineNumber firstLine = 0;
+  HWND client = nullptr;   // receives the thread's messages
+  HFILE file = 0;
+  std::atomic<HFILE> printer{0};  // read by CancelPrintJob on the main thread
+  std::string portTarget;  // what the port was opened on, to see it changed
+};
+
+extern PrintJob printJob;
+// 1 while the thread waits for the answer to a UM_PRINTERERROR it posted.
+extern std::atomic<int> printErrorPending;
+
+void PrintThread(void* argument);

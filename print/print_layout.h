@@ -1,0 +1,75 @@
+// The printed form of a job: pages with an optional header, line numbers, tab
+// expansion, wrapping and form feeds in text form, dump rows in hexadecimal form.
+// Pure: the print thread feeds it the file's bytes and sends what it collects.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "settings/positions.h"
+#include "platform/types.h"
+
+struct PrinterOptions;
+
+// The settings a job is laid out with. Invariant: charsPerLine and linesPerPage
+// are at least 1, so that every step of the layout makes progress.
+struct PrintLayoutSettings {
+  std::int64_t charsPerLine = 80;
+  std::int64_t linesPerPage = 56;
+  int tabInterval = 8;
+  bool pageHeader = false;
+  bool wrapLines = false;
+  bool pageEject = true;
+  bool lineNumbers = false;
+  bool hex = false;
+  bool sevenBit = false;  // the character column of dump rows
+};
+
+// A job's settings from the printer options, the tab interval and the display
+// mode word (DISPLAY_* with JOB_LINE_NUMBERS). A width or page length of 0 or
+// below, which no page can hold, prints with the defaults, 80 and 56.
+inline constexpr USHORT JOB_LINE_NUMBERS = 0x10;
+PrintLayoutSettings JobLayoutSettings(const PrinterOptions& options, int tabInterval,
+                                      USHORT jobMode);
+
+// The header line of every page without its page text: the date at the left and
+// the name centred over it, exactly charsPerLine characters. A name longer than
+// the line shows its end, which holds the file's own name.
+std::string HeaderTemplate(std::int64_t charsPerLine, const char* dateText, const char* name);
+
+class PrintLayout {
+ public:
+  PrintLayout(const PrintLayoutSettings& settings, std::string headerTemplate);
+
+  // Begins a copy on page 1 with line numbers from firstLine + 1. A copy after
+  // the first starts on a sheet of its own: with a form feed unless the copy
+  // before ended with one.
+  void StartCopy(LineNumber firstLine);
+  // Text form: the bytes of the range in order, in pieces of any size.
+  void PutText(const BYTE* bytes, std::size_t count);
+  // Hexadecimal form: one row of the bytes at offset; fewer than 16 are padded
+  // with zero bytes, as the screen shows the last row.
+  void PutHexRow(FileOffset offset, const BYTE* bytes, std::size_t count);
+  // The end of a copy: the line is ended and, when asked, the page ejected.
+  void EndCopy();
+
+  // What has been laid out and not yet taken by the caller.
+  std::string output;
+
+ private:
+  void NewPage();
+  void EndLine(bool wrapping);
+  void PageTest();
+
+  PrintLayoutSettings settings;
+  std::string headerTemplate;
+  std::string pageHeader;  // the template with the page text, cut to the line
+  std::int64_t column = 0;
+  bool wrapped = false;
+  std::int64_t pageLines = 0;
+  std::int64_t page = 1;
+  LineNumber lineNumber = 1;
+  int copies = 0;
+  bool endedWithEject = false;
+};

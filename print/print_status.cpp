@@ -1,0 +1,68 @@
+// The Printing window with Suspend/Resume and Cancel, and the "Printer error"
+// question, both on the main thread.
+#include "platform/dialog.h"
+#include "platform/resources.h"
+#include "print/print_job.h"
+#include "print/print_job_internal.h"
+
+namespace {
+
+constexpr ULONG STRING_PROGRAM_TITLE = 19;
+constexpr ULONG STRING_SUSPEND = 29;
+constexpr ULONG STRING_RESUME = 30;
+constexpr ULONG STRING_PRINTER_ERROR = 113;
+constexpr USHORT ID_SUSPEND = 130;
+constexpr int TEXT_SIZE = 80;
+
+char suspendText[TEXT_SIZE] = "";
+char resumeText[TEXT_SIZE] = "";
+
+void ToggleSuspend(HWND dlg) {
+  HWND button = WinWindowFromID(dlg, ID_SUSPEND);
+  if (printPaused) {
+    WinSetWindowText(button, suspendText);
+    printPaused = 0;
+    DosSemClear(&printPause);
+  } else {
+    WinSetWindowText(button, resumeText);
+    DosSemSet(&printPause);
+    printPaused = 1;
+  }
+}
+
+}  // namespace
+
+MRESULT PRINTSTATDLG(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  switch (msg) {
+    case WM_INITDLG:
+      WinLoadString(0, NULLHANDLE, STRING_SUSPEND, sizeof suspendText, suspendText);
+      WinLoadString(0, NULLHANDLE, STRING_RESUME, sizeof resumeText, resumeText);
+      WinSetDlgItemText(hwnd, ID_SUSPEND, suspendText);
+      return 0;
+    case WM_COMMAND:
+      if (SHORT1FROMMP(mp1) == ID_SUSPEND)
+        ToggleSuspend(hwnd);
+      else if (SHORT1FROMMP(mp1) == DID_CANCEL)
+        // The window stays until the thread has ended the job.
+        CancelPrintJob();
+      return 0;
+  }
+  return WinDefDlgProc(hwnd, msg, mp1, mp2);
+}
+
+void OnPrinterError(HWND owner) {
+  // A question that the job no longer waits for (it was cancelled meanwhile)
+  // is not asked.
+  if (!printErrorPending) return;
+  char text[TEXT_SIZE] = "";
+  char caption[TEXT_SIZE] = "";
+  WinLoadString(0, NULLHANDLE, STRING_PRINTER_ERROR, sizeof text, text);
+  WinLoadString(0, NULLHANDLE, STRING_PROGRAM_TITLE, sizeof caption, caption);
+  ULONG answer =
+      WinMessageBox(HWND_DESKTOP, owner, text, caption, 0, MB_RETRYCANCEL | MB_ICONHAND);
+  if (answer != MBID_RETRY) {
+    printRetry = 0;
+    CancelPrintJob();
+  }
+  DosSemClear(&printErrorEvent);
+}

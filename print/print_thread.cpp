@@ -1,0 +1,232 @@
+// The print thread: the setup bytes, then the range laid out page by page, in
+// logical pieces of 512 bytes (one 16-byte row in hexadecimal form) at whose
+// boundaries Suspend and Cancel act. The file is read, and the port written, in
+// larger blocks; the port receives the same bytes as if every 512 bytes of
+// output had been written on their own.
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "doc/messages.h"
+#include "platform/directories.h"
+#include "platform/files.h"
+#include "platform/printer_ports.h"
+#include "print/print_job.h"
+#include "print/print_job_internal.h"
+#include "print/print_layout.h"
+#include "print/setup_string.h"
+
+namespace {
+
+constexpr std::size_t TEXT_PIECE = 512;
+constexpr std::size_t HEX_PIECE = 16;
+// Output goes to the port in whole blocks of this size until the end of the job.
+constexpr std::size_t OUT_BLOCK = 512;
+constexpr std::size_t SEND_SIZE = 128 * OUT_BLOCK;
+constexpr std::size_t READ_SIZE = 256 * 1024;
+
+bool Cancelled() {
+  return printCancel.load(std::memory_order_relaxed) != 0;
+}
+
+// Asks the user through the main window; TRUE when the answer is Retry.
+bool AskRetry() {
+  DosSemSet(&printErrorEvent);
+  // A cancel that came before the set would otherwise leave nobody to answer.
+  if (Cancelled()) return false;
+  printErrorPending = 1;
+  WinPostMsg(printJob.client, UM_PRINTERERROR, 0, 0);
+  DosSemWait(&printErrorEvent, SEM_INDEFINITE_WAIT);
+  printErrorPending = 0;
+  return printRetry && !Cancelled();
+}
+
+// The user may have pointed the port at another target before choosing Retry:
+// the job goes on there.
+void ReopenIfRetargeted() {
+  PrintJob& job = printJob;
+  char target[CCHMAXPATH] = "";
+  DosQueryPortTarget(static_cast<USHORT>(job.settings.printerPort), target, sizeof target);
+  if (job.portTarget == target) return;
+  HFILE old = job.printer.load();
+  if (old) {
+    DosCancelPortWrites(old);
+    DosClose(old);
+  }
+  char device[] = "LPT0";
+  device[3] = static_cast<char>('0' + job.settings.printerPort);
+  HFILE printer = 0;
+  ULONG action;
+  DosOpen(device, &printer, &action, 0, 0, OPEN_ACTION_OPEN_IF_EXISTS | OPEN_ACTION_CREATE_IF_NEW,
+          OPEN_SHARE_DENYWRITE | OPEN_ACCESS_WRITEONLY);
+  DosEnterCritSec();
+  job.printer = printer;
+  DosExitCritSec();
+  job.portTarget = target;
+}
+
+// Writes with error recovery: a failed write asks Retry or Cancel; Retry goes on
+// with the first byte the port did not take, so nothing is lost or doubled.
+void WriteToPrinter(const char* bytes, std::size_t count) {
+  std::size_t done = 0;
+  printRetry = 1;
+  while (done < count) {
+    if (Cancelled()) return;
+    ULONG written = 0;
+    HFILE printer = printJob.printer.load();
+    BOOL ok = printer && DosWrite(printer, bytes + done, static_cast<ULONG>(count - done), &written);
+    done += written;
+    if (ok) break;
+    if (!AskRetry()) return;
+    ReopenIfRetargeted();
+  }
+  printRetry = 0;
+}
+
+// The layout's output on its way to the port, in whole blocks while the job
+// runs. A cancelled job sends nothing more until its end, and then everything
+// it collected before it saw the cancel, so that the paper shows the text
+// without a gap up to where the job stopped.
+class Sender {
+ public:
+  explicit Sender(PrintLayout& layout) : layout(layout) {}
+
+  // Sends the whole blocks collected once there are many (now: at once).
+  void Drain(bool now = false) {
+    std::string& out = layout.output;
+    if (Cancelled() || (!now && out.size() < SEND_SIZE)) return;
+    std::size_t whole = out.size() - out.size() % OUT_BLOCK;
+    if (whole == 0) return;
+    WriteToPrinter(out.data(), whole);
+    out.erase(0, whole);
+  }
+
+  void Finish() {
+    std::string& out = layout.output;
+    if (!Cancelled()) {
+      WriteToPrinter(out.data(), out.size());
+    } else if (!out.empty()) {
+      // One write whose result no longer matters: the port takes what it can.
+      ULONG written;
+      HFILE printer = printJob.printer.load();
+      if (printer) DosWrite(printer, out.data(), static_cast<ULONG>(out.size()), &written);
+    }
+    out.clear();
+  }
+
+ private:
+  PrintLayout& layout;
+};
+
+// The file read ahead in large blocks; a piece is served from the block.
+class FileReader {
+ public:
+  explicit FileReader(HFILE file) : file(file), block(READ_SIZE) {}
+
+  // The bytes at offset, at most count; fewer (or none) where the file ends.
+  std::size_t Read(FileOffset offset, std::size_t count, const BYTE** bytes) {
+    bool inside = offset >= blockStart && offset < blockStart + blockLength;
+    bool covered = inside && offset + count <= blockStart + blockLength;
+    // A block shorter than asked for ends where the file ended when it was read.
+    bool fileEnded = inside && blockLength < READ_SIZE;
+    if (!covered && !fileEnded) {
+      ULONG got = 0;
+      if (!DosReadAt(file, offset, block.data(), READ_SIZE, &got)) got = 0;
+      blockStart = offset;
+      blockLength = got;
+      if (got == 0) return 0;
+    }
+    *bytes = block.data() + (offset - blockStart);
+    return static_cast<std::size_t>(std::min<FileOffset>(count, blockStart + blockLength - offset));
+  }
+
+ private:
+  HFILE file;
+  std::vector<BYTE> block;
+  FileOffset blockStart = 0;
+  std::size_t blockLength = 0;
+};
+
+// One pass over the range; false when the job was cancelled.
+bool PrintRange(PrintLayout& layout, Sender& sender, FileReader& reader, bool hex,
+                FileOffset start, FileOffset end) {
+  std::size_t pieceSize = hex ? HEX_PIECE : TEXT_PIECE;
+  FileOffset position = start;
+  bool lastPiece = false;
+  while (!lastPiece) {
+    if (Cancelled()) return false;
+    if (printPaused.load(std::memory_order_relaxed)) {
+      // The port has everything laid out so far while the job stands still.
+      sender.Drain(true);
+      DosSemWait(&printPause, SEM_INDEFINITE_WAIT);
+      // Woken by a cancel: no piece more.
+      if (Cancelled()) return false;
+    }
+    if (position + pieceSize > end) {
+      pieceSize = end > position ? static_cast<std::size_t>(end - position) : 0;
+      lastPiece = true;
+    }
+    const BYTE* bytes = nullptr;
+    std::size_t got = pieceSize ? reader.Read(position, pieceSize, &bytes) : 0;
+    if (got == 0) break;
+    if (hex)
+      layout.PutHexRow(position, bytes, got);
+    else
+      layout.PutText(bytes, got);
+    position += pieceSize;
+    sender.Drain();
+  }
+  return !Cancelled();
+}
+
+void DateText(const char* name, char* text) {
+  text[0] = '\0';
+}
+
+}  // namespace
+
+void PrintThread(void*) {
+  HAB threadHab = WinInitialize(0);
+  PrintJob& job = printJob;
+  PrintLayoutSettings settings = JobLayoutSettings(job.settings, job.tabInterval, job.mode);
+  std::string header;
+  if (settings.pageHeader) {
+    char date[32];
+    DateText(job.hostName.c_str(), date);
+    header = HeaderTemplate(settings.charsPerLine, date, job.hostName.c_str());
+  }
+  PrintLayout layout(settings, header);
+  Sender sender(layout);
+
+  BYTE setup[SETUP_STRING_SIZE];
+  int setupLength = ExpandSetupString(job.settings.setupString, setup);
+  if (setupLength > 0) WriteToPrinter(reinterpret_cast<const char*>(setup), static_cast<std::size_t>(setupLength));
+
+  FileOffset end = job.end;
+  if (end == 0) DosChgFilePtr(job.file, 0, FILE_END, &end);
+  FileReader reader(job.file);
+  int copies = std::max<int>(job.settings.copies, 1);
+  for (int copy = 0; copy < copies; ++copy) {
+    layout.StartCopy(job.firstLine);
+    bool whole = PrintRange(layout, sender, reader, settings.hex, job.start, end);
+    layout.EndCopy();
+    if (!whole) break;
+    sender.Drain();
+  }
+  sender.Finish();
+
+  // Closing may wait for the port's command to end; the job counts as running
+  // until it has, so that the close query waits for it too.
+  DosClose(job.file);
+  DosClose(job.printer.load());
+  DosEnterCritSec();
+  job.file = 0;
+  job.printer = 0;
+  HWND status = printStatusWindow;
+  printActive = 0;
+  printThreadId = 0;
+  DosExitCritSec();
+  WinPostMsg(job.client, UM_CLOSESTATUS, MPFROMHWND(status), 0);
+  WinTerminate(threadHab);
+  DosExit(EXIT_THREAD, 0);
+}

@@ -1,0 +1,373 @@
+// Print jobs end to end in the program's own main window: the bytes a port (a
+// temporary file, a FIFO, a command) receives, the Printing window, printer
+// errors and their retry, and the ways a job ends.
+#include "print/print_job.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "app/main_window.h"
+#include "doc/messages.h"
+#include "platform/dialog.h"
+#include "platform/printer_ports.h"
+#include "platform/profile.h"
+#include "resources/dialog_templates_print.h"
+#include "resources/ids.h"
+#include "tests/app/main_window_fixture.h"
+
+namespace {
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Lines of text ended by CR LF, count of them.
+std::string Lines(int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += "line " + std::to_string(i) + " of the file\r\n";
+  return text;
+}
+
+std::string ButtonText(HWND dlg, USHORT id) {
+  char text[40] = "";
+  WinQueryDlgItemText(dlg, id, sizeof text, text);
+  return text;
+}
+
+class PrintJobTest : public MainWindowTest {
+ protected:
+  void SetUp() override {
+    MainWindowTest::SetUp();
+    saved = printerOptions;
+    printerOptions.pageHeader = 0;
+    printerOptions.wrapLines = 0;
+    printerOptions.pageEject = 1;
+    printerOptions.copies = 1;
+    printerOptions.printerPort = 1;
+    std::memset(printerOptions.setupString, 0, sizeof printerOptions.setupString);
+  }
+  void TearDown() override {
+    if (printActive) {
+      CancelPrintJob();
+      PlatformRunUntil([] { return !printActive; });
+    }
+    if (reader >= 0) close(reader);
+    printerOptions = saved;
+    WinWriteProfileData(0, PRINTER_PORTS_APP, nullptr, nullptr, 0);
+    MainWindowTest::TearDown();
+  }
+
+  std::string Temp(const char* what) {
+    std::string path = "/tmp/scanlet-print-" + std::to_string(getpid()) + "-" + what;
+    files.push_back(path);
+    std::remove(path.c_str());
+    return path;
+  }
+  void PointPort(const std::string& target, int port = 1) {
+    std::string key = "LPT" + std::to_string(port);
+    WinWriteProfileString(0, PRINTER_PORTS_APP, key.c_str(), target.c_str());
+  }
+  // The job ran out and its Printing window is gone.
+  bool WaitForEnd(int limitMs = 10000) {
+    return PlatformRunUntil([] { return !printActive && !WinIsWindow(0, printStatusWindow); },
+                            limitMs);
+  }
+  // Prints path whole to a fresh file port and returns what the port received.
+  std::string PrintToFile(const std::string& path, FileOffset start = 0, FileOffset end = 0,
+                          LineNumber firstLine = 0) {
+    std::string port = Temp(("port" + std::to_string(ports++)).c_str());
+    PointPort(port);
+    StartPrintJob(hwndClient, path.c_str(), start, end, firstLine);
+    EXPECT_TRUE(WaitForEnd());
+    return Slurp(port);
+  }
+  // A FIFO port that the test holds open for reading and reads only when it wants.
+  void FifoPort() {
+    std::string fifo = Temp("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    PointPort(fifo);
+  }
+  // Reads what the FIFO holds until quietMs pass with nothing new, or the job ends
+  // and nothing is left.
+  std::string DrainFifo(int quietMs = 300) {
+    std::string got;
+    auto last = std::chrono::steady_clock::now();
+    for (;;) {
+      char buffer[65536];
+      ssize_t n = read(reader, buffer, sizeof buffer);
+      if (n > 0) {
+        got.append(buffer, static_cast<std::size_t>(n));
+        last = std::chrono::steady_clock::now();
+        continue;
+      }
+      if (n == 0) break;  // the job has closed the port
+      PlatformRunUntilIdle(5);
+      if (std::chrono::steady_clock::now() - last > std::chrono::milliseconds(quietMs)) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return got;
+  }
+  void Press(USHORT id) {
+    WinSendMsg(printStatusWindow, WM_COMMAND, MPFROMSHORT(id), MPFROM2SHORT(CMDSRC_PUSHBUTTON, 0));
+  }
+
+  PrinterOptions saved{};
+  int reader = -1;
+  int ports = 0;
+};
+
+TEST_F(PrintJobTest, WholeFilesAndRanges) {
+  std::string thousand(1000, 'a');
+  std::string exact(1024, 'b');
+  EXPECT_EQ(PrintToFile(MakeFile(thousand)), thousand + "\r\n\f");
+  EXPECT_EQ(PrintToFile(MakeFile(exact)), exact + "\r\n\f");
+  std::string text = "0123456789";
+  std::string path = MakeFile(text);
+  // An empty range prints only the line end and the eject.
+  EXPECT_EQ(PrintToFile(path, 4, 4), "\r\n\f");
+  displayOptions.lineNumbers = 1;
+  EXPECT_EQ(PrintToFile(path, 2, 6, 41), "42        2345\r\n\f");
+  displayOptions.lineNumbers = 0;
+  EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(PrintJobTest, SetupBytesComeFirstAndCopiesRepeat) {
+  std::strcpy(printerOptions.setupString, "\\027&dD");
+  printerOptions.copies = 2;
+  printerOptions.pageEject = 0;
+  EXPECT_EQ(PrintToFile(MakeFile("ab\r\n")), "\x1b&dDab\r\n\r\n\fab\r\n\r\n");
+}
+
+TEST_F(PrintJobTest, HeaderShowsTheNameAndPage) {
+  printerOptions.pageHeader = 1;
+  printerOptions.charsPerLine = 120;
+  std::string path = MakeFile("x");
+  std::string out = PrintToFile(path);
+  ASSERT_GE(out.size(), 126u);
+  std::string header = out.substr(0, 120);
+  EXPECT_EQ(header.find(path), 60 - path.size() / 2);
+  EXPECT_EQ(header.substr(114), "Page 1");
+  EXPECT_EQ(out.substr(120), "\r\n\r\n\r\nx\r\n\f");
+}
+
+TEST_F(PrintJobTest, HexFormPrintsRows) {
+  displayOptions.displayMode = DISPLAY_HEX;
+  std::string out = PrintToFile(MakeFile("ABCDEFGHIJKLMNOPQ"));
+  displayOptions.displayMode = DISPLAY_TEXT;
+  EXPECT_EQ(out,
+            "0000:0000 4142434445464748 494A4B4C4D4E4F50 ABCDEFGHIJKLMNOP\r\n"
+            "0000:0010 5100000000000000 0000000000000000 Q...............\r\n\r\n\f");
+}
+
+TEST_F(PrintJobTest, FilePrintCommandPrintsTheDocument) {
+  std::string port = Temp("menu");
+  PointPort(port);
+  Open("menu text\r\n");
+  WinSendMsg(hwndClient, WM_COMMAND, MPFROMSHORT(IDM_FILEPRINT), MPFROM2SHORT(CMDSRC_MENU, 0));
+  EXPECT_TRUE(WaitForEnd());
+  EXPECT_EQ(Slurp(port), "menu text\r\n\r\n\f");
+}
+
+TEST_F(PrintJobTest, PortsThatCannotOpenSayNameAtOnce) {
+  std::string path = MakeFile("x");
+  std::string fifo = Temp("lonely");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& target : {std::string("/nonexistent/lp9"), fifo}) {
+    boxes.clear();
+    PointPort(target);
+    auto start = std::chrono::steady_clock::now();
+    StartPrintJob(hwndClient, path.c_str(), 0, 0, 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+    ASSERT_EQ(boxes.size(), 1u) << target;
+    EXPECT_EQ(boxes[0].text, "Cannot open LPT1");
+    EXPECT_EQ(printActive, 0);
+  }
+  boxes.clear();
+  StartPrintJob(hwndClient, "/nonexistent/file", 0, 0, 0);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "Cannot open /nonexistent/file");
+}
+
+TEST_F(PrintJobTest, SuspendResumeAndASecondJob) {
+  std::string path = MakeFile(Lines(40000));
+  std::string full = PrintToFile(path);
+  FifoPort();
+  StartPrintJob(hwndClient, path.c_str(), 0, 0, 0);
+  ASSERT_EQ(printActive, 1);
+  EXPECT_EQ(ButtonText(printStatusWindow, IDB_SUSPEND), "Suspend");
+  Press(IDB_SUSPEND);
+  EXPECT_EQ(ButtonText(printStatusWindow, IDB_SUSPEND), "Resume");
+  std::string before = DrainFifo();
+  EXPECT_EQ(before.size() % 512, 0u);
+  EXPECT_LT(before.size(), full.size());
+  EXPECT_EQ(DrainFifo(200), "");  // nothing while suspended
+
+  StartPrintJob(hwndClient, path.c_str(), 0, 0, 0);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "Another print job is already active");
+  EXPECT_EQ(boxes[0].style, MB_OK | MB_ICONASTERISK);
+
+  Press(IDB_SUSPEND);
+  EXPECT_EQ(ButtonText(printStatusWindow, IDB_SUSPEND), "Suspend");
+  std::string after = DrainFifo(3000);
+  EXPECT_TRUE(WaitForEnd());
+  EXPECT_TRUE(before + after == full);
+}
+
+TEST_F(PrintJobTest, CancelWhileSuspendedEndsWithTheLineEndAndEject) {
+  std::string path = MakeFile(Lines(40000));
+  std::string full = PrintToFile(path);
+  FifoPort();
+  StartPrintJob(hwndClient, path.c_str(), 0, 0, 0);
+  Press(IDB_SUSPEND);
+  std::string before = DrainFifo();
+  Press(DID_CANCEL);
+  std::string rest = DrainFifo(2000);
+  EXPECT_TRUE(WaitForEnd());
+  std::string got = before + rest;
+  ASSERT_GE(got.size(), before.size() + 3);
+  std::size_t printed = got.size() - 3;
+  EXPECT_LT(printed, before.size() + 512);
+  EXPECT_TRUE(got.substr(0, printed) == full.substr(0, printed));
+  EXPECT_EQ(got.substr(printed), "\r\n\f");
+}
+
+TEST_F(PrintJobTest, FifoNobodyReadsIsCancelledWithinASecond) {
+  FifoPort();
+  StartPrintJob(hwndClient, MakeFile(Lines(40000)).c_str(), 0, 0, 0);
+  PlatformRunUntilIdle(100);
+  ASSERT_EQ(printActive, 1);  // stuck on the full FIFO
+  auto start = std::chrono::steady_clock::now();
+  Press(DID_CANCEL);
+  EXPECT_TRUE(WaitForEnd(1000));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+}
+
+TEST_F(PrintJobTest, CloseQueryCancelsOrKeepsTheJob) {
+  FifoPort();
+  StartPrintJob(hwndClient, MakeFile(Lines(40000)).c_str(), 0, 0, 0);
+  PlatformRunUntilIdle(100);
+  ASSERT_NE(printThreadId, 0);
+  answer = MBID_YES;
+  EXPECT_EQ(QueryExit(hwndClient), 0);
+  EXPECT_EQ(printActive, 1);
+  answer = MBID_NO;
+  EXPECT_EQ(QueryExit(hwndClient), 1);
+  EXPECT_EQ(printActive, 0);
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0].text, "Print job is active.  Do you want to finish printing?");
+}
+
+// A full device, then Retry once the port points at a file: the file holds the
+// whole job, nothing lost or doubled.
+TEST_F(PrintJobTest, RetryAfterRetargetingLosesNothing) {
+  std::strcpy(printerOptions.setupString, "\\027E");
+  std::string path = MakeFile(Lines(20000));
+  std::string full = PrintToFile(path);
+  std::string good = Temp("good");
+  PointPort("/dev/full");
+  int errors = 0;
+  PlatformSetMessageBoxResponder([&](const MessageBoxRequest& r) {
+    boxes.push_back(r);
+    if (r.text != "Printer error") return MBID_OK;
+    EXPECT_EQ(r.style, MB_RETRYCANCEL | MB_ICONHAND);
+    if (++errors == 2) PointPort(good);
+    return MBID_RETRY;
+  });
+  StartPrintJob(hwndClient, path.c_str(), 0, 0, 0);
+  EXPECT_TRUE(WaitForEnd());
+  EXPECT_EQ(errors, 2);
+  EXPECT_TRUE(Slurp(good) == full);
+}
+
+// Writes that fail part of the way (the file size limit): Retry goes on with the
+// first byte the port did not take.
+TEST_F(PrintJobTest, RetryAfterAPartialWriteLosesNothing) {
+  std::string path = MakeFile(Lines(20000));
+  std::string full = PrintToFile(path);
+  std::string port = Temp("limited");
+  PointPort(port);
+  signal(SIGXFSZ, SIG_IGN);
+  rlimit old{};
+  getrlimit(RLIMIT_FSIZE, &old);
+  rlimit limited = old;
+  limited.rlim_cur = 100000;
+  int errors = 0;
+  PlatformSetMessageBoxResponder([&](const MessageBoxRequest& r) {
+    boxes.push_back(r);
+    if (++errors == 1) limited.rlim_cur += 150000;
+    else limited.rlim_cur = old.rlim_cur;
+    setrlimit(RLIMIT_FSIZE, &limited);
+    return MBID_RETRY;
+  });
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+  StartPrintJob(hwndClient, path.c_str(), 0, 0, 0);
+  bool ended = WaitForEnd();
+  setrlimit(RLIMIT_FSIZE, &old);
+  EXPECT_TRUE(ended);
+  EXPECT_GE(errors, 2);
+  EXPECT_TRUE(Slurp(port) == full);
+}
+
+TEST_F(PrintJobTest, CommandThatEndsEarlyIsAPrinterError) {
+  PointPort("|head -c 10 >/dev/null");
+  answer = MBID_CANCEL;
+  StartPrintJob(hwndClient, MakeFile(Lines(40000)).c_str(), 0, 0, 0);
+  EXPECT_TRUE(WaitForEnd());
+  ASSERT_FALSE(boxes.empty());
+  EXPECT_EQ(boxes[0].text, "Printer error");
+}
+
+TEST_F(PrintJobTest, CommandReceivesTheBytes) {
+  std::string out = Temp("piped");
+  PointPort("|cat > " + out);
+  StartPrintJob(hwndClient, MakeFile("through a pipe").c_str(), 0, 0, 0);
+  EXPECT_TRUE(WaitForEnd());
+  EXPECT_EQ(Slurp(out), "through a pipe\r\n\f");
+}
+
+TEST_F(PrintJobTest, FileThatShrinksEndsTheJob) {
+  std::string path = MakeFile(Lines(100000));
+  FifoPort();
+  StartPrintJob(hwndClient, path.c_str(), 0, 0, 0);
+  PlatformRunUntilIdle(100);
+  ASSERT_EQ(printActive, 1);
+  ASSERT_EQ(truncate(path.c_str(), 1000), 0);
+  std::string got = DrainFifo(3000);
+  EXPECT_TRUE(WaitForEnd());
+  EXPECT_LT(got.size(), 600000u);
+  EXPECT_EQ(got.substr(got.size() - 3), "\r\n\f");
+  EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(PrintJobTest, PrintingWindowStandsAtTheLowerRightAndGoes) {
+  FifoPort();
+  StartPrintJob(hwndClient, MakeFile(Lines(40000)).c_str(), 0, 0, 0);
+  HWND status = printStatusWindow;
+  ASSERT_TRUE(WinIsWindow(0, status));
+  SWP client, window;
+  WinQueryWindowPos(hwndClient, &client);
+  WinQueryWindowPos(status, &window);
+  EXPECT_EQ(window.x + window.cx, client.x + client.cx);
+  EXPECT_EQ(window.y, client.y);
+  EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), hwndClient);
+  Press(DID_CANCEL);
+  EXPECT_TRUE(WaitForEnd());
+  EXPECT_FALSE(WinIsWindow(0, status));
+}
+
+}  // namespace

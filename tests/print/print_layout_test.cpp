@@ -1,0 +1,191 @@
+// The printed form byte for byte: pages, headers, line numbers, wrapping, tabs,
+// form feeds and dump rows.
+#include "print/print_layout.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "settings/options.h"
+
+namespace {
+
+std::string Lay(const PrintLayoutSettings& s, const std::string& text,
+                const std::string& header = "", LineNumber firstLine = 0) {
+  PrintLayout layout(s, header);
+  layout.StartCopy(firstLine);
+  layout.PutText(reinterpret_cast<const BYTE*>(text.data()), text.size());
+  layout.EndCopy();
+  return layout.output;
+}
+
+PrintLayoutSettings Plain() {
+  PrintLayoutSettings s;
+  s.pageEject = false;
+  return s;
+}
+
+TEST(PrintLayoutTest, TextForms) {
+  PrintLayoutSettings numbers = Plain();
+  numbers.lineNumbers = true;
+  PrintLayoutSettings wrap20 = Plain();
+  wrap20.wrapLines = true;
+  wrap20.charsPerLine = 20;
+  PrintLayoutSettings eject = Plain();
+  eject.pageEject = true;
+  const std::string line45(45, 'x');
+  const std::string blanks10(10, ' ');
+  struct Case {
+    const char* name;
+    PrintLayoutSettings settings;
+    std::string text;
+    std::string printed;
+  } cases[] = {
+      {"empty range", Plain(), "", "\r\n"},
+      {"empty range with eject", eject, "", "\r\n\f"},
+      {"only CR ends a line", Plain(), "a\nb\r\nc", "ab\r\nc\r\n"},
+      {"CR LF lines", Plain(), "one\r\ntwo\r\n", "one\r\ntwo\r\n\r\n"},
+      {"numbers and the lone last one", numbers, "a\r\nb\r\nc\r\n",
+       "1         a\r\n2         b\r\n3         c\r\n4         \r\n"},
+      {"tab after the number field", numbers, "\tx", "1" + std::string(15, ' ') + "x\r\n"},
+      {"tab from column 3", Plain(), "abc\tx", "abc     x\r\n"},
+      {"Ctrl-Z prints nothing", Plain(), "a\x1a" "b", "ab\r\n"},
+      {"45 characters wrapped at 20", wrap20, line45,
+       std::string(20, 'x') + "\r\n" + blanks10 + std::string(20, 'x') + "\r\n" + blanks10 +
+           std::string(5, 'x') + "\r\n"},
+      {"exactly the width, then a line end", wrap20, std::string(20, 'y') + "\r\nz",
+       std::string(20, 'y') + "\r\n" + blanks10 + "\r\nz\r\n"},
+      {"exactly the width at the end", wrap20, std::string(20, 'y'), std::string(20, 'y') + "\r\n"},
+      {"8-bit bytes unchanged", Plain(), "\xe9\x80", "\xe9\x80\r\n"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Lay(c.settings, c.text), c.printed) << c.name;
+}
+
+TEST(PrintLayoutTest, WrappedNumberedLinesNumberOnlyTheirFirstPart) {
+  PrintLayoutSettings s = Plain();
+  s.lineNumbers = true;
+  s.wrapLines = true;
+  s.charsPerLine = 14;
+  EXPECT_EQ(Lay(s, "abcdefgh\r\nz", "", 41),
+            "42        abcd\r\n          efgh\r\n43        z\r\n");
+}
+
+TEST(PrintLayoutTest, TabIntervalZeroPutsNothing) {
+  PrintLayoutSettings s = Plain();
+  s.tabInterval = 0;
+  EXPECT_EQ(Lay(s, "a\tb"), "ab\r\n");
+}
+
+// A page: the header line, two empty lines and linesPerPage body lines; form
+// feeds from page 2 on.
+TEST(PrintLayoutTest, PagesWithHeaders) {
+  PrintLayoutSettings s = Plain();
+  s.pageHeader = true;
+  s.charsPerLine = 20;
+  s.linesPerPage = 2;
+  std::string header = HeaderTemplate(20, "", "f");
+  EXPECT_EQ(header, std::string(10, ' ') + "f" + std::string(9, ' '));
+  auto top = [&](int page) {
+    std::string line = header;
+    std::string text = "Page " + std::to_string(page);
+    line.replace(20 - text.size(), text.size(), text);
+    return line + "\r\n\r\n\r\n";
+  };
+  EXPECT_EQ(Lay(s, "1\r\n2\r\n3\r\n", header),
+            top(1) + "1\r\n2\r\n" + "\f" + top(2) + "3\r\n\r\n");
+  // A form feed in the file starts a page at once and its lines count afresh.
+  EXPECT_EQ(Lay(s, "1\f2\r\n3\r\n4", header),
+            top(1) + "1\f" + top(2) + "2\r\n3\r\n\f" + top(3) + "4\r\n");
+}
+
+TEST(PrintLayoutTest, FiftySixBodyLinesAPage) {
+  PrintLayoutSettings s = Plain();
+  s.pageHeader = true;
+  std::string text;
+  for (int i = 0; i < 57; ++i) text += "L\r\n";
+  std::string out = Lay(s, text, HeaderTemplate(80, "", "n"));
+  std::size_t feed = out.find('\f');
+  ASSERT_NE(feed, std::string::npos);
+  std::string first = out.substr(0, feed);
+  EXPECT_EQ(first.substr(0, 80).find("Page 1"), 74u);
+  EXPECT_EQ(first.substr(80, 6), "\r\n\r\n\r\n");
+  std::string body = first.substr(86);
+  std::string expected;
+  for (int i = 0; i < 56; ++i) expected += "L\r\n";
+  EXPECT_EQ(body, expected);
+  EXPECT_EQ(out.substr(feed + 1 + 74, 6), "Page 2");
+  EXPECT_EQ(out.substr(feed + 1 + 86), "L\r\n\r\n");
+}
+
+TEST(PrintLayoutTest, HeaderNeverLeavesTheLine) {
+  // Date at the left, the name centred over it, the page text over the name.
+  EXPECT_EQ(HeaderTemplate(30, "12/31/99  1:05 pm", "/a/b"),
+            "12/31/99  1:0/a/b" + std::string(13, ' '));
+  EXPECT_EQ(HeaderTemplate(8, "12/31/99  1:05 pm", "n"), "12/3n/99");
+  // A name longer than the line shows its end.
+  EXPECT_EQ(HeaderTemplate(6, "", "/home/user/notes"), "/notes");
+  EXPECT_EQ(HeaderTemplate(1, "", ""), " ");
+
+  PrintLayoutSettings s = Plain();
+  s.pageHeader = true;
+  s.charsPerLine = 4;
+  s.linesPerPage = 1;
+  std::string out = Lay(s, "a\r\n", HeaderTemplate(4, "", "long/name"));
+  EXPECT_EQ(out, "ge 1\r\n\r\n\r\na\r\n\fge 2\r\n\r\n\r\n\r\n");
+}
+
+TEST(PrintLayoutTest, UnusableWidthsPrintWithTheDefaults) {
+  PrinterOptions o{};
+  o.charsPerLine = 0;
+  o.linesPerPage = -3;
+  o.wrapLines = 1;
+  PrintLayoutSettings s = JobLayoutSettings(o, 8, DISPLAY_TEXT);
+  EXPECT_EQ(s.charsPerLine, 80);
+  EXPECT_EQ(s.linesPerPage, 56);
+  EXPECT_TRUE(s.wrapLines);
+  PrintLayoutSettings hex = JobLayoutSettings(o, 8, DISPLAY_HEX | DISPLAY_7BIT | JOB_LINE_NUMBERS);
+  EXPECT_TRUE(hex.hex && hex.sevenBit && hex.lineNumbers);
+}
+
+// Later copies start on a sheet of their own, with their own page and line numbers.
+TEST(PrintLayoutTest, CopiesStartOnTheirOwnSheet) {
+  for (bool eject : {false, true}) {
+    PrintLayoutSettings s = Plain();
+    s.pageEject = eject;
+    s.lineNumbers = true;
+    PrintLayout layout(s, "");
+    for (int copy = 0; copy < 2; ++copy) {
+      layout.StartCopy(0);
+      layout.PutText(reinterpret_cast<const BYTE*>("a"), 1);
+      layout.EndCopy();
+    }
+    std::string one = std::string("1         a\r\n") + (eject ? "\f" : "");
+    EXPECT_EQ(layout.output, one + (eject ? "" : "\f") + one) << eject;
+  }
+}
+
+TEST(PrintLayoutTest, HexRows) {
+  PrintLayoutSettings s = Plain();
+  s.hex = true;
+  s.linesPerPage = 2;
+  PrintLayout layout(s, "");
+  layout.StartCopy(0);
+  std::string bytes = "0123456789abcdef\x81Z";
+  layout.PutHexRow(0, reinterpret_cast<const BYTE*>(bytes.data()), 16);
+  layout.PutHexRow(16, reinterpret_cast<const BYTE*>(bytes.data() + 16), 2);
+  layout.PutHexRow(32, reinterpret_cast<const BYTE*>(bytes.data()), 1);
+  layout.EndCopy();
+  EXPECT_EQ(layout.output,
+            "0000:0000 3031323334353637 3839616263646566 0123456789abcdef\r\n"
+            "0000:0010 815A000000000000 0000000000000000 .Z..............\r\n"
+            "\f"
+            "0000:0020 3000000000000000 0000000000000000 0...............\r\n"
+            "\r\n");
+  PrintLayoutSettings seven = s;
+  seven.sevenBit = true;
+  PrintLayout masked(seven, "");
+  masked.PutHexRow(0, reinterpret_cast<const BYTE*>("\xc1"), 1);
+  EXPECT_EQ(masked.output.substr(44, 1), "A");
+}
+
+}  // namespace
