@@ -50,3 +50,4 @@ int BenchRead(int argc, char** argv);
 int BenchPaint(int argc, char** argv);
 int BenchList(int argc, char** argv);
 int BenchStartup(int argc, char** argv);
+int BenchPrint(int argc, char** argv);

@@ -18,6 +18,7 @@ const Benchmark benchmarks[] = {
     {"paint", BenchPaint, "paint FILE"},
     {"list", BenchList, "list DIR"},
     {"startup", BenchStartup, "startup [-n RUNS] [FILE]   (on the X display of $DISPLAY)"},
+    {"print", BenchPrint, "print FILE [hex] [numbers]"},
 };
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "doc/file_date_time.h"
 #include "doc/messages.h"
 #include "platform/directories.h"
 #include "platform/files.h"
@@ -179,8 +180,15 @@ bool PrintRange(PrintLayout& layout, Sender& sender, FileReader& reader, bool he
   return !Cancelled();
 }
 
+// The last change of the file, as the File Statistics dialog shows it; blank
+// when the file cannot be found by its name any more.
 void DateText(const char* name, char* text) {
   text[0] = '\0';
+  HDIR dir = HDIR_CREATE;
+  FILEFINDBUF entry;
+  if (!DosFindFirst(name, &dir, FILE_HIDDEN | FILE_SYSTEM | FILE_READONLY, &entry)) return;
+  DosFindClose(dir);
+  FormatFileDateTime(entry.ftimeLastWrite, entry.fdateLastWrite, text);
 }
 
 }  // namespace
@@ -191,8 +199,8 @@ void PrintThread(void*) {
   PrintLayoutSettings settings = JobLayoutSettings(job.settings, job.tabInterval, job.mode);
   std::string header;
   if (settings.pageHeader) {
-    char date[32];
-    DateText(job.hostName.c_str(), date);
+    char date[FILE_DATE_TIME_BUFFER_SIZE];
+    DateText(job.fileName.c_str(), date);
     header = HeaderTemplate(settings.charsPerLine, date, job.hostName.c_str());
   }
   PrintLayout layout(settings, header);

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -63,6 +64,7 @@ class PrintJobTest : public MainWindowTest {
       CancelPrintJob();
       PlatformRunUntil([] { return !printActive; });
     }
+    DosWaitAllThreads();
     if (reader >= 0) close(reader);
     printerOptions = saved;
     WinWriteProfileData(0, PRINTER_PORTS_APP, nullptr, nullptr, 0);
@@ -159,6 +161,13 @@ TEST_F(PrintJobTest, HeaderShowsTheNameAndPage) {
   std::string out = PrintToFile(path);
   ASSERT_GE(out.size(), 126u);
   std::string header = out.substr(0, 120);
+  struct stat info;
+  ASSERT_EQ(stat(path.c_str(), &info), 0);
+  char date[32];
+  std::strftime(date, sizeof date, "%m/%d/%y", std::localtime(&info.st_mtime));
+  // The date and time of the last change at the left, then a blank.
+  EXPECT_EQ(header.substr(0, 8), date);
+  EXPECT_EQ(header.substr(15, 3), std::string(1, header[15]) + "m ");
   EXPECT_EQ(header.find(path), 60 - path.size() / 2);
   EXPECT_EQ(header.substr(114), "Page 1");
   EXPECT_EQ(out.substr(120), "\r\n\r\n\r\nx\r\n\f");

@@ -1,0 +1,79 @@
+// The print benchmark: a job of the whole file to a temporary file port, as the
+// viewer runs it (header on, line numbers or the hex form when asked), against
+// the plain read-and-count loop.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "bench/bench.h"
+#include "platform/printer_ports.h"
+#include "platform/profile.h"
+#include "platform/resources.h"
+#include "platform/testing.h"
+#include "print/print_job.h"
+#include "resources/resources.h"
+#include "settings/options.h"
+
+int BenchPrint(int argc, char** argv) {
+  if (argc < 1) return 2;
+  const char* path = argv[0];
+  bool hex = false;
+  bool numbers = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "hex") == 0) hex = true;
+    else if (std::strcmp(argv[i], "numbers") == 0) numbers = true;
+    else return 2;
+  }
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  // A profile of its own, so that the user's port settings stay untouched.
+  std::string base = "/tmp/scanlet-bench-print-" + std::to_string(getpid());
+  std::string profile = base + ".ini";
+  std::string port = base + ".out";
+  PrfUseProfileFile(profile.c_str());
+  HAB hab = WinInitialize(0);
+  if (!hab) return 1;
+  WinCreateMsgQueue(hab, 0);
+  DosRegisterResources(&ProgramResources());
+  ULONG flags = FCF_TITLEBAR;
+  HWND client = nullptr;
+  HWND frame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, nullptr, "bench", 0,
+                                  NULLHANDLE, 0, &client);
+  WinSetWindowPos(frame, nullptr, 0, 0, 800, 600, SWP_SIZE | SWP_MOVE);
+  PlatformSetMessageBoxResponder([](const MessageBoxRequest& r) {
+    std::fprintf(stderr, "message: %s\n", r.text.c_str());
+    return MBID_CANCEL;
+  });
+  WinWriteProfileString(hab, PRINTER_PORTS_APP, "LPT1", port.c_str());
+  printerOptions = PrinterOptions{80, 56, 1, 1, 0, 1, 0, 1, {}};
+  displayOptions.tabInterval = 8;
+  displayOptions.lineNumbers = numbers ? 1 : 0;
+  displayOptions.displayMode = hex ? DISPLAY_HEX : DISPLAY_TEXT;
+
+  std::uint64_t lineFeeds = 0;
+  BenchFloorSeconds(path, &lineFeeds);  // warms the page cache for both runs
+  std::remove(port.c_str());
+  double start = BenchSeconds();
+  StartPrintJob(client, path, 0, 0, 0);
+  PlatformRunUntil([] { return printActive == 0; }, 3600 * 1000);
+  double print = BenchSeconds() - start;
+  double floor = BenchFloorSeconds(path, &lineFeeds);
+  FILE* out = std::fopen(port.c_str(), "rb");
+  long long printed = 0;
+  if (out) {
+    std::fseek(out, 0, SEEK_END);
+    printed = std::ftell(out);
+    std::fclose(out);
+  }
+  std::printf("print_s %.3f\n", print);
+  std::printf("floor_s %.3f\n", floor);
+  std::printf("ratio %.2f\n", print / floor);
+  std::printf("printed_bytes %lld\n", printed);
+  std::remove(port.c_str());
+  std::remove(profile.c_str());
+  PlatformRunUntilIdle(100);
+  WinDestroyWindow(frame);
+  return printed > 0 ? 0 : 1;
+}
