@@ -20,6 +20,7 @@
 #include <mutex>
 #include <string>
 
+#include "platform/failure_reason.h"
 #include "platform/printer_ports_internal.h"
 #include "platform/profile.h"
 
@@ -110,6 +111,13 @@ bool EndCommand(Port& port) {
   return !ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// The reason names the target, so that the user sees what the port stands for.
+BOOL PortFailure(const char* target) {
+  std::string reason = std::string(target) + ": " + std::strerror(errno);
+  SetFailureReasonText(reason.c_str());
+  return FALSE;
+}
+
 }  // namespace
 
 BOOL DosQueryPortTarget(USHORT port, PSZ buffer, ULONG bufferSize) {
@@ -152,14 +160,15 @@ BOOL OpenPrinterPort(USHORT number, HFILE* file) {
   IgnoreBrokenPipes();
   auto port = std::make_shared<Port>();
   if (target[0] == '|') {
-    if (!StartCommand(target + 1, &port->fd, &port->child)) return FALSE;
+    if (!StartCommand(target + 1, &port->fd, &port->child)) return PortFailure(target);
     fcntl(port->fd, F_SETFL, fcntl(port->fd, F_GETFL) | O_NONBLOCK);
   } else {
     port->fd = OpenTarget(target);
-    if (port->fd < 0) return FALSE;
+    if (port->fd < 0) return PortFailure(target);
   }
   port->wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   if (port->wake < 0) {
+    PortFailure(target);
     close(port->fd);
     if (port->child) {
       port->cancelled = true;

@@ -6,7 +6,9 @@
 
 #include "settings/options.h"
 #include "platform/dialog.h"
+#include "doc/file_buffer.h"
 #include "platform/directories.h"
+#include "platform/failure_reason.h"
 #include "platform/printer_ports.h"
 #include "platform/resources.h"
 #include "print/print_job_internal.h"
@@ -32,6 +34,8 @@ constexpr ULONG STRING_CANNOT_OPEN = 100;
 constexpr ULONG STRING_JOB_ACTIVE = 111;
 constexpr ULONG STRING_NO_MEMORY = 114;
 constexpr ULONG MESSAGE_SIZE = 80;
+// The first line, then the system's reason on the second.
+constexpr ULONG TEXT_SIZE = MESSAGE_SIZE + FAILURE_REASON_SIZE;
 
 constexpr ULONG FILE_OPEN_ACTION = OPEN_ACTION_OPEN_IF_EXISTS | OPEN_ACTION_FAIL_IF_NEW;
 constexpr ULONG FILE_OPEN_MODE =
@@ -39,17 +43,22 @@ constexpr ULONG FILE_OPEN_MODE =
 constexpr ULONG PORT_OPEN_ACTION = OPEN_ACTION_OPEN_IF_EXISTS | OPEN_ACTION_CREATE_IF_NEW;
 constexpr ULONG PORT_OPEN_MODE = OPEN_SHARE_DENYWRITE | OPEN_ACCESS_WRITEONLY;
 
-// The string followed by name, cut so that the whole message fits its buffer.
-void ShowMessage(HWND owner, ULONG stringId, const char* name, ULONG style) {
-  char text[MESSAGE_SIZE] = "";
+// The string followed by name, cut so that the first line fits its 80 bytes;
+// a failed open adds the system's reason below it.
+void ShowMessage(HWND owner, ULONG stringId, const char* name, ULONG style, bool reason = false) {
+  char text[TEXT_SIZE] = "";
   char caption[MESSAGE_SIZE] = "";
-  WinLoadString(0, NULLHANDLE, stringId, sizeof text, text);
+  WinLoadString(0, NULLHANDLE, stringId, MESSAGE_SIZE, text);
   WinLoadString(0, NULLHANDLE, STRING_PROGRAM_TITLE, sizeof caption, caption);
-  std::strncat(text, name, sizeof text - 1 - std::strlen(text));
+  std::strncat(text, name, MESSAGE_SIZE - 1 - std::strlen(text));
+  if (reason) AppendFailureReason(text, sizeof text);
   WinMessageBox(HWND_DESKTOP, owner, text, caption, 0, style);
 }
 
+// The open document is opened again by the exact host path it was opened by.
 std::string HostName(const char* name) {
+  if (fileBuffer.documentName[0] && std::strcmp(name, fileBuffer.documentName) == 0)
+    return fileBuffer.hostPath;
   static char host[CCHMAXPATH];
   return HostPathFromDisplay(name, host, sizeof host) ? host : name;
 }
@@ -91,7 +100,7 @@ void StartPrintJob(HWND owner, const char* name, FileOffset start, FileOffset en
   ULONG action;
   HFILE file = 0;
   if (!DosOpen(job.hostName.c_str(), &file, &action, 0, 0, FILE_OPEN_ACTION, FILE_OPEN_MODE)) {
-    ShowMessage(owner, STRING_CANNOT_OPEN, name, MB_OK | MB_ICONEXCLAMATION);
+    ShowMessage(owner, STRING_CANNOT_OPEN, job.hostName.c_str(), MB_OK | MB_ICONEXCLAMATION, true);
     return;
   }
   USHORT port = job.settings.printerPort >= 1 && job.settings.printerPort <= 3
@@ -104,7 +113,7 @@ void StartPrintJob(HWND owner, const char* name, FileOffset start, FileOffset en
   DosQueryPortTarget(port, target, sizeof target);
   HFILE printer = 0;
   if (!DosOpen(device, &printer, &action, 0, 0, PORT_OPEN_ACTION, PORT_OPEN_MODE)) {
-    ShowMessage(owner, STRING_CANNOT_OPEN, device, MB_OK | MB_ICONEXCLAMATION);
+    ShowMessage(owner, STRING_CANNOT_OPEN, device, MB_OK | MB_ICONEXCLAMATION, true);
     DosClose(file);
     return;
   }

@@ -200,7 +200,7 @@ void PrintThread(void*) {
   std::string header;
   if (settings.pageHeader) {
     char date[FILE_DATE_TIME_BUFFER_SIZE];
-    DateText(job.fileName.c_str(), date);
+    DateText(job.hostName.c_str(), date);
     header = HeaderTemplate(settings.charsPerLine, date, job.hostName.c_str());
   }
   PrintLayout layout(settings, header);

@@ -202,13 +202,15 @@ TEST_F(PrintJobTest, PortsThatCannotOpenSayNameAtOnce) {
     StartPrintJob(hwndClient, path.c_str(), 0, 0, 0);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
     ASSERT_EQ(boxes.size(), 1u) << target;
-    EXPECT_EQ(boxes[0].text, "Cannot open LPT1");
+    // The second line says what the port stands for and why it failed.
+    EXPECT_EQ(boxes[0].text.substr(0, boxes[0].text.find('\n') + target.size() + 3),
+              "Cannot open LPT1\n" + target + ": ");
     EXPECT_EQ(printActive, 0);
   }
   boxes.clear();
   StartPrintJob(hwndClient, "/nonexistent/file", 0, 0, 0);
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].text, "Cannot open /nonexistent/file");
+  EXPECT_EQ(boxes[0].text, "Cannot open /nonexistent/file\nNo such file or directory");
 }
 
 TEST_F(PrintJobTest, SuspendResumeAndASecondJob) {
