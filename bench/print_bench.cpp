@@ -56,7 +56,7 @@ int BenchPrint(int argc, char** argv) {
   BenchFloorSeconds(path, &lineFeeds);  // warms the page cache for both runs
   std::remove(port.c_str());
   double start = BenchSeconds();
-  StartPrintJob(client, path, 0, 0, 0);
+  StartPrintJob(client, path, FileOffset{0}, FileOffset{0}, Line{0});
   PlatformRunUntil([] { return printActive == 0; }, 3600 * 1000);
   double print = BenchSeconds() - start;
   double floor = BenchFloorSeconds(path, &lineFeeds);

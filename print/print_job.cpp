@@ -79,11 +79,11 @@ void ShowStatusWindow(HWND owner) {
 }  // namespace
 
 void PrintFile(HWND owner, const char* name) {
-  StartPrintJob(owner, name, 0, 0, 0);
+  StartPrintJob(owner, name, FileOffset{0}, FileOffset{0}, Line{0});
 }
 
 void StartPrintJob(HWND owner, const char* name, FileOffset start, FileOffset end,
-                   LineNumber firstLine) {
+                   Line firstLine) {
   if (printActive) {
     ShowMessage(owner, STRING_JOB_ACTIVE, "", MB_OK | MB_ICONASTERISK);
     return;

@@ -32,7 +32,7 @@ void PrintFile(HWND owner, const char* name);
 // thread; every failure is reported to the user here. end 0 means the end of
 // the file; firstLine is the index of the first line printed.
 void StartPrintJob(HWND owner, const char* name, FileOffset start, FileOffset end,
-                   LineNumber firstLine);
+                   Line firstLine);
 // Asks the running job to end: cancels, wakes a suspended job or one that waits
 // for the user, and ends a write that waits on the port. Any thread.
 void CancelPrintJob();

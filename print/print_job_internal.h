@@ -16,9 +16,9 @@ struct PrintJob {
   USHORT mode = 0;         // displayMode, with JOB_LINE_NUMBERS
   PrinterOptions settings{};
   int tabInterval = 8;
-  FileOffset start = 0;
-  FileOffset end = 0;      // 0: to the end of the file
-  LineNumber firstLine = 0;
+  FileOffset start{0};
+  FileOffset end{0};       // 0: to the end of the file
+  Line firstLine{0};
   HWND client = nullptr;   // receives the thread's messages
   HFILE file = 0;
   std::atomic<HFILE> printer{0};  // read by CancelPrintJob on the main thread

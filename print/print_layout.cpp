@@ -60,13 +60,13 @@ PrintLayout::PrintLayout(const PrintLayoutSettings& s, std::string header)
   headerTemplate.resize(static_cast<std::size_t>(settings.charsPerLine), ' ');
 }
 
-void PrintLayout::StartCopy(LineNumber firstLine) {
+void PrintLayout::StartCopy(Line firstLine) {
   bool laterCopy = copies++ > 0;
   column = 0;
   wrapped = false;
   pageLines = 0;
   page = 1;
-  lineNumber = firstLine + 1;
+  lineNumber = firstLine.value() + 1;
   if (laterCopy && !endedWithEject) output.push_back(FF);
   NewPage();
 }

@@ -45,7 +45,7 @@ class PrintLayout {
   // Begins a copy on page 1 with line numbers from firstLine + 1. A copy after
   // the first starts on a sheet of its own: with a form feed unless the copy
   // before ended with one.
-  void StartCopy(LineNumber firstLine);
+  void StartCopy(Line firstLine);
   // Text form: the bytes of the range in order, in pieces of any size.
   void PutText(const BYTE* bytes, std::size_t count);
   // Hexadecimal form: one row of the bytes at offset; fewer than 16 are padded
@@ -69,7 +69,7 @@ class PrintLayout {
   bool wrapped = false;
   std::int64_t pageLines = 0;
   std::int64_t page = 1;
-  LineNumber lineNumber = 1;
+  std::int64_t lineNumber = 1;  // as shown: the line's index + 1
   int copies = 0;
   bool endedWithEject = false;
 };

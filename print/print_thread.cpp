@@ -132,19 +132,19 @@ class FileReader {
     bool fileEnded = inside && blockLength < READ_SIZE;
     if (!covered && !fileEnded) {
       ULONG got = 0;
-      if (!DosReadAt(file, offset, block.data(), READ_SIZE, &got)) got = 0;
+      if (!DosReadAt(file, offset.value(), block.data(), READ_SIZE, &got)) got = 0;
       blockStart = offset;
       blockLength = got;
       if (got == 0) return 0;
     }
     *bytes = block.data() + (offset - blockStart);
-    return static_cast<std::size_t>(std::min<FileOffset>(count, blockStart + blockLength - offset));
+    return static_cast<std::size_t>(std::min<std::uint64_t>(count, blockStart + blockLength - offset));
   }
 
  private:
   HFILE file;
   std::vector<BYTE> block;
-  FileOffset blockStart = 0;
+  FileOffset blockStart{0};
   std::size_t blockLength = 0;
 };
 
@@ -211,7 +211,11 @@ void PrintThread(void*) {
   if (setupLength > 0) WriteToPrinter(reinterpret_cast<const char*>(setup), static_cast<std::size_t>(setupLength));
 
   FileOffset end = job.end;
-  if (end == 0) DosChgFilePtr(job.file, 0, FILE_END, &end);
+  if (end == FileOffset{0}) {
+    std::uint64_t size = 0;
+    DosChgFilePtr(job.file, 0, FILE_END, &size);
+    end = FileOffset{size};
+  }
   FileReader reader(job.file);
   int copies = std::max<int>(job.settings.copies, 1);
   for (int copy = 0; copy < copies; ++copy) {

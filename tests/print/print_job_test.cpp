@@ -87,11 +87,11 @@ class PrintJobTest : public MainWindowTest {
                             limitMs);
   }
   // Prints path whole to a fresh file port and returns what the port received.
-  std::string PrintToFile(const std::string& path, FileOffset start = 0, FileOffset end = 0,
-                          LineNumber firstLine = 0) {
+  std::string PrintToFile(const std::string& path, std::uint64_t start = 0, std::uint64_t end = 0,
+                          std::int64_t firstLine = 0) {
     std::string port = Temp(("port" + std::to_string(ports++)).c_str());
     PointPort(port);
-    StartPrintJob(hwndClient, path.c_str(), start, end, firstLine);
+    StartPrintJob(hwndClient, path.c_str(), FileOffset{start}, FileOffset{end}, Line{firstLine});
     EXPECT_TRUE(WaitForEnd());
     return Slurp(port);
   }
@@ -199,7 +199,7 @@ TEST_F(PrintJobTest, PortsThatCannotOpenSayNameAtOnce) {
     boxes.clear();
     PointPort(target);
     auto start = std::chrono::steady_clock::now();
-    StartPrintJob(hwndClient, path.c_str(), 0, 0, 0);
+    StartPrintJob(hwndClient, path.c_str(), FileOffset{0}, FileOffset{0}, Line{0});
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
     ASSERT_EQ(boxes.size(), 1u) << target;
     // The second line says what the port stands for and why it failed.
@@ -208,7 +208,7 @@ TEST_F(PrintJobTest, PortsThatCannotOpenSayNameAtOnce) {
     EXPECT_EQ(printActive, 0);
   }
   boxes.clear();
-  StartPrintJob(hwndClient, "/nonexistent/file", 0, 0, 0);
+  StartPrintJob(hwndClient, "/nonexistent/file", FileOffset{0}, FileOffset{0}, Line{0});
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text, "Cannot open /nonexistent/file\nNo such file or directory");
 }
@@ -217,7 +217,7 @@ TEST_F(PrintJobTest, SuspendResumeAndASecondJob) {
   std::string path = MakeFile(Lines(40000));
   std::string full = PrintToFile(path);
   FifoPort();
-  StartPrintJob(hwndClient, path.c_str(), 0, 0, 0);
+  StartPrintJob(hwndClient, path.c_str(), FileOffset{0}, FileOffset{0}, Line{0});
   ASSERT_EQ(printActive, 1);
   EXPECT_EQ(ButtonText(printStatusWindow, IDB_SUSPEND), "Suspend");
   Press(IDB_SUSPEND);
@@ -227,7 +227,7 @@ TEST_F(PrintJobTest, SuspendResumeAndASecondJob) {
   EXPECT_LT(before.size(), full.size());
   EXPECT_EQ(DrainFifo(200), "");  // nothing while suspended
 
-  StartPrintJob(hwndClient, path.c_str(), 0, 0, 0);
+  StartPrintJob(hwndClient, path.c_str(), FileOffset{0}, FileOffset{0}, Line{0});
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text, "Another print job is already active");
   EXPECT_EQ(boxes[0].style, MB_OK | MB_ICONASTERISK);
@@ -243,7 +243,7 @@ TEST_F(PrintJobTest, CancelWhileSuspendedEndsWithTheLineEndAndEject) {
   std::string path = MakeFile(Lines(40000));
   std::string full = PrintToFile(path);
   FifoPort();
-  StartPrintJob(hwndClient, path.c_str(), 0, 0, 0);
+  StartPrintJob(hwndClient, path.c_str(), FileOffset{0}, FileOffset{0}, Line{0});
   Press(IDB_SUSPEND);
   std::string before = DrainFifo();
   Press(DID_CANCEL);
@@ -259,7 +259,7 @@ TEST_F(PrintJobTest, CancelWhileSuspendedEndsWithTheLineEndAndEject) {
 
 TEST_F(PrintJobTest, FifoNobodyReadsIsCancelledWithinASecond) {
   FifoPort();
-  StartPrintJob(hwndClient, MakeFile(Lines(40000)).c_str(), 0, 0, 0);
+  StartPrintJob(hwndClient, MakeFile(Lines(40000)).c_str(), FileOffset{0}, FileOffset{0}, Line{0});
   PlatformRunUntilIdle(100);
   ASSERT_EQ(printActive, 1);  // stuck on the full FIFO
   auto start = std::chrono::steady_clock::now();
@@ -270,7 +270,7 @@ TEST_F(PrintJobTest, FifoNobodyReadsIsCancelledWithinASecond) {
 
 TEST_F(PrintJobTest, CloseQueryCancelsOrKeepsTheJob) {
   FifoPort();
-  StartPrintJob(hwndClient, MakeFile(Lines(40000)).c_str(), 0, 0, 0);
+  StartPrintJob(hwndClient, MakeFile(Lines(40000)).c_str(), FileOffset{0}, FileOffset{0}, Line{0});
   PlatformRunUntilIdle(100);
   ASSERT_NE(printThreadId, 0);
   answer = MBID_YES;
@@ -299,7 +299,7 @@ TEST_F(PrintJobTest, RetryAfterRetargetingLosesNothing) {
     if (++errors == 2) PointPort(good);
     return MBID_RETRY;
   });
-  StartPrintJob(hwndClient, path.c_str(), 0, 0, 0);
+  StartPrintJob(hwndClient, path.c_str(), FileOffset{0}, FileOffset{0}, Line{0});
   EXPECT_TRUE(WaitForEnd());
   EXPECT_EQ(errors, 2);
   EXPECT_TRUE(Slurp(good) == full);
@@ -326,7 +326,7 @@ TEST_F(PrintJobTest, RetryAfterAPartialWriteLosesNothing) {
     return MBID_RETRY;
   });
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-  StartPrintJob(hwndClient, path.c_str(), 0, 0, 0);
+  StartPrintJob(hwndClient, path.c_str(), FileOffset{0}, FileOffset{0}, Line{0});
   bool ended = WaitForEnd();
   setrlimit(RLIMIT_FSIZE, &old);
   EXPECT_TRUE(ended);
@@ -337,7 +337,7 @@ TEST_F(PrintJobTest, RetryAfterAPartialWriteLosesNothing) {
 TEST_F(PrintJobTest, CommandThatEndsEarlyIsAPrinterError) {
   PointPort("|head -c 10 >/dev/null");
   answer = MBID_CANCEL;
-  StartPrintJob(hwndClient, MakeFile(Lines(40000)).c_str(), 0, 0, 0);
+  StartPrintJob(hwndClient, MakeFile(Lines(40000)).c_str(), FileOffset{0}, FileOffset{0}, Line{0});
   EXPECT_TRUE(WaitForEnd());
   ASSERT_FALSE(boxes.empty());
   EXPECT_EQ(boxes[0].text, "Printer error");
@@ -346,7 +346,7 @@ TEST_F(PrintJobTest, CommandThatEndsEarlyIsAPrinterError) {
 TEST_F(PrintJobTest, CommandReceivesTheBytes) {
   std::string out = Temp("piped");
   PointPort("|cat > " + out);
-  StartPrintJob(hwndClient, MakeFile("through a pipe").c_str(), 0, 0, 0);
+  StartPrintJob(hwndClient, MakeFile("through a pipe").c_str(), FileOffset{0}, FileOffset{0}, Line{0});
   EXPECT_TRUE(WaitForEnd());
   EXPECT_EQ(Slurp(out), "through a pipe\r\n\f");
 }
@@ -354,7 +354,7 @@ TEST_F(PrintJobTest, CommandReceivesTheBytes) {
 TEST_F(PrintJobTest, FileThatShrinksEndsTheJob) {
   std::string path = MakeFile(Lines(100000));
   FifoPort();
-  StartPrintJob(hwndClient, path.c_str(), 0, 0, 0);
+  StartPrintJob(hwndClient, path.c_str(), FileOffset{0}, FileOffset{0}, Line{0});
   PlatformRunUntilIdle(100);
   ASSERT_EQ(printActive, 1);
   ASSERT_EQ(truncate(path.c_str(), 1000), 0);
@@ -367,7 +367,7 @@ TEST_F(PrintJobTest, FileThatShrinksEndsTheJob) {
 
 TEST_F(PrintJobTest, PrintingWindowStandsAtTheLowerRightAndGoes) {
   FifoPort();
-  StartPrintJob(hwndClient, MakeFile(Lines(40000)).c_str(), 0, 0, 0);
+  StartPrintJob(hwndClient, MakeFile(Lines(40000)).c_str(), FileOffset{0}, FileOffset{0}, Line{0});
   HWND status = printStatusWindow;
   ASSERT_TRUE(WinIsWindow(0, status));
   SWP client, window;

@@ -11,9 +11,9 @@
 namespace {
 
 std::string Lay(const PrintLayoutSettings& s, const std::string& text,
-                const std::string& header = "", LineNumber firstLine = 0) {
+                const std::string& header = "", std::int64_t firstLine = 0) {
   PrintLayout layout(s, header);
-  layout.StartCopy(firstLine);
+  layout.StartCopy(Line{firstLine});
   layout.PutText(reinterpret_cast<const BYTE*>(text.data()), text.size());
   layout.EndCopy();
   return layout.output;
@@ -155,7 +155,7 @@ TEST(PrintLayoutTest, CopiesStartOnTheirOwnSheet) {
     s.lineNumbers = true;
     PrintLayout layout(s, "");
     for (int copy = 0; copy < 2; ++copy) {
-      layout.StartCopy(0);
+      layout.StartCopy(Line{0});
       layout.PutText(reinterpret_cast<const BYTE*>("a"), 1);
       layout.EndCopy();
     }
@@ -169,11 +169,11 @@ TEST(PrintLayoutTest, HexRows) {
   s.hex = true;
   s.linesPerPage = 2;
   PrintLayout layout(s, "");
-  layout.StartCopy(0);
+  layout.StartCopy(Line{0});
   std::string bytes = "0123456789abcdef\x81Z";
-  layout.PutHexRow(0, reinterpret_cast<const BYTE*>(bytes.data()), 16);
-  layout.PutHexRow(16, reinterpret_cast<const BYTE*>(bytes.data() + 16), 2);
-  layout.PutHexRow(32, reinterpret_cast<const BYTE*>(bytes.data()), 1);
+  layout.PutHexRow(FileOffset{0}, reinterpret_cast<const BYTE*>(bytes.data()), 16);
+  layout.PutHexRow(FileOffset{16}, reinterpret_cast<const BYTE*>(bytes.data() + 16), 2);
+  layout.PutHexRow(FileOffset{32}, reinterpret_cast<const BYTE*>(bytes.data()), 1);
   layout.EndCopy();
   EXPECT_EQ(layout.output,
             "0000:0000 3031323334353637 3839616263646566 0123456789abcdef\r\n"
@@ -184,7 +184,7 @@ TEST(PrintLayoutTest, HexRows) {
   PrintLayoutSettings seven = s;
   seven.sevenBit = true;
   PrintLayout masked(seven, "");
-  masked.PutHexRow(0, reinterpret_cast<const BYTE*>("\xc1"), 1);
+  masked.PutHexRow(FileOffset{0}, reinterpret_cast<const BYTE*>("\xc1"), 1);
   EXPECT_EQ(masked.output.substr(44, 1), "A");
 }
 
