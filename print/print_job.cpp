@@ -29,10 +29,6 @@ std::atomic<int> printErrorPending{0};
 
 namespace {
 
-constexpr ULONG STRING_PROGRAM_TITLE = 19;
-constexpr ULONG STRING_CANNOT_OPEN = 100;
-constexpr ULONG STRING_JOB_ACTIVE = 111;
-constexpr ULONG STRING_NO_MEMORY = 114;
 constexpr ULONG MESSAGE_SIZE = 80;
 // The first line, then the system's reason on the second.
 constexpr ULONG TEXT_SIZE = MESSAGE_SIZE + FAILURE_REASON_SIZE;
@@ -49,7 +45,7 @@ void ShowMessage(HWND owner, ULONG stringId, const char* name, ULONG style, bool
   char text[TEXT_SIZE] = "";
   char caption[MESSAGE_SIZE] = "";
   WinLoadString(0, NULLHANDLE, stringId, MESSAGE_SIZE, text);
-  WinLoadString(0, NULLHANDLE, STRING_PROGRAM_TITLE, sizeof caption, caption);
+  WinLoadString(0, NULLHANDLE, IDS_PROGRAMTITLE, sizeof caption, caption);
   std::strncat(text, name, MESSAGE_SIZE - 1 - std::strlen(text));
   if (reason) AppendFailureReason(text, sizeof text);
   WinMessageBox(HWND_DESKTOP, owner, text, caption, 0, style);
@@ -85,7 +81,7 @@ void PrintFile(HWND owner, const char* name) {
 void StartPrintJob(HWND owner, const char* name, FileOffset start, FileOffset end,
                    Line firstLine) {
   if (printActive) {
-    ShowMessage(owner, STRING_JOB_ACTIVE, "", MB_OK | MB_ICONASTERISK);
+    ShowMessage(owner, IDS_PRINTALREADYACTIVE, "", MB_OK | MB_ICONASTERISK);
     return;
   }
   PrintJob& job = printJob;
@@ -100,7 +96,7 @@ void StartPrintJob(HWND owner, const char* name, FileOffset start, FileOffset en
   ULONG action;
   HFILE file = 0;
   if (!DosOpen(job.hostName.c_str(), &file, &action, 0, 0, FILE_OPEN_ACTION, FILE_OPEN_MODE)) {
-    ShowMessage(owner, STRING_CANNOT_OPEN, job.hostName.c_str(), MB_OK | MB_ICONEXCLAMATION, true);
+    ShowMessage(owner, IDS_CANNOTOPEN, job.hostName.c_str(), MB_OK | MB_ICONEXCLAMATION, true);
     return;
   }
   USHORT port = job.settings.printerPort >= 1 && job.settings.printerPort <= 3
@@ -113,7 +109,7 @@ void StartPrintJob(HWND owner, const char* name, FileOffset start, FileOffset en
   DosQueryPortTarget(port, target, sizeof target);
   HFILE printer = 0;
   if (!DosOpen(device, &printer, &action, 0, 0, PORT_OPEN_ACTION, PORT_OPEN_MODE)) {
-    ShowMessage(owner, STRING_CANNOT_OPEN, device, MB_OK | MB_ICONEXCLAMATION, true);
+    ShowMessage(owner, IDS_CANNOTOPEN, device, MB_OK | MB_ICONEXCLAMATION, true);
     DosClose(file);
     return;
   }
@@ -138,7 +134,7 @@ void StartPrintJob(HWND owner, const char* name, FileOffset start, FileOffset en
     DosClose(job.printer.exchange(0));
     DosClose(job.file);
     job.file = 0;
-    ShowMessage(owner, STRING_NO_MEMORY, "", MB_OK | MB_ICONEXCLAMATION);
+    ShowMessage(owner, IDS_NOPRINTMEMORY, "", MB_OK | MB_ICONEXCLAMATION);
     return;
   }
   // The thread clears the id when it ends; it may end before this line.

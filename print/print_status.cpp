@@ -4,13 +4,10 @@
 #include "platform/resources.h"
 #include "print/print_job.h"
 #include "print/print_job_internal.h"
+#include "resources/ids.h"
 
 namespace {
 
-constexpr ULONG STRING_PROGRAM_TITLE = 19;
-constexpr ULONG STRING_SUSPEND = 29;
-constexpr ULONG STRING_RESUME = 30;
-constexpr ULONG STRING_PRINTER_ERROR = 113;
 constexpr USHORT ID_SUSPEND = 130;
 constexpr int TEXT_SIZE = 80;
 
@@ -35,8 +32,8 @@ void ToggleSuspend(HWND dlg) {
 MRESULT PRINTSTATDLG(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   switch (msg) {
     case WM_INITDLG:
-      WinLoadString(0, NULLHANDLE, STRING_SUSPEND, sizeof suspendText, suspendText);
-      WinLoadString(0, NULLHANDLE, STRING_RESUME, sizeof resumeText, resumeText);
+      WinLoadString(0, NULLHANDLE, IDS_SUSPEND, sizeof suspendText, suspendText);
+      WinLoadString(0, NULLHANDLE, IDS_RESUME, sizeof resumeText, resumeText);
       WinSetDlgItemText(hwnd, ID_SUSPEND, suspendText);
       return 0;
     case WM_COMMAND:
@@ -56,8 +53,8 @@ void OnPrinterError(HWND owner) {
   if (!printErrorPending) return;
   char text[TEXT_SIZE] = "";
   char caption[TEXT_SIZE] = "";
-  WinLoadString(0, NULLHANDLE, STRING_PRINTER_ERROR, sizeof text, text);
-  WinLoadString(0, NULLHANDLE, STRING_PROGRAM_TITLE, sizeof caption, caption);
+  WinLoadString(0, NULLHANDLE, IDS_PRINTERERROR, sizeof text, text);
+  WinLoadString(0, NULLHANDLE, IDS_PROGRAMTITLE, sizeof caption, caption);
   ULONG answer =
       WinMessageBox(HWND_DESKTOP, owner, text, caption, 0, MB_RETRYCANCEL | MB_ICONHAND);
   if (answer != MBID_RETRY) {
