@@ -29,7 +29,7 @@ for _ in $(seq 100); do
   sleep 0.05
 done
 [ -n "$window" ] || { echo "no main window"; kill $pid; exit 1; }
-for _ in $(seq 40); do
+for _ in $(seq 100); do
   [ "$(xdotool getwindowfocus 2>/dev/null)" = "$window" ] && break
   sleep 0.05
 done
