@@ -4,6 +4,8 @@ set -euo pipefail
 packages=(cmake g++ make qt6-base-dev libgl-dev libgtest-dev zlib1g-dev xvfb xdotool x11-utils x11-apps xfonts-terminus fonts-dejavu-core desktop-file-utils dpkg-dev libxcb1-dev)
 # The fuzz targets are built with clang and its libFuzzer.
 packages+=(clang libclang-rt-14-dev)
+# The selection session reads the clipboard as another program does.
+packages+=(xclip)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
