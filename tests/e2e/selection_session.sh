@@ -17,18 +17,23 @@ unset QT_QPA_PLATFORM
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
+# Starts the program on a file and waits for its main window (pid, window).
+start() {
+  "$program" "$1" &
+  pid=$!
+  window=""
+  for _ in $(seq 100); do
+    window=$(xdotool search --name "^Scanlet - " 2>/dev/null | head -1)
+    [ -n "$window" ] && break
+    sleep 0.1
+  done
+  [ -n "$window" ] || { echo "no main window for $1"; exit 1; }
+  xdotool windowfocus --sync "$window" 2>/dev/null
+  sleep 0.5
+}
+
 for i in $(seq 1 30); do printf 'line %02d: some text\tand a tab\n' "$i"; done > "$work/small.txt"
-"$program" "$work/small.txt" &
-pid=$!
-window=""
-for _ in $(seq 100); do
-  window=$(xdotool search --name "^Scanlet - " 2>/dev/null | head -1)
-  [ -n "$window" ] && break
-  sleep 0.1
-done
-[ -n "$window" ] || { echo "no main window"; exit 1; }
-xdotool windowfocus --sync "$window" 2>/dev/null
-sleep 0.5
+start "$work/small.txt"
 eval "$(xdotool getwindowgeometry --shell "$window")"
 
 # A drag along the first row, from its left edge to beyond its end. The first
@@ -66,15 +71,7 @@ wait $pid 2>/dev/null
 # Select All and Copy on a file far larger than the limit: the message at once,
 # then the first whole lines below 64K.
 awk 'BEGIN { for (i = 0; i < 400000; i++) printf "%08d the same log line, again and again\n", i }' > "$work/big.log"
-"$program" "$work/big.log" &
-pid=$!
-for _ in $(seq 100); do
-  window=$(xdotool search --name "^Scanlet - " 2>/dev/null | head -1)
-  [ -n "$window" ] && break
-  sleep 0.1
-done
-xdotool windowfocus --sync "$window" 2>/dev/null
-sleep 0.5
+start "$work/big.log"
 xdotool key --window "$window" alt+e
 sleep 0.3
 xdotool key s

@@ -219,6 +219,28 @@ TEST_F(SelectionTest, DraggingBeyondTheEdgesScrollsWithTheAnchorPinned) {
   ExpectScreenIsRepaint("at the top of the document");
 }
 
+TEST_F(SelectionTest, AnEndBillionsOfLinesAwayIsPinnedWithoutOverflow) {
+  Open(Lines(10));
+  mainView.topLine = ViewRow{3'000'000'000};
+  WinInvalidateRect(hwndClient, nullptr, FALSE);
+  PlatformRunUntilIdle();
+  std::vector<COLOR> plain = Image();
+  // From a line far above the window to column 3 of the window's third row.
+  selection.endAt = TextPosition{ViewRow{7}, 0, 0};
+  selection.anchorAt = TextPosition{ViewRow{3'000'000'002}, 3, 30};
+  selection.shown = 1;
+  WinInvalidateRect(hwndClient, nullptr, FALSE);
+  PlatformRunUntilIdle();
+  EXPECT_TRUE(Inverted(0, 0));
+  EXPECT_TRUE(Inverted(Cx() - 1, 1));
+  EXPECT_TRUE(Inverted(29, 2));
+  EXPECT_FALSE(Inverted(30, 2));
+  EXPECT_FALSE(Inverted(0, 3));
+  WinSendMsg(hwndClient, UM_CLEARSELECTION, 0, 0);
+  EXPECT_EQ(Image(), plain);
+  mainView.topLine = ViewRow{0};
+}
+
 TEST_F(SelectionTest, HexSelectionsAreRowsAndCharacterBlockColumns) {
   Open(std::string(16 * 6, 'x'));
   DoCommand(hwndClient, IDM_HEXDISPLAY);
