@@ -12,13 +12,11 @@
 #include "platform/memory.h"
 #include "platform/resources.h"
 #include "platform/window.h"
+#include "resources/ids.h"
 #include "settings/options.h"
 
 namespace {
 
-constexpr ULONG IDS_PROGRAMTITLE = 19;
-constexpr ULONG IDS_COPYNOMEMORY = 109;
-constexpr ULONG IDS_COPYTRUNCATED = 112;
 constexpr int MESSAGE_SIZE = 80;
 
 void ShowCopyMessage(HWND owner, ULONG stringId, ULONG style) {
@@ -93,14 +91,14 @@ ULONG GatherSelection(const SelectionRange& range, bool hex, char* block, ULONG 
 void CopySelection(HWND owner) {
   SEL sel;
   if (!DosAllocSeg(CLIPBOARD_LIMIT, &sel, SEG_GIVEABLE)) {
-    ShowCopyMessage(owner, IDS_COPYNOMEMORY, MB_OK | MB_ICONEXCLAMATION);
+    ShowCopyMessage(owner, IDS_NOCLIPBOARDMEMORY, MB_OK | MB_ICONEXCLAMATION);
     return;
   }
   bool cut = false;
   ULONG total = GatherSelection(selection.range, HexDisplay(), reinterpret_cast<char*>(MAKEP(sel)),
                                 CLIPBOARD_LIMIT, &cut);
   // What fitted still goes to the clipboard.
-  if (cut) ShowCopyMessage(owner, IDS_COPYTRUNCATED, MB_OK | MB_ICONASTERISK);
+  if (cut) ShowCopyMessage(owner, IDS_CLIPBOARDLIMIT, MB_OK | MB_ICONASTERISK);
   DosReallocSeg(total + 1, sel);
   HAB hab = WinQueryAnchorBlock(owner);
   WinOpenClipbrd(hab);
