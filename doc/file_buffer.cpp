@@ -357,6 +357,7 @@ ULONG SplitLines(BlockDescriptor* block) {
 }
 
 int SelectBlock(std::size_t index) {
+  CheckMainThread("SelectBlock");
   FileBuffer& fb = fileBuffer;
   std::size_t available = fb.availableBlocks.load(std::memory_order_acquire);
   if (!fb.blockTable || available == 0) return 0;
@@ -429,6 +430,7 @@ std::size_t BlockOfLine(Line n) {
 }
 
 FileOffset LineOffset(Line n) {
+  CheckMainThread("LineOffset");
   FileBuffer& fb = fileBuffer;
   if (!fb.blockTable || n < Line{0}) return FileOffset{};
   LineCount lines = fb.linesAvailable.load(std::memory_order_acquire);
@@ -445,6 +447,7 @@ FileOffset LineOffset(Line n) {
 }
 
 Line LineAtOffset(FileOffset offset) {
+  CheckMainThread("LineAtOffset");
   FileBuffer& fb = fileBuffer;
   std::size_t available = fb.availableBlocks.load(std::memory_order_acquire);
   if (!fb.blockTable || available == 0) return Line{};
@@ -461,6 +464,7 @@ Line LineAtOffset(FileOffset offset) {
 }
 
 int GetLineText(Line n, char* buffer) {
+  CheckMainThread("GetLineText");
   FileBuffer& fb = fileBuffer;
   buffer[0] = '\0';
   if (!fb.blockTable || n < Line{0} ||
@@ -505,6 +509,7 @@ HexRowCount AvailableHexRows() {
 }
 
 int GetHexRow(HexRow row, char* buffer) {
+  CheckMainThread("GetHexRow");
   FileBuffer& fb = fileBuffer;
   buffer[0] = '\0';
   // Never read beyond the bytes in memory: the last row's tail is zeros.

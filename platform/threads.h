@@ -105,6 +105,13 @@ BOOL DosSemQuery(HSEM sem);
 
 void DosSleep(ULONG milliseconds);
 
+// Entry points that only the main thread may use (drawing, WinSendMsg, the file
+// buffer's access side) call this first. With the checks on (debug builds; the
+// test programs turn them on) a call from any other thread ends the program with
+// a message naming the entry point; off, it costs one load. Before the window
+// system runs there is no main thread yet, and every caller passes.
+void CheckMainThread(const char* entry);
+
 // Like DosSemWait, but on the main thread the desktop's events go on being
 // handled while it waits, so that messages sent to the thread's windows are
 // served; user input waits until the outermost wait is over. Waits nested inside

@@ -7,3 +7,7 @@
 // Queues function(argument) to run on the main thread's event loop, from any
 // thread. FALSE when the window system is not running.
 BOOL PlatformCallOnMainThread(void (*function)(void* argument), void* argument);
+
+// Turns the main-thread checks of CheckMainThread on or off (on by default in
+// debug builds only).
+void PlatformSetMainThreadChecks(bool on);

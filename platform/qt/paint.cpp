@@ -6,6 +6,7 @@
 #include "platform/graphics.h"
 #include "platform/qt/presentation_space.h"
 #include "platform/testing.h"
+#include "platform/threads.h"
 
 namespace platform {
 namespace {
@@ -53,6 +54,7 @@ void InvalidateQtRegion(WindowRecord* w, const QRegion& region) {
 }
 
 QPainter* BeginDrawing(HPS hps) {
+  CheckMainThread("drawing");
   WindowRecord* w = hps->hwnd;
   if (!IsLive(w) || w->backing.isNull()) return nullptr;
   OpenPainter& open = Painters()[w];
@@ -86,6 +88,7 @@ void EndDrawing(HPS hps, const QRect& touched) {
 using namespace platform;
 
 HPS WinBeginPaint(HWND hwnd, HPS hps, RECTL* update) {
+  CheckMainThread("WinBeginPaint");
   WindowRecord* w = Resolve(hwnd);
   if (!w || w->kind == WindowKind::Desktop) return nullptr;
   auto* ps = new PresentationSpace;
@@ -107,6 +110,7 @@ BOOL WinEndPaint(HPS hps) {
 }
 
 HPS WinGetPS(HWND hwnd) {
+  CheckMainThread("WinGetPS");
   WindowRecord* w = Resolve(hwnd);
   if (!w || w->kind == WindowKind::Desktop) return nullptr;
   auto* ps = new PresentationSpace;

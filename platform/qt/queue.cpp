@@ -16,6 +16,8 @@
 
 #include "platform/qt/window_record.h"
 #include "platform/testing.h"
+#include "platform/threads.h"
+#include "platform/threads_testing.h"
 
 namespace platform {
 namespace {
@@ -78,6 +80,16 @@ void OnSessionEnd(QSessionManager& manager) {
 bool IsMainThread() {
   return std::this_thread::get_id() == mainThread;
 }
+
+namespace {
+
+#ifdef NDEBUG
+std::atomic<bool> mainThreadChecks{false};
+#else
+std::atomic<bool> mainThreadChecks{true};
+#endif
+
+}  // namespace
 
 void EnsureApplication() {
   if (QCoreApplication::instance()) return;
@@ -152,7 +164,19 @@ BOOL WinCancelShutdown(HMQ hmq, BOOL always) {
   return TRUE;
 }
 
+void CheckMainThread(const char* entry) {
+  if (!mainThreadChecks.load(std::memory_order_relaxed)) return;
+  if (mainThread == std::thread::id() || IsMainThread()) return;
+  std::fprintf(stderr, "%s called on a thread other than the main thread\n", entry);
+  std::abort();
+}
+
+void PlatformSetMainThreadChecks(bool on) {
+  mainThreadChecks.store(on, std::memory_order_relaxed);
+}
+
 MRESULT WinSendMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  CheckMainThread("WinSendMsg");
   WindowRecord* w = Resolve(hwnd);
   if (!w || !w->proc) return 0;
   return w->proc(hwnd, msg, mp1, mp2);

@@ -365,3 +365,32 @@ std::vector<std::string> Lines() {
 }
 
 }  // namespace
+
+namespace {
+
+// The access side keeps unlocked state of the current block; a worker that used
+// it would race the main thread, so each accessor ends the program instead.
+TEST(MainThreadChecksDeathTest, TheAccessSideRefusesWorkerThreads) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  ASSERT_TRUE(WinInitialize(0));
+  const struct {
+    const char* entry;
+    void (*call)();
+  } cases[] = {
+      {"GetLineText",
+       [] {
+         char text[LINE_TEXT_BUFFER_SIZE];
+         GetLineText(Line{0}, text);
+       }},
+      {"GetHexRow",
+       [] {
+         char row[HEX_ROW_BUFFER_SIZE];
+         GetHexRow(HexRow{0}, row);
+       }},
+      {"LineOffset", [] { LineOffset(Line{0}); }},
+      {"LineAtOffset", [] { LineAtOffset(FileOffset{0}); }},
+  };
+  for (const auto& c : cases) EXPECT_DEATH(std::thread(c.call).join(), c.entry) << c.entry;
+}
+
+}  // namespace

@@ -271,3 +271,13 @@ TEST_F(MsgSemWait, OnAWorkerThreadItIsAPlainWait) {
 }
 
 }  // namespace
+
+// A message sent from a worker would run a window procedure off the main thread;
+// with the checks on the program ends at once, naming the call.
+TEST(MainThreadChecksDeathTest, AWorkerThatSendsAMessageEndsTheProgram) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  ASSERT_TRUE(WinInitialize(0));
+  EXPECT_DEATH(std::thread([] { WinSendMsg(nullptr, WM_NULL, 0, 0); }).join(),
+               "WinSendMsg called on a thread other than the main thread");
+  WinSendMsg(nullptr, WM_NULL, 0, 0);  // the main thread may
+}

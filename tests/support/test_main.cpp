@@ -6,11 +6,15 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/threads_testing.h"
+
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   char pattern[] = "/tmp/scanlet-test-XXXXXX";
   const char* home = mkdtemp(pattern);
   if (home) setenv("XDG_CONFIG_HOME", home, 1);
+  // What only the main thread may do is checked in every test, as in debug builds.
+  PlatformSetMainThreadChecks(true);
   testing::InitGoogleTest(&argc, argv);
   int result = RUN_ALL_TESTS();
   if (home) std::filesystem::remove_all(home);
