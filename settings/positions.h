@@ -10,7 +10,6 @@
 //   ViewRowOf, LineOf, HexRowOf, ViewRowsOf, LinesOf   a view's rows and what they show
 #pragma once
 
-#include <compare>
 #include <cstdint>
 
 // An amount of positions of one kind: a number of lines, of rows. Signed, so that
@@ -22,7 +21,14 @@ class Amount {
   constexpr explicit Amount(std::int64_t value) : value_(value) {}
   constexpr std::int64_t value() const { return value_; }
 
-  constexpr auto operator<=>(const Amount&) const = default;
+  // Spelt out rather than a defaulted <=>, which the compiler turns into set-and-or
+  // sequences in the accessors' hot branches.
+  friend constexpr bool operator==(Amount a, Amount b) { return a.value_ == b.value_; }
+  friend constexpr bool operator!=(Amount a, Amount b) { return a.value_ != b.value_; }
+  friend constexpr bool operator<(Amount a, Amount b) { return a.value_ < b.value_; }
+  friend constexpr bool operator<=(Amount a, Amount b) { return a.value_ <= b.value_; }
+  friend constexpr bool operator>(Amount a, Amount b) { return a.value_ > b.value_; }
+  friend constexpr bool operator>=(Amount a, Amount b) { return a.value_ >= b.value_; }
   constexpr Amount operator+(Amount b) const { return Amount(value_ + b.value_); }
   constexpr Amount operator-(Amount b) const { return Amount(value_ - b.value_); }
   constexpr Amount operator-() const { return Amount(-value_); }
@@ -55,7 +61,12 @@ class Position {
   constexpr explicit Position(Rep value) : value_(value) {}
   constexpr Rep value() const { return value_; }
 
-  constexpr auto operator<=>(const Position&) const = default;
+  friend constexpr bool operator==(Position a, Position b) { return a.value_ == b.value_; }
+  friend constexpr bool operator!=(Position a, Position b) { return a.value_ != b.value_; }
+  friend constexpr bool operator<(Position a, Position b) { return a.value_ < b.value_; }
+  friend constexpr bool operator<=(Position a, Position b) { return a.value_ <= b.value_; }
+  friend constexpr bool operator>(Position a, Position b) { return a.value_ > b.value_; }
+  friend constexpr bool operator>=(Position a, Position b) { return a.value_ >= b.value_; }
   constexpr Position operator+(Diff d) const { return Position(value_ + Raw(d)); }
   constexpr Position operator-(Diff d) const { return Position(value_ - Raw(d)); }
   constexpr Diff operator-(Position b) const { return Diff(value_ - b.value_); }
