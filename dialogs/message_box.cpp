@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "platform/resources.h"
+#include "resources/ids.h"
 
 namespace {
 
-constexpr ULONG IDS_PROGRAMTITLE = 19;
 constexpr int MESSAGE_SIZE = 80;  // only the shown text is cut
 
 }  // namespace
