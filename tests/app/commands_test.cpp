@@ -183,10 +183,19 @@ TEST_F(CommandsTest, DesktopKeysReachTheirCommandsOnlyWhileTheItemCouldBeChosen)
   EXPECT_FALSE(Enabled(IDM_REVERSE));
   EXPECT_TRUE(boxes.empty());
 
+  // Select All is greyed without a document: Ctrl+A does nothing; with one it
+  // selects everything, as the menu item does.
+  EXPECT_TRUE(PlatformPressKeyWith(hwndClient, 0, KC_CTRL, 'a'));
+  PlatformRunUntilIdle();
+  EXPECT_EQ(selection.selectAll, 0);
+
   Open(VaryingLines(5));
   EXPECT_TRUE(PlatformPressKeyWith(hwndClient, 0, KC_CTRL | KC_SHIFT, 'g'));
   PlatformRunUntilIdle();
   EXPECT_TRUE(Enabled(IDM_REVERSE));
+  EXPECT_TRUE(PlatformPressKeyWith(hwndClient, 0, KC_CTRL, 'a'));
+  PlatformRunUntilIdle();
+  EXPECT_NE(selection.selectAll, 0);
 
   EXPECT_FALSE(PlatformQuitSeen());
   EXPECT_TRUE(PlatformPressKeyWith(hwndClient, 0, KC_CTRL, 'q'));
