@@ -326,6 +326,15 @@ TEST_F(SelectionTest, MarkCursorStepsAlongCharacterBoundaries) {
   for (const Case& c : cases)
     EXPECT_EQ(MarkCursorStep(hwndClient, ViewRow{0}, c.x, c.direction), c.step)
         << "x " << c.x << " direction " << c.direction;
+  // In hex display the steps follow the row as drawn: digits in the width of D,
+  // the colon in its own, a blank as an average character.
+  DoCommand(hwndClient, IDM_HEXDISPLAY);
+  LONG d = displayMetrics.widthTable['D'];
+  LONG colon = displayMetrics.widthTable[':'];
+  EXPECT_EQ(MarkCursorStep(hwndClient, ViewRow{0}, 0, 1), d);
+  EXPECT_EQ(MarkCursorStep(hwndClient, ViewRow{0}, 4 * d, 1), colon);
+  EXPECT_EQ(MarkCursorStep(hwndClient, ViewRow{0}, 8 * d + colon, 1),
+            displayMetrics.averageCharWidth);
 }
 
 TEST_F(SelectionTest, MarkModeMovesTheCursorAndSelectsWithShift) {
