@@ -1,7 +1,11 @@
 // The print benchmark: a job of the whole file to a temporary file port, as the
 // viewer runs it (header on, line numbers or the hex form when asked), against
 // the plain read-and-count loop.
+#include <fcntl.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <vector>
 
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +20,27 @@
 #include "print/print_job.h"
 #include "resources/resources.h"
 #include "settings/options.h"
+
+namespace {
+
+// Seconds to write count bytes to a fresh file at path in 64 KiB chunks.
+double WriteFloorSeconds(const char* path, std::uint64_t count) {
+  std::remove(path);
+  std::vector<char> chunk(65536, 'x');
+  double start = BenchSeconds();
+  int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) return -1;
+  for (std::uint64_t done = 0; done < count;) {
+    std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(chunk.size(), count - done));
+    ssize_t w = write(fd, chunk.data(), n);
+    if (w <= 0) break;
+    done += static_cast<std::uint64_t>(w);
+  }
+  close(fd);
+  return BenchSeconds() - start;
+}
+
+}  // namespace
 
 int BenchPrint(int argc, char** argv) {
   if (argc < 1) return 2;
@@ -67,10 +92,15 @@ int BenchPrint(int argc, char** argv) {
     printed = std::ftell(out);
     std::fclose(out);
   }
+  // What writing that many bytes to a file costs by itself, for a sense of how
+  // much of the job is the port's share.
+  double write = WriteFloorSeconds(port.c_str(), static_cast<std::uint64_t>(printed));
   std::printf("print_s %.3f\n", print);
   std::printf("floor_s %.3f\n", floor);
   std::printf("ratio %.2f\n", print / floor);
   std::printf("printed_bytes %lld\n", printed);
+  std::printf("write_floor_s %.3f\n", write);
+  std::printf("write_ratio %.2f\n", print / write);
   std::remove(port.c_str());
   std::remove(profile.c_str());
   PlatformRunUntilIdle(100);

@@ -5,6 +5,10 @@
 #include <array>
 #include <charconv>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "settings/options.h"
 #include "doc/formatting.h"
 
@@ -23,6 +27,25 @@ constexpr std::array<bool, 256> SPECIAL = [] {
   for (BYTE b : {TAB, BYTE{LF}, BYTE{FF}, BYTE{CR}, CTRL_Z}) table[b] = true;
   return table;
 }();
+
+// The number of plain bytes at p, at most room.
+std::size_t PlainRun(const BYTE* p, std::size_t room) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  // Only bytes up to Ctrl-Z can be special: sixteen at a time are tested for that.
+  const __m128i highest = _mm_set1_epi8(static_cast<char>(CTRL_Z));
+  for (; i + 16 <= room; i += 16) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    auto low = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, highest), v)));
+    for (; low; low &= low - 1) {
+      std::size_t at = i + static_cast<std::size_t>(__builtin_ctz(low));
+      if (SPECIAL[p[at]]) return at;
+    }
+  }
+#endif
+  while (i < room && !SPECIAL[p[i]]) ++i;
+  return i;
+}
 
 }  // namespace
 
@@ -128,8 +151,7 @@ void PrintLayout::PutText(const BYTE* bytes, std::size_t count) {
       std::size_t room = static_cast<std::size_t>(end - p);
       if (settings.wrapLines)
         room = std::min<std::size_t>(room, static_cast<std::size_t>(settings.charsPerLine - column));
-      std::size_t run = 1;
-      while (run < room && !SPECIAL[p[run]]) ++run;
+      std::size_t run = PlainRun(p, room);
       output.append(reinterpret_cast<const char*>(p), run);
       column += static_cast<std::int64_t>(run);
       p += run;
@@ -161,9 +183,12 @@ void PrintLayout::PutText(const BYTE* bytes, std::size_t count) {
 
 void PrintLayout::PutHexRow(FileOffset offset, const BYTE* bytes, std::size_t count) {
   BYTE row[16] = {};
-  std::copy_n(bytes, std::min<std::size_t>(count, 16), row);
+  if (count < 16) {
+    std::copy_n(bytes, count, row);
+    bytes = row;
+  }
   char text[HEX_ROW_BUFFER_SIZE];
-  int length = FormatHexRow(offset, row, text, settings.sevenBit);
+  int length = FormatHexRow(offset, bytes, text, settings.sevenBit);
   output.append(text, static_cast<std::size_t>(length));
   output.append("\r\n");
   ++pageLines;

@@ -4,7 +4,11 @@
 // larger blocks; the port receives the same bytes as if every 512 bytes of
 // output had been written on their own.
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "doc/file_date_time.h"
@@ -23,7 +27,7 @@ constexpr std::size_t TEXT_PIECE = 512;
 constexpr std::size_t HEX_PIECE = 16;
 // Output goes to the port in whole blocks of this size until the end of the job.
 constexpr std::size_t OUT_BLOCK = 512;
-constexpr std::size_t SEND_SIZE = 128 * OUT_BLOCK;
+constexpr std::size_t SEND_SIZE = 2048 * OUT_BLOCK;
 constexpr std::size_t READ_SIZE = 256 * 1024;
 
 bool Cancelled() {
@@ -85,24 +89,56 @@ void WriteToPrinter(const char* bytes, std::size_t count) {
 }
 
 // The layout's output on its way to the port, in whole blocks while the job
-// runs. A cancelled job sends nothing more until its end, and then everything
-// it collected before it saw the cancel, so that the paper shows the text
-// without a gap up to where the job stopped.
+// runs, handed to a writer thread so that laying out and writing overlap. A
+// cancelled job sends nothing more until its end, and then everything it laid
+// out before it saw the cancel, so that the paper shows the text without a gap
+// up to where the job stopped.
 class Sender {
  public:
-  explicit Sender(PrintLayout& layout) : layout(layout) {}
+  explicit Sender(PrintLayout& layout) : layout(layout) {
+    layout.output.reserve(2 * SEND_SIZE);
+    sending.reserve(2 * SEND_SIZE);
+    try {
+      writer = std::thread([this] { WriterLoop(); });
+    } catch (...) {
+      // Without a thread to spare, the print thread writes itself.
+    }
+  }
+  ~Sender() {
+    {
+      std::lock_guard<std::mutex> hold(lock);
+      quit = true;
+    }
+    changed.notify_all();
+    if (writer.joinable()) writer.join();
+  }
 
-  // Sends the whole blocks collected once there are many (now: at once).
+  // Hands the whole blocks collected to the writer once there are many (now: at
+  // once, and waits until the port has them).
   void Drain(bool now = false) {
     std::string& out = layout.output;
     if (Cancelled() || (!now && out.size() < SEND_SIZE)) return;
     std::size_t whole = out.size() - out.size() % OUT_BLOCK;
-    if (whole == 0) return;
-    WriteToPrinter(out.data(), whole);
-    out.erase(0, whole);
+    if (whole > 0 && !writer.joinable()) {
+      WriteToPrinter(out.data(), whole);
+      out.erase(0, whole);
+    } else if (whole > 0) {
+      WaitIdle();
+      // The buffers change places, so that neither is copied or grown again.
+      sending.swap(out);
+      out.assign(sending, whole, std::string::npos);
+      sending.resize(whole);
+      {
+        std::lock_guard<std::mutex> hold(lock);
+        pending = true;
+      }
+      changed.notify_all();
+    }
+    if (now) WaitIdle();
   }
 
   void Finish() {
+    WaitIdle();
     std::string& out = layout.output;
     if (!Cancelled()) {
       WriteToPrinter(out.data(), out.size());
@@ -116,7 +152,31 @@ class Sender {
   }
 
  private:
+  void WaitIdle() {
+    std::unique_lock<std::mutex> hold(lock);
+    changed.wait(hold, [this] { return !pending; });
+  }
+
+  void WriterLoop() {
+    std::unique_lock<std::mutex> hold(lock);
+    for (;;) {
+      changed.wait(hold, [this] { return pending || quit; });
+      if (!pending) return;
+      hold.unlock();
+      WriteToPrinter(sending.data(), sending.size());
+      hold.lock();
+      pending = false;
+      changed.notify_all();
+    }
+  }
+
   PrintLayout& layout;
+  std::string sending;  // owned by the writer while pending
+  std::mutex lock;
+  std::condition_variable changed;
+  bool pending = false;
+  bool quit = false;
+  std::thread writer;
 };
 
 // The file read ahead in large blocks; a piece is served from the block.
