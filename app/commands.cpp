@@ -110,7 +110,8 @@ void DoCommand(HWND hwnd, USHORT command) {
       if (DocumentLoaded()) ToggleSelectAll(hwnd);
       break;
     case IDM_EDITPRINT:
-      // Copying and printing the selection come with the selection itself.
+      if (!selection.shown && !selection.selectAll) break;
+      PrintSelection(hwnd, fileBuffer.documentName);
       WinSendMsg(hwnd, UM_CLEARSELECTION, 0, 0);
       break;
     case IDM_MARK:

@@ -1,12 +1,14 @@
 // StartPrintJob and the commands that start a job; the shared state of the job.
 #include "print/print_job.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
 #include "settings/options.h"
 #include "platform/dialog.h"
 #include "doc/file_buffer.h"
+#include "doc/formatting.h"
 #include "platform/directories.h"
 #include "platform/failure_reason.h"
 #include "platform/printer_ports.h"
@@ -14,6 +16,7 @@
 #include "print/print_job_internal.h"
 #include "print/print_layout.h"
 #include "resources/ids.h"
+#include "view/selection_state.h"
 
 std::atomic<TID> printThreadId{0};
 std::atomic<int> printActive{0};
@@ -72,10 +75,47 @@ void ShowStatusWindow(HWND owner) {
   WinSetFocus(HWND_DESKTOP, owner);
 }
 
+// The file offset of a display column of a line. The columns count the display
+// text, whose line-number field is not in the file; a column past the text is
+// its end.
+FileOffset ColumnOffset(Line line, USHORT column) {
+  char text[LINE_TEXT_BUFFER_SIZE];
+  int length = GetLineText(line, text);
+  int field = displayOptions.lineNumbers ? LINE_NUMBER_WIDTH : 0;
+  int at = std::clamp<int>(column, field, std::max(length, field)) - field;
+  return LineOffset(line) + static_cast<std::uint64_t>(at);
+}
+
 }  // namespace
 
 void PrintFile(HWND owner, const char* name) {
   StartPrintJob(owner, name, FileOffset{0}, FileOffset{0}, Line{0});
+}
+
+void PrintSelection(HWND owner, const char* name) {
+  if (selection.selectAll) {
+    PrintFile(owner, name);
+    return;
+  }
+  const SelectionRange& r = selection.range;
+  FileOffset start{0};
+  FileOffset end{0};
+  Line first{0};
+  if (displayOptions.displayMode & DISPLAY_HEX) {
+    // The rows the band covers; the last one only when the band reaches into it.
+    HexRow last = HexRowOf(r.endLine);
+    if (r.endColumn > 0 || r.endLine == r.startLine) ++last;
+    start = OffsetOfRow(HexRowOf(r.startLine));
+    end = std::min(OffsetOfRow(last), fileBuffer.fileSize.load());
+  } else {
+    first = LineOf(r.startLine);
+    start = ColumnOffset(first, r.startColumn);
+    end = ColumnOffset(LineOf(r.endLine), r.endColumn);
+  }
+  if (end < start) end = start;
+  // Nothing selected at the very start of the file: an end of 0 would print it whole.
+  if (end == FileOffset{0}) return;
+  StartPrintJob(owner, name, start, end, first);
 }
 
 void StartPrintJob(HWND owner, const char* name, FileOffset start, FileOffset end,

@@ -28,6 +28,10 @@ extern HWND printStatusWindow;
 
 // File > Print: the whole file.
 void PrintFile(HWND owner, const char* name);
+// Edit > Print: the bytes of the current selection (the whole file under Select
+// All): in text display from the start column of the first line to the end column
+// of the last, in hex display the selected rows.
+void PrintSelection(HWND owner, const char* name);
 // Checks, opens the file and the port, shows the Printing window and starts the
 // thread; every failure is reported to the user here. end 0 means the end of
 // the file; firstLine is the index of the first line printed.

@@ -381,4 +381,46 @@ TEST_F(PrintJobTest, PrintingWindowStandsAtTheLowerRightAndGoes) {
   EXPECT_FALSE(WinIsWindow(0, status));
 }
 
+TEST_F(PrintJobTest, EditPrintPrintsTheSelectedBytes) {
+  Open("first line\r\nsecond line\r\nthird\r\n");
+  auto range = [](std::int64_t startLine, USHORT startColumn, std::int64_t endLine,
+                  USHORT endColumn) {
+    return SelectionRange{ViewRow{startLine}, ViewRow{endLine}, startColumn, endColumn};
+  };
+  struct Case {
+    const char* name;
+    USHORT mode;
+    int numbers;
+    SelectionRange range;
+    std::string printed;
+  } cases[] = {
+      {"across a line end", DISPLAY_TEXT, 0, range(0, 6, 1, 6), "line\r\nsecond\r\n\f"},
+      // The number field is on the screen, not in the file.
+      {"with line numbers", DISPLAY_TEXT, 1, range(0, 16, 1, 16),
+       "1         line\r\n2         second\r\n\f"},
+      {"past the end of the text", DISPLAY_TEXT, 0, range(2, 0, 2, 200), "third\r\n\f"},
+      {"hex rows", DISPLAY_HEX, 0, range(1, 0, 1, 5),
+       "0000:0010 6E64206C696E650D 0A74686972640D0A nd line..third..\r\n\r\n\f"},
+  };
+  for (const Case& c : cases) {
+    std::string port = Temp(c.name);
+    PointPort(port);
+    displayOptions.displayMode = c.mode;
+    displayOptions.lineNumbers = static_cast<std::uint8_t>(c.numbers);
+    selection.shown = 1;
+    selection.range = c.range;
+    WinSendMsg(hwndClient, WM_COMMAND, MPFROMSHORT(IDM_EDITPRINT), MPFROM2SHORT(CMDSRC_MENU, 0));
+    EXPECT_TRUE(WaitForEnd()) << c.name;
+    EXPECT_EQ(Slurp(port), c.printed) << c.name;
+  }
+  displayOptions.displayMode = DISPLAY_TEXT;
+  displayOptions.lineNumbers = 0;
+  std::string port = Temp("all");
+  PointPort(port);
+  selection.selectAll = 0xFFFF;
+  WinSendMsg(hwndClient, WM_COMMAND, MPFROMSHORT(IDM_EDITPRINT), MPFROM2SHORT(CMDSRC_MENU, 0));
+  EXPECT_TRUE(WaitForEnd());
+  EXPECT_EQ(Slurp(port), "first line\r\nsecond line\r\nthird\r\n\r\n\f");
+}
+
 }  // namespace
