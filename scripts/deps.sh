@@ -6,8 +6,11 @@ packages=(cmake g++ make qt6-base-dev libgl-dev libgtest-dev zlib1g-dev xvfb xdo
 packages+=(clang libclang-rt-14-dev)
 # The selection session reads the clipboard as another program does.
 packages+=(xclip)
+# The printing end-to-end test runs a private CUPS daemon with a raw queue; the
+# daemon's recommended extras (browsing, colour management) are not needed.
+lean=(cups-daemon cups-client)
 missing=()
-for p in "${packages[@]}"; do
+for p in "${packages[@]}" "${lean[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
@@ -15,4 +18,9 @@ sudo=""
 [ "$(id -u)" -ne 0 ] && sudo="sudo"
 echo "Installing: ${missing[*]}"
 $sudo apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >/dev/null
+full=() bare=()
+for p in "${missing[@]}"; do
+  if [[ " ${lean[*]} " == *" $p "* ]]; then bare+=("$p"); else full+=("$p"); fi
+done
+[ ${#full[@]} -eq 0 ] || DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${full[@]}" >/dev/null
+[ ${#bare[@]} -eq 0 ] || DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${bare[@]}" >/dev/null
