@@ -410,29 +410,64 @@ void UpdateText(HWND w, ControlState& s) {
   }
 }
 
+// ---- Buttons -------------------------------------------------------------
+
+MRESULT ButtonSetCheck(ControlState& s, MPARAM mp1) {
+  if (s.type == ControlType::PushButton) return 0;
+  bool was = s.button->isChecked();
+  SetChecked(s, SHORT1FROMMP(mp1) != 0);
+  return was ? 1 : 0;
+}
+
+MRESULT ButtonSetDefault(HWND w, ControlState& s, MPARAM mp1) {
+  if (s.type != ControlType::PushButton) return FALSE;
+  static_cast<QPushButton*>(s.button.data())->setDefault(mp1 != 0);
+  w->style = mp1 ? (w->style | BS_DEFAULT) : (w->style & ~BS_DEFAULT);
+  return TRUE;
+}
+
 MRESULT ButtonMessage(HWND w, ControlState& s, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  QAbstractButton* b = s.button;
-  if (!b) return 0;
-  bool checkable = s.type != ControlType::PushButton;
+  if (!s.button) return 0;
   switch (msg) {
     case BM_CLICK:
-      b->click();
+      s.button->click();
       return TRUE;
     case BM_QUERYCHECK:
-      return checkable && b->isChecked() ? 1 : 0;
-    case BM_SETCHECK: {
-      if (!checkable) return 0;
-      bool was = b->isChecked();
-      SetChecked(s, SHORT1FROMMP(mp1) != 0);
-      return was ? 1 : 0;
-    }
+      return s.type != ControlType::PushButton && s.button->isChecked() ? 1 : 0;
+    case BM_SETCHECK:
+      return ButtonSetCheck(s, mp1);
     case BM_SETDEFAULT:
-      if (checkable) return FALSE;
-      static_cast<QPushButton*>(b)->setDefault(mp1 != 0);
-      w->style = mp1 ? (w->style | BS_DEFAULT) : (w->style & ~BS_DEFAULT);
-      return TRUE;
+      return ButtonSetDefault(w, s, mp1);
   }
   return 0;
+}
+
+// ---- Entry fields --------------------------------------------------------
+
+MRESULT EntrySetTextLimit(HWND w, QLineEdit* e, MPARAM mp1) {
+  e->setMaxLength(static_cast<SHORT>(SHORT1FROMMP(mp1)) > 0 ? SHORT1FROMMP(mp1) : 0);
+  w->text = ToCp850(e->text());
+  return TRUE;
+}
+
+MRESULT EntryQueryChanged(ControlState& s) {
+  bool changed = s.changed;
+  s.changed = false;
+  return changed ? TRUE : FALSE;
+}
+
+MRESULT EntrySetSelection(QLineEdit* e, MPARAM mp1) {
+  int first = SHORT1FROMMP(mp1);
+  int last = SHORT2FROMMP(mp1);
+  if (last < first) std::swap(first, last);
+  e->setSelection(first, last - first);
+  return TRUE;
+}
+
+MRESULT EntryQuerySelection(QLineEdit* e) {
+  int start = e->hasSelectedText() ? e->selectionStart() : e->cursorPosition();
+  int end = e->hasSelectedText() ? e->selectionEnd() : start;
+  return MRFROM2SHORT(static_cast<USHORT>(start), static_cast<USHORT>(end));
 }
 
 MRESULT EntryMessage(HWND w, ControlState& s, ULONG msg, MPARAM mp1, MPARAM mp2) {
@@ -440,165 +475,191 @@ MRESULT EntryMessage(HWND w, ControlState& s, ULONG msg, MPARAM mp1, MPARAM mp2)
   if (!e) return 0;
   switch (msg) {
     case EM_SETTEXTLIMIT:
-      e->setMaxLength(static_cast<SHORT>(SHORT1FROMMP(mp1)) > 0 ? SHORT1FROMMP(mp1) : 0);
-      w->text = ToCp850(e->text());
-      return TRUE;
-    case EM_QUERYCHANGED: {
-      bool changed = s.changed;
-      s.changed = false;
-      return changed ? TRUE : FALSE;
-    }
-    case EM_SETSEL: {
-      int first = SHORT1FROMMP(mp1);
-      int last = SHORT2FROMMP(mp1);
-      if (last < first) std::swap(first, last);
-      e->setSelection(first, last - first);
-      return TRUE;
-    }
-    case EM_QUERYSEL: {
-      int start = e->hasSelectedText() ? e->selectionStart() : e->cursorPosition();
-      int end = e->hasSelectedText() ? e->selectionEnd() : start;
-      return MRFROM2SHORT(static_cast<USHORT>(start), static_cast<USHORT>(end));
-    }
+      return EntrySetTextLimit(w, e, mp1);
+    case EM_QUERYCHANGED:
+      return EntryQueryChanged(s);
+    case EM_SETSEL:
+      return EntrySetSelection(e, mp1);
+    case EM_QUERYSEL:
+      return EntryQuerySelection(e);
   }
   return 0;
+}
+
+// ---- List boxes ----------------------------------------------------------
+
+// The item at index; null when there is none.
+QListWidgetItem* ItemAt(QListWidget* l, int index) {
+  return index >= 0 && index < l->count() ? l->item(index) : nullptr;
+}
+
+bool IsSortedInsert(SHORT where) {
+  return where == LIT_SORTASCENDING || where == LIT_SORTDESCENDING;
+}
+
+MRESULT ListInsertItem(QListWidget* l, ControlState& s, MPARAM mp1, MPARAM mp2) {
+  const char* text = static_cast<const char*>(PVOIDFROMMP(mp2));
+  SHORT where = IndexOf(mp1);
+  if (!text) return MRFROMLONG(LIT_ERROR);
+  int count = l->count();
+  int at;
+  if (IsSortedInsert(where)) {
+    int sign = where == LIT_SORTASCENDING ? 1 : -1;
+    QString shown = FromCp850(text);
+    if (s.frozen) {
+      if (!s.pending || s.pending->sign() != sign) {
+        FlushPending(s);
+        s.pending = std::make_unique<PendingInserts>(sign);
+      }
+      at = SortedIndex(l, shown, sign) + static_cast<int>(s.pending->Add(shown, QByteArray(text)));
+      return static_cast<MRESULT>(at);
+    }
+    at = SortedIndex(l, shown, sign);
+  } else if (where == LIT_END || where > count) {
+    at = count;
+  } else if (where < 0) {
+    return MRFROMLONG(LIT_ERROR);
+  } else {
+    at = where;
+  }
+  auto* newItem = new QListWidgetItem;
+  SetItemBytes(newItem, text);
+  QSignalBlocker block(l);
+  l->insertItem(at, newItem);
+  return static_cast<MRESULT>(at);
+}
+
+MRESULT ListDeleteItem(QListWidget* l, MPARAM mp1) {
+  if (!ItemAt(l, IndexOf(mp1))) return MRFROMLONG(LIT_ERROR);
+  QSignalBlocker block(l);
+  delete l->takeItem(IndexOf(mp1));
+  return static_cast<MRESULT>(l->count());
+}
+
+MRESULT ListDeleteAll(QListWidget* l) {
+  QSignalBlocker block(l);
+  l->clear();
+  return TRUE;
+}
+
+MRESULT ListSelectItem(QListWidget* l, MPARAM mp1, MPARAM mp2) {
+  SHORT index = IndexOf(mp1);
+  bool select = mp2 != 0;
+  if (index == LIT_NONE && !select) {
+    l->clearSelection();
+    return TRUE;
+  }
+  QListWidgetItem* it = ItemAt(l, index);
+  if (!it) return FALSE;
+  if (select && l->selectionMode() == QAbstractItemView::SingleSelection)
+    l->setCurrentRow(index, QItemSelectionModel::ClearAndSelect);
+  else
+    it->setSelected(select);
+  return TRUE;
+}
+
+MRESULT ListQuerySelection(QListWidget* l, MPARAM mp1) {
+  // A single-selection list has one answer, whatever the start.
+  bool single = l->selectionMode() == QAbstractItemView::SingleSelection;
+  SHORT after = IndexOf(mp1);
+  int start = single || after == LIT_FIRST ? 0 : after + 1;
+  for (int i = std::max(start, 0); i < l->count(); ++i)
+    if (l->item(i)->isSelected()) return static_cast<MRESULT>(i);
+  return MRFROMLONG(LIT_NONE);
+}
+
+MRESULT ListSetItemText(QListWidget* l, MPARAM mp1, MPARAM mp2) {
+  QListWidgetItem* it = ItemAt(l, IndexOf(mp1));
+  const char* text = static_cast<const char*>(PVOIDFROMMP(mp2));
+  if (!it || !text) return FALSE;
+  SetItemBytes(it, text);
+  return TRUE;
+}
+
+MRESULT ListQueryItemTextLength(QListWidget* l, MPARAM mp1) {
+  QListWidgetItem* it = ItemAt(l, IndexOf(mp1));
+  return it ? static_cast<MRESULT>(ItemBytes(it).size()) : MRFROMLONG(LIT_ERROR);
+}
+
+MRESULT ListQueryItemText(QListWidget* l, MPARAM mp1, MPARAM mp2) {
+  char* buffer = static_cast<char*>(PVOIDFROMMP(mp2));
+  int size = SHORT2FROMMP(mp1);
+  if (!buffer || size <= 0) return 0;
+  buffer[0] = '\0';
+  QListWidgetItem* it = ItemAt(l, IndexOf(mp1));
+  if (!it) return 0;
+  std::string bytes = ItemBytes(it);
+  std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(size) - 1, bytes.size());
+  std::memcpy(buffer, bytes.data(), n);
+  buffer[n] = '\0';
+  return static_cast<MRESULT>(n);
+}
+
+MRESULT ListSearchString(QListWidget* l, MPARAM mp1, MPARAM mp2) {
+  const char* text = static_cast<const char*>(PVOIDFROMMP(mp2));
+  if (!text) return MRFROMLONG(LIT_ERROR);
+  int count = l->count();
+  if (count == 0) return MRFROMLONG(LIT_NONE);
+  USHORT flags = SHORT1FROMMP(mp1);
+  SHORT start = static_cast<SHORT>(SHORT2FROMMP(mp1));
+  QString pattern = FromCp850(text);
+  Qt::CaseSensitivity cs = flags & LSS_CASESENSITIVE ? Qt::CaseSensitive : Qt::CaseInsensitive;
+  // The search begins after the start item and wraps round to it.
+  int first = start == LIT_FIRST || start < 0 || start >= count ? 0 : start + 1;
+  for (int k = 0; k < count; ++k) {
+    int i = (first + k) % count;
+    QString t = l->item(i)->text();
+    bool match = (flags & LSS_SUBSTRING) ? t.contains(pattern, cs)
+                 : (flags & LSS_PREFIX)  ? t.startsWith(pattern, cs)
+                                         : QString::compare(t, pattern, cs) == 0;
+    if (match) return static_cast<MRESULT>(i);
+  }
+  return MRFROMLONG(LIT_NONE);
+}
+
+MRESULT ListSetTopIndex(QListWidget* l, MPARAM mp1) {
+  QListWidgetItem* it = ItemAt(l, IndexOf(mp1));
+  if (!it) return FALSE;
+  l->scrollToItem(it, QAbstractItemView::PositionAtTop);
+  return TRUE;
+}
+
+MRESULT ListQueryTopIndex(QListWidget* l) {
+  return l->count() ? static_cast<MRESULT>(l->verticalScrollBar()->value()) : MRFROMLONG(LIT_NONE);
 }
 
 MRESULT ListMessage(HWND w, ControlState& s, ULONG msg, MPARAM mp1, MPARAM mp2) {
   QListWidget* l = s.list;
   if (!l) return 0;
-  bool sortedInsert = msg == LM_INSERTITEM &&
-                      (IndexOf(mp1) == LIT_SORTASCENDING || IndexOf(mp1) == LIT_SORTDESCENDING);
+  // Sorted inserts into a frozen list wait in s.pending; every other message
+  // sees the list with them joined, and the count includes them.
   if (msg == LM_DELETEALL) s.pending.reset();
   if (msg == LM_QUERYITEMCOUNT)
     return static_cast<MRESULT>(l->count() + (s.pending ? s.pending->size() : 0));
-  if (!(sortedInsert && s.frozen)) FlushPending(s);
-  int count = l->count();
-  auto item = [&](int index) -> QListWidgetItem* {
-    return index >= 0 && index < count ? l->item(index) : nullptr;
-  };
+  if (!(msg == LM_INSERTITEM && IsSortedInsert(IndexOf(mp1)) && s.frozen)) FlushPending(s);
   switch (msg) {
-    case LM_QUERYITEMCOUNT:
-      return static_cast<MRESULT>(count);
-    case LM_INSERTITEM: {
-      const char* text = static_cast<const char*>(PVOIDFROMMP(mp2));
-      SHORT where = IndexOf(mp1);
-      if (!text) return MRFROMLONG(LIT_ERROR);
-      int at;
-      if (where == LIT_SORTASCENDING || where == LIT_SORTDESCENDING) {
-        int sign = where == LIT_SORTASCENDING ? 1 : -1;
-        QString shown = FromCp850(text);
-        if (s.frozen) {
-          if (!s.pending || s.pending->sign() != sign) {
-            FlushPending(s);
-            s.pending = std::make_unique<PendingInserts>(sign);
-          }
-          at = SortedIndex(l, shown, sign) +
-               static_cast<int>(s.pending->Add(shown, QByteArray(text)));
-          return static_cast<MRESULT>(at);
-        }
-        at = SortedIndex(l, shown, sign);
-      } else if (where == LIT_END || where > count) {
-        at = count;
-      } else if (where < 0) {
-        return MRFROMLONG(LIT_ERROR);
-      } else {
-        at = where;
-      }
-      auto* newItem = new QListWidgetItem;
-      SetItemBytes(newItem, text);
-      QSignalBlocker block(l);
-      l->insertItem(at, newItem);
-      return static_cast<MRESULT>(at);
-    }
-    case LM_DELETEITEM: {
-      QListWidgetItem* it = item(IndexOf(mp1));
-      if (!it) return MRFROMLONG(LIT_ERROR);
-      QSignalBlocker block(l);
-      delete l->takeItem(IndexOf(mp1));
-      return static_cast<MRESULT>(l->count());
-    }
-    case LM_DELETEALL: {
-      QSignalBlocker block(l);
-      l->clear();
-      return TRUE;
-    }
-    case LM_SELECTITEM: {
-      SHORT index = IndexOf(mp1);
-      bool select = mp2 != 0;
-      if (index == LIT_NONE && !select) {
-        l->clearSelection();
-        return TRUE;
-      }
-      QListWidgetItem* it = item(index);
-      if (!it) return FALSE;
-      if (select && l->selectionMode() == QAbstractItemView::SingleSelection)
-        l->setCurrentRow(index, QItemSelectionModel::ClearAndSelect);
-      else
-        it->setSelected(select);
-      return TRUE;
-    }
-    case LM_QUERYSELECTION: {
-      // A single-selection list has one answer, whatever the start.
-      bool single = l->selectionMode() == QAbstractItemView::SingleSelection;
-      SHORT after = IndexOf(mp1);
-      int start = single || after == LIT_FIRST ? 0 : after + 1;
-      for (int i = std::max(start, 0); i < count; ++i)
-        if (l->item(i)->isSelected()) return static_cast<MRESULT>(i);
-      return MRFROMLONG(LIT_NONE);
-    }
-    case LM_SETITEMTEXT: {
-      QListWidgetItem* it = item(IndexOf(mp1));
-      const char* text = static_cast<const char*>(PVOIDFROMMP(mp2));
-      if (!it || !text) return FALSE;
-      SetItemBytes(it, text);
-      return TRUE;
-    }
-    case LM_QUERYITEMTEXTLENGTH: {
-      QListWidgetItem* it = item(IndexOf(mp1));
-      return it ? static_cast<MRESULT>(ItemBytes(it).size()) : MRFROMLONG(LIT_ERROR);
-    }
-    case LM_QUERYITEMTEXT: {
-      char* buffer = static_cast<char*>(PVOIDFROMMP(mp2));
-      int size = SHORT2FROMMP(mp1);
-      if (!buffer || size <= 0) return 0;
-      buffer[0] = '\0';
-      QListWidgetItem* it = item(IndexOf(mp1));
-      if (!it) return 0;
-      std::string bytes = ItemBytes(it);
-      std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(size) - 1, bytes.size());
-      std::memcpy(buffer, bytes.data(), n);
-      buffer[n] = '\0';
-      return static_cast<MRESULT>(n);
-    }
-    case LM_SEARCHSTRING: {
-      const char* text = static_cast<const char*>(PVOIDFROMMP(mp2));
-      if (!text) return MRFROMLONG(LIT_ERROR);
-      if (count == 0) return MRFROMLONG(LIT_NONE);
-      USHORT flags = SHORT1FROMMP(mp1);
-      SHORT start = static_cast<SHORT>(SHORT2FROMMP(mp1));
-      QString pattern = FromCp850(text);
-      Qt::CaseSensitivity cs = flags & LSS_CASESENSITIVE ? Qt::CaseSensitive : Qt::CaseInsensitive;
-      // The search begins after the start item and wraps round to it.
-      int first = start == LIT_FIRST || start < 0 || start >= count ? 0 : start + 1;
-      for (int k = 0; k < count; ++k) {
-        int i = (first + k) % count;
-        QString t = l->item(i)->text();
-        bool match = (flags & LSS_SUBSTRING) ? t.contains(pattern, cs)
-                     : (flags & LSS_PREFIX)  ? t.startsWith(pattern, cs)
-                                             : QString::compare(t, pattern, cs) == 0;
-        if (match) return static_cast<MRESULT>(i);
-      }
-      return MRFROMLONG(LIT_NONE);
-    }
-    case LM_SETTOPINDEX: {
-      QListWidgetItem* it = item(IndexOf(mp1));
-      if (!it) return FALSE;
-      l->scrollToItem(it, QAbstractItemView::PositionAtTop);
-      return TRUE;
-    }
+    case LM_INSERTITEM:
+      return ListInsertItem(l, s, mp1, mp2);
+    case LM_DELETEITEM:
+      return ListDeleteItem(l, mp1);
+    case LM_DELETEALL:
+      return ListDeleteAll(l);
+    case LM_SELECTITEM:
+      return ListSelectItem(l, mp1, mp2);
+    case LM_QUERYSELECTION:
+      return ListQuerySelection(l, mp1);
+    case LM_SETITEMTEXT:
+      return ListSetItemText(l, mp1, mp2);
+    case LM_QUERYITEMTEXTLENGTH:
+      return ListQueryItemTextLength(l, mp1);
+    case LM_QUERYITEMTEXT:
+      return ListQueryItemText(l, mp1, mp2);
+    case LM_SEARCHSTRING:
+      return ListSearchString(l, mp1, mp2);
+    case LM_SETTOPINDEX:
+      return ListSetTopIndex(l, mp1);
     case LM_QUERYTOPINDEX:
-      return count ? static_cast<MRESULT>(l->verticalScrollBar()->value()) : MRFROMLONG(LIT_NONE);
+      return ListQueryTopIndex(l);
   }
   return 0;
 }
