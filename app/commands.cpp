@@ -13,6 +13,7 @@
 #include "doc/file_buffer.h"
 #include "doc/file_info_dialog.h"
 #include "doc/messages.h"
+#include "doc/search.h"
 #include "doc/search_hit.h"
 #include "platform/dialog.h"
 #include "platform/graphics.h"
@@ -76,6 +77,17 @@ void ToggleMark(HWND hwnd) {
   } else {
     WinDestroyCursor(hwnd);
   }
+}
+
+// Next and Reverse, from the last hit.
+void SearchAgain(HWND hwnd, USHORT command) {
+  WinSetPointer(HWND_DESKTOP, WinQuerySysPointer(HWND_DESKTOP, SPTR_WAIT, FALSE));
+  int result = SearchStep(command, START_FROM_HIT, hwnd);
+  WinSetPointer(HWND_DESKTOP, textPointer);
+  if (result == SEARCH_CANCELLED) return;
+  // Found, the hit shows; not found, its highlight goes.
+  WinInvalidateRect(hwnd, nullptr, FALSE);
+  if (result == SEARCH_NOT_FOUND) ShowSearchMessage(hwnd, IDS_NOMORE, "");
 }
 
 void Clear(HWND hwnd) {
@@ -158,10 +170,14 @@ void DoCommand(HWND hwnd, USHORT command) {
     case IDM_RESTOREDEFAULTS:
       RestoreDefaults(hab);
       break;
+    case IDM_FIND:
+      WinDlgBox(HWND_DESKTOP, hwnd, FINDDLG, NULLHANDLE, IDD_FIND, nullptr);
+      // So that F8 and F9 reach the window at once, with or without a window manager.
+      WinSetFocus(HWND_DESKTOP, hwnd);
+      break;
     case IDM_NEXT:
     case IDM_REVERSE:
-      // The search continues only from a hit; the search itself comes later.
-      if (!searchHit.active) break;
+      if (searchHit.active) SearchAgain(hwnd, command);
       break;
   }
 }

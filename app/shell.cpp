@@ -14,6 +14,7 @@
 #include "doc/document_loader.h"
 #include "doc/file_buffer.h"
 #include "platform/failure_reason.h"
+#include "doc/search.h"
 #include "platform/graphics.h"
 #include "platform/instances.h"
 #include "platform/profile.h"
@@ -86,6 +87,17 @@ void PlaceAsInstance() {
   WinSetWindowPos(hwndFrame, nullptr, swp.x + step, swp.y - step, 0, 0, SWP_MOVE);
 }
 
+// The search starts from the main view and brings its hits into it.
+void QuerySearchView(LineNumber* topLine, LineCount* visibleLines, LineCount* lineCount) {
+  *topLine = mainView.topLine;
+  *visibleLines = VisibleLines(&mainView);
+  *lineCount = mainView.lineCount;
+}
+
+void ShowSearchLine(LineNumber line) {
+  SetTopLine(line, PLACE_CENTER);
+}
+
 // Cut to the field and zero-padded.
 void CopyToField(char* field, std::size_t size, const char* text) {
   std::memset(field, 0, size);
@@ -148,6 +160,7 @@ int InitApplication() {
   SetDocumentWindows(hwndFrame, hwndClient);
   WinAcceptDrops(hwndClient, TRUE);
   documentHooks = DocumentHooks{OnDocumentOpened, OnDocumentClosed};
+  searchHooks = SearchHooks{QuerySearchView, ShowSearchLine};
   FontStartUp(hwndFrame);
   fontChangedHook = OnFontChanged;
   // Line widths follow the tab interval as they follow the font.

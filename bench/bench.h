@@ -44,7 +44,11 @@ inline void BenchReport(const char* name, double value) {
   std::printf("%s %.6f\n", name, value);
 }
 
+// Builds the file buffer of path through the reader thread's own pipeline.
+bool BenchBuildBuffer(const char* path);
+
 // Each benchmark takes the arguments after its name and returns the exit code.
+int BenchSearch(int argc, char** argv);
 int BenchLines(int argc, char** argv);
 int BenchRead(int argc, char** argv);
 int BenchPaint(int argc, char** argv);

@@ -8,10 +8,7 @@
 #include "doc/file_buffer.h"
 #include "doc/formatting.h"
 
-namespace {
-
-// Through the reader thread's own pipeline.
-bool BuildBuffer(const char* path) {
+bool BenchBuildBuffer(const char* path) {
   HFILE file = 0;
   ULONG action = 0;
   if (!DosOpen(path, &file, &action, 0, 0, OPEN_ACTION_OPEN_IF_EXISTS | OPEN_ACTION_FAIL_IF_NEW,
@@ -24,8 +21,6 @@ bool BuildBuffer(const char* path) {
   fileBuffer.fileHandle = file;
   return ReadAllBlocks(file) > 0;
 }
-
-}  // namespace
 
 int BenchLines(int argc, char** argv) {
   if (argc < 1) {
@@ -41,7 +36,7 @@ int BenchLines(int argc, char** argv) {
   }
 
   double start = BenchSeconds();
-  if (!BuildBuffer(path)) {
+  if (!BenchBuildBuffer(path)) {
     std::fprintf(stderr, "lines: cannot build the buffer of %s\n", path);
     return 1;
   }

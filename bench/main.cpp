@@ -13,6 +13,7 @@ struct Benchmark {
 };
 
 const Benchmark benchmarks[] = {
+    {"search", BenchSearch, "search FILE PATTERN [ignore] [hex]"},
     {"lines", BenchLines, "lines FILE"},
     {"read", BenchRead, "read FILE"},
     {"paint", BenchPaint, "paint FILE"},

@@ -10,6 +10,7 @@
 #include "resources/dialog_templates_open.h"
 #include "resources/dialog_templates_options.h"
 #include "resources/dialog_templates_print.h"
+#include "resources/dialog_templates_search.h"
 #include "resources/ids.h"
 
 namespace {
@@ -31,6 +32,8 @@ const DialogTemplate PROGRAM_DIALOGS[] = {
     SAVE_OPTIONS_DIALOG_TEMPLATE,
     FILE_INFO_DIALOG_TEMPLATE,
     OPEN_DIALOG_TEMPLATE,
+    FIND_DIALOG_TEMPLATE,
+    SEARCHING_DIALOG_TEMPLATE,
 };
 
 const std::size_t PROGRAM_DIALOG_COUNT = std::size(PROGRAM_DIALOGS);

@@ -160,7 +160,7 @@ TEST_F(CommandsTest, AcceleratorsFireBeforeAnyPullDownAndDoNoHarmWithoutADocumen
   struct Key {
     USHORT vk;
     USHORT flags;
-  } keys[] = {{VK_F7, 0}, {VK_F8, 0}, {VK_F9, 0}, {VK_INSERT, KC_CTRL}};
+  } keys[] = {{VK_F8, 0}, {VK_F9, 0}, {VK_INSERT, KC_CTRL}};  // F7 opens the Search dialog
   for (const Key& k : keys) {
     EXPECT_TRUE(PlatformPressKeyWith(hwndClient, k.vk, k.flags));
     PlatformRunUntilIdle();

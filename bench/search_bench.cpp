@@ -1,0 +1,102 @@
+// "search FILE PATTERN [ignore] [hex]": a Find from the top of the file as the
+// viewer runs it, once the file is read, against the floor of reading and
+// counting lines; and the peak resident memory of the run.
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstdio>
+#include <cstring>
+
+#include "settings/options.h"
+#include "bench/bench.h"
+#include "doc/file_buffer.h"
+#include "doc/search.h"
+#include "doc/search_hit.h"
+#include "platform/resources.h"
+#include "platform/testing.h"
+#include "resources/resources.h"
+
+namespace {
+
+LineCount viewLines = 0;
+
+void QueryView(LineNumber* topLine, LineCount* visibleLines, LineCount* lineCount) {
+  *topLine = 0;
+  *visibleLines = 40;
+  *lineCount = viewLines;
+}
+
+void ShowLine(LineNumber) {}
+
+}  // namespace
+
+int BenchSearch(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "search: a file name and a pattern are needed\n");
+    return 2;
+  }
+  const char* path = argv[0];
+  const char* pattern = argv[1];
+  bool ignore = false, hex = false;
+  for (int i = 2; i < argc; ++i) {
+    if (std::strcmp(argv[i], "ignore") == 0) {
+      ignore = true;
+    } else if (std::strcmp(argv[i], "hex") == 0) {
+      hex = true;
+    } else {
+      std::fprintf(stderr, "search: unknown option %s\n", argv[i]);
+      return 2;
+    }
+  }
+  // Offscreen, with a window to own the progress of a long search.
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  HAB hab = WinInitialize(0);
+  if (!hab) return 1;
+  WinCreateMsgQueue(hab, 0);
+  DosRegisterResources(&ProgramResources());
+  ULONG flags = FCF_TITLEBAR | FCF_VERTSCROLL | FCF_HORZSCROLL;
+  HWND client = nullptr;
+  HWND frame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, nullptr, "bench", 0, NULLHANDLE,
+                                  0, &client);
+  PlatformSetMessageBoxResponder([](const MessageBoxRequest& r) {
+    std::fprintf(stderr, "message: %s\n", r.text.c_str());
+    return MBID_OK;
+  });
+
+  std::uint64_t lineFeeds = 0;
+  double floor = BenchFloorSeconds(path, &lineFeeds);
+  if (floor < 0 || !BenchBuildBuffer(path)) {
+    std::fprintf(stderr, "search: cannot read %s\n", path);
+    return 1;
+  }
+  std::strncpy(fileBuffer.documentName, path, DOCUMENT_NAME_SIZE - 1);
+  displayOptions.displayMode = hex ? DISPLAY_HEX : DISPLAY_TEXT;
+  displayOptions.lineNumbers = 0;
+  viewLines = hex ? static_cast<LineCount>(fileBuffer.fileSize.load() / 16 + 2)
+                  : fileBuffer.totalLines.load();
+  searchHooks = SearchHooks{QueryView, ShowLine};
+
+  double start = BenchSeconds();
+  int result = StartSearch(pattern, 1, ignore ? 0 : 1, client);
+  double searchSeconds = BenchSeconds() - start;
+
+  std::uint64_t again = 0;
+  double floorAgain = BenchFloorSeconds(path, &again);
+  if (floorAgain > 0) floor = std::min(floor, floorAgain);
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+
+  BenchReport("search_s", searchSeconds);
+  BenchReport("floor_s", floor);
+  BenchReport("ratio", searchSeconds / floor);
+  BenchReport("peak_rss_mib", static_cast<double>(usage.ru_maxrss) / 1024.0);
+  if (result == SEARCH_FOUND)
+    std::fprintf(stderr, "found at line %lld column %d\n",
+                 static_cast<long long>(searchHit.startLine), searchHit.startColumn);
+  else
+    std::fprintf(stderr, "not found\n");
+  FreeFileBuffer();
+  WinDestroyWindow(frame);
+  return 0;
+}

@@ -1,0 +1,84 @@
+// The search through the document's bytes: a copy of the published block table,
+// the file read through a handle of its own in large chunks, a vectorised scan
+// for the places where the pattern's first characters occur, and the exact
+// match (MatchAt's rules over the display texts) only at those places. It never
+// touches the file buffer's segments, so a file far larger than the segment
+// budget is searched in bounded memory, and it may run on any thread.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <vector>
+
+#include "settings/positions.h"
+#include "platform/files.h"
+#include "platform/types.h"
+
+inline constexpr int SEARCH_PATTERN_MAX = 31;
+
+// What is searched for, and in which of the view's texts.
+struct SearchQuery {
+  char pattern[SEARCH_PATTERN_MAX + 1];  // upper-cased when case is ignored
+  int length;
+  bool matchCase;
+  bool hex;          // the character column of the dump rows, not the line texts
+  bool sevenBit;     // bytes masked to 7 bits before they are shown
+  bool lineNumbers;  // text view only: the line-number field leads every line
+};
+
+// Which positions of the start line are candidates.
+inline constexpr int START_ALL = 0;
+inline constexpr int START_AFTER = 1;   // only those after column
+inline constexpr int START_BEFORE = 2;  // only those before column
+
+struct SearchRange {
+  LineNumber line;   // the start line (row in the hex view)
+  int startKind;     // START_*
+  int column;        // for START_AFTER and START_BEFORE
+  bool forward;      // lines visited upward from the start line, else downward
+  LineCount lineLimit;  // lines at or beyond it are not visited (the view's count)
+};
+
+struct SearchFound {
+  bool found;
+  LineNumber startLine;
+  LineNumber endLine;
+  int startColumn;
+  int lastLineCount;
+};
+
+// Shared with the thread that runs the search.
+struct SearchControl {
+  std::atomic<bool> cancel{false};
+  std::atomic<int> permille{0};  // how far through the lines to visit
+};
+
+// The document as a search sees it: the blocks published when it was taken.
+struct SearchBlock {
+  FileOffset fileOffset;
+  ULONG byteCount;
+  LineNumber firstLine;
+  ULONG lineCount;
+};
+
+struct SearchDocument {
+  std::vector<SearchBlock> blocks;
+  FileOffset endOffset = 0;  // just past the last byte with a line or row
+  LineCount lines = 0;
+  std::size_t longestLine = 0;  // no line of these blocks is longer, terminators included
+};
+
+// The published part of the file buffer, now; empty when no document is open.
+// Main thread.
+SearchDocument SnapshotDocument();
+
+// Searches doc through file (a handle of its own) as MatchAt and SearchStep do
+// line by line: the same hit, or none. A cancel request ends it early with no
+// hit. Any thread.
+SearchFound RunSearch(HFILE file, const SearchDocument& doc, const SearchQuery& query,
+                      const SearchRange& range, SearchControl* control);
+
+// MatchAt through the same texts: whether the pattern matches at column of line
+// (row), and where the match ends. For tests and single lines.
+bool MatchTextAt(HFILE file, const SearchDocument& doc, const SearchQuery& query, LineNumber line,
+                 int column, LineNumber* endLine, int* lastLineCount);

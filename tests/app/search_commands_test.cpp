@@ -1,0 +1,263 @@
+// Find, Next and Reverse on the real main window: the Search dialog driven as
+// the user drives it, the hit and the view, the messages, the menu items, and a
+// long search cancelled from its progress window.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "app/view_state.h"
+#include "doc/search.h"
+#include "doc/search_hit.h"
+#include "platform/dialog.h"
+#include "platform/dialog_testing.h"
+#include "resources/dialog_templates_search.h"
+#include "resources/ids.h"
+#include "tests/app/main_window_fixture.h"
+
+namespace {
+
+// What the test does while the dialog runs; the dialog itself is FINDDLG.
+std::function<void(HWND)> script;
+
+MRESULT ScriptedFindDlg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (msg == WM_TIMER && SHORT1FROMMP(mp1) == 77) {
+    WinStopTimer(0, hwnd, 77);
+    script(hwnd);
+    return 0;
+  }
+  MRESULT result = FINDDLG(hwnd, msg, mp1, mp2);
+  if (msg == WM_INITDLG) WinStartTimer(0, hwnd, 77, 10);
+  return result;
+}
+
+std::string EntryText(HWND dlg) {
+  char text[64];
+  WinQueryDlgItemText(dlg, IDE_SEARCHTEXT, sizeof text, text);
+  return text;
+}
+
+bool Checked(HWND dlg, USHORT id) {
+  return WinSendDlgItemMsg(dlg, id, BM_QUERYCHECK, 0, 0) != 0;
+}
+
+void Press(HWND dlg, USHORT button) {
+  WinSendMsg(dlg, WM_COMMAND, MPFROMSHORT(button), MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
+}
+
+class SearchCommandsTest : public MainWindowTest {
+ protected:
+  void TearDown() override {
+    searchState = SearchState{};
+    searchProgressDelayMs = 500;
+    MainWindowTest::TearDown();
+  }
+
+  // Runs the Search dialog with the script; returns how it was dismissed.
+  ULONG RunDialog(std::function<void(HWND)> s) {
+    script = std::move(s);
+    ULONG result =
+        WinDlgBox(HWND_DESKTOP, hwndClient, ScriptedFindDlg, NULLHANDLE, IDD_FIND, nullptr);
+    PlatformRunUntilIdle();
+    return result;
+  }
+
+  // Types the text in a fresh dialog, chooses forward and match, and presses OK
+  // (then Cancel, should the dialog stay).
+  void Find(const std::string& text, bool forward = true) {
+    RunDialog([&](HWND dlg) {
+      WinSetDlgItemText(dlg, IDE_SEARCHTEXT, "");
+      WinSetFocus(HWND_DESKTOP, WinWindowFromID(dlg, IDE_SEARCHTEXT));
+      PlatformTypeText(dlg, text.c_str());
+      WinSendDlgItemMsg(dlg, forward ? IDB_FORWARD : IDB_BACKWARD, BM_CLICK, 0, 0);
+      WinSendDlgItemMsg(dlg, IDB_MATCHCASE, BM_CLICK, 0, 0);
+      PlatformRunUntilIdle();
+      Press(dlg, DID_OK);
+      PlatformRunUntilIdle();
+      if (WinIsWindowVisible(dlg)) Press(dlg, DID_CANCEL);
+    });
+  }
+
+  void Command(USHORT id) {
+    WinSendMsg(hwndClient, WM_COMMAND, MPFROMSHORT(id), MPFROM2SHORT(CMDSRC_MENU, FALSE));
+    PlatformRunUntilIdle();
+  }
+
+  std::string Hit() {
+    if (!searchHit.active) return "none";
+    return std::to_string(searchHit.startLine) + ":" + std::to_string(searchHit.startColumn);
+  }
+
+  USHORT Attribute(USHORT item, USHORT mask) {
+    return static_cast<USHORT>(
+        WinSendMsg(hwndMenu, MM_QUERYITEMATTR, MPFROM2SHORT(item, TRUE), MPFROMSHORT(mask)));
+  }
+};
+
+TEST_F(SearchCommandsTest, TheDialogShowsTheLastChoicesAndTakesThirtyOneCharacters) {
+  Open("abc\n");
+  searchState.dialogForward = 0;
+  searchState.dialogMatchCase = 0;
+  std::strcpy(searchState.dialogText, "abc");
+  std::string shown, typed;
+  bool backward = false, ignore = false;
+  ULONG result = RunDialog([&](HWND dlg) {
+    shown = EntryText(dlg);
+    backward = Checked(dlg, IDB_BACKWARD) && !Checked(dlg, IDB_FORWARD);
+    ignore = Checked(dlg, IDB_IGNORECASE) && !Checked(dlg, IDB_MATCHCASE);
+    WinSetDlgItemText(dlg, IDE_SEARCHTEXT, "");
+    WinSetFocus(HWND_DESKTOP, WinWindowFromID(dlg, IDE_SEARCHTEXT));
+    PlatformTypeText(dlg, std::string(40, 'q').c_str());
+    typed = EntryText(dlg);
+    Press(dlg, DID_CANCEL);
+  });
+  EXPECT_EQ(result, DID_CANCEL);
+  EXPECT_EQ(shown, "abc");
+  EXPECT_TRUE(backward);
+  EXPECT_TRUE(ignore);
+  EXPECT_EQ(typed, std::string(31, 'q'));
+  EXPECT_STREQ(searchState.dialogText, "abc");  // Cancel keeps what was there
+}
+
+TEST_F(SearchCommandsTest, FindScrollsToTheHitAndEnablesNextAndReverse) {
+  std::string bytes;
+  for (int i = 0; i < 500; ++i) bytes += "line\n";
+  Open(bytes + "the needle\n");
+  WinSendMsg(hwndMenu, MM_SETITEMATTR, MPFROM2SHORT(IDM_NEXT, TRUE),
+             MPFROM2SHORT(MIA_DISABLED, MIA_DISABLED));
+  Find("needle");
+  EXPECT_EQ(Hit(), "500:4");
+  EXPECT_EQ(searchHit.lastLineCount, 6);
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_LE(mainView.topLine, 500);
+  EXPECT_GT(mainView.topLine + VisibleLines(&mainView), 500);
+  EXPECT_EQ(Attribute(IDM_NEXT, MIA_DISABLED), 0);
+}
+
+TEST_F(SearchCommandsTest, NotFoundSaysSoAndKeepsTheDialogOpen) {
+  Open("abc\nabc\n");
+  Find("abc");
+  ASSERT_EQ(Hit(), "0:0");
+  bool stillOpen = false;
+  RunDialog([&](HWND dlg) {
+    WinSetDlgItemText(dlg, IDE_SEARCHTEXT, "zebra");
+    Press(dlg, DID_OK);
+    PlatformRunUntilIdle();
+    stillOpen = WinIsWindowVisible(dlg);
+    Press(dlg, DID_CANCEL);
+  });
+  EXPECT_TRUE(stillOpen);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "Cannot find zebra");
+  EXPECT_EQ(boxes[0].caption, "Scanlet");
+  EXPECT_EQ(boxes[0].style, MB_OK | MB_ICONASTERISK);
+  EXPECT_EQ(Hit(), "none");  // the earlier highlight is gone
+}
+
+TEST_F(SearchCommandsTest, NextAndReverseWalkTheHits) {
+  Open("x abc abc\nabc\nx\n");
+  Find("abc");
+  EXPECT_EQ(Hit(), "0:2");
+  Command(IDM_NEXT);
+  EXPECT_EQ(Hit(), "0:6");
+  Command(IDM_NEXT);
+  EXPECT_EQ(Hit(), "1:0");
+  Command(IDM_REVERSE);  // backward from just before the hit
+  EXPECT_EQ(Hit(), "0:6");
+  Command(IDM_NEXT);  // and on backward
+  EXPECT_EQ(Hit(), "0:2");
+  Command(IDM_REVERSE);  // forward again
+  EXPECT_EQ(Hit(), "0:6");
+  EXPECT_TRUE(boxes.empty());
+  Command(IDM_NEXT);
+  Command(IDM_NEXT);  // the last hit: nothing after it
+  EXPECT_EQ(Hit(), "none");
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "No more to find");
+  EXPECT_EQ(boxes[0].owner, hwndClient);
+  Command(IDM_NEXT);  // does nothing now
+  Command(IDM_REVERSE);
+  EXPECT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(Hit(), "none");
+}
+
+TEST_F(SearchCommandsTest, NothingBeforeColumnZeroOfLineZero) {
+  Open("abc\nabc\n");
+  Find("abc");
+  ASSERT_EQ(Hit(), "0:0");
+  Command(IDM_REVERSE);
+  EXPECT_EQ(Hit(), "none");
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "No more to find");
+}
+
+// A window of the test's own whose timer runs a step of the test, while a modal
+// window runs its own loop, until the step says it is done.
+std::function<bool()> tick;
+
+MRESULT TickProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (msg == WM_TIMER && tick && tick()) {
+    WinStopTimer(0, hwnd, 1);
+    return 0;
+  }
+  return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+HWND StartTicking(HAB hab, std::function<bool()> step) {
+  tick = std::move(step);
+  WinRegisterClass(hab, "SearchTicker", TickProc, 0, 0);
+  HWND ticker = WinCreateWindow(HWND_DESKTOP, "SearchTicker", "", 0, 0, 0, 0, 0, nullptr, HWND_TOP,
+                                0, nullptr, nullptr);
+  WinStartTimer(0, ticker, 1, 5);
+  return ticker;
+}
+
+TEST_F(SearchCommandsTest, F7TheWordAndEnterFindIt) {
+  Open("one\ntwo\nthree two\n");
+  WinSetFocus(HWND_DESKTOP, hwndClient);
+  HWND ticker = StartTicking(hab, [&] {
+    HWND dlg = WinQueryActiveWindow(HWND_DESKTOP);
+    if (dlg == hwndFrame || !dlg) return false;
+    PlatformTypeText(dlg, "two");
+    PlatformPressKey(dlg, VK_NEWLINE);
+    return true;
+  });
+  EXPECT_TRUE(PlatformPressKeyWith(hwndClient, VK_F7, 0));
+  PlatformRunUntilIdle();
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_EQ(Hit(), "1:0");
+  EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), hwndClient);  // F8 and F9 go to the view
+  WinDestroyWindow(ticker);
+}
+
+TEST_F(SearchCommandsTest, EscapeCancelsALongSearchAndChangesNothing) {
+  std::string bytes = "abc\n";
+  for (int i = 0; i < 200; ++i) bytes += "line\n";
+  Open(bytes + "abc\n");
+  Find("abc");
+  ASSERT_EQ(Hit(), "0:0");
+  SearchHit before = searchHit;
+  LineNumber top = mainView.topLine;
+  // Esc in the progress window as soon as it shows.
+  HWND presser = StartTicking(hab, [] {
+    if (!searchingWindow) return false;
+    PlatformPressKey(searchingWindow, VK_ESC);
+    return true;
+  });
+  searchProgressDelayMs = 0;  // every search shows its progress window
+  Command(IDM_REVERSE);
+  WinDestroyWindow(presser);
+  EXPECT_EQ(searchingWindow, nullptr);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text.rfind("Search cancelled", 0), 0u);
+  EXPECT_EQ(Hit(), "0:0");
+  EXPECT_EQ(searchHit.endLine, before.endLine);
+  EXPECT_EQ(mainView.topLine, top);
+  // The direction is as before: Next goes on forward.
+  searchProgressDelayMs = 500;
+  Command(IDM_NEXT);
+  EXPECT_EQ(Hit(), "201:0");
+}
+
+}  // namespace
