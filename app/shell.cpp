@@ -88,13 +88,13 @@ void PlaceAsInstance() {
 }
 
 // The search starts from the main view and brings its hits into it.
-void QuerySearchView(LineNumber* topLine, LineCount* visibleLines, LineCount* lineCount) {
+void QuerySearchView(ViewRow* topLine, ViewRowCount* visibleLines, ViewRowCount* lineCount) {
   *topLine = mainView.topLine;
-  *visibleLines = VisibleLines(&mainView);
+  *visibleLines = ViewRowCount{VisibleLines(&mainView)};
   *lineCount = mainView.lineCount;
 }
 
-void ShowSearchLine(LineNumber line) {
+void ShowSearchLine(ViewRow line) {
   SetTopLine(line, PLACE_CENTER);
 }
 

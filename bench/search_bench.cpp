@@ -19,15 +19,15 @@
 
 namespace {
 
-LineCount viewLines = 0;
+ViewRowCount viewLines{};
 
-void QueryView(LineNumber* topLine, LineCount* visibleLines, LineCount* lineCount) {
-  *topLine = 0;
-  *visibleLines = 40;
+void QueryView(ViewRow* topLine, ViewRowCount* visibleLines, ViewRowCount* lineCount) {
+  *topLine = ViewRow{0};
+  *visibleLines = ViewRowCount{40};
   *lineCount = viewLines;
 }
 
-void ShowLine(LineNumber) {}
+void ShowLine(ViewRow) {}
 
 }  // namespace
 
@@ -73,8 +73,8 @@ int BenchSearch(int argc, char** argv) {
   std::strncpy(fileBuffer.documentName, path, DOCUMENT_NAME_SIZE - 1);
   displayOptions.displayMode = hex ? DISPLAY_HEX : DISPLAY_TEXT;
   displayOptions.lineNumbers = 0;
-  viewLines = hex ? static_cast<LineCount>(fileBuffer.fileSize.load() / 16 + 2)
-                  : fileBuffer.totalLines.load();
+  viewLines = hex ? ViewRowsOf(RowsBefore(fileBuffer.fileSize.load()) + HexRowCount{1})
+                  : ViewRowsOf(fileBuffer.totalLines.load());
   searchHooks = SearchHooks{QueryView, ShowLine};
 
   double start = BenchSeconds();
@@ -93,7 +93,7 @@ int BenchSearch(int argc, char** argv) {
   BenchReport("peak_rss_mib", static_cast<double>(usage.ru_maxrss) / 1024.0);
   if (result == SEARCH_FOUND)
     std::fprintf(stderr, "found at line %lld column %d\n",
-                 static_cast<long long>(searchHit.startLine), searchHit.startColumn);
+                 static_cast<long long>(searchHit.startLine.value()), searchHit.startColumn);
   else
     std::fprintf(stderr, "not found\n");
   FreeFileBuffer();

@@ -133,15 +133,15 @@ int SearchStep(USHORT command, int startMode, HWND owner) {
   if (command == IDM_REVERSE) searchState.searchForward = searchState.searchForward ? 0 : 1;
   bool forward = searchState.searchForward != 0;
 
-  LineNumber top = 0;
-  LineCount visible = 0, lineCount = 0;
+  ViewRow top{};
+  ViewRowCount visible{}, lineCount{};
   if (searchHooks.queryView) searchHooks.queryView(&top, &visible, &lineCount);
 
   SearchRange range{};
   range.forward = forward;
   range.lineLimit = lineCount;
   if (startMode == START_FROM_VIEW) {
-    range.line = forward ? top : std::min<LineNumber>(top + visible, lineCount - 1);
+    range.line = forward ? top : std::min(top + visible, ViewRow{0} + lineCount - ViewRowCount{1});
     range.startKind = START_ALL;
   } else if (forward) {
     range.line = searchHit.startLine;
@@ -152,7 +152,7 @@ int SearchStep(USHORT command, int startMode, HWND owner) {
     range.startKind = START_BEFORE;
     range.column = searchHit.startColumn;
   } else {
-    range.line = searchHit.startLine - 1;  // none before line 0: the range is empty
+    range.line = searchHit.startLine - ViewRowCount{1};  // none before row 0: the range is empty
     range.startKind = START_ALL;
   }
 
@@ -175,12 +175,12 @@ int SearchStep(USHORT command, int startMode, HWND owner) {
   // Beyond the start line the view follows the hit; so it does when the user
   // has scrolled the hit's line out of the window meanwhile.
   bool beyond = forward ? found.startLine > range.line : found.startLine < range.line;
-  bool outside = found.startLine < top || found.startLine >= top + std::max<LineCount>(visible, 1);
+  bool outside = found.startLine < top || found.startLine >= top + std::max(visible, ViewRowCount{1});
   if ((beyond || outside) && searchHooks.showLine) searchHooks.showLine(found.startLine);
   return SEARCH_FOUND;
 }
 
-int MatchAt(LineNumber line, int column, LineNumber* endLine, int* lastLineCount) {
+int MatchAt(ViewRow line, int column, ViewRow* endLine, int* lastLineCount) {
   if (!fileBuffer.blockTable) return 0;
   bool own = false;
   HFILE file = OpenSearchFile(&own);

@@ -21,10 +21,10 @@ extern SearchState searchState;
 
 // The main view as the search needs it; the shell installs these.
 struct SearchHooks {
-  // The top line (row), the whole lines that fit the window, and the view's lines.
-  void (*queryView)(LineNumber* topLine, LineCount* visibleLines, LineCount* lineCount) = nullptr;
-  // Scrolls the view so that line shows; the caller repaints.
-  void (*showLine)(LineNumber line) = nullptr;
+  // The top row, the whole rows that fit the window, and the view's rows.
+  void (*queryView)(ViewRow* topLine, ViewRowCount* visibleLines, ViewRowCount* lineCount) = nullptr;
+  // Scrolls the view so that row shows; the caller repaints.
+  void (*showLine)(ViewRow line) = nullptr;
 };
 extern SearchHooks searchHooks;
 
@@ -48,7 +48,7 @@ int SearchStep(USHORT command, int startMode, HWND owner = nullptr);
 
 // Whether the pattern matches at column of line (row in the hex view) in the
 // current view's texts, and where the match ends.
-int MatchAt(LineNumber line, int column, LineNumber* endLine, int* lastLineCount);
+int MatchAt(ViewRow line, int column, ViewRow* endLine, int* lastLineCount);
 
 // The message box of the search: the string, then suffix; OK and the asterisk.
 void ShowSearchMessage(HWND owner, ULONG stringId, const char* suffix);

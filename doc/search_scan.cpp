@@ -20,6 +20,54 @@
 
 namespace {
 
+// Inside, a row is a plain number, a text line or a dump row as the query says,
+// and a byte of the file is its plain offset: the scan divides, masks and
+// compares them freely. The typed positions are made at the edges.
+using Row = std::int64_t;
+using Rows = std::int64_t;
+using Byte = std::uint64_t;
+
+struct PlainBlock {
+  Byte fileOffset;
+  ULONG byteCount;
+  Row firstLine;
+  ULONG lineCount;
+};
+
+struct PlainDocument {
+  std::vector<PlainBlock> blocks;
+  Byte endOffset = 0;
+  Rows lines = 0;
+  std::size_t longestLine = 0;
+};
+
+PlainDocument Plain(const SearchDocument& doc) {
+  PlainDocument plain;
+  plain.blocks.reserve(doc.blocks.size());
+  for (const SearchBlock& b : doc.blocks)
+    plain.blocks.push_back({b.fileOffset.value(), b.byteCount, b.firstLine.value(), b.lineCount});
+  plain.endOffset = doc.endOffset.value();
+  plain.lines = doc.lines.value();
+  plain.longestLine = doc.longestLine;
+  return plain;
+}
+
+struct Span {
+  Row line;
+  int startKind;
+  int column;
+  bool forward;
+  Rows lineLimit;
+};
+
+struct Hit {
+  bool found;
+  Row startLine;
+  Row endLine;
+  int startColumn;
+  int lastLineCount;
+};
+
 constexpr BYTE LF = 10;
 constexpr BYTE CR = 13;
 constexpr std::size_t NONE = static_cast<std::size_t>(-1);
@@ -56,13 +104,13 @@ inline bool Blank(char c) {
 
 // The column of a dump row's character column: 44 below 4 GiB, and one more for
 // every further digit its address needs.
-int CharColumn(FileOffset offset) {
+int CharColumn(Byte offset) {
   char address[24];
   int length = FormatRowAddress(static_cast<USHORT>(offset & 0xFFFF), offset >> 16, address);
   return HEX_ROW_CHAR_COLUMN + (length - 9);
 }
 
-int FieldLength(LineNumber line) {
+int FieldLength(Row line) {
   char field[LINE_NUMBER_BUFFER_SIZE];
   return FormatLineNumber(line + 1, field);
 }
@@ -78,7 +126,7 @@ class BlockCache {
     std::vector<USHORT> starts;
   };
 
-  BlockCache(HFILE file, const SearchDocument& doc) : file(file), doc(doc) {}
+  BlockCache(HFILE file, const PlainDocument& doc) : file(file), doc(doc) {}
 
   // Null when the block cannot be read or no longer splits as it did.
   const Loaded* Get(std::size_t index) {
@@ -86,7 +134,7 @@ class BlockCache {
       if (slot.index == index) return slot.ok ? &slot : nullptr;
     Loaded& slot = slots[next];
     next ^= 1;
-    const SearchBlock& b = doc.blocks[index];
+    const PlainBlock& b = doc.blocks[index];
     slot.index = index;
     slot.ok = false;
     slot.bytes.resize(b.byteCount);
@@ -102,7 +150,7 @@ class BlockCache {
 
  private:
   HFILE file;
-  const SearchDocument& doc;
+  const PlainDocument& doc;
   Loaded slots[2];
   int next = 0;
 };
@@ -111,12 +159,12 @@ class BlockCache {
 // the end read as zero, as the last dump row shows them.
 class ByteReader {
  public:
-  ByteReader(HFILE file, FileOffset end) : file(file), end(end), window(WINDOW) {}
-  BYTE At(FileOffset offset) {
+  ByteReader(HFILE file, Byte end) : file(file), end(end), window(WINDOW) {}
+  BYTE At(Byte offset) {
     if (offset >= end) return 0;
     if (offset < start || offset >= start + filled) {
-      start = offset - std::min<FileOffset>(offset, WINDOW / 2);
-      ULONG want = static_cast<ULONG>(std::min<FileOffset>(WINDOW, end - start));
+      start = offset - std::min<Byte>(offset, WINDOW / 2);
+      ULONG want = static_cast<ULONG>(std::min<Byte>(WINDOW, end - start));
       filled = 0;
       ULONG got = 0;
       if (DosReadAt(file, start, window.data(), want, &got)) filled = got;
@@ -128,10 +176,10 @@ class ByteReader {
  private:
   static constexpr std::size_t WINDOW = 4096;
   HFILE file;
-  FileOffset end;
+  Byte end;
   std::vector<BYTE> window;
-  FileOffset start = 0;
-  FileOffset filled = 0;
+  Byte start = 0;
+  Byte filled = 0;
 };
 
 // Which bytes may start a match: those of the pattern's first characters up to
@@ -160,14 +208,14 @@ struct Filter {
 
 // The scanner's view of one chunk: buffer[i] is the byte at base + i.
 struct Chunk {
-  FileOffset base = 0;
+  Byte base = 0;
   std::size_t length = 0;  // bytes held, lookahead included
   std::vector<BYTE> buffer;
 };
 
 class Engine {
  public:
-  Engine(HFILE file, const SearchDocument& doc, const SearchQuery& query, SearchControl* control)
+  Engine(HFILE file, const PlainDocument& doc, const SearchQuery& query, SearchControl* control)
       : file(file),
         doc(doc),
         query(query),
@@ -180,11 +228,11 @@ class Engine {
     BuildFilter();
   }
 
-  SearchFound Run(const SearchRange& range);
-  bool Match(LineNumber line, int column, LineNumber* endLine, int* count);
+  Hit Run(const Span& range);
+  bool Match(Row line, int column, Row* endLine, int* count);
 
  private:
-  static FileOffset RoundUp(FileOffset offset) { return (offset + 15) / 16 * 16; }
+  static Byte RoundUp(Byte offset) { return (offset + 15) / 16 * 16; }
 
   bool Cancelled() const { return control && control->cancel.load(std::memory_order_relaxed); }
   void Progress(double done) {
@@ -192,65 +240,65 @@ class Engine {
   }
 
   // ---- Texts, as the view shows them ----
-  std::size_t BlockOfLine(LineNumber line) const {
+  std::size_t BlockOfLine(Row line) const {
     auto it = std::upper_bound(doc.blocks.begin(), doc.blocks.end(), line,
-                               [](LineNumber n, const SearchBlock& b) { return n < b.firstLine; });
+                               [](Row n, const PlainBlock& b) { return n < b.firstLine; });
     return static_cast<std::size_t>(it - doc.blocks.begin()) - 1;
   }
-  std::size_t BlockOfOffset(FileOffset offset) const {
+  std::size_t BlockOfOffset(Byte offset) const {
     auto it = std::upper_bound(doc.blocks.begin(), doc.blocks.end(), offset,
-                               [](FileOffset o, const SearchBlock& b) { return o < b.fileOffset; });
+                               [](Byte o, const PlainBlock& b) { return o < b.fileOffset; });
     return static_cast<std::size_t>(it - doc.blocks.begin()) - 1;
   }
-  FileOffset LineStart(LineNumber line);
-  int LineText(LineNumber line, char* text);
-  int RowChars(LineNumber row, char* text, int* base);
-  int Text(LineNumber line, char* text, int* base) {
+  Byte LineStart(Row line);
+  int LineText(Row line, char* text);
+  int RowChars(Row row, char* text, int* base);
+  int Text(Row line, char* text, int* base) {
     *base = 0;
     return query.hex ? RowChars(line, text, base) : LineText(line, text);
   }
 
-  bool SearchLine(LineNumber line, int kind, int column, bool forward, SearchFound* found);
-  bool SearchLines(LineNumber from, LineNumber to, bool forward, SearchFound* found);
-  bool ScanBytes(FileOffset low, FileOffset high, bool forward, SearchFound* found);
-  bool ReadChunk(FileOffset low, FileOffset high);
-  bool Candidate(FileOffset offset, SearchFound* found);
-  int WalkText(FileOffset offset);
-  bool WalkRow(FileOffset offset, SearchFound* found);
-  BYTE ByteAt(FileOffset offset) {
-    FileOffset i = offset - chunk.base;
+  bool SearchLine(Row line, int kind, int column, bool forward, Hit* found);
+  bool SearchLines(Row from, Row to, bool forward, Hit* found);
+  bool ScanBytes(Byte low, Byte high, bool forward, Hit* found);
+  bool ReadChunk(Byte low, Byte high);
+  bool Candidate(Byte offset, Hit* found);
+  int WalkText(Byte offset);
+  bool WalkRow(Byte offset, Hit* found);
+  BYTE ByteAt(Byte offset) {
+    Byte i = offset - chunk.base;
     return offset >= chunk.base && i < chunk.length ? chunk.buffer[i] : bytes.At(offset);
   }
   void BuildFilter();
   bool FastText() const;
 
   HFILE file;
-  const SearchDocument& doc;
+  const PlainDocument& doc;
   const SearchQuery& query;
   SearchControl* control;
   BlockCache blocks;
   ByteReader bytes;
-  FileOffset fileEnd;
+  Byte fileEnd;
   const char* textMap;
   const char* rowMap;
   Filter filter{};
   Chunk chunk;
 };
 
-FileOffset Engine::LineStart(LineNumber line) {
+Byte Engine::LineStart(Row line) {
   if (line >= doc.lines) return doc.endOffset;
   std::size_t index = BlockOfLine(line);
-  const SearchBlock& b = doc.blocks[index];
+  const PlainBlock& b = doc.blocks[index];
   const BlockCache::Loaded* loaded = blocks.Get(index);
   if (!loaded) return b.fileOffset;
   return b.fileOffset + loaded->starts[static_cast<std::size_t>(line - b.firstLine)];
 }
 
-int Engine::LineText(LineNumber line, char* text) {
+int Engine::LineText(Row line, char* text) {
   text[0] = '\0';
   if (line < 0 || line >= doc.lines) return 0;
   std::size_t index = BlockOfLine(line);
-  const SearchBlock& b = doc.blocks[index];
+  const PlainBlock& b = doc.blocks[index];
   const BlockCache::Loaded* loaded = blocks.Get(index);
   if (!loaded) return 0;
   auto k = static_cast<std::size_t>(line - b.firstLine);
@@ -267,10 +315,10 @@ int Engine::LineText(LineNumber line, char* text) {
 }
 
 // The character column of a row, which starts at *base in the row's text.
-int Engine::RowChars(LineNumber row, char* text, int* base) {
+int Engine::RowChars(Row row, char* text, int* base) {
   text[0] = '\0';
   if (row < 0) return 0;
-  FileOffset offset = static_cast<FileOffset>(row) * 16;
+  Byte offset = static_cast<Byte>(row) * 16;
   if (offset >= fileEnd) return 0;
   for (int i = 0; i < 16; ++i) text[i] = rowMap[bytes.At(offset + i)];
   text[16] = '\0';
@@ -281,14 +329,14 @@ int Engine::RowChars(LineNumber row, char* text, int* base) {
 // MatchAt: the pattern against the text from column on, running on into the
 // following lines; a pattern space after the last character of a line is
 // matched by the line end, and blanks after a matched space are skipped.
-bool Engine::Match(LineNumber line, int column, LineNumber* endLine, int* count) {
+bool Engine::Match(Row line, int column, Row* endLine, int* count) {
   char text[LINE_TEXT_BUFFER_SIZE + 1];
   int base = 0;
   int length = Text(line, text, &base);
   int pos = column - base;
   if (pos < 0 || pos >= length) return false;
   int startPos = pos;
-  LineNumber current = line;
+  Row current = line;
   bool afterSpace = false;
   for (int k = 0; k < query.length;) {
     if (pos >= length) {
@@ -318,7 +366,7 @@ bool Engine::Match(LineNumber line, int column, LineNumber* endLine, int* count)
 
 // The candidates of one line (those the start rule allows) in the direction of
 // the search; true on a hit.
-bool Engine::SearchLine(LineNumber line, int kind, int column, bool forward, SearchFound* found) {
+bool Engine::SearchLine(Row line, int kind, int column, bool forward, Hit* found) {
   char text[LINE_TEXT_BUFFER_SIZE + 1];
   int base = 0;
   int length = Text(line, text, &base);
@@ -329,7 +377,7 @@ bool Engine::SearchLine(LineNumber line, int kind, int column, bool forward, Sea
     if ((kind == START_AFTER && at <= column) || (kind == START_BEFORE && at >= column)) continue;
     char c = query.matchCase ? text[p] : Fold(text[p]);
     if (c != first) continue;
-    LineNumber endLine;
+    Row endLine;
     int count;
     if (Match(line, at, &endLine, &count)) {
       *found = {true, line, endLine, at, count};
@@ -340,10 +388,10 @@ bool Engine::SearchLine(LineNumber line, int kind, int column, bool forward, Sea
 }
 
 // Every line from `from` to `to` (both included) in the direction of the search.
-bool Engine::SearchLines(LineNumber from, LineNumber to, bool forward, SearchFound* found) {
-  LineCount total = (forward ? to - from : from - to) + 1;
-  LineCount done = 0;
-  for (LineNumber line = from; forward ? line <= to : line >= to; line += forward ? 1 : -1) {
+bool Engine::SearchLines(Row from, Row to, bool forward, Hit* found) {
+  Rows total = (forward ? to - from : from - to) + 1;
+  Rows done = 0;
+  for (Row line = from; forward ? line <= to : line >= to; line += forward ? 1 : -1) {
     if (SearchLine(line, START_ALL, 0, forward, found)) return true;
     if (++done % PROGRESS_LINES == 0) {
       if (Cancelled()) return false;
@@ -402,8 +450,8 @@ void Engine::BuildFilter() {
   filter.width = width;
 }
 
-bool Engine::ReadChunk(FileOffset low, FileOffset high) {
-  FileOffset want = std::min<FileOffset>(high + LOOKAHEAD, fileEnd);
+bool Engine::ReadChunk(Byte low, Byte high) {
+  Byte want = std::min<Byte>(high + LOOKAHEAD, fileEnd);
   std::size_t length = want > low ? static_cast<std::size_t>(want - low) : 0;
   std::size_t size = static_cast<std::size_t>(high - low) + LOOKAHEAD + SLACK;
   if (chunk.buffer.size() < size) chunk.buffer.resize(size);
@@ -421,16 +469,16 @@ bool Engine::ReadChunk(FileOffset low, FileOffset high) {
 
 // The walk of MatchAt on the bytes of line texts, from the candidate at offset:
 // 0 no match, 1 a match, 2 undecided (a line-number field lies in its way).
-int Engine::WalkText(FileOffset offset) {
+int Engine::WalkText(Byte offset) {
   const char* p = query.pattern;
   bool afterSpace = p[0] == ' ';
-  FileOffset pos = offset + 1;
+  Byte pos = offset + 1;
   for (int k = 1; k < query.length;) {
     if (pos >= fileEnd) return 0;
     BYTE b = ByteAt(pos);
     if (b == LF || b == CR) {
       if (query.lineNumbers) return 2;
-      FileOffset next = pos + 1;
+      Byte next = pos + 1;
       if (b == CR && next < fileEnd && ByteAt(next) == LF) ++next;
       if (next >= fileEnd) return 0;
       BYTE nb = ByteAt(next);
@@ -456,12 +504,12 @@ int Engine::WalkText(FileOffset offset) {
 }
 
 // The walk of MatchAt on the bytes of the dump rows, which need no line texts.
-bool Engine::WalkRow(FileOffset offset, SearchFound* found) {
+bool Engine::WalkRow(Byte offset, Hit* found) {
   const char* p = query.pattern;
   bool afterSpace = p[0] == ' ';
-  FileOffset rowStart = offset & ~FileOffset{15};
-  FileOffset rowEnd = rowStart + 16;
-  FileOffset pos = offset + 1;
+  Byte rowStart = offset & ~Byte{15};
+  Byte rowEnd = rowStart + 16;
+  Byte pos = offset + 1;
   for (int k = 1; k < query.length;) {
     if (pos >= rowEnd) {
       rowStart = rowEnd;
@@ -484,8 +532,8 @@ bool Engine::WalkRow(FileOffset offset, SearchFound* found) {
     ++k;
     ++pos;
   }
-  auto row = static_cast<LineNumber>(offset / 16);
-  auto endRow = static_cast<LineNumber>(rowStart / 16);
+  auto row = static_cast<Row>(offset / 16);
+  auto endRow = static_cast<Row>(rowStart / 16);
   int column = CharColumn(offset) + static_cast<int>(offset % 16);
   int count = endRow == row ? static_cast<int>(pos - offset) : static_cast<int>(pos - rowStart);
   *found = {true, row, endRow, column, count};
@@ -493,19 +541,19 @@ bool Engine::WalkRow(FileOffset offset, SearchFound* found) {
 }
 
 // A place where the filter let the first characters through.
-bool Engine::Candidate(FileOffset offset, SearchFound* found) {
+bool Engine::Candidate(Byte offset, Hit* found) {
   if (query.hex) return WalkRow(offset, found);
   if (WalkText(offset) == 0) return false;
   std::size_t index = BlockOfOffset(offset);
-  const SearchBlock& b = doc.blocks[index];
+  const PlainBlock& b = doc.blocks[index];
   const BlockCache::Loaded* loaded = blocks.Get(index);
   if (!loaded) return false;
   auto relative = static_cast<USHORT>(offset - b.fileOffset);
   auto after = std::upper_bound(loaded->starts.begin(), loaded->starts.begin() + b.lineCount, relative);
   auto k = static_cast<std::size_t>(after - loaded->starts.begin()) - 1;
-  LineNumber line = b.firstLine + static_cast<LineNumber>(k);
+  Row line = b.firstLine + static_cast<Row>(k);
   int column = static_cast<int>(relative - loaded->starts[k]) + (query.lineNumbers ? FieldLength(line) : 0);
-  LineNumber endLine;
+  Row endLine;
   int count;
   if (!Match(line, column, &endLine, &count)) return false;
   *found = {true, line, endLine, column, count};
@@ -643,13 +691,13 @@ bool Scan(const BYTE* data, std::size_t begin, std::size_t end, const Filter& f,
 }
 
 // The candidates in the bytes [low, high) in the direction of the search.
-bool Engine::ScanBytes(FileOffset low, FileOffset high, bool forward, SearchFound* found) {
+bool Engine::ScanBytes(Byte low, Byte high, bool forward, Hit* found) {
   if (low >= high) return false;
-  FileOffset total = high - low;
-  for (FileOffset done = 0; done < total;) {
+  Byte total = high - low;
+  for (Byte done = 0; done < total;) {
     if (Cancelled()) return false;
-    FileOffset size = std::min<FileOffset>(SCAN_CHUNK, total - done);
-    FileOffset from = forward ? low + done : high - done - size;
+    Byte size = std::min<Byte>(SCAN_CHUNK, total - done);
+    Byte from = forward ? low + done : high - done - size;
     if (!ReadChunk(from, from + size)) return false;
     bool hit = Scan(chunk.buffer.data(), 0, static_cast<std::size_t>(size), filter, forward,
                     [&](std::size_t i) { return Candidate(from + i, found); });
@@ -660,16 +708,16 @@ bool Engine::ScanBytes(FileOffset low, FileOffset high, bool forward, SearchFoun
   return false;
 }
 
-SearchFound Engine::Run(const SearchRange& range) {
-  SearchFound found{};
+Hit Engine::Run(const Span& range) {
+  Hit found{};
   if (query.length <= 0 || range.line < 0 || range.line >= range.lineLimit) return found;
   // Lines at or beyond `top` have no text, or are not visited.
-  LineCount have = query.hex ? static_cast<LineCount>(RoundUp(fileEnd) / 16) : doc.lines;
-  LineNumber top = std::min<LineCount>(range.lineLimit, have);
-  LineNumber line = range.line;
+  Rows have = query.hex ? static_cast<Rows>(RoundUp(fileEnd) / 16) : doc.lines;
+  Row top = std::min<Rows>(range.lineLimit, have);
+  Row line = range.line;
   bool fast = query.hex || FastText();
-  auto startOf = [&](LineNumber n) {
-    return query.hex ? std::min<FileOffset>(static_cast<FileOffset>(n) * 16, RoundUp(fileEnd))
+  auto startOf = [&](Row n) {
+    return query.hex ? std::min<Byte>(static_cast<Byte>(n) * 16, RoundUp(fileEnd))
                      : LineStart(n);
   };
   if (range.forward) {
@@ -702,16 +750,14 @@ SearchDocument SnapshotDocument() {
   std::size_t available = fileBuffer.availableBlocks.load(std::memory_order_acquire);
   if (!fileBuffer.blockTable) return doc;
   doc.blocks.reserve(available);
-  LineCount lines = 0;
   for (std::size_t i = 0; i < available; ++i) {
     const BlockDescriptor* b = BlockEntry(i);
     doc.blocks.push_back({b->fileOffset, b->byteCount, b->firstLine, b->lineCount});
-    lines = b->firstLine + b->lineCount;
   }
-  doc.lines = lines;
   if (available) {
     const SearchBlock& last = doc.blocks.back();
-    doc.endOffset = std::min<FileOffset>(fileBuffer.fileSize.load(), last.fileOffset + last.byteCount);
+    doc.lines = (last.firstLine + LineCount(last.lineCount)) - Line{0};
+    doc.endOffset = std::min(fileBuffer.fileSize.load(), last.fileOffset + last.byteCount);
   }
   char longest[LINE_TEXT_BUFFER_SIZE];
   doc.longestLine = static_cast<std::size_t>(QueryLongestLine(longest));
@@ -720,12 +766,20 @@ SearchDocument SnapshotDocument() {
 
 SearchFound RunSearch(HFILE file, const SearchDocument& doc, const SearchQuery& query,
                       const SearchRange& range, SearchControl* control) {
-  Engine engine(file, doc, query, control);
-  return engine.Run(range);
+  PlainDocument plain = Plain(doc);
+  Engine engine(file, plain, query, control);
+  Hit hit = engine.Run({range.line.value(), range.startKind, range.column, range.forward,
+                        range.lineLimit.value()});
+  return {hit.found, ViewRow{hit.startLine}, ViewRow{hit.endLine}, hit.startColumn,
+          hit.lastLineCount};
 }
 
-bool MatchTextAt(HFILE file, const SearchDocument& doc, const SearchQuery& query, LineNumber line,
-                 int column, LineNumber* endLine, int* lastLineCount) {
-  Engine engine(file, doc, query, nullptr);
-  return engine.Match(line, column, endLine, lastLineCount);
+bool MatchTextAt(HFILE file, const SearchDocument& doc, const SearchQuery& query, ViewRow line,
+                 int column, ViewRow* endLine, int* lastLineCount) {
+  PlainDocument plain = Plain(doc);
+  Engine engine(file, plain, query, nullptr);
+  Row end = 0;
+  bool match = engine.Match(line.value(), column, &end, lastLineCount);
+  *endLine = ViewRow{end};
+  return match;
 }

@@ -31,18 +31,19 @@ inline constexpr int START_ALL = 0;
 inline constexpr int START_AFTER = 1;   // only those after column
 inline constexpr int START_BEFORE = 2;  // only those before column
 
+// Rows are the view's: text lines, or dump rows in the hex view.
 struct SearchRange {
-  LineNumber line;   // the start line (row in the hex view)
-  int startKind;     // START_*
-  int column;        // for START_AFTER and START_BEFORE
-  bool forward;      // lines visited upward from the start line, else downward
-  LineCount lineLimit;  // lines at or beyond it are not visited (the view's count)
+  ViewRow line;            // the start row
+  int startKind;           // START_*
+  int column;              // for START_AFTER and START_BEFORE
+  bool forward;            // rows visited upward from the start row, else downward
+  ViewRowCount lineLimit;  // rows at or beyond it are not visited (the view's count)
 };
 
 struct SearchFound {
   bool found;
-  LineNumber startLine;
-  LineNumber endLine;
+  ViewRow startLine;
+  ViewRow endLine;
   int startColumn;
   int lastLineCount;
 };
@@ -57,14 +58,14 @@ struct SearchControl {
 struct SearchBlock {
   FileOffset fileOffset;
   ULONG byteCount;
-  LineNumber firstLine;
+  Line firstLine;
   ULONG lineCount;
 };
 
 struct SearchDocument {
   std::vector<SearchBlock> blocks;
-  FileOffset endOffset = 0;  // just past the last byte with a line or row
-  LineCount lines = 0;
+  FileOffset endOffset{};  // just past the last byte with a line or row
+  LineCount lines{};
   std::size_t longestLine = 0;  // no line of these blocks is longer, terminators included
 };
 
@@ -80,5 +81,5 @@ SearchFound RunSearch(HFILE file, const SearchDocument& doc, const SearchQuery& 
 
 // MatchAt through the same texts: whether the pattern matches at column of line
 // (row), and where the match ends. For tests and single lines.
-bool MatchTextAt(HFILE file, const SearchDocument& doc, const SearchQuery& query, LineNumber line,
-                 int column, LineNumber* endLine, int* lastLineCount);
+bool MatchTextAt(HFILE file, const SearchDocument& doc, const SearchQuery& query, ViewRow line,
+                 int column, ViewRow* endLine, int* lastLineCount);

@@ -86,7 +86,8 @@ class SearchCommandsTest : public MainWindowTest {
 
   std::string Hit() {
     if (!searchHit.active) return "none";
-    return std::to_string(searchHit.startLine) + ":" + std::to_string(searchHit.startColumn);
+    return std::to_string(searchHit.startLine.value()) + ":" +
+           std::to_string(searchHit.startColumn);
   }
 
   USHORT Attribute(USHORT item, USHORT mask) {
@@ -130,8 +131,8 @@ TEST_F(SearchCommandsTest, FindScrollsToTheHitAndEnablesNextAndReverse) {
   EXPECT_EQ(Hit(), "500:4");
   EXPECT_EQ(searchHit.lastLineCount, 6);
   EXPECT_TRUE(boxes.empty());
-  EXPECT_LE(mainView.topLine, 500);
-  EXPECT_GT(mainView.topLine + VisibleLines(&mainView), 500);
+  EXPECT_LE(mainView.topLine, ViewRow{500});
+  EXPECT_GT(mainView.topLine + ViewRowCount{VisibleLines(&mainView)}, ViewRow{500});
   EXPECT_EQ(Attribute(IDM_NEXT, MIA_DISABLED), 0);
 }
 
@@ -238,7 +239,7 @@ TEST_F(SearchCommandsTest, EscapeCancelsALongSearchAndChangesNothing) {
   Find("abc");
   ASSERT_EQ(Hit(), "0:0");
   SearchHit before = searchHit;
-  LineNumber top = mainView.topLine;
+  ViewRow top = mainView.topLine;
   // Esc in the progress window as soon as it shows.
   HWND presser = StartTicking(hab, [] {
     if (!searchingWindow) return false;

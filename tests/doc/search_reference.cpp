@@ -9,15 +9,15 @@
 
 namespace {
 
-struct Line {
+struct Text {
   char text[LINE_TEXT_BUFFER_SIZE + HEX_ROW_BUFFER_SIZE];
   int length;
   int first;  // the first position searched: the character column in a dump row
 };
 
-Line Fetch(const SearchQuery& query, LineNumber n) {
-  Line line{};
-  line.length = query.hex ? GetHexRow(n, line.text) : GetLineText(n, line.text);
+Text Fetch(const SearchQuery& query, ViewRow n) {
+  Text line{};
+  line.length = query.hex ? GetHexRow(HexRowOf(n), line.text) : GetLineText(LineOf(n), line.text);
   line.first = query.hex && line.length ? line.length - 16 : 0;
   if (!query.matchCase)
     for (int i = 0; i < line.length; ++i)
@@ -27,11 +27,11 @@ Line Fetch(const SearchQuery& query, LineNumber n) {
 
 }  // namespace
 
-bool ReferenceMatchAt(const SearchQuery& query, LineNumber n, int column, LineNumber* endLine,
+bool ReferenceMatchAt(const SearchQuery& query, ViewRow n, int column, ViewRow* endLine,
                       int* lastLineCount) {
-  Line line = Fetch(query, n);
+  Text line = Fetch(query, n);
   int pos = column;
-  LineNumber current = n;
+  ViewRow current = n;
   bool afterSpace = false;
   int k = 0;
   while (k < query.length) {
@@ -60,15 +60,15 @@ bool ReferenceMatchAt(const SearchQuery& query, LineNumber n, int column, LineNu
 }
 
 SearchFound ReferenceSearch(const SearchQuery& query, const SearchRange& range) {
-  int step = range.forward ? 1 : -1;
-  for (LineNumber n = range.line; n >= 0 && n < range.lineLimit; n += step) {
-    Line line = Fetch(query, n);
+  ViewRowCount step{range.forward ? 1 : -1};
+  for (ViewRow n = range.line; n >= ViewRow{0} && n < ViewRow{0} + range.lineLimit; n += step) {
+    Text line = Fetch(query, n);
     for (int i = 0; i < line.length - line.first; ++i) {
       int p = range.forward ? line.first + i : line.length - 1 - i;
       if (n == range.line && range.startKind == START_AFTER && p <= range.column) continue;
       if (n == range.line && range.startKind == START_BEFORE && p >= range.column) continue;
       if (line.text[p] != query.pattern[0]) continue;
-      LineNumber endLine;
+      ViewRow endLine;
       int count;
       if (ReferenceMatchAt(query, n, p, &endLine, &count)) return {true, n, endLine, p, count};
     }

@@ -6,5 +6,5 @@
 #include "doc/search_scan.h"
 
 SearchFound ReferenceSearch(const SearchQuery& query, const SearchRange& range);
-bool ReferenceMatchAt(const SearchQuery& query, LineNumber line, int column, LineNumber* endLine,
+bool ReferenceMatchAt(const SearchQuery& query, ViewRow line, int column, ViewRow* endLine,
                       int* lastLineCount);

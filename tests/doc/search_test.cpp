@@ -31,21 +31,22 @@ SearchQuery Query(const std::string& pattern, bool matchCase, Mode mode) {
 
 std::string Describe(const SearchFound& f) {
   if (!f.found) return "none";
-  return "line " + std::to_string(f.startLine) + " column " + std::to_string(f.startColumn) +
-         " to line " + std::to_string(f.endLine) + " count " + std::to_string(f.lastLineCount);
+  return "line " + std::to_string(f.startLine.value()) + " column " +
+         std::to_string(f.startColumn) + " to line " + std::to_string(f.endLine.value()) +
+         " count " + std::to_string(f.lastLineCount);
 }
 
 class SearchTest : public DocTest {
  protected:
-  // The view's line count: the lines, or the rows and one more, as the hex view has it.
-  LineCount Limit(const SearchQuery& q) {
-    return q.hex ? static_cast<LineCount>(fileBuffer.fileSize.load() / 16 + 2)
-                 : fileBuffer.linesAvailable.load();
+  // The view's rows: the lines, or the dump rows and one more, as the hex view has them.
+  ViewRowCount Limit(const SearchQuery& q) {
+    return q.hex ? ViewRowsOf(RowsBefore(fileBuffer.fileSize.load()) + HexRowCount{1})
+                 : ViewRowsOf(fileBuffer.linesAvailable.load());
   }
 
   // Both searches; they must agree. Returns the fast one's hit.
   SearchFound Both(const SearchQuery& q, SearchRange range) {
-    if (range.lineLimit == 0) range.lineLimit = Limit(q);
+    if (range.lineLimit == ViewRowCount{0}) range.lineLimit = Limit(q);
     displayOptions.displayMode = static_cast<USHORT>((q.hex ? DISPLAY_HEX : DISPLAY_TEXT) |
                                                      (q.sevenBit ? DISPLAY_7BIT : 0));
     displayOptions.lineNumbers = q.lineNumbers ? 1 : 0;
@@ -75,8 +76,8 @@ struct Case {
   std::string expected;
 };
 
-SearchRange From(LineNumber line, bool forward = true, int kind = START_ALL, int column = 0) {
-  return {line, kind, column, forward, 0};
+SearchRange From(std::int64_t line, bool forward = true, int kind = START_ALL, int column = 0) {
+  return {ViewRow{line}, kind, column, forward, ViewRowCount{0}};
 }
 
 TEST_F(SearchTest, CasesAgreeWithTheLineByLineRules) {
@@ -110,9 +111,9 @@ TEST_F(SearchTest, CasesAgreeWithTheLineByLineRules) {
       {"hex 7 bit", "\xC1" "BC", "ABC", true, HEX_SEVEN, From(0), "line 0 column 44 to line 0 count 3"},
       {"backward before the column", "abc abc abc\n", "abc", true, TEXT, From(0, false, START_BEFORE, 8), "line 0 column 4 to line 0 count 3"},
       {"backward from the line below", "abc\nxx\nabc\n", "abc", true, TEXT, From(1, false), "line 0 column 0 to line 0 count 3"},
-      {"backward from beyond the lines", "abc\nxx\nabc\n", "abc", true, TEXT, {5, START_ALL, 0, false, 9}, "line 2 column 0 to line 2 count 3"},
+      {"backward from beyond the lines", "abc\nxx\nabc\n", "abc", true, TEXT, {ViewRow{5}, START_ALL, 0, false, ViewRowCount{9}}, "line 2 column 0 to line 2 count 3"},
       {"nothing before line 0", "abc\n", "abc", true, TEXT, From(-1, false), "none"},
-      {"not beyond the view's lines", "xx\nxx\nabc\n", "abc", true, TEXT, {0, START_ALL, 0, true, 2}, "none"},
+      {"not beyond the view's lines", "xx\nxx\nabc\n", "abc", true, TEXT, {ViewRow{0}, START_ALL, 0, true, ViewRowCount{2}}, "none"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -165,9 +166,11 @@ TEST_F(SearchTest, RandomFilesAgreeWithTheLineByLineRules) {
     for (int trial = 0; trial < (large ? 6 : 25); ++trial) {
       auto mode = static_cast<Mode>(random() % 5);
       SearchQuery q = Query(RandomPattern(random, bytes), random() % 2 == 0, mode);
-      LineCount limit = Limit(q);
+      ViewRowCount limit = Limit(q);
       SearchRange range{};
-      range.line = static_cast<LineNumber>(random() % static_cast<std::uint64_t>(limit + 1)) - 1;
+      range.line = ViewRow{static_cast<std::int64_t>(
+                       random() % static_cast<std::uint64_t>(limit.value() + 1))} -
+                   ViewRowCount{1};
       range.startKind = static_cast<int>(random() % 3);
       range.column = static_cast<int>(random() % 70);
       range.forward = random() % 2 == 0;
@@ -189,20 +192,19 @@ TEST_F(SearchTest, WhileTheFileIsReadOnlyThePublishedLinesHoldHits) {
   ASSERT_TRUE(DosOpen(path.c_str(), &reader, &action, 0, 0,
                       OPEN_ACTION_OPEN_IF_EXISTS | OPEN_ACTION_FAIL_IF_NEW,
                       OPEN_FLAGS_FAIL_ON_ERROR | OPEN_SHARE_DENYNONE | OPEN_ACCESS_READONLY));
-  ASSERT_TRUE(ResetFileBuffer(bytes.size()));
+  ASSERT_TRUE(ResetFileBuffer(FileOffset{bytes.size()}));
   fileBuffer.documentName[path.copy(fileBuffer.documentName, DOCUMENT_NAME_SIZE - 1)] = '\0';
   ASSERT_EQ(BuildBlock(reader, 0), BUILD_BLOCK);
-  PublishBlock(1, BlockEntry(0)->lineCount);
+  PublishBlock(1, LineCount{BlockEntry(0)->lineCount});
   DosClose(reader);
   for (Mode mode : {TEXT, HEX}) {
     SearchQuery q = Query("early", true, mode);
-    LineCount beyond = 1000000;  // the estimate may run past the lines read
-    EXPECT_EQ(Both(q, {0, START_ALL, 0, true, beyond}).found, true);
-    SearchFound back = Both(q, {beyond - 1, START_ALL, 0, false, beyond});
-    EXPECT_TRUE(back.found);
-    EXPECT_FALSE(Both(Query("late", true, mode), {0, START_ALL, 0, true, beyond}).found);
+    ViewRowCount beyond{1000000};  // the estimate may run past the lines read
+    EXPECT_TRUE(Both(q, {ViewRow{0}, START_ALL, 0, true, beyond}).found);
+    EXPECT_TRUE(Both(q, {ViewRow{0} + beyond - ViewRowCount{1}, START_ALL, 0, false, beyond}).found);
+    EXPECT_FALSE(Both(Query("late", true, mode), {ViewRow{0}, START_ALL, 0, true, beyond}).found);
   }
-  EXPECT_EQ(Both(Query("early", true, TEXT), {0, START_ALL, 0, true, 0}).startLine, 236);
+  EXPECT_EQ(Both(Query("early", true, TEXT), From(0)).startLine, ViewRow{236});
 }
 
 TEST_F(SearchTest, ACancelledSearchFindsNothing) {
@@ -216,7 +218,7 @@ TEST_F(SearchTest, ACancelledSearchFindsNothing) {
                       OPEN_FLAGS_FAIL_ON_ERROR | OPEN_SHARE_DENYNONE | OPEN_ACCESS_READONLY));
   SearchQuery q = Query("needle", true, TEXT);
   SearchFound found =
-      RunSearch(file, SnapshotDocument(), q, {0, START_ALL, 0, true, Limit(q)}, &control);
+      RunSearch(file, SnapshotDocument(), q, {ViewRow{0}, START_ALL, 0, true, Limit(q)}, &control);
   DosClose(file);
   EXPECT_FALSE(found.found);
 }
