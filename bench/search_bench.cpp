@@ -1,12 +1,14 @@
 // "search FILE PATTERN [ignore] [hex]": a Find from the top of the file as the
 // viewer runs it, once the file is read, against the floor of reading and
-// counting lines; and the peak resident memory of the run.
+// counting lines (the least of several runs of each, and the median search);
+// and the peak resident memory of the run.
 #include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "settings/options.h"
 #include "bench/bench.h"
@@ -19,6 +21,7 @@
 
 namespace {
 
+constexpr int RUNS = 5;  // the least of them counts; the machine may be shared
 ViewRowCount viewLines{};
 
 void QueryView(ViewRow* topLine, ViewRowCount* visibleLines, ViewRowCount* lineCount) {
@@ -77,17 +80,29 @@ int BenchSearch(int argc, char** argv) {
                   : ViewRowsOf(fileBuffer.totalLines.load());
   searchHooks = SearchHooks{QueryView, ShowLine};
 
-  double start = BenchSeconds();
-  int result = StartSearch(pattern, 1, ignore ? 0 : 1, client);
-  double searchSeconds = BenchSeconds() - start;
-
-  std::uint64_t again = 0;
-  double floorAgain = BenchFloorSeconds(path, &again);
-  if (floorAgain > 0) floor = std::min(floor, floorAgain);
+  // Each run a Find from the top, as the user starts it; the floor is measured
+  // between the runs, so that both see the machine alike.
+  std::vector<double> searches, floors;
+  int result = SEARCH_NOT_FOUND;
+  for (int run = 0; run < RUNS; ++run) {
+    searchHit = SearchHit{};
+    double start = BenchSeconds();
+    result = StartSearch(pattern, 1, ignore ? 0 : 1, client);
+    searches.push_back(BenchSeconds() - start);
+    std::uint64_t again = 0;
+    double floorAgain = BenchFloorSeconds(path, &again);
+    if (floorAgain > 0) floors.push_back(floorAgain);
+  }
+  floors.push_back(floor);
+  std::sort(searches.begin(), searches.end());
+  std::sort(floors.begin(), floors.end());
+  double searchSeconds = searches.front();
+  floor = floors.front();
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
 
   BenchReport("search_s", searchSeconds);
+  BenchReport("search_median_s", searches[searches.size() / 2]);
   BenchReport("floor_s", floor);
   BenchReport("ratio", searchSeconds / floor);
   BenchReport("peak_rss_mib", static_cast<double>(usage.ru_maxrss) / 1024.0);

@@ -230,6 +230,8 @@ class Engine {
 
   Hit Run(const Span& range);
   bool Match(Row line, int column, Row* endLine, int* count);
+  bool MatchIn(Row line, int column, const char* text, int length, int base, Row* endLine,
+               int* count);
 
  private:
   static Byte RoundUp(Byte offset) { return (offset + 15) / 16 * 16; }
@@ -240,10 +242,15 @@ class Engine {
   }
 
   // ---- Texts, as the view shows them ----
-  std::size_t BlockOfLine(Row line) const {
+  // Lines are mostly asked for in order: the block of the last one first.
+  std::size_t BlockOfLine(Row line) {
+    if (lastBlock < doc.blocks.size()) {
+      const PlainBlock& b = doc.blocks[lastBlock];
+      if (line >= b.firstLine && line < b.firstLine + static_cast<Row>(b.lineCount)) return lastBlock;
+    }
     auto it = std::upper_bound(doc.blocks.begin(), doc.blocks.end(), line,
                                [](Row n, const PlainBlock& b) { return n < b.firstLine; });
-    return static_cast<std::size_t>(it - doc.blocks.begin()) - 1;
+    return lastBlock = static_cast<std::size_t>(it - doc.blocks.begin()) - 1;
   }
   std::size_t BlockOfOffset(Byte offset) const {
     auto it = std::upper_bound(doc.blocks.begin(), doc.blocks.end(), offset,
@@ -282,6 +289,7 @@ class Engine {
   const char* textMap;
   const char* rowMap;
   Filter filter{};
+  std::size_t lastBlock = NONE;
   Chunk chunk;
 };
 
@@ -333,6 +341,14 @@ bool Engine::Match(Row line, int column, Row* endLine, int* count) {
   char text[LINE_TEXT_BUFFER_SIZE + 1];
   int base = 0;
   int length = Text(line, text, &base);
+  return MatchIn(line, column, text, length, base, endLine, count);
+}
+
+// Match on the line's text already fetched (text, length, base as Text gives them).
+bool Engine::MatchIn(Row line, int column, const char* lineText, int length, int base,
+                     Row* endLine, int* count) {
+  char next[LINE_TEXT_BUFFER_SIZE + 1];
+  const char* text = lineText;
   int pos = column - base;
   if (pos < 0 || pos >= length) return false;
   int startPos = pos;
@@ -340,8 +356,9 @@ bool Engine::Match(Row line, int column, Row* endLine, int* count) {
   bool afterSpace = false;
   for (int k = 0; k < query.length;) {
     if (pos >= length) {
-      length = Text(++current, text, &base);
+      length = Text(++current, next, &base);
       if (length == 0) return false;  // no more lines, or an empty one: the match ends
+      text = next;
       pos = 0;
       if (query.pattern[k] == ' ') {
         ++k;
@@ -371,6 +388,11 @@ bool Engine::SearchLine(Row line, int kind, int column, bool forward, Hit* found
   int base = 0;
   int length = Text(line, text, &base);
   char first = query.pattern[0];
+  // Most lines hold no first character at all.
+  if (!std::memchr(text, first, static_cast<std::size_t>(length)) &&
+      (query.matchCase || first < 'A' || first > 'Z' ||
+       !std::memchr(text, first + 32, static_cast<std::size_t>(length))))
+    return false;
   for (int i = 0; i < length; ++i) {
     int p = forward ? i : length - 1 - i;
     int at = p + base;
@@ -379,7 +401,7 @@ bool Engine::SearchLine(Row line, int kind, int column, bool forward, Hit* found
     if (c != first) continue;
     Row endLine;
     int count;
-    if (Match(line, at, &endLine, &count)) {
+    if (MatchIn(line, at, text, length, base, &endLine, &count)) {
       *found = {true, line, endLine, at, count};
       return true;
     }
