@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/window.h"
+
 // Seconds on a steady clock, from an arbitrary start.
 inline double BenchSeconds() {
   using Clock = std::chrono::steady_clock;
@@ -43,6 +45,10 @@ inline double BenchFloorSeconds(const char* path, std::uint64_t* lineFeeds) {
 inline void BenchReport(const char* name, double value) {
   std::printf("%s %.6f\n", name, value);
 }
+
+// Starts the offscreen desktop and opens a frame window; message boxes are
+// answered OK and written to standard error. Null when no window can be made.
+HWND BenchStartDesktop(HWND* client);
 
 // Builds the file buffer of path through the reader thread's own pipeline.
 bool BenchBuildBuffer(const char* path);

@@ -1,32 +1,19 @@
 // The read benchmark: a file opened as the viewer opens it, on the offscreen
 // desktop, against the plain read-and-count loop.
 #include <cstdio>
-#include <cstdlib>
 
 #include "bench/bench.h"
 #include "doc/document_loader.h"
 #include "doc/file_buffer.h"
-#include "platform/resources.h"
 #include "platform/testing.h"
-#include "resources/resources.h"
 
 int BenchRead(int argc, char** argv) {
   if (argc < 1) return 2;
   const char* path = argv[0];
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  HAB hab = WinInitialize(0);
-  if (!hab) return 1;
-  WinCreateMsgQueue(hab, 0);
-  DosRegisterResources(&ProgramResources());
-  ULONG flags = FCF_TITLEBAR | FCF_VERTSCROLL | FCF_HORZSCROLL;
   HWND client = nullptr;
-  HWND frame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, nullptr, "bench", 0, NULLHANDLE,
-                                  0, &client);
+  HWND frame = BenchStartDesktop(&client);
+  if (!frame) return 1;
   SetDocumentWindows(frame, frame);
-  PlatformSetMessageBoxResponder([](const MessageBoxRequest& r) {
-    std::fprintf(stderr, "message: %s\n", r.text.c_str());
-    return MBID_OK;
-  });
 
   std::uint64_t lineFeeds = 0;
   BenchFloorSeconds(path, &lineFeeds);  // warms the page cache for both runs

@@ -5,19 +5,15 @@
 #include <sys/resource.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
-#include "settings/options.h"
 #include "bench/bench.h"
 #include "doc/file_buffer.h"
 #include "doc/search.h"
 #include "doc/search_hit.h"
-#include "platform/resources.h"
-#include "platform/testing.h"
-#include "resources/resources.h"
+#include "settings/options.h"
 
 namespace {
 
@@ -53,19 +49,9 @@ int BenchSearch(int argc, char** argv) {
     }
   }
   // Offscreen, with a window to own the progress of a long search.
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  HAB hab = WinInitialize(0);
-  if (!hab) return 1;
-  WinCreateMsgQueue(hab, 0);
-  DosRegisterResources(&ProgramResources());
-  ULONG flags = FCF_TITLEBAR | FCF_VERTSCROLL | FCF_HORZSCROLL;
   HWND client = nullptr;
-  HWND frame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, nullptr, "bench", 0, NULLHANDLE,
-                                  0, &client);
-  PlatformSetMessageBoxResponder([](const MessageBoxRequest& r) {
-    std::fprintf(stderr, "message: %s\n", r.text.c_str());
-    return MBID_OK;
-  });
+  HWND frame = BenchStartDesktop(&client);
+  if (!frame) return 1;
 
   std::uint64_t lineFeeds = 0;
   double floor = BenchFloorSeconds(path, &lineFeeds);

@@ -16,20 +16,6 @@ namespace {
 
 constexpr std::size_t NO_BLOCK = static_cast<std::size_t>(-1);
 
-// The display character of every byte value: TAB and 32..126 as they are, the
-// rest as a space; the second table masks to 7 bits first.
-struct DisplayMaps {
-  char full[256];
-  char sevenBit[256];
-  constexpr DisplayMaps() : full(), sevenBit() {
-    for (int c = 0; c < 256; ++c) {
-      full[c] = Show(c);
-      sevenBit[c] = Show(c & 0x7F);
-    }
-  }
-  static constexpr char Show(int c) { return (c == 9 || (c >= 32 && c <= 126)) ? c : ' '; }
-};
-constexpr DisplayMaps displayMaps;
 
 // The current block's addresses, so that an access inside it takes no lock.
 // Main thread only; valid while `block` is the current block (its segments
@@ -226,18 +212,9 @@ int GetLineText(Line n, char* buffer) {
   ULONG start = current.lineStarts[k];
   ULONG end = k + 1 < b->lineCount ? current.lineStarts[k + 1] : b->byteCount;
 
-  int count = displayOptions.lineNumbers ? FormatLineNumber(n.value() + 1, buffer) : 0;
-  const char* map =
-      (displayOptions.displayMode & DISPLAY_7BIT) ? displayMaps.sevenBit : displayMaps.full;
-  const BYTE* data = current.data;
-  // A CR or LF only ever ends a line, so the text is the line without its
-  // trailing LF and CR (a CR alone, or the CR of a CR LF pair).
-  if (end > start && data[end - 1] == LF) --end;
-  if (end > start && data[end - 1] == CR) --end;
-  end = std::min<ULONG>(end, start + static_cast<ULONG>(MAX_LINE_LENGTH - count));
-  for (ULONG p = start; p < end; ++p) buffer[count++] = map[data[p]];
-  buffer[count] = '\0';
-  return count;
+  return FormatLineText(current.data + start, end - start,
+                        displayOptions.lineNumbers ? n.value() + 1 : 0,
+                        (displayOptions.displayMode & DISPLAY_7BIT) != 0, buffer);
 }
 
 FileOffset AvailableBytes() {

@@ -2,9 +2,11 @@
 // the screen and the print thread may format at the same time without a lock.
 #include "doc/formatting.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 
+#include "doc/line_split.h"
 #include "settings/options.h"
 
 namespace {
@@ -12,16 +14,30 @@ namespace {
 // Tables, so that a row costs a few lookups per byte rather than arithmetic.
 struct RowTables {
   char hexPair[256][2];
-  char character[256];  // the character column without masking
-  constexpr RowTables() : hexPair(), character() {
+  constexpr RowTables() : hexPair() {
     for (int c = 0; c < 256; ++c) {
       hexPair[c][0] = HexDigit(static_cast<unsigned>(c) >> 4);
       hexPair[c][1] = HexDigit(static_cast<unsigned>(c) & 0xF);
-      character[c] = (c >= 32 && c <= 126) ? static_cast<char>(c) : '.';
     }
   }
 };
 constexpr RowTables rowTables;
+
+// The characters of LineTextChars and RowChars; index 1 masks to 7 bits first.
+struct CharTables {
+  char text[2][256];
+  char row[2][256];
+  constexpr CharTables() : text(), row() {
+    for (int c = 0; c < 256; ++c) {
+      for (int seven = 0; seven < 2; ++seven) {
+        int b = seven ? (c & 0x7F) : c;
+        text[seven][c] = (b == 9 || (b >= 32 && b <= 126)) ? static_cast<char>(b) : ' ';
+        row[seven][c] = (b >= 32 && b <= 126) ? static_cast<char>(b) : '.';
+      }
+    }
+  }
+};
+constexpr CharTables charTables;
 
 void WriteFourDigits(unsigned value, char* out) {
   out[0] = rowTables.hexPair[(value >> 8) & 0xFF][0];
@@ -64,10 +80,32 @@ int FormatHexRow(FileOffset offset, const BYTE* bytes, char* buffer, bool sevenB
     pos += 2;
   }
   buffer[pos++] = ' ';
-  BYTE mask = sevenBit ? 0x7F : 0xFF;
-  for (int i = 0; i < 16; ++i) buffer[pos++] = rowTables.character[bytes[i] & mask];
+  const char* chars = RowChars(sevenBit);
+  for (int i = 0; i < 16; ++i) buffer[pos++] = chars[bytes[i]];
   buffer[pos] = '\0';
   return pos;
+}
+
+const char* LineTextChars(bool sevenBit) {
+  return charTables.text[sevenBit ? 1 : 0];
+}
+
+const char* RowChars(bool sevenBit) {
+  return charTables.row[sevenBit ? 1 : 0];
+}
+
+int FormatLineText(const BYTE* bytes, ULONG length, std::int64_t shownNumber, bool sevenBit,
+                   char* buffer) {
+  int count = shownNumber > 0 ? FormatLineNumber(shownNumber, buffer) : 0;
+  // A CR or LF only ever ends a line, so the text is the line without its
+  // trailing LF and CR (a CR alone, or the CR of a CR LF pair).
+  if (length > 0 && bytes[length - 1] == '\n') --length;
+  if (length > 0 && bytes[length - 1] == '\r') --length;
+  length = std::min<ULONG>(length, static_cast<ULONG>(std::max(0, MAX_LINE_LENGTH - count)));
+  const char* chars = LineTextChars(sevenBit);
+  for (ULONG p = 0; p < length; ++p) buffer[count++] = chars[bytes[p]];
+  buffer[count] = '\0';
+  return count;
 }
 
 int FormatLineNumber(std::int64_t number, char* buffer) {

@@ -37,6 +37,20 @@ int FormatHexRow(FileOffset offset, const BYTE* bytes, char* buffer);
 // working display options.
 int FormatHexRow(FileOffset offset, const BYTE* bytes, char* buffer, bool sevenBit);
 
+// What each byte value shows as, masked to 7 bits first when sevenBit: in a line
+// text TAB and 32..126 as they are and the rest as a space; in a dump row's
+// character column 32..126 as they are and the rest as a full stop.
+const char* LineTextChars(bool sevenBit);
+const char* RowChars(bool sevenBit);
+
+// The display text of a line from its bytes, terminators included: the
+// line-number field of shownNumber first when shownNumber is above 0, then the
+// bytes up to the line's closing LF and CR, as LineTextChars shows them, at most
+// MAX_LINE_LENGTH characters in all. Returns the length; buffer of at least
+// LINE_TEXT_BUFFER_SIZE bytes. Pure: any thread.
+int FormatLineText(const BYTE* bytes, ULONG length, std::int64_t shownNumber, bool sevenBit,
+                   char* buffer);
+
 // The number in decimal, left-aligned and padded with spaces to 10 characters. A
 // number of more than 10 digits is written in full, with no padding. Returns the
 // length written; buffer of at least LINE_NUMBER_BUFFER_SIZE bytes (11 suffice

@@ -76,23 +76,6 @@ constexpr std::size_t LOOKAHEAD = 256;  // read past a chunk, so that walks rare
 constexpr std::size_t SLACK = 128;      // the vector loads read a window beyond the last byte
 constexpr int PROGRESS_LINES = 4096;
 
-// The characters a byte shows as: in a line text TAB and 32..126 as they are, the
-// rest as a space; in the character column 32..126, the rest as a full stop.
-// Index 1 masks to 7 bits first.
-struct CharTables {
-  char text[2][256];
-  char row[2][256];
-  constexpr CharTables() : text(), row() {
-    for (int c = 0; c < 256; ++c) {
-      for (int seven = 0; seven < 2; ++seven) {
-        int b = seven ? (c & 0x7F) : c;
-        text[seven][c] = (b == 9 || (b >= 32 && b <= 126)) ? static_cast<char>(b) : ' ';
-        row[seven][c] = (b >= 32 && b <= 126) ? static_cast<char>(b) : '.';
-      }
-    }
-  }
-};
-constexpr CharTables charTables;
 
 inline char Fold(char c) {
   return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
@@ -223,8 +206,8 @@ class Engine {
         blocks(file, doc),
         bytes(file, doc.endOffset),
         fileEnd(doc.endOffset) {
-    textMap = charTables.text[query.sevenBit ? 1 : 0];
-    rowMap = charTables.row[query.sevenBit ? 1 : 0];
+    textMap = LineTextChars(query.sevenBit);
+    rowMap = ::RowChars(query.sevenBit);
     BuildFilter();
   }
 
@@ -259,10 +242,10 @@ class Engine {
   }
   Byte LineStart(Row line);
   int LineText(Row line, char* text);
-  int RowChars(Row row, char* text, int* base);
+  int RowColumn(Row row, char* text, int* base);
   int Text(Row line, char* text, int* base) {
     *base = 0;
-    return query.hex ? RowChars(line, text, base) : LineText(line, text);
+    return query.hex ? RowColumn(line, text, base) : LineText(line, text);
   }
 
   bool SearchLine(Row line, int kind, int column, bool forward, Hit* found);
@@ -312,18 +295,12 @@ int Engine::LineText(Row line, char* text) {
   auto k = static_cast<std::size_t>(line - b.firstLine);
   ULONG start = loaded->starts[k];
   ULONG end = k + 1 < b.lineCount ? loaded->starts[k + 1] : b.byteCount;
-  const BYTE* data = loaded->bytes.data();
-  int count = query.lineNumbers ? FormatLineNumber(line + 1, text) : 0;
-  if (end > start && data[end - 1] == LF) --end;
-  if (end > start && data[end - 1] == CR) --end;
-  end = std::min<ULONG>(end, start + static_cast<ULONG>(MAX_LINE_LENGTH - count));
-  for (ULONG p = start; p < end; ++p) text[count++] = textMap[data[p]];
-  text[count] = '\0';
-  return count;
+  return FormatLineText(loaded->bytes.data() + start, end - start,
+                        query.lineNumbers ? line + 1 : 0, query.sevenBit, text);
 }
 
 // The character column of a row, which starts at *base in the row's text.
-int Engine::RowChars(Row row, char* text, int* base) {
+int Engine::RowColumn(Row row, char* text, int* base) {
   text[0] = '\0';
   if (row < 0) return 0;
   Byte offset = static_cast<Byte>(row) * 16;
