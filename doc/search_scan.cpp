@@ -597,9 +597,9 @@ __attribute__((target("avx2"), always_inline)) inline std::uint32_t Marks(const 
     __m256i v2 = Load(p + 2);
     if constexpr (DEPTH > 2) {
       __m256i third = Shows<WIDTH>(v2, c[2]);
+      // Any byte up to CR: LF and CR among them, in one comparison.
       if constexpr (ENDS != ENDS_NONE)
-        third = _mm256_or_si256(
-            third, _mm256_or_si256(_mm256_cmpeq_epi8(v2, lf), _mm256_cmpeq_epi8(v2, cr)));
+        third = _mm256_or_si256(third, _mm256_cmpeq_epi8(_mm256_min_epu8(v2, cr), v2));
       rest = _mm256_and_si256(rest, third);
     }
     if constexpr (ENDS != ENDS_NONE) {
