@@ -260,6 +260,7 @@ class Engine {
     return offset >= chunk.base && i < chunk.length ? chunk.buffer[i] : bytes.At(offset);
   }
   void BuildFilter();
+  void ChooseDepth(std::size_t size);
   bool FastText() const;
 
   HFILE file;
@@ -447,6 +448,24 @@ void Engine::BuildFilter() {
   for (int k = 0; k < depth; ++k)
     for (int i = counts[k]; i < 4; ++i) filter.bytes[k][i] = filter.bytes[k][i % counts[k]];
   filter.width = width;
+}
+
+// Each further character in the filter costs the whole scan more work; it pays
+// only where the shallower filter lets many places through. The first chunk
+// tells: the least depth that lets through few of its bytes is kept.
+void Engine::ChooseDepth(std::size_t size) {
+  constexpr std::size_t SAMPLE = 64 * 1024;
+  constexpr std::size_t FEW = SAMPLE / 2048;  // a walk at those costs less than the compares
+  if (filter.width == 0) return;
+  std::size_t n = std::min(size, SAMPLE);
+  int deepest = filter.depth;
+  for (int depth = 1; depth < deepest; ++depth) {
+    filter.depth = depth;
+    std::size_t passed = 0;
+    for (std::size_t i = 0; i < n && passed <= FEW; ++i) passed += filter.Pass(chunk.buffer.data() + i);
+    if (passed <= FEW) return;
+  }
+  filter.depth = deepest;
 }
 
 bool Engine::ReadChunk(Byte low, Byte high) {
@@ -698,6 +717,7 @@ bool Engine::ScanBytes(Byte low, Byte high, bool forward, Hit* found) {
     Byte size = std::min<Byte>(SCAN_CHUNK, total - done);
     Byte from = forward ? low + done : high - done - size;
     if (!ReadChunk(from, from + size)) return false;
+    if (done == 0) ChooseDepth(static_cast<std::size_t>(size));
     bool hit = Scan(chunk.buffer.data(), 0, static_cast<std::size_t>(size), filter, forward,
                     [&](std::size_t i) { return Candidate(from + i, found); });
     if (hit) return true;
