@@ -5,14 +5,13 @@
 # clipboard (and the primary selection) with xclip.
 set -u
 program=$1
-display=:$((90 + RANDOM % 800))
 work=$(mktemp -d)
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-trap 'kill $pid $xvfb 2>/dev/null; rm -rf "$work"' EXIT
 pid=""
-for _ in $(seq 50); do xdpyinfo -display "$display" >/dev/null 2>&1 && break; sleep 0.1; done
-export DISPLAY=$display XDG_CONFIG_HOME=$work
+xvfb=""
+trap 'kill $pid $xvfb 2>/dev/null; rm -rf "$work"' EXIT
+. "$(dirname "$0")/xvfb.sh"
+start_xvfb "$work" 1280x1024 || { echo "Xvfb did not start"; exit 1; }
+export XDG_CONFIG_HOME=$work
 unset QT_QPA_PLATFORM
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }

@@ -5,13 +5,12 @@
 set -u
 bench=$1
 program=$2
-display=:$((90 + RANDOM % 800))
 profile=$(mktemp -d)
-Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-trap 'kill $xvfb 2>/dev/null; rm -rf "$profile"' EXIT
-for _ in $(seq 50); do xdpyinfo -display "$display" >/dev/null 2>&1 && break; sleep 0.1; done
-export DISPLAY=$display XDG_CONFIG_HOME=$profile
+xvfb=""
+trap '[ -n "$xvfb" ] && kill $xvfb 2>/dev/null; rm -rf "$profile"' EXIT
+. "$(dirname "$0")/xvfb.sh"
+start_xvfb "$profile" 1920x1080 || { echo "Xvfb did not start"; exit 1; }
+export XDG_CONFIG_HOME=$profile
 unset QT_QPA_PLATFORM
 for file in /etc/hosts ""; do
   out=$("$bench" startup -n 1 $file 2>&1) || { echo "startup $file failed: $out"; exit 1; }

@@ -8,17 +8,12 @@ work=$(mktemp -d)
 mkdir -p "$work/tree/sub" "$work/profile"
 printf 'first\n' > "$work/tree/a.txt"
 printf 'inside\n' > "$work/tree/sub/name.txt"
-# The server picks a free display itself and says which, so that runs side by
-# side never meet on one.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-xvfb=$!
 pid=""
-trap '[ -n "$pid" ] && kill $pid 2>/dev/null; kill $xvfb 2>/dev/null; rm -rf "$work"' EXIT
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || { echo "Xvfb did not start"; exit 1; }
-display=:$(head -1 "$work/display")
-for _ in $(seq 100); do xdpyinfo -display "$display" >/dev/null 2>&1 && break; sleep 0.1; done
-export DISPLAY=$display XDG_CONFIG_HOME=$work/profile
+xvfb=""
+trap '[ -n "$pid" ] && kill $pid 2>/dev/null; [ -n "$xvfb" ] && kill $xvfb 2>/dev/null; rm -rf "$work"' EXIT
+. "$(dirname "$0")/xvfb.sh"
+start_xvfb "$work" 1280x1024 || { echo "Xvfb did not start"; exit 1; }
+export XDG_CONFIG_HOME=$work/profile
 unset QT_QPA_PLATFORM
 cd "$work/tree" || exit 1
 "$program" a.txt &

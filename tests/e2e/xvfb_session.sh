@@ -4,13 +4,12 @@
 set -u
 program=$1
 file=${2:-/etc/hosts}
-display=:$((90 + RANDOM % 800))
 profile=$(mktemp -d)
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-trap 'kill $xvfb 2>/dev/null; rm -rf "$profile"' EXIT
-for _ in $(seq 50); do xdpyinfo -display "$display" >/dev/null 2>&1 && break; sleep 0.1; done
-export DISPLAY=$display XDG_CONFIG_HOME=$profile
+xvfb=""
+trap '[ -n "$xvfb" ] && kill $xvfb 2>/dev/null; rm -rf "$profile"' EXIT
+. "$(dirname "$0")/xvfb.sh"
+start_xvfb "$profile" 1280x1024 || { echo "Xvfb did not start"; exit 1; }
+export XDG_CONFIG_HOME=$profile
 unset QT_QPA_PLATFORM
 "$program" "$file" &
 pid=$!

@@ -1,0 +1,14 @@
+# Sourced by the end-to-end scripts. start_xvfb WORK WIDTHxHEIGHT starts an X server
+# on a display it picks itself (so runs side by side never meet on one), exports
+# DISPLAY and sets xvfb to its pid; 1 when it did not come up.
+start_xvfb() {
+  local work=$1 size=$2
+  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+  xvfb=$!
+  for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+  [ -s "$work/display" ] || return 1
+  DISPLAY=:$(head -1 "$work/display")
+  export DISPLAY
+  for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && return 0; sleep 0.1; done
+  return 1
+}
