@@ -8,3 +8,6 @@
 // message buffer, in a box owned by owner with the given buttons and icon.
 // Returns the button pressed.
 ULONG ShowMessageBox(HWND owner, ULONG stringId, PCSZ argument, ULONG style);
+// The same for a failed file or port operation: the system's reason for the
+// failure follows on a second line.
+ULONG ShowFailureBox(HWND owner, ULONG stringId, PCSZ argument, ULONG style);

@@ -7,6 +7,7 @@
 
 #include "settings/options.h"
 #include "platform/dialog.h"
+#include "dialogs/message_box.h"
 #include "doc/file_buffer.h"
 #include "doc/formatting.h"
 #include "platform/directories.h"
@@ -32,27 +33,12 @@ std::atomic<int> printErrorPending{0};
 
 namespace {
 
-constexpr ULONG MESSAGE_SIZE = 80;
-// The first line, then the system's reason on the second.
-constexpr ULONG TEXT_SIZE = MESSAGE_SIZE + FAILURE_REASON_SIZE;
 
 constexpr ULONG FILE_OPEN_ACTION = OPEN_ACTION_OPEN_IF_EXISTS | OPEN_ACTION_FAIL_IF_NEW;
 constexpr ULONG FILE_OPEN_MODE =
     OPEN_FLAGS_FAIL_ON_ERROR | OPEN_SHARE_DENYNONE | OPEN_ACCESS_READONLY;
 constexpr ULONG PORT_OPEN_ACTION = OPEN_ACTION_OPEN_IF_EXISTS | OPEN_ACTION_CREATE_IF_NEW;
 constexpr ULONG PORT_OPEN_MODE = OPEN_SHARE_DENYWRITE | OPEN_ACCESS_WRITEONLY;
-
-// The string followed by name, cut so that the first line fits its 80 bytes;
-// a failed open adds the system's reason below it.
-void ShowMessage(HWND owner, ULONG stringId, const char* name, ULONG style, bool reason = false) {
-  char text[TEXT_SIZE] = "";
-  char caption[MESSAGE_SIZE] = "";
-  WinLoadString(0, NULLHANDLE, stringId, MESSAGE_SIZE, text);
-  WinLoadString(0, NULLHANDLE, IDS_PROGRAMTITLE, sizeof caption, caption);
-  std::strncat(text, name, MESSAGE_SIZE - 1 - std::strlen(text));
-  if (reason) AppendFailureReason(text, sizeof text);
-  WinMessageBox(HWND_DESKTOP, owner, text, caption, 0, style);
-}
 
 // The open document is opened again by the exact host path it was opened by.
 std::string HostName(const char* name) {
@@ -121,7 +107,7 @@ void PrintSelection(HWND owner, const char* name) {
 void StartPrintJob(HWND owner, const char* name, FileOffset start, FileOffset end,
                    Line firstLine) {
   if (printActive) {
-    ShowMessage(owner, IDS_PRINTALREADYACTIVE, "", MB_OK | MB_ICONASTERISK);
+    ShowMessageBox(owner, IDS_PRINTALREADYACTIVE, nullptr, MB_OK | MB_ICONASTERISK);
     return;
   }
   PrintJob& job = printJob;
@@ -136,7 +122,7 @@ void StartPrintJob(HWND owner, const char* name, FileOffset start, FileOffset en
   ULONG action;
   HFILE file = 0;
   if (!DosOpen(job.hostName.c_str(), &file, &action, 0, 0, FILE_OPEN_ACTION, FILE_OPEN_MODE)) {
-    ShowMessage(owner, IDS_CANNOTOPEN, job.hostName.c_str(), MB_OK | MB_ICONEXCLAMATION, true);
+    ShowFailureBox(owner, IDS_CANNOTOPEN, job.hostName.c_str(), MB_OK | MB_ICONEXCLAMATION);
     return;
   }
   USHORT port = job.settings.printerPort >= 1 && job.settings.printerPort <= 3
@@ -149,7 +135,7 @@ void StartPrintJob(HWND owner, const char* name, FileOffset start, FileOffset en
   DosQueryPortTarget(port, target, sizeof target);
   HFILE printer = 0;
   if (!DosOpen(device, &printer, &action, 0, 0, PORT_OPEN_ACTION, PORT_OPEN_MODE)) {
-    ShowMessage(owner, IDS_CANNOTOPEN, device, MB_OK | MB_ICONEXCLAMATION, true);
+    ShowFailureBox(owner, IDS_CANNOTOPEN, device, MB_OK | MB_ICONEXCLAMATION);
     DosClose(file);
     return;
   }
@@ -174,7 +160,7 @@ void StartPrintJob(HWND owner, const char* name, FileOffset start, FileOffset en
     DosClose(job.printer.exchange(0));
     DosClose(job.file);
     job.file = 0;
-    ShowMessage(owner, IDS_NOPRINTMEMORY, "", MB_OK | MB_ICONEXCLAMATION);
+    ShowMessageBox(owner, IDS_NOPRINTMEMORY, nullptr, MB_OK | MB_ICONEXCLAMATION);
     return;
   }
   // The thread clears the id when it ends; it may end before this line.

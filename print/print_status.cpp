@@ -1,5 +1,6 @@
 // The Printing window with Suspend/Resume and Cancel, and the "Printer error"
 // question, both on the main thread.
+#include "dialogs/message_box.h"
 #include "platform/dialog.h"
 #include "platform/resources.h"
 #include "print/print_job.h"
@@ -51,12 +52,7 @@ void OnPrinterError(HWND owner) {
   // A question that the job no longer waits for (it was cancelled meanwhile)
   // is not asked.
   if (!printErrorPending) return;
-  char text[TEXT_SIZE] = "";
-  char caption[TEXT_SIZE] = "";
-  WinLoadString(0, NULLHANDLE, IDS_PRINTERERROR, sizeof text, text);
-  WinLoadString(0, NULLHANDLE, IDS_PROGRAMTITLE, sizeof caption, caption);
-  ULONG answer =
-      WinMessageBox(HWND_DESKTOP, owner, text, caption, 0, MB_RETRYCANCEL | MB_ICONHAND);
+  ULONG answer = ShowMessageBox(owner, IDS_PRINTERERROR, nullptr, MB_RETRYCANCEL | MB_ICONHAND);
   if (answer != MBID_RETRY) {
     printRetry = 0;
     CancelPrintJob();

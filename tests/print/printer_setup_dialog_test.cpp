@@ -16,38 +16,12 @@
 #include "resources/dialog_templates_print.h"
 #include "resources/ids.h"
 #include "resources/resources.h"
+#include "tests/support/dialog_script.h"
 
 namespace {
 
 MRESULT ClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   return WinDefWindowProc(hwnd, msg, mp1, mp2);
-}
-
-std::function<void(HWND)> script;
-
-MRESULT ScriptedDlg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  if (msg == WM_TIMER && SHORT1FROMMP(mp1) == 77) {
-    WinStopTimer(0, hwnd, 77);
-    script(hwnd);
-    return 0;
-  }
-  MRESULT result = PRINTSETUPDLG(hwnd, msg, mp1, mp2);
-  if (msg == WM_INITDLG) WinStartTimer(0, hwnd, 77, 10);
-  return result;
-}
-
-std::string Text(HWND dlg, USHORT id) {
-  char text[100] = "";
-  WinQueryDlgItemText(dlg, id, sizeof text, text);
-  return text;
-}
-
-bool Checked(HWND dlg, USHORT id) {
-  return WinSendDlgItemMsg(dlg, id, BM_QUERYCHECK, 0, 0) != 0;
-}
-
-void Press(HWND dlg, USHORT id) {
-  WinSendMsg(dlg, WM_COMMAND, MPFROMSHORT(id), MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
 }
 
 // Replaces the text of a field as the user types it, text limit and all.
@@ -80,9 +54,7 @@ class PrinterSetupDialogTest : public testing::Test {
     PlatformRunUntilIdle(200);
   }
   void Run(std::function<void(HWND)> actions) {
-    script = std::move(actions);
-    EXPECT_EQ(WinDlgBox(HWND_DESKTOP, client, ScriptedDlg, NULLHANDLE, IDD_PRINTERSETUP, nullptr),
-              1u);
+    EXPECT_EQ(RunDialog(PRINTSETUPDLG, IDD_PRINTERSETUP, client, std::move(actions)), 1u);
   }
 
   HWND frame = nullptr;
@@ -92,17 +64,17 @@ class PrinterSetupDialogTest : public testing::Test {
 
 TEST_F(PrinterSetupDialogTest, ShowsTheWorkingOptions) {
   Run([](HWND dlg) {
-    EXPECT_EQ(Text(dlg, IDE_SETUPSTRING), "\\027E");
-    EXPECT_EQ(Text(dlg, IDE_CHARSPERLINE), "80");
-    EXPECT_EQ(Text(dlg, IDE_LINESPERPAGE), "56");
-    EXPECT_EQ(Text(dlg, IDE_COPIES), "1");
-    EXPECT_TRUE(Checked(dlg, IDC_PAGEHEADER));
-    EXPECT_FALSE(Checked(dlg, IDC_WRAPLINES));
-    EXPECT_TRUE(Checked(dlg, IDC_PAGEEJECT));
-    EXPECT_FALSE(Checked(dlg, IDR_LPT1));
-    EXPECT_TRUE(Checked(dlg, IDR_LPT2));
+    EXPECT_EQ(ItemText(dlg, IDE_SETUPSTRING), "\\027E");
+    EXPECT_EQ(ItemText(dlg, IDE_CHARSPERLINE), "80");
+    EXPECT_EQ(ItemText(dlg, IDE_LINESPERPAGE), "56");
+    EXPECT_EQ(ItemText(dlg, IDE_COPIES), "1");
+    EXPECT_TRUE(IsChecked(dlg, IDC_PAGEHEADER));
+    EXPECT_FALSE(IsChecked(dlg, IDC_WRAPLINES));
+    EXPECT_TRUE(IsChecked(dlg, IDC_PAGEEJECT));
+    EXPECT_FALSE(IsChecked(dlg, IDR_LPT1));
+    EXPECT_TRUE(IsChecked(dlg, IDR_LPT2));
     EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), WinWindowFromID(dlg, IDE_SETUPSTRING));
-    Press(dlg, DID_CANCEL);
+    PressButton(dlg, DID_CANCEL);
   });
 }
 
@@ -116,7 +88,7 @@ TEST_F(PrinterSetupDialogTest, NumbersAreReadAsTyped) {
       Type(dlg, IDE_CHARSPERLINE, c.typed);
       Type(dlg, IDE_LINESPERPAGE, c.typed);
       Type(dlg, IDE_COPIES, c.typed);
-      Press(dlg, DID_OK);
+      PressButton(dlg, DID_OK);
     });
     EXPECT_EQ(printerOptions.charsPerLine, c.stored) << c.typed;
     EXPECT_EQ(printerOptions.linesPerPage, c.stored) << c.typed;
@@ -134,7 +106,7 @@ TEST_F(PrinterSetupDialogTest, OkStoresEveryControl) {
     WinSendDlgItemMsg(dlg, IDC_PAGEHEADER, BM_CLICK, 0, 0);
     WinSendDlgItemMsg(dlg, IDC_WRAPLINES, BM_CLICK, 0, 0);
     WinSendDlgItemMsg(dlg, IDR_LPT3, BM_CLICK, 0, 0);
-    Press(dlg, DID_OK);
+    PressButton(dlg, DID_OK);
   });
   EXPECT_STREQ(printerOptions.setupString, "\\027&dD");
   // The bytes behind the terminator keep what they held.
@@ -148,8 +120,8 @@ TEST_F(PrinterSetupDialogTest, OkStoresEveryControl) {
 TEST_F(PrinterSetupDialogTest, SetupStringKeepsFiftySevenCharacters) {
   Run([](HWND dlg) {
     Type(dlg, IDE_SETUPSTRING, std::string(60, 'q').c_str());
-    EXPECT_EQ(Text(dlg, IDE_SETUPSTRING).size(), 58u);
-    Press(dlg, DID_OK);
+    EXPECT_EQ(ItemText(dlg, IDE_SETUPSTRING).size(), 58u);
+    PressButton(dlg, DID_OK);
   });
   EXPECT_EQ(std::string(printerOptions.setupString), std::string(57, 'q'));
 }
@@ -161,7 +133,7 @@ TEST_F(PrinterSetupDialogTest, CancelLeavesEverything) {
     Type(dlg, IDE_COPIES, "9");
     WinSendDlgItemMsg(dlg, IDC_PAGEEJECT, BM_CLICK, 0, 0);
     WinSendDlgItemMsg(dlg, IDR_LPT1, BM_CLICK, 0, 0);
-    Press(dlg, DID_CANCEL);
+    PressButton(dlg, DID_CANCEL);
   });
   EXPECT_EQ(std::memcmp(&before, &printerOptions, sizeof before), 0);
 }
