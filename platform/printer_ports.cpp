@@ -32,16 +32,23 @@ struct Port {
   int fd = -1;
   int wake = -1;  // eventfd, readable once the port is cancelled
   pid_t child = 0;
+  std::string command;  // for the reason when it fails
   std::atomic<bool> cancelled{false};
 };
 
 std::mutex portsLock;
 std::map<HFILE, std::shared_ptr<Port>> ports;
+// Ports being closed, whose command may still be running: a cancel still reaches
+// them, while their handle is no port any more.
+std::map<HFILE, std::shared_ptr<Port>> closing;
 
-std::shared_ptr<Port> FindPort(HFILE file) {
+std::shared_ptr<Port> FindPort(HFILE file, bool closingToo = false) {
   std::lock_guard<std::mutex> hold(portsLock);
   auto it = ports.find(file);
-  return it == ports.end() ? nullptr : it->second;
+  if (it != ports.end()) return it->second;
+  if (!closingToo) return nullptr;
+  it = closing.find(file);
+  return it == closing.end() ? nullptr : it->second;
 }
 
 void IgnoreBrokenPipes() {
@@ -108,7 +115,16 @@ bool EndCommand(Port& port) {
     usleep(5000);
     waitedMs += 5;
   }
-  return !ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  if (!ended && WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
+  std::string reason = port.command + ": ";
+  if (ended)
+    reason += "ended after the job was cancelled";
+  else if (WIFEXITED(status))
+    reason += "ended with status " + std::to_string(WEXITSTATUS(status));
+  else
+    reason += std::string("ended by signal ") + strsignal(WTERMSIG(status));
+  SetFailureReasonText(reason.c_str());
+  return false;
 }
 
 // The reason names the target, so that the user sees what the port stands for.
@@ -136,7 +152,7 @@ BOOL DosIsPrinterPort(HFILE file) {
 }
 
 BOOL DosCancelPortWrites(HFILE file) {
-  std::shared_ptr<Port> port = FindPort(file);
+  std::shared_ptr<Port> port = FindPort(file, true);
   if (!port) return FALSE;
   port->cancelled.store(true);
   std::uint64_t one = 1;
@@ -161,6 +177,7 @@ BOOL OpenPrinterPort(USHORT number, HFILE* file) {
   auto port = std::make_shared<Port>();
   if (target[0] == '|') {
     if (!StartCommand(target + 1, &port->fd, &port->child)) return PortFailure(target);
+    port->command = target + 1;
     fcntl(port->fd, F_SETFL, fcntl(port->fd, F_GETFL) | O_NONBLOCK);
   } else {
     port->fd = OpenTarget(target);
@@ -222,9 +239,15 @@ BOOL ClosePrinterPort(HFILE file) {
     if (it == ports.end()) return FALSE;
     port = it->second;
     ports.erase(it);
+    closing[file] = port;
   }
   bool ok = close(port->fd) == 0;
+  if (!ok) SetFailureReason(errno);
   if (port->child) ok = EndCommand(*port) && ok;
+  {
+    std::lock_guard<std::mutex> hold(portsLock);
+    closing.erase(file);
+  }
   close(port->wake);
   return ok ? TRUE : FALSE;
 }

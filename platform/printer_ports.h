@@ -26,6 +26,9 @@ BOOL DosQueryPortTarget(USHORT port, PSZ buffer, ULONG bufferSize);
 // Whether file is an open printer port.
 BOOL DosIsPrinterPort(HFILE file);
 
+// Closing a port whose command ends with a failure (a status other than 0, a
+// signal) returns FALSE with that as the failure reason.
+//
 // Ends a write that waits on the port and makes every later write to it take
 // only what the port accepts at once. Closing the port then ends its command
 // too, if it does not end by itself within a second. FALSE when file is not an

@@ -30,6 +30,8 @@ HWND printStatusWindow = nullptr;
 
 PrintJob printJob;
 std::atomic<int> printErrorPending{0};
+std::atomic<int> printEndFailed{0};
+std::string printEndFailure;
 
 namespace {
 

@@ -28,5 +28,9 @@ struct PrintJob {
 extern PrintJob printJob;
 // 1 while the thread waits for the answer to a UM_PRINTERERROR it posted.
 extern std::atomic<int> printErrorPending;
+// 1 when the port failed as the job ended (its command failed): the bytes are gone,
+// so the user is only told, with printEndFailure as the reason.
+extern std::atomic<int> printEndFailed;
+extern std::string printEndFailure;
 
 void PrintThread(void* argument);

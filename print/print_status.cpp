@@ -2,6 +2,7 @@
 // question, both on the main thread.
 #include "dialogs/message_box.h"
 #include "platform/dialog.h"
+#include "platform/failure_reason.h"
 #include "platform/resources.h"
 #include "print/print_job.h"
 #include "print/print_job_internal.h"
@@ -49,6 +50,11 @@ MRESULT PRINTSTATDLG(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 }
 
 void OnPrinterError(HWND owner) {
+  if (printEndFailed.exchange(0)) {
+    SetFailureReasonText(printEndFailure.c_str());
+    ShowFailureBox(owner, IDS_PRINTERERROR, nullptr, MB_OK | MB_ICONHAND);
+    return;
+  }
   // A question that the job no longer waits for (it was cancelled meanwhile)
   // is not asked.
   if (!printErrorPending) return;

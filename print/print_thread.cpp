@@ -14,6 +14,7 @@
 #include "doc/file_date_time.h"
 #include "doc/messages.h"
 #include "platform/directories.h"
+#include "platform/failure_reason.h"
 #include "platform/files.h"
 #include "platform/printer_ports.h"
 #include "print/print_job.h"
@@ -290,7 +291,9 @@ void PrintThread(void*) {
   // Closing may wait for the port's command to end; the job counts as running
   // until it has, so that the close query waits for it too.
   DosClose(job.file);
-  DosClose(job.printer.load());
+  HFILE printer = job.printer.load();
+  bool portFailed = printer && !DosClose(printer) && !Cancelled();
+  if (portFailed) printEndFailure = QueryFailureReason();
   DosEnterCritSec();
   job.file = 0;
   job.printer = 0;
@@ -298,6 +301,10 @@ void PrintThread(void*) {
   printActive = 0;
   printThreadId = 0;
   DosExitCritSec();
+  if (portFailed) {
+    printEndFailed = 1;
+    WinPostMsg(job.client, UM_PRINTERERROR, 0, 0);
+  }
   WinPostMsg(job.client, UM_CLOSESTATUS, MPFROMHWND(status), 0);
   WinTerminate(threadHab);
   DosExit(EXIT_THREAD, 0);

@@ -423,4 +423,25 @@ TEST_F(PrintJobTest, EditPrintPrintsTheSelectedBytes) {
   EXPECT_EQ(Slurp(port), "first line\r\nsecond line\r\nthird\r\n\r\n\f");
 }
 
+// The bytes went into the pipe, but the command failed at the end: the user is told.
+TEST_F(PrintJobTest, CommandThatFailsAtTheEndIsReported) {
+  PointPort("|cat >/dev/null; exit 3");
+  StartPrintJob(hwndClient, MakeFile("short").c_str(), FileOffset{0}, FileOffset{0}, Line{0});
+  EXPECT_TRUE(WaitForEnd());
+  PlatformRunUntilIdle();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "Printer error\ncat >/dev/null; exit 3: ended with status 3");
+  EXPECT_EQ(boxes[0].style, MB_OK | MB_ICONHAND);
+}
+
+// A command that does not end by itself is ended when the job is cancelled.
+TEST_F(PrintJobTest, CancelEndsACommandThatHangs) {
+  PointPort("|cat >/dev/null; sleep 600");
+  StartPrintJob(hwndClient, MakeFile("short").c_str(), FileOffset{0}, FileOffset{0}, Line{0});
+  PlatformRunUntilIdle(200);
+  ASSERT_EQ(printActive, 1);  // waiting for the command
+  CancelPrintJob();
+  EXPECT_TRUE(WaitForEnd(4000));
+}
+
 }  // namespace
