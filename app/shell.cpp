@@ -222,6 +222,7 @@ void RunMessageLoop() {
 
 void EndApplication() {
   StopReader();
+  FreeFileBuffer();
   // A session that ends without WM_CLOSE still leaves no help window behind.
   DestroyHelpWindow();
   WinRemoveSwitchEntry(switchHandle);

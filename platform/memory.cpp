@@ -95,9 +95,11 @@ struct SegmentTable {
   }
 };
 
+// Never destroyed: what is still held at the end (the clipboard's text) stays
+// reachable, and a thread that ends late still finds the table.
 SegmentTable& Table() {
-  static SegmentTable table;
-  return table;
+  static auto* table = new SegmentTable;
+  return *table;
 }
 
 // malloc(0) may return null; a segment always has an address while present.

@@ -2,6 +2,7 @@
 // shrink the memory budget, end the desktop session. Never used by the program.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -34,6 +35,10 @@ void PlatformEndSession();
 
 // The title and the visibility of the task-list entry, as the desktop shows it.
 std::string PlatformSwitchEntryTitle(HSWITCH handle);
+
+// The window records the layer holds: the live windows' and those of destroyed
+// windows not yet freed (they go between two messages).
+std::size_t PlatformWindowRecordCount();
 
 // Reads a pixel (0x00RRGGBB) of the window's backing image, window coordinates.
 COLOR PlatformQueryPixel(HWND hwnd, LONG x, LONG y);

@@ -22,11 +22,14 @@ inline constexpr BOOL FALSE = 0;
 using MPARAM = std::uintptr_t;
 using MRESULT = std::uintptr_t;
 
-// Handles are opaque pointers to records of the layer; 0 is no handle.
-struct WindowRecord;
+// Handles are opaque pointers to records of the layer; 0 is no handle. A window
+// handle is not the record's address: it names the record's slot and the
+// generation of the window in it, so that a handle of a destroyed window never
+// reaches the window made after it.
+struct WindowHandle;
 struct PresentationSpace;
 struct PointerRecord;
-using HWND = WindowRecord*;
+using HWND = WindowHandle*;
 using HPS = PresentationSpace*;
 using HPOINTER = PointerRecord*;
 using HAB = std::uintptr_t;  // anchor block: nonzero once the thread is initialised

@@ -21,7 +21,7 @@ case "${1:-}" in
     "$here/scripts/build.sh" "$here/build-asan" -DSCANLET_SANITIZE=address
     cd "$here/build-asan"
     # Only the desktop's own libraries are suppressed (tests/lsan.supp).
-    ASAN_OPTIONS="detect_leaks=${SCANLET_DETECT_LEAKS:-0}" \
+    ASAN_OPTIONS="detect_leaks=1" \
       LSAN_OPTIONS="suppressions=$here/tests/lsan.supp print_suppressions=0" \
       UBSAN_OPTIONS="print_stacktrace=1 halt_on_error=1" \
       ctest -j"$(nproc)" --output-on-failure

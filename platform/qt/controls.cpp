@@ -120,8 +120,10 @@ ControlState* StateOf(HWND hwnd) {
 }
 
 void Notify(HWND hwnd, USHORT code) {
-  if (!IsLive(hwnd) || !IsLive(hwnd->owner) || hwnd->owner == HWND_DESKTOP) return;
-  WinSendMsg(hwnd->owner, WM_CONTROL, MPFROM2SHORT(hwnd->id, code), MPFROMHWND(hwnd));
+  if (!IsLive(hwnd) || !IsLive(Resolve(hwnd)->owner) || Resolve(hwnd)->owner == HWND_DESKTOP)
+    return;
+  WinSendMsg(Resolve(hwnd)->owner, WM_CONTROL, MPFROM2SHORT(Resolve(hwnd)->id, code),
+             MPFROMHWND(hwnd));
 }
 
 // "~" marks the mnemonic ("&" on this desktop); a literal "&" must stay one.
@@ -276,15 +278,15 @@ class ControlEvents : public QObject {
 // Radio buttons form groups as the WS_GROUP marks divide the controls: a group
 // runs from a control with WS_GROUP up to the next one.
 QButtonGroup* GroupToJoin(HWND radio) {
-  if (radio->style & WS_GROUP) return nullptr;
-  WindowRecord* p = Resolve(radio->parent);
+  if (Resolve(radio)->style & WS_GROUP) return nullptr;
+  WindowRecord* p = Resolve(Resolve(radio)->parent);
   if (!p) return nullptr;
   for (auto it = p->children.rbegin(); it != p->children.rend(); ++it) {
     HWND sibling = *it;
     if (sibling == radio) continue;
     ControlState* s = StateOf(sibling);
     if (s && s->type == ControlType::RadioButton && s->autoCheck) return s->radioGroup;
-    if (sibling->style & WS_GROUP) return nullptr;
+    if (Resolve(sibling)->style & WS_GROUP) return nullptr;
   }
   return nullptr;
 }
@@ -301,31 +303,32 @@ void SetChecked(ControlState& s, bool checked) {
 }
 
 QWidget* MakePushButton(HWND w, ControlState& s, QWidget* parent) {
-  auto* b = new QPushButton(ButtonText(w->text), parent);
+  auto* b = new QPushButton(ButtonText(Resolve(w)->text), parent);
   // Enter on a focused button presses it, as Space does; Enter elsewhere goes to
   // the dialog, which presses its default button.
   b->setAutoDefault(true);
-  b->setDefault(w->style & BS_DEFAULT);
+  b->setDefault(Resolve(w)->style & BS_DEFAULT);
   s.type = ControlType::PushButton;
   s.button = b;
   QObject::connect(b, &QAbstractButton::clicked, [w] {
-    if (IsLive(w) && IsLive(w->owner) && w->owner != HWND_DESKTOP)
-      WinPostMsg(w->owner, WM_COMMAND, MPFROMSHORT(w->id), MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
+    if (IsLive(w) && IsLive(Resolve(w)->owner) && Resolve(w)->owner != HWND_DESKTOP)
+      WinPostMsg(Resolve(w)->owner, WM_COMMAND, MPFROMSHORT(Resolve(w)->id),
+                 MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
   });
   return b;
 }
 
 QWidget* MakeCheckButton(HWND w, ControlState& s, QWidget* parent, bool radio) {
-  ULONG primary = w->style & BS_PRIMARYSTYLES;
+  ULONG primary = Resolve(w)->style & BS_PRIMARYSTYLES;
   QAbstractButton* b;
   if (radio) {
-    auto* r = new QRadioButton(ButtonText(w->text), parent);
+    auto* r = new QRadioButton(ButtonText(Resolve(w)->text), parent);
     r->setAutoExclusive(false);
     b = r;
     s.type = ControlType::RadioButton;
     s.autoCheck = primary == BS_AUTORADIOBUTTON;
   } else {
-    b = new QCheckBox(ButtonText(w->text), parent);
+    b = new QCheckBox(ButtonText(Resolve(w)->text), parent);
     s.type = ControlType::CheckBox;
     s.autoCheck = primary == BS_AUTOCHECKBOX;
   }
@@ -350,20 +353,20 @@ QWidget* MakeCheckButton(HWND w, ControlState& s, QWidget* parent, bool radio) {
 QWidget* MakeEntryField(HWND w, ControlState& s, QWidget* parent) {
   auto* e = new QLineEdit(parent);
   e->setMaxLength(32);
-  e->setFrame(w->style & ES_MARGIN);
-  e->setReadOnly(w->style & ES_READONLY);
+  e->setFrame(Resolve(w)->style & ES_MARGIN);
+  e->setReadOnly(Resolve(w)->style & ES_READONLY);
   Qt::Alignment a = Qt::AlignLeft;
-  if (w->style & ES_CENTER) a = Qt::AlignHCenter;
-  if (w->style & ES_RIGHT) a = Qt::AlignRight;
+  if (Resolve(w)->style & ES_CENTER) a = Qt::AlignHCenter;
+  if (Resolve(w)->style & ES_RIGHT) a = Qt::AlignRight;
   e->setAlignment(a | Qt::AlignVCenter);
-  e->setText(FromCp850(w->text));
-  w->text = ToCp850(e->text());
+  e->setText(FromCp850(Resolve(w)->text));
+  Resolve(w)->text = ToCp850(e->text());
   s.type = ControlType::EntryField;
   s.edit = e;
   QObject::connect(e, &QLineEdit::textChanged, [w](const QString& text) {
     ControlState* state = StateOf(w);
     if (!state) return;
-    w->text = ToCp850(text);
+    Resolve(w)->text = ToCp850(text);
     state->changed = true;
     Notify(w, EN_CHANGE);
   });
@@ -372,12 +375,12 @@ QWidget* MakeEntryField(HWND w, ControlState& s, QWidget* parent) {
 
 QWidget* MakeListBox(HWND w, ControlState& s, QWidget* parent) {
   auto* l = new QListWidget(parent);
-  l->setSelectionMode(w->style & LS_MULTIPLESEL ? QAbstractItemView::MultiSelection
-                                                : QAbstractItemView::SingleSelection);
+  l->setSelectionMode(Resolve(w)->style & LS_MULTIPLESEL ? QAbstractItemView::MultiSelection
+                                                         : QAbstractItemView::SingleSelection);
   l->setUniformItemSizes(true);
   l->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
-  l->setHorizontalScrollBarPolicy(w->style & LS_HORZSCROLL ? Qt::ScrollBarAsNeeded
-                                                           : Qt::ScrollBarAlwaysOff);
+  l->setHorizontalScrollBarPolicy(Resolve(w)->style & LS_HORZSCROLL ? Qt::ScrollBarAsNeeded
+                                                                    : Qt::ScrollBarAlwaysOff);
   s.type = ControlType::ListBox;
   s.list = l;
   QObject::connect(l, &QListWidget::itemSelectionChanged, [w] { Notify(w, LN_SELECT); });
@@ -388,21 +391,21 @@ QWidget* MakeListBox(HWND w, ControlState& s, QWidget* parent) {
 void UpdateText(HWND w, ControlState& s) {
   switch (s.type) {
     case ControlType::Static:
-      if (s.label) s.label->setText(LabelText(w->text, w->style));
+      if (s.label) s.label->setText(LabelText(Resolve(w)->text, Resolve(w)->style));
       break;
     case ControlType::GroupBox:
-      if (s.groupBox) s.groupBox->setTitle(ButtonText(w->text));
+      if (s.groupBox) s.groupBox->setTitle(ButtonText(Resolve(w)->text));
       break;
     case ControlType::PushButton:
     case ControlType::CheckBox:
     case ControlType::RadioButton:
-      if (s.button) s.button->setText(ButtonText(w->text));
+      if (s.button) s.button->setText(ButtonText(Resolve(w)->text));
       break;
     case ControlType::EntryField:
       if (s.edit) {
-        s.edit->setText(FromCp850(w->text));
+        s.edit->setText(FromCp850(Resolve(w)->text));
         // The field may have cut the text to its limit.
-        w->text = ToCp850(s.edit->text());
+        Resolve(w)->text = ToCp850(s.edit->text());
       }
       break;
     case ControlType::ListBox:
@@ -422,7 +425,7 @@ MRESULT ButtonSetCheck(ControlState& s, MPARAM mp1) {
 MRESULT ButtonSetDefault(HWND w, ControlState& s, MPARAM mp1) {
   if (s.type != ControlType::PushButton) return FALSE;
   static_cast<QPushButton*>(s.button.data())->setDefault(mp1 != 0);
-  w->style = mp1 ? (w->style | BS_DEFAULT) : (w->style & ~BS_DEFAULT);
+  Resolve(w)->style = mp1 ? (Resolve(w)->style | BS_DEFAULT) : (Resolve(w)->style & ~BS_DEFAULT);
   return TRUE;
 }
 
@@ -446,7 +449,7 @@ MRESULT ButtonMessage(HWND w, ControlState& s, ULONG msg, MPARAM mp1, MPARAM mp2
 
 MRESULT EntrySetTextLimit(HWND w, QLineEdit* e, MPARAM mp1) {
   e->setMaxLength(static_cast<SHORT>(SHORT1FROMMP(mp1)) > 0 ? SHORT1FROMMP(mp1) : 0);
-  w->text = ToCp850(e->text());
+  Resolve(w)->text = ToCp850(e->text());
   return TRUE;
 }
 
@@ -676,7 +679,7 @@ MRESULT ControlProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       return 0;
     case WM_PAINT:
       // Qt paints the control; nothing may stay pending for the queue.
-      hwnd->invalid = QRegion();
+      Resolve(hwnd)->invalid = QRegion();
       return 0;
   }
   switch (s->type) {
@@ -707,11 +710,11 @@ HWND CreateControl(HWND parent, PCSZ className, PCSZ text, ULONG style, LONG x, 
   EnsureApplication();
   WindowRecord* p = Resolve(parent);
   if (!p || !IsControlClass(className)) return nullptr;
-  HWND w = NewRecord(WindowKind::Control, parent, owner, id, style);
+  WindowRecord* w = NewRecord(WindowKind::Control, parent, owner, id, style);
   w->className = className;
   w->proc = ControlProc;
   w->text = text ? text : "";
-  ControlState& s = Controls()[w];
+  ControlState& s = Controls()[w->handle];
   QWidget* parentWidget = p->widget;
   std::string cls = className;
   QWidget* widget;
@@ -732,15 +735,15 @@ HWND CreateControl(HWND parent, PCSZ className, PCSZ text, ULONG style, LONG x, 
   } else if (cls == WC_BUTTON) {
     ULONG primary = style & BS_PRIMARYSTYLES;
     if (primary == BS_CHECKBOX || primary == BS_AUTOCHECKBOX)
-      widget = MakeCheckButton(w, s, parentWidget, false);
+      widget = MakeCheckButton(w->handle, s, parentWidget, false);
     else if (primary == BS_RADIOBUTTON || primary == BS_AUTORADIOBUTTON)
-      widget = MakeCheckButton(w, s, parentWidget, true);
+      widget = MakeCheckButton(w->handle, s, parentWidget, true);
     else
-      widget = MakePushButton(w, s, parentWidget);
+      widget = MakePushButton(w->handle, s, parentWidget);
   } else if (cls == WC_ENTRYFIELD) {
-    widget = MakeEntryField(w, s, parentWidget);
+    widget = MakeEntryField(w->handle, s, parentWidget);
   } else {
-    widget = MakeListBox(w, s, parentWidget);
+    widget = MakeListBox(w->handle, s, parentWidget);
   }
   w->widget = widget;
 
@@ -755,11 +758,11 @@ HWND CreateControl(HWND parent, PCSZ className, PCSZ text, ULONG style, LONG x, 
   widget->setEnabled(w->enabled);
   if (s.type == ControlType::Static || s.type == ControlType::GroupBox)
     widget->setFocusPolicy(Qt::NoFocus);
-  widget->installEventFilter(new ControlEvents(w, widget));
+  widget->installEventFilter(new ControlEvents(w->handle, widget));
   if (s.type == ControlType::GroupBox) widget->lower();
   // Hidden explicitly, so that showing the dialog does not show it too.
   widget->setVisible(w->visible);
-  return w;
+  return w->handle;
 }
 
 bool IsPushButton(HWND hwnd) {
@@ -769,13 +772,13 @@ bool IsPushButton(HWND hwnd) {
 
 bool IsDefaultPushButton(HWND hwnd) {
   ControlState* s = StateOf(hwnd);
-  return s && s->type == ControlType::PushButton && (hwnd->style & BS_DEFAULT);
+  return s && s->type == ControlType::PushButton && (Resolve(hwnd)->style & BS_DEFAULT);
 }
 
 bool TakesFocus(HWND hwnd) {
   ControlState* s = StateOf(hwnd);
-  return s && s->type != ControlType::Static && s->type != ControlType::GroupBox && hwnd->visible &&
-         hwnd->enabled;
+  return s && s->type != ControlType::Static && s->type != ControlType::GroupBox &&
+         Resolve(hwnd)->visible && Resolve(hwnd)->enabled;
 }
 
 }  // namespace platform

@@ -44,7 +44,7 @@ DialogState* DialogOf(HWND hwnd) {
 }
 
 bool IsInside(HWND hwnd, HWND dlg) {
-  for (HWND w = hwnd; w && w != HWND_DESKTOP && IsLive(w); w = w->parent)
+  for (HWND w = hwnd; w && w != HWND_DESKTOP && IsLive(w); w = Resolve(w)->parent)
     if (w == dlg) return true;
   return false;
 }
@@ -138,9 +138,9 @@ PCSZ ClassOf(const DialogItemTemplate& item, ULONG* style) {
 // first tab stop, or else the first control that can take the focus at all.
 HWND FirstFocusControl(HWND dlg) {
   HWND fallback = nullptr;
-  for (HWND c : dlg->children) {
+  for (HWND c : Resolve(dlg)->children) {
     if (!TakesFocus(c)) continue;
-    if (c->style & WS_TABSTOP) return c;
+    if (Resolve(c)->style & WS_TABSTOP) return c;
     if (!fallback) fallback = c;
   }
   return fallback;
@@ -148,9 +148,9 @@ HWND FirstFocusControl(HWND dlg) {
 
 HWND DefaultPushButton(HWND dlg) {
   HWND focus = WinQueryFocus(HWND_DESKTOP);
-  if (IsPushButton(focus) && IsInside(focus, dlg) && focus->enabled) return focus;
-  for (HWND c : dlg->children)
-    if (IsDefaultPushButton(c) && c->enabled && c->visible) return c;
+  if (IsPushButton(focus) && IsInside(focus, dlg) && Resolve(focus)->enabled) return focus;
+  for (HWND c : Resolve(dlg)->children)
+    if (IsDefaultPushButton(c) && Resolve(c)->enabled && Resolve(c)->visible) return c;
   return nullptr;
 }
 
@@ -164,7 +164,8 @@ MRESULT DialogKey(HWND dlg, MPARAM mp1, MPARAM mp2) {
   }
   if (vk == VK_NEWLINE || vk == VK_ENTER) {
     if (HWND button = DefaultPushButton(dlg)) {
-      WinPostMsg(dlg, WM_COMMAND, MPFROMSHORT(button->id), MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
+      WinPostMsg(dlg, WM_COMMAND, MPFROMSHORT(Resolve(button)->id),
+                 MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
       return TRUE;
     }
   }
@@ -205,12 +206,12 @@ HWND WinLoadDlg(HWND parent, HWND owner, PFNWP dlgProc, HMODULE module, USHORT i
   LONG width = area.xRight - area.xLeft;
   LONG height = area.yTop - area.yBottom;
 
-  HWND dlg = NewRecord(WindowKind::Frame, parent, owner, id, tpl->style & ~WS_VISIBLE);
+  WindowRecord* dlg = NewRecord(WindowKind::Frame, parent, owner, id, tpl->style & ~WS_VISIBLE);
   dlg->className = "#1";
   dlg->proc = dlgProc;
   dlg->text = tpl->title ? tpl->title : "";
   dlg->createParams = createParams;
-  Dialogs()[dlg] = DialogState{};
+  Dialogs()[dlg->handle] = DialogState{};
 
   DialogWidget* widget;
   if (p->kind == WindowKind::Desktop || !p->widget) {
@@ -222,16 +223,17 @@ HWND WinLoadDlg(HWND parent, HWND owner, PFNWP dlgProc, HMODULE module, USHORT i
       top = std::max<LONG>(top, tpl->items[i].y + tpl->items[i].cy);
     LONG needed = std::min(height, UnitsToY(top + 3, units));
     height = std::max(needed, height - WinQuerySysValue(HWND_DESKTOP, SV_CYTITLEBAR));
-    QWidget* ownerWindow =
-        IsLive(owner) && owner != HWND_DESKTOP && owner->widget ? owner->widget->window() : nullptr;
-    widget = new DialogWidget(dlg, ownerWindow,
+    QWidget* ownerWindow = IsLive(owner) && owner != HWND_DESKTOP && Resolve(owner)->widget
+                               ? Resolve(owner)->widget->window()
+                               : nullptr;
+    widget = new DialogWidget(dlg->handle, ownerWindow,
                               Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                                   Qt::MSWindowsFixedSizeDialogHint);
     widget->setWindowTitle(FromCp850(dlg->text));
     widget->setGeometry(area.xLeft, WindowHeight(Desktop()) - (area.yBottom + height), width,
                         height);
   } else {
-    widget = new DialogWidget(dlg, p->widget, Qt::Widget);
+    widget = new DialogWidget(dlg->handle, p->widget, Qt::Widget);
     if (tpl->style & FS_DLGBORDER)
       widget->setFrameStyle(QFrame::Panel | QFrame::Raised);
     else if (tpl->style & FS_BORDER)
@@ -247,39 +249,39 @@ HWND WinLoadDlg(HWND parent, HWND owner, PFNWP dlgProc, HMODULE module, USHORT i
     ULONG style;
     PCSZ cls = ClassOf(item, &style);
     RECTL r = UnitsToPixels(item.x, item.y, item.cx, item.cy, units);
-    CreateControl(dlg, cls, item.text, style | WS_VISIBLE, r.xLeft, r.yBottom, r.xRight - r.xLeft,
-                  r.yTop - r.yBottom, dlg, item.id);
+    CreateControl(dlg->handle, cls, item.text, style | WS_VISIBLE, r.xLeft, r.yBottom,
+                  r.xRight - r.xLeft, r.yTop - r.yBottom, dlg->handle, item.id);
   }
 
-  HWND focus = FirstFocusControl(dlg);
-  MRESULT answer = WinSendMsg(dlg, WM_INITDLG, MPFROMHWND(focus), MPFROMP(createParams));
-  DialogState* state = DialogOf(dlg);
+  HWND focus = FirstFocusControl(dlg->handle);
+  MRESULT answer = WinSendMsg(dlg->handle, WM_INITDLG, MPFROMHWND(focus), MPFROMP(createParams));
+  DialogState* state = DialogOf(dlg->handle);
   if (!state) return nullptr;  // the procedure destroyed its dialog
   HWND now = WinQueryFocus(HWND_DESKTOP);
   // A procedure that moved the focus into its dialog meant it, whatever it answered.
-  if (IsInside(now, dlg))
+  if (IsInside(now, dlg->handle))
     state->focusOnShow = now;
   else if (!answer)
     state->focusOnShow = focus;
   if ((tpl->style & WS_VISIBLE) && !state->dismissed) {
-    WinShowWindow(dlg, TRUE);
-    if (widget->isWindow()) WinSetActiveWindow(HWND_DESKTOP, dlg);
+    WinShowWindow(dlg->handle, TRUE);
+    if (widget->isWindow()) WinSetActiveWindow(HWND_DESKTOP, dlg->handle);
     if (IsLive(state->focusOnShow)) WinSetFocus(HWND_DESKTOP, state->focusOnShow);
   }
-  return dlg;
+  return dlg->handle;
 }
 
 ULONG WinProcessDlg(HWND dlg) {
   DialogState* state = DialogOf(dlg);
-  if (!state || !dlg->widget) return DID_ERROR;
+  if (!state || !Resolve(dlg)->widget) return DID_ERROR;
   HWND previousFocus = WinQueryFocus(HWND_DESKTOP);
   HWND previousActive = WinQueryActiveWindow(HWND_DESKTOP);
-  bool topLevel = dlg->widget->isWindow();
+  bool topLevel = Resolve(dlg)->widget->isWindow();
   if (!state->dismissed) {
-    if (topLevel) dlg->widget->setWindowModality(Qt::ApplicationModal);
+    if (topLevel) Resolve(dlg)->widget->setWindowModality(Qt::ApplicationModal);
     // The window before, or else the one the dialog belongs to.
-    HWND returnTo =
-        IsLive(previousActive) && previousActive != dlg ? previousActive : FrameOf(dlg->owner);
+    HWND returnTo = IsLive(previousActive) && previousActive != dlg ? previousActive
+                                                                    : FrameOf(Resolve(dlg)->owner);
     if (topLevel && returnTo != dlg) state->returnTo = returnTo;
     WinShowWindow(dlg, TRUE);
     WinSetActiveWindow(HWND_DESKTOP, dlg);
@@ -289,7 +291,7 @@ ULONG WinProcessDlg(HWND dlg) {
   ULONG result = state->dismissed ? state->result : DID_ERROR;
   if (IsLive(dlg)) {
     WinShowWindow(dlg, FALSE);
-    if (topLevel && dlg->widget) dlg->widget->setWindowModality(Qt::NonModal);
+    if (topLevel && Resolve(dlg)->widget) Resolve(dlg)->widget->setWindowModality(Qt::NonModal);
   }
   // Without a window manager nobody hands the focus back when a window goes.
   HWND focusNow = WinQueryFocus(HWND_DESKTOP);
@@ -321,8 +323,9 @@ BOOL WinDismissDlg(HWND dlg, ULONG result) {
   // toolkit counts that window active already (the dialog stands for it), so it
   // is asked directly.
   HWND returnTo = std::exchange(state->returnTo, nullptr);
-  if (IsLive(returnTo) && returnTo->widget && dlg->widget && dlg->widget->isVisible()) {
-    if (QWindow* top = returnTo->widget->window()->windowHandle()) top->requestActivate();
+  if (IsLive(returnTo) && Resolve(returnTo)->widget && Resolve(dlg)->widget &&
+      Resolve(dlg)->widget->isVisible()) {
+    if (QWindow* top = Resolve(returnTo)->widget->window()->windowHandle()) top->requestActivate();
     WinSetActiveWindow(HWND_DESKTOP, returnTo);
   }
   WinShowWindow(dlg, FALSE);

@@ -8,7 +8,6 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QShortcut>
-
 #include <algorithm>
 
 #include "platform/qt/window_record.h"
@@ -28,12 +27,12 @@ QString MenuText(const char* text) {
 }
 
 void SendToOwner(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  HWND owner = IsLive(hwnd) ? hwnd->owner : nullptr;
+  HWND owner = IsLive(hwnd) ? Resolve(hwnd)->owner : nullptr;
   if (IsLive(owner)) WinSendMsg(owner, msg, mp1, mp2);
 }
 
 void PostToOwner(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  HWND owner = IsLive(hwnd) ? hwnd->owner : nullptr;
+  HWND owner = IsLive(hwnd) ? Resolve(hwnd)->owner : nullptr;
   if (IsLive(owner)) WinPostMsg(owner, msg, mp1, mp2);
 }
 
@@ -55,7 +54,7 @@ void AddMenuItems(HWND menu, QMenu* target, USHORT pulldown, const MenuItemTempl
     }
     QAction* action = target->addAction(MenuText(item.text));
     USHORT id = item.id;
-    MenuItemState& state = menu->menuItems[id];
+    MenuItemState& state = Resolve(menu)->menuItems[id];
     state.action = action;
     state.attribute = item.attribute;
     state.pulldown = pulldown;
@@ -63,22 +62,22 @@ void AddMenuItems(HWND menu, QMenu* target, USHORT pulldown, const MenuItemTempl
     ShowCheckMark(action, item.attribute);
     QObject::connect(action, &QAction::triggered, [menu, id, action] {
       // Qt flips a checkable item itself; the program owns the check mark.
-      if (IsLive(menu)) ShowCheckMark(action, menu->menuItems[id].attribute);
+      if (IsLive(menu)) ShowCheckMark(action, Resolve(menu)->menuItems[id].attribute);
       PostToOwner(menu, WM_COMMAND, MPFROMSHORT(id), MPFROM2SHORT(CMDSRC_MENU, FALSE));
     });
   }
 }
 
 void BuildMenuBar(HWND frame, HWND menu, const MenuTemplate* tpl) {
-  auto* bar = new QMenuBar(frame->widget);
-  menu->widget = bar;
-  menu->menuBar = bar;
-  frame->menuBar = bar;
+  auto* bar = new QMenuBar(Resolve(frame)->widget);
+  Resolve(menu)->widget = bar;
+  Resolve(menu)->menuBar = bar;
+  Resolve(frame)->menuBar = bar;
   for (std::size_t i = 0; i < tpl->count; ++i) {
     const MenuItemTemplate& pull = tpl->items[i];
     auto* sub = new QMenu(MenuText(pull.text), bar);
     bar->addMenu(sub);
-    MenuItemState& state = menu->menuItems[pull.id];
+    MenuItemState& state = Resolve(menu)->menuItems[pull.id];
     state.action = sub->menuAction();
     state.submenu = sub;
     state.attribute = pull.attribute;
@@ -91,16 +90,16 @@ void BuildMenuBar(HWND frame, HWND menu, const MenuTemplate* tpl) {
 }
 
 void BuildScrollBar(HWND frame, HWND bar, bool vertical) {
-  auto* sb = new QScrollBar(vertical ? Qt::Vertical : Qt::Horizontal, frame->widget);
-  bar->widget = sb;
-  bar->scrollBar = sb;
-  bar->vertical = vertical;
+  auto* sb = new QScrollBar(vertical ? Qt::Vertical : Qt::Horizontal, Resolve(frame)->widget);
+  Resolve(bar)->widget = sb;
+  Resolve(bar)->scrollBar = sb;
+  Resolve(bar)->vertical = vertical;
   sb->setTracking(false);
   sb->setContextMenuPolicy(Qt::NoContextMenu);
   sb->setRange(0, 0);
   sb->setFocusPolicy(Qt::NoFocus);
   ULONG msg = vertical ? WM_VSCROLL : WM_HSCROLL;
-  USHORT id = bar->id;
+  USHORT id = Resolve(bar)->id;
   // The program owns the position: every action goes to it as a command, and
   // the slider stays where the program last put it.
   QObject::connect(sb, &QAbstractSlider::actionTriggered, [bar, sb, msg, id](int action) {
@@ -168,12 +167,12 @@ Qt::Key QtKeyOf(USHORT vk) {
 bool MenuItemEnabledNow(HWND frame, USHORT command) {
   HWND menu = WinWindowFromID(frame, FID_MENU);
   if (!IsLive(menu)) return true;
-  auto it = menu->menuItems.find(command);
-  if (it == menu->menuItems.end()) return true;
+  auto it = Resolve(menu)->menuItems.find(command);
+  if (it == Resolve(menu)->menuItems.end()) return true;
   if (it->second.pulldown)
     SendToOwner(menu, WM_INITMENU, MPFROMSHORT(it->second.pulldown), MPFROMHWND(menu));
-  it = menu->menuItems.find(command);
-  return it != menu->menuItems.end() && !(it->second.attribute & MIA_DISABLED);
+  it = Resolve(menu)->menuItems.find(command);
+  return it != Resolve(menu)->menuItems.end() && !(it->second.attribute & MIA_DISABLED);
 }
 
 // One shortcut per table entry: a key bound to a menu action would fire nothing
@@ -186,7 +185,7 @@ void InstallAccelerators(HWND frame, const AcceleratorTable* table) {
     if (e.flags & AF_CONTROL) key |= Qt::ControlModifier;
     if (e.flags & AF_SHIFT) key |= Qt::ShiftModifier;
     if (e.flags & AF_ALT) key |= Qt::AltModifier;
-    auto* shortcut = new QShortcut(QKeySequence(key), frame->widget);
+    auto* shortcut = new QShortcut(QKeySequence(key), Resolve(frame)->widget);
     shortcut->setContext(Qt::WindowShortcut);
     USHORT command = e.command;
     QObject::connect(shortcut, &QShortcut::activated, [frame, command] {
@@ -218,17 +217,17 @@ HWND CreateFrameRecord(HWND parent, ULONG frameStyle, ULONG flags, PCSZ title, H
   if (!(flags & (FCF_TITLEBAR | FCF_SYSMENU | FCF_MINMAX)))
     wf = Qt::Window | Qt::CustomizeWindowHint;
 
-  HWND frame = NewRecord(WindowKind::Frame, parent, nullptr, id, frameStyle);
+  WindowRecord* frame = NewRecord(WindowKind::Frame, parent, nullptr, id, frameStyle);
   frame->className = "#1";
   frame->proc = FrameProc;
   frame->text = title ? title : "";
-  auto* widget = new FrameWidget(frame, wf);
+  auto* widget = new FrameWidget(frame->handle, wf);
   frame->widget = widget;
   widget->setWindowTitle(FromCp850(frame->text));
   widget->setAttribute(Qt::WA_DeleteOnClose, false);
 
   auto pseudo = [&](WindowKind kind, USHORT cid) {
-    HWND c = NewRecord(kind, frame, frame, cid, WS_VISIBLE);
+    WindowRecord* c = NewRecord(kind, frame->handle, frame->handle, cid, WS_VISIBLE);
     c->proc = PseudoControlProc;
     return c;
   };
@@ -237,33 +236,37 @@ HWND CreateFrameRecord(HWND parent, ULONG frameStyle, ULONG flags, PCSZ title, H
   if (flags & FCF_MINMAX) pseudo(WindowKind::MinMax, FID_MINMAX);
   if (flags & FCF_MENU) {
     if (const MenuTemplate* tpl = DosFindMenu(id)) {
-      HWND menu = NewRecord(WindowKind::Menu, frame, frame, FID_MENU, WS_VISIBLE);
+      WindowRecord* menu =
+          NewRecord(WindowKind::Menu, frame->handle, frame->handle, FID_MENU, WS_VISIBLE);
       menu->className = "#4";
       menu->proc = MenuProc;
-      BuildMenuBar(frame, menu, tpl);
+      BuildMenuBar(frame->handle, menu->handle, tpl);
     }
   }
   if (flags & FCF_VERTSCROLL) {
-    HWND bar = NewRecord(WindowKind::ScrollBar, frame, frame, FID_VERTSCROLL, WS_VISIBLE);
+    WindowRecord* bar =
+        NewRecord(WindowKind::ScrollBar, frame->handle, frame->handle, FID_VERTSCROLL, WS_VISIBLE);
     bar->className = "#8";
     bar->proc = ScrollBarProc;
-    BuildScrollBar(frame, bar, true);
+    BuildScrollBar(frame->handle, bar->handle, true);
   }
   if (flags & FCF_HORZSCROLL) {
-    HWND bar = NewRecord(WindowKind::ScrollBar, frame, frame, FID_HORZSCROLL, WS_VISIBLE);
+    WindowRecord* bar =
+        NewRecord(WindowKind::ScrollBar, frame->handle, frame->handle, FID_HORZSCROLL, WS_VISIBLE);
     bar->className = "#8";
     bar->proc = ScrollBarProc;
-    BuildScrollBar(frame, bar, false);
+    BuildScrollBar(frame->handle, bar->handle, false);
   }
   if ((flags & FCF_ICON) || (frameStyle & FS_ICON)) {
     const ResourceModule* res = DosQueryResources();
     if (res && res->icon) widget->setWindowIcon(IconOf(res->icon));
   }
   if ((flags & FCF_ACCELTABLE) || (frameStyle & FS_ACCELTABLE)) {
-    if (const AcceleratorTable* table = DosFindAccelTable(id)) InstallAccelerators(frame, table);
+    if (const AcceleratorTable* table = DosFindAccelTable(id))
+      InstallAccelerators(frame->handle, table);
   }
   widget->resize(640, 480);
-  return frame;
+  return frame->handle;
 }
 
 void LayoutFrame(WindowRecord* frame) {
@@ -272,23 +275,23 @@ void LayoutFrame(WindowRecord* frame) {
   int top = 0;
   int width = widget->width();
   int height = widget->height();
-  if (HWND menu = ChildById(frame, FID_MENU); menu && menu->widget) {
-    int h = menu->widget->sizeHint().height();
-    menu->widget->setGeometry(0, 0, width, h);
+  if (HWND menu = ChildById(frame->handle, FID_MENU); menu && Resolve(menu)->widget) {
+    int h = Resolve(menu)->widget->sizeHint().height();
+    Resolve(menu)->widget->setGeometry(0, 0, width, h);
     top = h;
   }
   int right = width;
   int bottom = height;
-  HWND vbar = ChildById(frame, FID_VERTSCROLL);
-  HWND hbar = ChildById(frame, FID_HORZSCROLL);
-  int vw = vbar && vbar->widget ? vbar->widget->sizeHint().width() : 0;
-  int hh = hbar && hbar->widget ? hbar->widget->sizeHint().height() : 0;
+  HWND vbar = ChildById(frame->handle, FID_VERTSCROLL);
+  HWND hbar = ChildById(frame->handle, FID_HORZSCROLL);
+  int vw = vbar && Resolve(vbar)->widget ? Resolve(vbar)->widget->sizeHint().width() : 0;
+  int hh = hbar && Resolve(hbar)->widget ? Resolve(hbar)->widget->sizeHint().height() : 0;
   right -= vw;
   bottom -= hh;
-  if (vw) vbar->widget->setGeometry(right, top, vw, std::max(0, bottom - top));
-  if (hh) hbar->widget->setGeometry(0, bottom, std::max(0, right), hh);
-  if (HWND client = ChildById(frame, FID_CLIENT); client && client->widget)
-    client->widget->setGeometry(0, top, std::max(0, right), std::max(0, bottom - top));
+  if (vw) Resolve(vbar)->widget->setGeometry(right, top, vw, std::max(0, bottom - top));
+  if (hh) Resolve(hbar)->widget->setGeometry(0, bottom, std::max(0, right), hh);
+  if (HWND client = ChildById(frame->handle, FID_CLIENT); client && Resolve(client)->widget)
+    Resolve(client)->widget->setGeometry(0, top, std::max(0, right), std::max(0, bottom - top));
 }
 
 MRESULT FrameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
@@ -312,21 +315,23 @@ MRESULT FrameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       return 0;
     case WM_SYSCOMMAND:
       if (SHORT1FROMMP(mp1) == SC_CLOSE) WinPostMsg(hwnd, WM_CLOSE, 0, 0);
-      if (SHORT1FROMMP(mp1) == SC_MINIMIZE && hwnd->widget) hwnd->widget->showMinimized();
-      if (SHORT1FROMMP(mp1) == SC_RESTORE && hwnd->widget) hwnd->widget->showNormal();
+      if (SHORT1FROMMP(mp1) == SC_MINIMIZE && Resolve(hwnd)->widget)
+        Resolve(hwnd)->widget->showMinimized();
+      if (SHORT1FROMMP(mp1) == SC_RESTORE && Resolve(hwnd)->widget)
+        Resolve(hwnd)->widget->showNormal();
       return 0;
     case WM_PAINT:
-      hwnd->invalid = QRegion();
+      Resolve(hwnd)->invalid = QRegion();
       return 0;
   }
   return 0;
 }
 
 MRESULT MenuProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  auto it = hwnd->menuItems.find(SHORT1FROMMP(mp1));
+  auto it = Resolve(hwnd)->menuItems.find(SHORT1FROMMP(mp1));
   switch (msg) {
     case MM_SETITEMATTR: {
-      if (it == hwnd->menuItems.end()) return FALSE;
+      if (it == Resolve(hwnd)->menuItems.end()) return FALSE;
       USHORT mask = SHORT1FROMMP(mp2);
       USHORT value = SHORT2FROMMP(mp2);
       MenuItemState& item = it->second;
@@ -336,10 +341,10 @@ MRESULT MenuProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       return TRUE;
     }
     case MM_QUERYITEMATTR:
-      if (it == hwnd->menuItems.end()) return 0;
+      if (it == Resolve(hwnd)->menuItems.end()) return 0;
       return it->second.attribute & SHORT1FROMMP(mp2);
     case MM_QUERYITEMTEXT: {
-      if (it == hwnd->menuItems.end() || !mp2) return 0;
+      if (it == Resolve(hwnd)->menuItems.end() || !mp2) return 0;
       std::string text = ToCp850(it->second.action->text());
       std::size_t len =
           std::min<std::size_t>(SHORT2FROMMP(mp1) ? SHORT2FROMMP(mp1) - 1 : 0, text.size());
@@ -349,8 +354,8 @@ MRESULT MenuProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     }
     case MM_SELECTITEM:
       // Opening a pull-down from the program, as the user's Alt+letter does.
-      if (it != hwnd->menuItems.end() && it->second.submenu && hwnd->menuBar) {
-        hwnd->menuBar->setActiveAction(it->second.action);
+      if (it != Resolve(hwnd)->menuItems.end() && it->second.submenu && Resolve(hwnd)->menuBar) {
+        Resolve(hwnd)->menuBar->setActiveAction(it->second.action);
         return TRUE;
       }
       return FALSE;
@@ -374,29 +379,29 @@ MRESULT ScrollBarKey(HWND hwnd, MPARAM mp1, MPARAM mp2) {
       cmd = SB_PAGEDOWN;
       break;
     case VK_UP:
-      cmd = hwnd->vertical ? SB_LINEUP : 0;
+      cmd = Resolve(hwnd)->vertical ? SB_LINEUP : 0;
       break;
     case VK_DOWN:
-      cmd = hwnd->vertical ? SB_LINEDOWN : 0;
+      cmd = Resolve(hwnd)->vertical ? SB_LINEDOWN : 0;
       break;
     case VK_LEFT:
-      cmd = hwnd->vertical ? 0 : SB_LINELEFT;
+      cmd = Resolve(hwnd)->vertical ? 0 : SB_LINELEFT;
       break;
     case VK_RIGHT:
-      cmd = hwnd->vertical ? 0 : SB_LINERIGHT;
+      cmd = Resolve(hwnd)->vertical ? 0 : SB_LINERIGHT;
       break;
   }
   if (!cmd) return FALSE;
-  USHORT position = static_cast<USHORT>(hwnd->scrollBar->value());
-  SendToOwner(hwnd, hwnd->vertical ? WM_VSCROLL : WM_HSCROLL, MPFROMSHORT(hwnd->id),
-              MPFROM2SHORT(position, cmd));
+  USHORT position = static_cast<USHORT>(Resolve(hwnd)->scrollBar->value());
+  SendToOwner(hwnd, Resolve(hwnd)->vertical ? WM_VSCROLL : WM_HSCROLL,
+              MPFROMSHORT(Resolve(hwnd)->id), MPFROM2SHORT(position, cmd));
   return TRUE;
 }
 
 }  // namespace
 
 MRESULT ScrollBarProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  QScrollBar* sb = hwnd->scrollBar;
+  QScrollBar* sb = Resolve(hwnd)->scrollBar;
   if (!sb) return 0;
   switch (msg) {
     case SBM_SETSCROLLBAR: {
@@ -445,7 +450,7 @@ HWND WinCreateStdWindow(HWND parent, ULONG frameStyle, ULONG* createFlags, PCSZ 
     }
     if (client) *client = c;
   }
-  LayoutFrame(frame);
+  LayoutFrame(Resolve(frame));
   if (frameStyle & WS_VISIBLE) WinShowWindow(frame, TRUE);
   return frame;
 }

@@ -55,9 +55,9 @@ void InvalidateQtRegion(WindowRecord* w, const QRegion& region) {
 
 QPainter* BeginDrawing(HPS hps) {
   CheckMainThread("drawing");
-  WindowRecord* w = hps->hwnd;
-  if (!IsLive(w) || w->backing.isNull()) return nullptr;
-  OpenPainter& open = Painters()[w];
+  WindowRecord* w = Resolve(hps->hwnd);
+  if (!w || w->backing.isNull()) return nullptr;
+  OpenPainter& open = Painters()[hps->hwnd];
   if (!open.painter) open.painter = new QPainter(&w->backing);
   ++open.users;
   if (hps->clipped && hps->regionClipped)
@@ -72,15 +72,14 @@ QPainter* BeginDrawing(HPS hps) {
 }
 
 void EndDrawing(HPS hps, const QRect& touched) {
-  WindowRecord* w = hps->hwnd;
-  auto it = Painters().find(w);
+  auto it = Painters().find(hps->hwnd);
   if (it == Painters().end()) return;
   if (--it->second.users == 0) {
     it->second.painter->end();
     delete it->second.painter;
     Painters().erase(it);
   }
-  if (IsLive(w)) ShowOnScreen(w, touched);
+  if (WindowRecord* w = Resolve(hps->hwnd)) ShowOnScreen(w, touched);
 }
 
 }  // namespace platform
@@ -167,7 +166,7 @@ BOOL WinFillRect(HPS hps, const RECTL* rect, COLOR color) {
   if (!hps || !rect) return FALSE;
   QPainter* p = BeginDrawing(hps);
   if (!p) return FALSE;
-  QRect r = ToQtRect(hps->hwnd, *rect);
+  QRect r = ToQtRect(Resolve(hps->hwnd), *rect);
   p->fillRect(r, QColor::fromRgb(static_cast<QRgb>(color)));
   EndDrawing(hps, r);
   return TRUE;
@@ -177,7 +176,7 @@ BOOL WinInvertRect(HPS hps, const RECTL* rect) {
   if (!hps || !rect) return FALSE;
   QPainter* p = BeginDrawing(hps);
   if (!p) return FALSE;
-  QRect r = ToQtRect(hps->hwnd, *rect);
+  QRect r = ToQtRect(Resolve(hps->hwnd), *rect);
   // Exclusive-or with white flips every colour bit; inverting twice restores.
   p->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
   p->fillRect(r, Qt::white);

@@ -48,13 +48,14 @@ BOOL WinSetPointerPos(HWND desktop, LONG x, LONG y) {
 
 BOOL WinSetCapture(HWND desktop, HWND hwnd) {
   if (hwnd && !IsLive(hwnd)) return FALSE;
-  if (IsLive(captureWindow) && captureWindow->widget &&
-      QWidget::mouseGrabber() == captureWindow->widget)
-    captureWindow->widget->releaseMouse();
+  if (IsLive(captureWindow) && Resolve(captureWindow)->widget &&
+      QWidget::mouseGrabber() == Resolve(captureWindow)->widget)
+    Resolve(captureWindow)->widget->releaseMouse();
   captureWindow = hwnd;
   // The headless desktop has no pointer to grab; the capture is still noted.
   bool grabs = QGuiApplication::platformName() != QLatin1String("offscreen");
-  if (grabs && hwnd && hwnd->widget && hwnd->widget->isVisible()) hwnd->widget->grabMouse();
+  if (grabs && hwnd && Resolve(hwnd)->widget && Resolve(hwnd)->widget->isVisible())
+    Resolve(hwnd)->widget->grabMouse();
   return TRUE;
 }
 

@@ -51,9 +51,10 @@ bool PopQueued(QMSG* msg) {
 
 // A window whose region is invalid gets WM_PAINT when nothing else is waiting.
 bool NextPaint(QMSG* msg) {
-  for (HWND w : AllWindows()) {
+  for (HWND hwnd : AllWindows()) {
+    const WindowRecord* w = Resolve(hwnd);
     if (w->alive && !w->invalid.isEmpty() && w->widget && w->proc) {
-      *msg = QMSG{w, WM_PAINT, 0, 0, 0, {0, 0}};
+      *msg = QMSG{hwnd, WM_PAINT, 0, 0, 0, {0, 0}};
       return true;
     }
   }
@@ -62,7 +63,9 @@ bool NextPaint(QMSG* msg) {
 
 // The next message of the thread: a queued one, else WM_PAINT for a window that
 // needs it. Every loop takes its messages here, so that all see the same order.
+// Between two messages the records of destroyed windows are freed.
 bool NextMessage(QMSG* msg) {
+  FreeDestroyedRecords();
   return PopQueued(msg) || NextPaint(msg);
 }
 
@@ -179,6 +182,7 @@ MRESULT WinSendMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   CheckMainThread("WinSendMsg");
   WindowRecord* w = Resolve(hwnd);
   if (!w || !w->proc) return 0;
+  RecordsInUse inUse;
   return w->proc(hwnd, msg, mp1, mp2);
 }
 
@@ -298,6 +302,8 @@ namespace platform {
 // A modal loop: dispatches the thread's messages until done() holds. WM_QUIT
 // ends no modal loop; it is put back for the outer loop to see.
 void RunModalLoop(const std::function<bool()>& done) {
+  // Whoever runs the loop may hold a record of the window it waits for.
+  RecordsInUse inUse;
   bool quit = false;
   while (!done()) {
     QMSG msg;

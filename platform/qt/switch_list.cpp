@@ -18,9 +18,9 @@ HSWITCH nextHandle = 1;
 
 void Apply(const SWCNTRL& entry) {
   using namespace platform;
-  if (!IsLive(entry.hwnd) || !entry.hwnd->widget) return;
+  if (!IsLive(entry.hwnd) || !Resolve(entry.hwnd)->widget) return;
   std::string title(entry.szSwtitle, strnlen(entry.szSwtitle, sizeof entry.szSwtitle));
-  entry.hwnd->widget->setWindowIconText(FromCp850(title));
+  Resolve(entry.hwnd)->widget->setWindowIconText(FromCp850(title));
 }
 
 }  // namespace

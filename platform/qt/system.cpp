@@ -50,10 +50,10 @@ struct CursorState {
 CursorState cursor;
 
 void RepaintCursorArea() {
-  if (!IsLive(cursor.hwnd) || !cursor.hwnd->widget) return;
+  if (!IsLive(cursor.hwnd) || !Resolve(cursor.hwnd)->widget) return;
   RECTL r{cursor.info.x, cursor.info.y, cursor.info.x + cursor.info.cx,
           cursor.info.y + cursor.info.cy};
-  cursor.hwnd->widget->update(ToQtRect(cursor.hwnd, r).adjusted(-1, -1, 1, 1));
+  Resolve(cursor.hwnd)->widget->update(ToQtRect(Resolve(cursor.hwnd), r).adjusted(-1, -1, 1, 1));
 }
 
 HPOINTER currentPointer = nullptr;
@@ -61,7 +61,7 @@ HPOINTER currentPointer = nullptr;
 }  // namespace
 
 void PaintCursor(WindowRecord* w, QPainter& painter) {
-  if (w != cursor.hwnd || !cursor.shown || !cursor.phase) return;
+  if (w->handle != cursor.hwnd || !cursor.shown || !cursor.phase) return;
   RECTL r{cursor.info.x, cursor.info.y, cursor.info.x + cursor.info.cx,
           cursor.info.y + cursor.info.cy};
   painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
@@ -171,7 +171,8 @@ HPOINTER WinQueryPointer(HWND desktop) {
 
 BOOL WinShowPointer(HWND desktop, BOOL show) {
   EnsureApplication();
-  QCursor shape(show ? (currentPointer ? currentPointer->shape : Qt::ArrowCursor) : Qt::BlankCursor);
+  QCursor shape(show ? (currentPointer ? currentPointer->shape : Qt::ArrowCursor)
+                     : Qt::BlankCursor);
   if (QGuiApplication::overrideCursor())
     QGuiApplication::changeOverrideCursor(shape);
   else

@@ -74,7 +74,8 @@ LONG GpiCharStringPos(HPS hps, const RECTL* rect, ULONG options, LONG count, con
   QVector<QPointF> advances;
   if (!(options & CHS_VECTOR) || !increments) advances = raw.advancesForGlyphIndexes(glyphs);
 
-  WindowRecord* w = hps->hwnd;
+  WindowRecord* w = Resolve(hps->hwnd);
+  if (!w) return 0;
   int height = WindowHeight(w);
   qreal baseline = height - hps->position.y;
   QVector<QPointF> positions(glyphs.size());
@@ -136,7 +137,7 @@ LONG GpiSetClipRegion(HPS hps, HRGN region, HRGN* old) {
   auto it = Regions().find(region);
   if (it == Regions().end()) return 0;
   QRegion r;
-  for (const RECTL& rect : it->second) r |= ToQtRect(hps->hwnd, rect);
+  for (const RECTL& rect : it->second) r |= ToQtRect(Resolve(hps->hwnd), rect);
   hps->regionClipped = true;
   hps->region = r;
   return 1;

@@ -13,6 +13,7 @@
 #include "platform/qt/dialog_record.h"
 #include "platform/qt/window_record.h"
 #include "platform/qt/window_widgets.h"
+#include "platform/testing.h"
 
 namespace platform {
 namespace {
@@ -28,9 +29,59 @@ std::unordered_map<std::string, WindowClass>& Classes() {
   return classes;
 }
 
-std::vector<HWND>& Registry() {
-  static std::vector<HWND> windows;
-  return windows;
+// Every record lives in a slot; a handle is the slot's number and the slot's
+// generation when the record was made. Destroying a window moves the generation
+// on, so its handles go stale at once, and puts the record on the destroyed list
+// until it can be freed.
+struct Slot {
+  WindowRecord* record = nullptr;
+  std::uint32_t generation = 0;
+};
+
+struct RecordTable {
+  std::vector<Slot> entries;
+  std::vector<std::uint32_t> freeSlots;
+  std::vector<HWND> live;  // in creation order
+  std::vector<WindowRecord*> destroyed;
+  int inUse = 0;
+};
+
+// Never destroyed: windows still open when the process ends stay reachable.
+RecordTable& Table() {
+  static auto* table = new RecordTable;
+  return *table;
+}
+
+// The low bits stay zero, which keeps handles clear of HWND_DESKTOP .. HWND_BOTTOM.
+constexpr unsigned HANDLE_SHIFT = 4;
+constexpr std::uint32_t GENERATION_MASK = 0x0FFFFFFF;
+
+HWND MakeHandle(std::uint32_t slot, std::uint32_t generation) {
+  std::uintptr_t value = (std::uintptr_t{generation} << 32 | (slot + 1u)) << HANDLE_SHIFT;
+  return reinterpret_cast<HWND>(value);
+}
+
+// The slot a handle names, or -1 for a value that is no window handle.
+std::int64_t SlotOf(HWND hwnd, std::uint32_t* generation) {
+  std::uintptr_t value = reinterpret_cast<std::uintptr_t>(hwnd);
+  if (value == 0 || (value & ((1u << HANDLE_SHIFT) - 1)) != 0) return -1;
+  value >>= HANDLE_SHIFT;
+  std::uint32_t number = static_cast<std::uint32_t>(value & 0xFFFFFFFF);
+  *generation = static_cast<std::uint32_t>(value >> 32);
+  return number == 0 ? -1 : std::int64_t{number} - 1;
+}
+
+// Takes the record out of the table: its handle is stale from now on.
+void RetireRecord(WindowRecord* w) {
+  RecordTable& table = Table();
+  std::uint32_t generation;
+  std::int64_t slot = SlotOf(w->handle, &generation);
+  Slot& s = table.entries[static_cast<std::size_t>(slot)];
+  s.record = nullptr;
+  s.generation = (s.generation + 1) & GENERATION_MASK;
+  table.freeSlots.push_back(static_cast<std::uint32_t>(slot));
+  std::erase(table.live, w->handle);
+  table.destroyed.push_back(w);
 }
 
 HWND focusWindow = nullptr;
@@ -39,12 +90,13 @@ HWND activeFrame = nullptr;
 }  // namespace
 
 const std::vector<HWND>& AllWindows() {
-  return Registry();
+  return Table().live;
 }
 
 WindowRecord* Desktop() {
   static WindowRecord desktop = [] {
     WindowRecord d;
+    d.handle = HWND_DESKTOP;
     d.kind = WindowKind::Desktop;
     d.visible = true;
     return d;
@@ -53,23 +105,23 @@ WindowRecord* Desktop() {
 }
 
 bool IsLive(HWND hwnd) {
-  if (!hwnd) return false;
-  if (hwnd == HWND_DESKTOP) return true;
-  if (reinterpret_cast<std::uintptr_t>(hwnd) < 16) return false;
-  for (HWND w : Registry())
-    if (w == hwnd) return hwnd->alive;
-  return false;
+  return Resolve(hwnd) != nullptr;
 }
 
 WindowRecord* Resolve(HWND hwnd) {
   if (hwnd == HWND_DESKTOP) return Desktop();
-  return IsLive(hwnd) ? hwnd : nullptr;
+  std::uint32_t generation;
+  std::int64_t slot = SlotOf(hwnd, &generation);
+  const std::vector<Slot>& entries = Table().entries;
+  if (slot < 0 || static_cast<std::size_t>(slot) >= entries.size()) return nullptr;
+  const Slot& s = entries[static_cast<std::size_t>(slot)];
+  return s.record && s.generation == generation ? s.record : nullptr;
 }
 
 HWND FrameOf(HWND hwnd) {
-  while (hwnd && hwnd != HWND_DESKTOP && IsLive(hwnd)) {
-    if (hwnd->kind == WindowKind::Frame) return hwnd;
-    hwnd = hwnd->parent;
+  for (WindowRecord* w = Resolve(hwnd); w && w->kind != WindowKind::Desktop;
+       w = Resolve(w->parent)) {
+    if (w->kind == WindowKind::Frame) return w->handle;
   }
   return nullptr;
 }
@@ -78,12 +130,23 @@ HWND ChildById(HWND parent, USHORT id) {
   WindowRecord* p = Resolve(parent);
   if (!p) return nullptr;
   for (HWND c : p->children)
-    if (c->alive && c->id == id) return c;
+    if (WindowRecord* w = Resolve(c); w && w->id == id) return c;
   return nullptr;
 }
 
-HWND NewRecord(WindowKind kind, HWND parent, HWND owner, USHORT id, ULONG style) {
+WindowRecord* NewRecord(WindowKind kind, HWND parent, HWND owner, USHORT id, ULONG style) {
+  RecordTable& table = Table();
+  std::uint32_t slot;
+  if (!table.freeSlots.empty()) {
+    slot = table.freeSlots.back();
+    table.freeSlots.pop_back();
+  } else {
+    slot = static_cast<std::uint32_t>(table.entries.size());
+    table.entries.emplace_back();
+  }
   auto* w = new WindowRecord;
+  table.entries[slot].record = w;
+  w->handle = MakeHandle(slot, table.entries[slot].generation);
   w->kind = kind;
   w->parent = parent ? parent : HWND_DESKTOP;
   w->owner = owner;
@@ -91,9 +154,31 @@ HWND NewRecord(WindowKind kind, HWND parent, HWND owner, USHORT id, ULONG style)
   w->style = style;
   w->visible = (style & WS_VISIBLE) != 0;
   w->enabled = (style & WS_DISABLED) == 0;
-  Registry().push_back(w);
-  Resolve(w->parent)->children.push_back(w);
+  table.live.push_back(w->handle);
+  Resolve(w->parent)->children.push_back(w->handle);
   return w;
+}
+
+RecordsInUse::RecordsInUse() {
+  ++Table().inUse;
+}
+
+RecordsInUse::~RecordsInUse() {
+  --Table().inUse;
+}
+
+void FreeDestroyedRecords() {
+  RecordTable& table = Table();
+  if (table.inUse > 0 || table.destroyed.empty()) return;
+  std::vector<WindowRecord*> records = std::move(table.destroyed);
+  table.destroyed.clear();
+  for (WindowRecord* w : records) delete w;
+  // The widgets went with deleteLater; at the loop's own level they go now.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+std::size_t RecordCount() {
+  return Table().live.size() + Table().destroyed.size();
 }
 
 int WindowHeight(const WindowRecord* w) {
@@ -154,14 +239,14 @@ HWND WinCreateWindow(HWND parent, PCSZ className, PCSZ text, ULONG style, LONG x
   auto cls = Classes().find(className ? className : "");
   WindowRecord* p = Resolve(parent);
   if (cls == Classes().end() || !p) return nullptr;
-  HWND w = NewRecord(WindowKind::Plain, parent, owner, id, style);
+  WindowRecord* w = NewRecord(WindowKind::Plain, parent, owner, id, style);
   w->className = className;
   w->proc = cls->second.proc;
   w->text = text ? text : "";
   w->words.assign(cls->second.windowWords / sizeof(std::uintptr_t) + 1, 0);
   w->createParams = controlData;
   QWidget* parentWidget = p->widget;
-  auto* widget = new WindowWidget(w, parentWidget);
+  auto* widget = new WindowWidget(w->handle, parentWidget);
   w->widget = widget;
   if (parentWidget) {
     widget->setGeometry(ToQtRect(p, RECTL{x, y, x + cx, y + cy}));
@@ -170,33 +255,37 @@ HWND WinCreateWindow(HWND parent, PCSZ className, PCSZ text, ULONG style, LONG x
     widget->setGeometry(x, screenHeight - (y + cy), cx, cy);
   }
   ResizeBacking(w, widget->size());
-  if (WinSendMsg(w, WM_CREATE, MPFROMP(controlData), MPFROMP(presParams)) != 0) {
-    WinDestroyWindow(w);
+  if (WinSendMsg(w->handle, WM_CREATE, MPFROMP(controlData), MPFROMP(presParams)) != 0) {
+    WinDestroyWindow(w->handle);
     return nullptr;
   }
   if (w->alive && w->visible) widget->show();
   if (w->kind == WindowKind::Plain && p->kind == WindowKind::Frame) LayoutFrame(p);
-  return w;
+  return w->handle;
 }
 
 BOOL WinDestroyWindow(HWND hwnd) {
-  if (!IsLive(hwnd) || hwnd == HWND_DESKTOP) return FALSE;
+  WindowRecord* w = Resolve(hwnd);
+  if (!w || hwnd == HWND_DESKTOP || !w->alive) return FALSE;
+  // A second destroy from inside WM_DESTROY finds the window on its way out.
+  w->alive = false;
   WinSendMsg(hwnd, WM_DESTROY, 0, 0);
-  std::vector<HWND> children = hwnd->children;
+  std::vector<HWND> children = w->children;
   for (HWND c : children) WinDestroyWindow(c);
-  hwnd->alive = false;
   ForgetCursor(hwnd);
   ForgetTimers(hwnd);
-  if (WindowRecord* p = Resolve(hwnd->parent)) std::erase(p->children, hwnd);
+  if (WindowRecord* p = Resolve(w->parent)) std::erase(p->children, hwnd);
   if (focusWindow == hwnd) focusWindow = nullptr;
-  if (hwnd->kind == WindowKind::Frame) NoteActivation(hwnd, false);
-  if (hwnd->widget) {
-    hwnd->widget->hide();
-    hwnd->widget->deleteLater();
-    hwnd->widget = nullptr;
+  if (w->kind == WindowKind::Frame) NoteActivation(hwnd, false);
+  if (w->widget) {
+    w->widget->hide();
+    w->widget->deleteLater();
+    w->widget = nullptr;
   }
-  hwnd->backing = QImage();
-  hwnd->invalid = QRegion();
+  w->backing = QImage();
+  w->invalid = QRegion();
+  w->menuItems.clear();
+  RetireRecord(w);
   return TRUE;
 }
 
@@ -380,8 +469,8 @@ BOOL WinIsWindowEnabled(HWND hwnd) {
 BOOL WinSetActiveWindow(HWND desktop, HWND hwnd) {
   HWND frame = FrameOf(hwnd);
   if (!frame) frame = IsLive(hwnd) && hwnd != HWND_DESKTOP ? hwnd : nullptr;
-  if (!frame || !frame->widget) return FALSE;
-  QWidget* top = frame->widget->window();
+  if (!frame || !Resolve(frame)->widget) return FALSE;
+  QWidget* top = Resolve(frame)->widget->window();
   if (top->isVisible()) {
     // The headless desktop of the tests has no stacking order to change.
     if (QGuiApplication::platformName() != QLatin1String("offscreen")) top->raise();
@@ -402,7 +491,7 @@ BOOL WinSetFocus(HWND desktop, HWND hwnd) {
   if (hwnd && hwnd != HWND_DESKTOP) {
     HWND frame = FrameOf(hwnd);
     if (frame && frame != activeFrame) NoteActivation(frame, true);
-    if (hwnd->widget) hwnd->widget->setFocus(Qt::OtherFocusReason);
+    if (Resolve(hwnd)->widget) Resolve(hwnd)->widget->setFocus(Qt::OtherFocusReason);
   }
   NoteFocus(hwnd == HWND_DESKTOP ? nullptr : hwnd);
   return TRUE;
@@ -418,9 +507,9 @@ BOOL WinSetWindowText(HWND hwnd, PCSZ text) {
   w->text = text ? text : "";
   if (w->kind == WindowKind::TitleBar || w->kind == WindowKind::Frame) {
     HWND frame = FrameOf(hwnd);
-    frame->text = w->text;
-    if (HWND title = ChildById(frame, FID_TITLEBAR)) title->text = w->text;
-    if (frame->widget) frame->widget->setWindowTitle(FromCp850(w->text));
+    Resolve(frame)->text = w->text;
+    if (HWND title = ChildById(frame, FID_TITLEBAR)) Resolve(title)->text = w->text;
+    if (Resolve(frame)->widget) Resolve(frame)->widget->setWindowTitle(FromCp850(w->text));
   } else {
     WinSendMsg(hwnd, WM_SETWINDOWPARAMS, 0, 0);
   }
@@ -469,4 +558,8 @@ MRESULT WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       return CVR_ALIGNLEFT | CVR_ALIGNTOP;
   }
   return 0;
+}
+
+std::size_t PlatformWindowRecordCount() {
+  return RecordCount();
 }

@@ -38,11 +38,14 @@ struct MenuItemState {
   USHORT pulldown = 0;  // the pull-down that holds the item; 0 for a pull-down itself
 };
 
-// Invariants: a live record is in the registry; widget is null only for the
-// desktop and for the pseudo controls of a frame (title bar, system menu, min/max
-// buttons), whose state lives in the frame's native window. Records are never
-// freed, so a stale handle is recognised rather than reused.
+// Invariants: a live record is in the table under its handle; widget is null only
+// for the desktop and for the pseudo controls of a frame (title bar, system menu,
+// min/max buttons), whose state lives in the frame's native window. A destroyed
+// window's handle goes stale at once (its slot's generation moves on); the record
+// itself is freed once no window procedure and no modal loop runs, so that code
+// still holding it on the way out of a destroy never reads freed memory.
 struct WindowRecord {
+  HWND handle = nullptr;  // the record's own handle; HWND_DESKTOP for the desktop
   WindowKind kind = WindowKind::Plain;
   std::string className;
   PFNWP proc = nullptr;
@@ -122,7 +125,22 @@ MRESULT ScrollBarProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 MRESULT PseudoControlProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 
 // Creates a record and links it under parent.
-HWND NewRecord(WindowKind kind, HWND parent, HWND owner, USHORT id, ULONG style);
+WindowRecord* NewRecord(WindowKind kind, HWND parent, HWND owner, USHORT id, ULONG style);
+
+// While one lives, destroyed records are kept: a window procedure or a modal
+// loop runs, and whoever called it may still hold a record.
+class RecordsInUse {
+ public:
+  RecordsInUse();
+  ~RecordsInUse();
+  RecordsInUse(const RecordsInUse&) = delete;
+  RecordsInUse& operator=(const RecordsInUse&) = delete;
+};
+// Frees the records of destroyed windows, their widgets with them, unless a
+// RecordsInUse lives. The message loops call it between messages.
+void FreeDestroyedRecords();
+// Records allocated: the live ones and the destroyed ones not yet freed.
+std::size_t RecordCount();
 
 // Text cursor drawn over a window's widget.
 void PaintCursor(WindowRecord* w, class QPainter& painter);

@@ -23,7 +23,7 @@ WindowWidget::WindowWidget(HWND hwnd, QWidget* parent) : QWidget(parent), hwnd_(
 void WindowWidget::paintEvent(QPaintEvent* event) {
   if (!IsLive(hwnd_)) return;
   QPainter painter(this);
-  const QImage& image = hwnd_->backing;
+  const QImage& image = Resolve(hwnd_)->backing;
   if (!image.isNull()) {
     QRect r = event->rect();
     painter.drawImage(
@@ -31,13 +31,13 @@ void WindowWidget::paintEvent(QPaintEvent* event) {
         QRectF(r.x() * image.devicePixelRatio(), r.y() * image.devicePixelRatio(),
                r.width() * image.devicePixelRatio(), r.height() * image.devicePixelRatio()));
   }
-  PaintCursor(hwnd_, painter);
+  PaintCursor(Resolve(hwnd_), painter);
 }
 
 void WindowWidget::resizeEvent(QResizeEvent* event) {
   if (!IsLive(hwnd_)) return;
   QSize old = event->oldSize().isValid() ? event->oldSize() : QSize(0, 0);
-  ResizeBacking(hwnd_, event->size());
+  ResizeBacking(Resolve(hwnd_), event->size());
   WinSendMsg(hwnd_, WM_SIZE, MPFROM2SHORT(old.width(), old.height()),
              MPFROM2SHORT(event->size().width(), event->size().height()));
 }
@@ -82,8 +82,8 @@ void WindowWidget::wheelEvent(QWheelEvent* event) {
   if (steps == 0) steps = amount > 0 ? 1 : (amount < 0 ? -1 : 0);
   ULONG msg = sideways ? WM_HSCROLL : WM_VSCROLL;
   USHORT bar = sideways ? FID_HORZSCROLL : FID_VERTSCROLL;
-  USHORT cmd = sideways ? (steps > 0 ? SB_LINELEFT : SB_LINERIGHT)
-                        : (steps > 0 ? SB_LINEUP : SB_LINEDOWN);
+  USHORT cmd =
+      sideways ? (steps > 0 ? SB_LINELEFT : SB_LINERIGHT) : (steps > 0 ? SB_LINEUP : SB_LINEDOWN);
   for (int i = 0; i < std::abs(steps); ++i)
     WinPostMsg(hwnd_, msg, MPFROMSHORT(bar), MPFROM2SHORT(0, cmd));
   event->accept();
@@ -172,7 +172,7 @@ FrameWidget::FrameWidget(HWND hwnd, Qt::WindowFlags flags) : QWidget(nullptr, fl
 
 void FrameWidget::resizeEvent(QResizeEvent* event) {
   if (!IsLive(hwnd_)) return;
-  LayoutFrame(hwnd_);
+  LayoutFrame(Resolve(hwnd_));
   WinSendMsg(hwnd_, WM_SIZE, 0, MPFROM2SHORT(event->size().width(), event->size().height()));
 }
 
@@ -190,8 +190,8 @@ void FrameWidget::changeEvent(QEvent* event) {
     NoteActivation(hwnd_, isActiveWindow());
   } else if (event->type() == QEvent::WindowStateChange) {
     bool minimized = isMinimized();
-    if (minimized != hwnd_->minimized) {
-      hwnd_->minimized = minimized;
+    if (minimized != Resolve(hwnd_)->minimized) {
+      Resolve(hwnd_)->minimized = minimized;
       if (minimized) {
         SWP swp;
         WinQueryWindowPos(hwnd_, &swp);

@@ -1,6 +1,8 @@
 // The window core: the queue and its order, WM_PAINT after everything else,
 // drawing on the backing image, scrolling its pixels, timers, and handles of
 // windows that are gone.
+#include "platform/window.h"
+
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -8,7 +10,6 @@
 
 #include "platform/graphics.h"
 #include "platform/testing.h"
-#include "platform/window.h"
 
 namespace {
 
@@ -43,8 +44,8 @@ class WindowTest : public testing::Test {
     WinCreateMsgQueue(1, 0);
     ASSERT_TRUE(WinRegisterClass(1, "WindowTest", RecordingProc, 0, 0));
     ULONG flags = FCF_TITLEBAR;
-    frame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, "WindowTest", "t", 0, NULLHANDLE, 0,
-                               &client);
+    frame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, "WindowTest", "t", 0, NULLHANDLE,
+                               0, &client);
     ASSERT_NE(client, nullptr);
     WinSetWindowPos(frame, nullptr, 0, 0, 200, 100, SWP_SIZE | SWP_MOVE);
     PlatformRunUntilIdle();
@@ -139,6 +140,39 @@ TEST_F(WindowTest, AWindowThatIsGoneGetsNothingAndIsNoWindow) {
   EXPECT_FALSE(WinIsWindow(1, gone));
   EXPECT_EQ(WinSendMsg(gone, WM_USER, 2, 0), 0u);
   EXPECT_FALSE(WinSetWindowText(gone, "x"));
+}
+
+TEST_F(WindowTest, DestroyedWindowsAreFreedAndTheirHandlesNeverReachALaterWindow) {
+  std::size_t before = PlatformWindowRecordCount();
+  std::vector<HWND> gone;
+  for (int i = 0; i < 20; ++i) {
+    ULONG flags = FCF_TITLEBAR | FCF_VERTSCROLL | FCF_HORZSCROLL;
+    HWND c = nullptr;
+    HWND f = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, "WindowTest", "gone", 0,
+                                NULLHANDLE, 0, &c);
+    ASSERT_NE(c, nullptr);
+    gone.insert(gone.end(), {f, c});
+    WinDestroyWindow(f);
+    PlatformRunUntilIdle();
+  }
+  EXPECT_EQ(PlatformWindowRecordCount(), before);
+
+  // The windows made now take the freed places; the old handles reach none of them.
+  ULONG flags = FCF_TITLEBAR;
+  HWND c = nullptr;
+  HWND f = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, "WindowTest", "new", 0, NULLHANDLE,
+                              0, &c);
+  seen.clear();
+  for (HWND h : gone) {
+    EXPECT_FALSE(WinIsWindow(1, h));
+    EXPECT_FALSE(WinSetWindowText(h, "stale"));
+    WinSendMsg(h, WM_USER, 3, 0);
+  }
+  EXPECT_TRUE(seen.empty());
+  char text[16];
+  WinQueryWindowText(f, sizeof text, text);
+  EXPECT_STREQ(text, "new");
+  WinDestroyWindow(f);
 }
 
 }  // namespace
