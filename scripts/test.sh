@@ -12,8 +12,16 @@ here="$(cd "$(dirname "$0")/.." && pwd)"
 export QT_QPA_PLATFORM=offscreen
 case "${1:-}" in
   thread)
-    "$here/scripts/build.sh" "$here/build-tsan" -DSCANLET_SANITIZE=thread
-    cd "$here/build-tsan"
+    # Only the two test programs that hold the threaded parts are built here.
+    dir="$here/build-tsan"
+    if [ ! -f "$dir/CMakeCache.txt" ]; then
+      cmake -S "$here" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSCANLET_SANITIZE=thread \
+        >/dev/null || { rm -f "$dir/CMakeCache.txt"; exit 1; }
+    fi
+    cmake --build "$dir" --target test_doc test_platform -j"${SCANLET_JOBS:-$(nproc)}" 2>&1 |
+      { grep -E 'error|warning' || true; }
+    test "${PIPESTATUS[0]}" -eq 0
+    cd "$dir"
     TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$here/tests/tsan.supp" \
       ctest -j"$(nproc)" --output-on-failure -R '^(ReaderTest|DocumentTest|BlockReaderTest|MemoryTest|Threads|CriticalSection|RamSemaphore|MsgSemWait)\.'
     ;;
