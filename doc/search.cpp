@@ -8,7 +8,6 @@
 #include <cstring>
 #include <memory>
 
-#include "settings/options.h"
 #include "dialogs/center_dialog.h"
 #include "doc/file_buffer.h"
 #include "doc/search_hit.h"
@@ -17,6 +16,7 @@
 #include "platform/threads.h"
 #include "resources/dialog_templates_search.h"
 #include "resources/ids.h"
+#include "settings/options.h"
 
 SearchState searchState;
 SearchHooks searchHooks;
@@ -208,6 +208,15 @@ MRESULT SEARCHSTATDLG(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       HWND owner = WinQueryWindow(hwnd, QW_OWNER);
       HWND frame = owner ? WinQueryWindow(owner, QW_PARENT) : nullptr;
       CenterDialog(hwnd, frame ? frame : owner);
+      if (owner && frame == HWND_DESKTOP) {
+        // Owned by the Search dialog: below it, so that the dialog stays in sight.
+        SWP over, self;
+        WinQueryWindowPos(owner, &over);
+        WinQueryWindowPos(hwnd, &self);
+        LONG y = over.y - self.cy;
+        if (y < 0) y = over.y + over.cy;
+        WinSetWindowPos(hwnd, nullptr, over.x + (over.cx - self.cx) / 2, y, 0, 0, SWP_MOVE);
+      }
       char label[MESSAGE_SIZE];
       char text[MESSAGE_SIZE + SEARCH_PATTERN_MAX + 1];
       WinLoadString(0, NULLHANDLE, IDS_SEARCHINGFOR, MESSAGE_SIZE, label);

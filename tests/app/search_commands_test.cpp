@@ -261,4 +261,23 @@ TEST_F(SearchCommandsTest, EscapeCancelsALongSearchAndChangesNothing) {
   EXPECT_EQ(Hit(), "201:0");
 }
 
+TEST_F(SearchCommandsTest, TheProgressOfAFindStandsBelowTheSearchDialog) {
+  Open("abc\n");
+  searchProgressDelayMs = 0;
+  SWP dialog{}, progress{};
+  HWND ticker = StartTicking(hab, [&] {
+    if (!searchingWindow) return false;
+    WinQueryWindowPos(WinQueryWindow(searchingWindow, QW_OWNER), &dialog);
+    WinQueryWindowPos(searchingWindow, &progress);
+    PlatformPressKey(searchingWindow, VK_ESC);
+    return true;
+  });
+  Find("abc");
+  WinDestroyWindow(ticker);
+  ASSERT_GT(dialog.cy, 0);
+  EXPECT_TRUE(progress.y + progress.cy <= dialog.y || progress.y >= dialog.y + dialog.cy);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text.rfind("Search cancelled", 0), 0u);
+}
+
 }  // namespace
