@@ -87,11 +87,12 @@ printf 'Dear printer,\r\n\tthis is Scanlet.\r\n\xe9t\xe9\r\n' > "$file"
 # No header, eject at the end, tabs of 8: the defaults of a fresh profile.
 printf 'Dear printer,\r\n        this is Scanlet.\r\n\xe9t\xe9\r\n\r\n\f' > "$work/expected.bin"
 
-display=:$((90 + RANDOM % 800))
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 50); do xdpyinfo -display "$display" >/dev/null 2>&1 && break; sleep 0.1; done
-export DISPLAY=$display XDG_CONFIG_HOME=$work/home
+. "$(dirname "$0")/xvfb.sh"
+xvfb=""
+start_xvfb "$work" 1280x1024
+xvfb_pid=$xvfb
+[ -n "$xvfb_pid" ] && xdpyinfo >/dev/null 2>&1 || fail "Xvfb did not start"
+export XDG_CONFIG_HOME=$work/home
 unset QT_QPA_PLATFORM
 "$program" "$file" >"$work/program.out" 2>&1 &
 app_pid=$!
