@@ -102,7 +102,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
     Check(offsets[n] < offsets[n + 1] && offsets[n + 1] - offsets[n] <= MAX_LINE_LENGTH);
     // Only the last byte of a line may end it.
     for (std::uint64_t p = offsets[n]; p + 1 < offsets[n + 1]; ++p)
-      Check(file[p] != '\n' && (file[p] != '\r' || (p + 2 == offsets[n + 1] && file[p + 1] == '\n')));
+      Check(file[p] != '\n' &&
+            (file[p] != '\r' || (p + 2 == offsets[n + 1] && file[p + 1] == '\n')));
     Check(LineAtOffset(FileOffset(offsets[n])) == Line(n) &&
           LineAtOffset(FileOffset(offsets[n + 1] - 1)) == Line(n));
     texts[n] = LineText(Line(n));

@@ -47,7 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
   Check(printer.printerPort >= 1 && printer.printerPort <= 3);
   Check(IsFlag(printer.pageHeader) && IsFlag(printer.wrapLines) && IsFlag(printer.pageEject));
   Check(strnlen(printer.setupString, sizeof printer.setupString) < sizeof printer.setupString);
-  Check(std::memcmp(printer.setupString, original.setupString, sizeof printer.setupString - 1) == 0);
+  Check(std::memcmp(printer.setupString, original.setupString, sizeof printer.setupString - 1) ==
+        0);
   PrinterOptions twice = printer;
   ValidatePrinterOptions(&twice);
   Check(std::memcmp(&twice, &printer, sizeof printer) == 0);
