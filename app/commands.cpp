@@ -15,6 +15,7 @@
 #include "doc/messages.h"
 #include "doc/search.h"
 #include "doc/search_hit.h"
+#include "logo/logo_window.h"
 #include "platform/dialog.h"
 #include "platform/graphics.h"
 #include "platform/resources.h"
@@ -166,6 +167,9 @@ void DoCommand(HWND hwnd, USHORT command) {
       break;
     case IDM_PRINTERSETUP:
       WinDlgBox(HWND_DESKTOP, hwnd, PRINTSETUPDLG, NULLHANDLE, IDD_PRINTERSETUP, nullptr);
+      break;
+    case IDM_ABOUT:
+      ShowAbout();
       break;
     case IDM_RESTOREDEFAULTS:
       RestoreDefaults(hab);

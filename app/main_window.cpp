@@ -11,6 +11,7 @@
 #include "doc/document_loader.h"
 #include "doc/file_buffer.h"
 #include "doc/messages.h"
+#include "logo/logo_window.h"
 #include "platform/graphics.h"
 #include "platform/resources.h"
 #include "print/print_job.h"
@@ -159,8 +160,8 @@ MRESULT WNDPROC(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       OnPaint(hwnd);
       return 0;
     case WM_TIMER:
-      // The start-up logo's timer ends the logo display; the logo comes later.
-      WinStopTimer(hab, hwnd, 11);
+      // The only timer here is the start-up logo's.
+      EndLogoDisplay();
       return 0;
     case WM_HELP:
       OpenHelp();

@@ -13,6 +13,7 @@
 #include "dialogs/tab_dialog.h"
 #include "doc/document_loader.h"
 #include "doc/file_buffer.h"
+#include "logo/logo_window.h"
 #include "platform/failure_reason.h"
 #include "doc/search.h"
 #include "platform/graphics.h"
@@ -46,12 +47,6 @@ char helpClassName[TITLE_SIZE] = "";
 char logoClassName[TITLE_SIZE] = "";
 char optionsKey[TITLE_SIZE] = "";
 char printerOptionsKey[TITLE_SIZE] = "";
-
-// The help and logo windows come with their own procedures; until they exist
-// their classes draw the window colour.
-MRESULT PlaceholderProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  return WinDefWindowProc(hwnd, msg, mp1, mp2);
-}
 
 // The view follows the document: the lines in memory once the first block is in
 // (the range grows as more arrive), an empty view once it is closed.
@@ -143,13 +138,13 @@ int InitApplication() {
 
   if (!WinRegisterClass(hab, programTitle, WNDPROC, 0, 0)) return 0;
   if (!WinRegisterClass(hab, helpClassName, HELPPROC, 0, 0)) return 0;
-  if (!WinRegisterClass(hab, logoClassName, PlaceholderProc, 0, 0)) return 0;
+  if (!WinRegisterClass(hab, logoClassName, BANNERPROC, 0, 0)) return 0;
 
   LoadOptionRecords(hab);
 
-  // The logo window, which the main window waits behind at start, is not part of
-  // the program yet: the main window shows wherever the logo would stand, once it
-  // is in place and its font chosen (see the end).
+  // The main window waits hidden until it is in place and its font chosen (see
+  // the end), and with a logo display time until the logo's time is over.
+  int showLogo = WinQueryProfileInt(hab, "PM_ControlPanel", "LogoDisplayTime", -1) != 0 ? 1 : 0;
   ULONG frameFlags = FCF_TITLEBAR | FCF_SYSMENU | FCF_MENU | FCF_SIZEBORDER | FCF_MINBUTTON |
                      FCF_MAXBUTTON | FCF_VERTSCROLL | FCF_HORZSCROLL | FCF_ICON | FCF_ACCELTABLE;
   hwndFrame = WinCreateStdWindow(HWND_DESKTOP, FS_ICON | FS_ACCELTABLE, &frameFlags, programTitle,
@@ -166,14 +161,21 @@ int InitApplication() {
   // Line widths follow the tab interval as they follow the font.
   tabIntervalChangedHook = OnFontChanged;
 
-  // Centred across, in the upper part of the screen, as the logo window stands.
-  LONG cxScreen = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN);
-  LONG cyScreen = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
-  LONG cx = std::min<LONG>(800, cxScreen);
-  LONG cy = std::min<LONG>(560, cyScreen);
-  LONG x = (cxScreen - cx) / 2;
-  LONG y = (cyScreen - cy) / 2 + (cyScreen - cy) / 4;
-  WinSetWindowPos(hwndFrame, nullptr, x, y, cx, cy, SWP_SIZE | SWP_MOVE);
+  // The main window starts exactly where the logo window stands.
+  bool logoShown = false;
+  if (CreateLogoWindow(showLogo, hwndFrame, hwndClient)) {
+    WinSetWindowPos(hwndFrame, nullptr, logo.x, logo.y, logo.cx, logo.cy, SWP_SIZE | SWP_MOVE);
+    logoShown = showLogo == 1;
+  } else {
+    // Without a logo window nothing would ever show the main window: it shows at
+    // once, centred across in the upper part of the screen.
+    LONG cxScreen = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN);
+    LONG cyScreen = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
+    LONG cx = std::min<LONG>(800, cxScreen);
+    LONG cy = std::min<LONG>(560, cyScreen);
+    WinSetWindowPos(hwndFrame, nullptr, (cxScreen - cx) / 2,
+                    (cyScreen - cy) / 2 + (cyScreen - cy) / 4, cx, cy, SWP_SIZE | SWP_MOVE);
+  }
 
   textPointer = WinQuerySysPointer(HWND_DESKTOP, SPTR_TEXT, FALSE);
   WinSetPointer(HWND_DESKTOP, textPointer);
@@ -188,7 +190,8 @@ int InitApplication() {
   switchHandle = WinAddSwitchEntry(&switchEntry);
   // Shown last: a window mapped earlier would stand empty while the fonts load,
   // and the desktop gives the keyboard focus only to a window that has painted.
-  WinShowWindow(hwndFrame, TRUE);
+  // Behind the logo it waits until the logo's time is over.
+  if (!logoShown) WinShowWindow(hwndFrame, TRUE);
   return 1;
 }
 
@@ -225,6 +228,7 @@ void EndApplication() {
   FreeFileBuffer();
   // A session that ends without WM_CLOSE still leaves no help window behind.
   DestroyHelpWindow();
+  DestroyLogoWindow();
   WinRemoveSwitchEntry(switchHandle);
   switchHandle = 0;
   WinDestroyWindow(hwndFrame);

@@ -4,6 +4,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,7 @@
 #include "platform/benchmark.h"
 #include "platform/fonts.h"
 #include "platform/graphics.h"
+#include "platform/profile.h"
 #include "platform/resources.h"
 #include "platform/testing.h"
 #include "resources/ids.h"
@@ -87,11 +90,37 @@ Figures Measure(bool hex) {
   return f;
 }
 
+// A profile in a folder of its own, removed when the run ends.
+class TemporaryProfile {
+ public:
+  TemporaryProfile() {
+    char pattern[] = "/tmp/scanlet-bench-XXXXXX";
+    if (!mkdtemp(pattern)) return;
+    folder = pattern;
+    std::string file = folder + "/profile.ini";
+    std::ofstream(file) << "[PM_ControlPanel]\nLogoDisplayTime=0\n";
+    PrfUseProfileFile(file.c_str());
+  }
+  ~TemporaryProfile() {
+    if (folder.empty()) return;
+    PrfUseProfileFile(nullptr);
+    std::filesystem::remove_all(folder);
+  }
+  bool Ready() const { return !folder.empty(); }
+
+ private:
+  std::string folder;
+};
+
 }  // namespace
 
 int BenchPaint(int argc, char** argv) {
   if (argc < 1) return 2;
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  // A profile of its own with no start-up logo: the user's settings are neither
+  // read nor changed, and the main window shows at once.
+  TemporaryProfile profile;
+  if (!profile.Ready()) return 1;
   hab = WinInitialize(0);
   if (!hab) return 1;
   hmq = WinCreateMsgQueue(hab, 0);

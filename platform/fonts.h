@@ -102,6 +102,8 @@ inline constexpr LONG CAPS_VERTICAL_FONT_RES = 23;
 
 // The device a space draws on: the display for every window.
 HDC GpiQueryDevice(HPS hps);
+// The device context of a window: the display, as for every window.
+HDC WinOpenWindowDC(HWND hwnd);
 // Capabilities start .. start + count - 1 into data; unknown ones read 0.
 BOOL DevQueryCaps(HDC hdc, LONG start, LONG count, LONG* data);
 

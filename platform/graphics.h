@@ -61,6 +61,34 @@ LONG GpiCharStringPos(HPS hps, const RECTL* rect, ULONG options, LONG count, con
                       const LONG* increments);
 LONG GpiCharStringAt(HPS hps, const POINTL* point, LONG count, const char* chars);
 
+// ---- Bitmaps and lines --------------------------------------------------------
+struct BitmapRecord;
+using HBITMAP = BitmapRecord*;
+
+struct BITMAPINFOHEADER {
+  ULONG cbFix;
+  USHORT cx;
+  USHORT cy;
+  USHORT cPlanes;
+  USHORT cBitCount;
+};
+
+inline constexpr ULONG DBM_NORMAL = 0x0000;
+
+// Loads bitmap id of the module at cx x cy pels, or at its own size when either is
+// 0; null when there is no such bitmap.
+HBITMAP GpiLoadBitmap(HPS hps, HMODULE module, ULONG id, LONG cx, LONG cy);
+BOOL GpiDeleteBitmap(HBITMAP bitmap);
+BOOL GpiQueryBitmapParameters(HBITMAP bitmap, BITMAPINFOHEADER* info);
+// Draws the part source of the bitmap (all of it when null) at its own size with
+// its lower left corner at point. A picture's transparent parts leave the window
+// as it was.
+BOOL WinDrawBitmap(HPS hps, HBITMAP bitmap, const RECTL* source, const POINTL* point, COLOR fore,
+                   COLOR back, ULONG flags);
+// One-pel lines in the current colour from the current position through count
+// points; the current position ends at the last.
+LONG GpiPolyLine(HPS hps, LONG count, const POINTL* points);
+
 // Regions: only rectangles are needed; the clip region limits all drawing.
 using HRGN = std::uintptr_t;
 HRGN GpiCreateRegion(HPS hps, LONG count, const RECTL* rects);

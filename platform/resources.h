@@ -73,10 +73,14 @@ struct DialogTemplate {
   std::size_t count;
 };
 
+// A picture as a table of pixels, or as the bytes of a PNG file (encoded, when
+// set, wins); cx and cy are its size either way.
 struct BitmapResource {
   USHORT id;
   LONG cx, cy;
   const std::uint32_t* pixels;  // 0x00RRGGBB, rows from the top
+  const unsigned char* encoded = nullptr;
+  std::size_t encodedSize = 0;
 };
 
 struct RawResource {
@@ -99,7 +103,8 @@ struct ResourceModule {
   std::size_t bitmapCount;
   const RawResource* raw;
   std::size_t rawCount;
-  const BitmapResource* icon;  // the program icon (id 1), or null
+  const BitmapResource* icon;  // the program icon (id 1) at one or more sizes, or null
+  std::size_t iconCount = 0;   // entries at icon; 0 counts as 1
 };
 
 // Registers the program's resources; every resource lookup with module NULLHANDLE

@@ -9,6 +9,10 @@ const ResourceModule& ProgramResources() {
   // statically initialised still finds the whole module.
   static std::size_t textCount = 0;
   static const RawResource* texts = ProgramTextResources(&textCount);
+  static std::size_t bitmapCount = 0;
+  static const BitmapResource* bitmaps = ProgramBitmaps(&bitmapCount);
+  static std::size_t iconCount = 0;
+  static const BitmapResource* icons = ProgramIcons(&iconCount);
   static const ResourceModule module = {
       PROGRAM_STRINGS,
       PROGRAM_STRING_COUNT,
@@ -18,11 +22,12 @@ const ResourceModule& ProgramResources() {
       PROGRAM_ACCELERATOR_COUNT,
       PROGRAM_DIALOGS,
       PROGRAM_DIALOG_COUNT,
-      nullptr,  // bitmaps
-      0,
+      bitmaps,
+      bitmapCount,
       texts,
       textCount,
-      &ProgramIcon(),
+      icons,
+      iconCount,
   };
   return module;
 }

@@ -18,5 +18,7 @@ extern const std::size_t PROGRAM_ACCELERATOR_COUNT;
 // The help and About texts; *count receives the number of entries.
 const RawResource* ProgramTextResources(std::size_t* count);
 
-// Built on first use; the picture never changes afterwards.
-const BitmapResource& ProgramIcon();
+// The icon at each of its sizes and the bitmaps; *count receives the number of
+// entries.
+const BitmapResource* ProgramIcons(std::size_t* count);
+const BitmapResource* ProgramBitmaps(std::size_t* count);

@@ -9,6 +9,8 @@ packages+=(xclip)
 # The printing end-to-end test runs a private CUPS daemon with a raw queue; the
 # daemon's recommended extras (browsing, colour management) are not needed.
 lean=(cups-daemon cups-client)
+# scripts/make_pictures.sh makes the pictures from their vector source.
+packages+=(librsvg2-bin)
 missing=()
 for p in "${packages[@]}" "${lean[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -556,9 +556,16 @@ BOOL GpiQueryWidthTable(HPS hps, LONG first, LONG count, LONG* widths) {
   return TRUE;
 }
 
+namespace {
+DeviceContext display{};
+}
+
 HDC GpiQueryDevice(HPS hps) {
-  static DeviceContext display{};
   return hps ? &display : nullptr;
+}
+
+HDC WinOpenWindowDC(HWND hwnd) {
+  return hwnd ? &display : nullptr;
 }
 
 BOOL DevQueryCaps(HDC hdc, LONG start, LONG count, LONG* data) {

@@ -196,11 +196,15 @@ void InstallAccelerators(HWND frame, const AcceleratorTable* table) {
   }
 }
 
-QIcon IconOf(const BitmapResource* bitmap) {
-  if (!bitmap || !bitmap->pixels) return QIcon();
-  QImage image(reinterpret_cast<const uchar*>(bitmap->pixels), bitmap->cx, bitmap->cy,
-               bitmap->cx * 4, QImage::Format_RGB32);
-  return QIcon(QPixmap::fromImage(image.copy()));
+// Every size of the icon, so that the desktop picks the one it shows rather than
+// scaling one picture.
+QIcon IconOf(const BitmapResource* bitmaps, std::size_t count) {
+  QIcon icon;
+  for (std::size_t i = 0; i < std::max<std::size_t>(count, 1); ++i) {
+    QImage image = ImageOf(bitmaps[i]);
+    if (!image.isNull()) icon.addPixmap(QPixmap::fromImage(image));
+  }
+  return icon;
 }
 
 }  // namespace
@@ -259,7 +263,12 @@ HWND CreateFrameRecord(HWND parent, ULONG frameStyle, ULONG flags, PCSZ title, H
   }
   if ((flags & FCF_ICON) || (frameStyle & FS_ICON)) {
     const ResourceModule* res = DosQueryResources();
-    if (res && res->icon) widget->setWindowIcon(IconOf(res->icon));
+    if (res && res->icon) {
+      QIcon icon = IconOf(res->icon, res->iconCount);
+      widget->setWindowIcon(icon);
+      // The program's other windows (help, logo, dialogs) show the same icon.
+      QApplication::setWindowIcon(icon);
+    }
   }
   if ((flags & FCF_ACCELTABLE) || (frameStyle & FS_ACCELTABLE)) {
     if (const AcceleratorTable* table = DosFindAccelTable(id))

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/resources.h"
 #include "platform/window.h"
 
 class QMenu;
@@ -123,6 +124,10 @@ MRESULT FrameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 MRESULT MenuProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 MRESULT ScrollBarProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 MRESULT PseudoControlProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+
+// A picture of the resources as an image (premultiplied ARGB for a PNG); null
+// when it has neither pixels nor an encoding that decodes.
+QImage ImageOf(const BitmapResource& bitmap);
 
 // Creates a record and links it under parent.
 WindowRecord* NewRecord(WindowKind kind, HWND parent, HWND owner, USHORT id, ULONG style);

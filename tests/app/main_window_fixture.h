@@ -9,16 +9,17 @@
 #include <string>
 #include <vector>
 
+#include "app/help_window.h"
 #include "app/shell.h"
 #include "doc/document_loader.h"
 #include "doc/file_buffer.h"
 #include "doc/search_hit.h"
+#include "logo/logo_window.h"
 #include "platform/resources.h"
 #include "platform/testing.h"
 #include "print/print_job.h"
 #include "resources/resources.h"
 #include "settings/options.h"
-#include "app/help_window.h"
 #include "view/selection_state.h"
 
 class MainWindowTest : public testing::Test {
@@ -28,6 +29,7 @@ class MainWindowTest : public testing::Test {
     ASSERT_NE(hab, 0u);
     hmq = WinCreateMsgQueue(hab, 0);
     DosRegisterResources(&ProgramResources());
+    BeforeStart();
     ASSERT_EQ(InitApplication(), 1);
     PlatformSetMessageBoxResponder([this](const MessageBoxRequest& r) {
       boxes.push_back(r);
@@ -39,6 +41,9 @@ class MainWindowTest : public testing::Test {
     PlatformRunUntilIdle();
   }
 
+  // Runs before the program starts, for fixtures that set up the profile.
+  virtual void BeforeStart() {}
+
   void TearDown() override {
     CloseDocument();
     PlatformSetMessageBoxResponder({});
@@ -48,6 +53,7 @@ class MainWindowTest : public testing::Test {
     searchHit = SearchHit{};
     selection = SelectionState{};
     DestroyHelpWindow();
+    DestroyLogoWindow();
     WinRemoveSwitchEntry(switchHandle);
     WinDestroyWindow(hwndFrame);
     PlatformRunUntilIdle();

@@ -5,6 +5,9 @@ set -u
 program=$1
 file=${2:-/etc/hosts}
 profile=$(mktemp -d)
+# No start-up logo: the session starts with the main window (logo_session.sh
+# covers the logo).
+mkdir -p "$profile/Scanlet" && printf '[PM_ControlPanel]\nLogoDisplayTime=0\n' > "$profile/Scanlet/profile.ini"
 xvfb=""
 trap '[ -n "$xvfb" ] && kill $xvfb 2>/dev/null; rm -rf "$profile"' EXIT
 . "$(dirname "$0")/xvfb.sh"

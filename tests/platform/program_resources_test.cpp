@@ -7,6 +7,7 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/resources.h"
@@ -242,21 +243,35 @@ TEST_F(ProgramResourceTables, EveryStringIsUniqueNonEmptyAndFitsItsBuffer) {
     EXPECT_TRUE(ids.count(static_cast<USHORT>(id))) << "missing string " << id;
 }
 
-TEST_F(ProgramResourceTables, IconIsAThirtyTwoSquarePicture) {
-  const BitmapResource* icon = ProgramResources().icon;
-  ASSERT_NE(icon, nullptr);
-  EXPECT_EQ(icon->id, ID_RESOURCE);
-  ASSERT_EQ(icon->cx, 32);
-  ASSERT_EQ(icon->cy, 32);
-  ASSERT_NE(icon->pixels, nullptr);
-  std::set<std::uint32_t> colours;
-  for (int i = 0; i < 32 * 32; ++i) {
-    EXPECT_EQ(icon->pixels[i] >> 24, 0u) << "pixel " << i;
-    colours.insert(icon->pixels[i]);
+// The size a PNG file says it has, from its header; 0 x 0 when it is no PNG.
+std::pair<LONG, LONG> PngSize(const BitmapResource& b) {
+  static const unsigned char SIGNATURE[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  if (!b.encoded || b.encodedSize < 24 || std::memcmp(b.encoded, SIGNATURE, 8) != 0) return {0, 0};
+  auto word = [&](int at) {
+    return static_cast<LONG>(b.encoded[at] << 24 | b.encoded[at + 1] << 16 |
+                             b.encoded[at + 2] << 8 | b.encoded[at + 3]);
+  };
+  return {word(16), word(20)};
+}
+
+TEST_F(ProgramResourceTables, IconAtEverySizeDesktopsUseAndTheWideLogoBitmap) {
+  const ResourceModule& module = ProgramResources();
+  ASSERT_NE(module.icon, nullptr);
+  std::set<LONG> sizes;
+  for (std::size_t i = 0; i < module.iconCount; ++i) {
+    const BitmapResource& icon = module.icon[i];
+    EXPECT_EQ(icon.id, ID_RESOURCE);
+    EXPECT_EQ(icon.cx, icon.cy);
+    EXPECT_EQ(PngSize(icon), std::make_pair(icon.cx, icon.cy)) << "icon " << icon.cx;
+    sizes.insert(icon.cx);
   }
-  EXPECT_GE(colours.size(), 4u);  // a picture, not a blank square
-  // The same table every time: the window layer may keep the pointer.
-  EXPECT_EQ(ProgramResources().icon->pixels, icon->pixels);
+  for (LONG size : {16, 24, 32, 48, 64, 128, 256}) EXPECT_TRUE(sizes.count(size)) << size;
+
+  const BitmapResource* logo = DosFindBitmap(IDB_LOGO);
+  ASSERT_NE(logo, nullptr);
+  EXPECT_EQ(PngSize(*logo), std::make_pair(logo->cx, logo->cy));
+  // A banner: the About window draws it between a quarter and a half of its width.
+  EXPECT_GE(logo->cx, 2 * logo->cy);
 }
 
 }  // namespace

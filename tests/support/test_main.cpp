@@ -1,9 +1,11 @@
 // Test entry: headless offscreen platform and a temporary profile, so that no
-// test ever touches the user's own settings.
+// test ever touches the user's own settings. The profile has no start-up logo,
+// so that every test starts with the main window shown at once.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "platform/threads_testing.h"
@@ -12,7 +14,12 @@ int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   char pattern[] = "/tmp/scanlet-test-XXXXXX";
   const char* home = mkdtemp(pattern);
-  if (home) setenv("XDG_CONFIG_HOME", home, 1);
+  if (home) {
+    setenv("XDG_CONFIG_HOME", home, 1);
+    std::filesystem::create_directories(std::string(home) + "/Scanlet");
+    std::ofstream(std::string(home) + "/Scanlet/profile.ini")
+        << "[PM_ControlPanel]\nLogoDisplayTime=0\n";
+  }
   // What only the main thread may do is checked in every test, as in debug builds.
   PlatformSetMainThreadChecks(true);
   testing::InitGoogleTest(&argc, argv);

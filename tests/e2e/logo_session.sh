@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# The real program started as a new user starts it, with a fresh profile: the logo
+# window shows alone for the desktop's default 2 seconds, then the main window
+# takes its place; F3 ends the program with exit code 0.
+set -u
+program=$1
+profile=$(mktemp -d)
+xvfb=""
+trap '[ -n "$xvfb" ] && kill $xvfb 2>/dev/null; rm -rf "$profile"' EXIT
+. "$(dirname "$0")/xvfb.sh"
+start_xvfb "$profile" 1280x1024 || { echo "Xvfb did not start"; exit 1; }
+export XDG_CONFIG_HOME=$profile
+unset QT_QPA_PLATFORM
+fail() { echo "$1"; kill $pid 2>/dev/null; exit 1; }
+shown() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1; }
+"$program" &
+pid=$!
+logo=""
+for _ in $(seq 100); do
+  logo=$(shown '^Introducing Scanlet$')
+  [ -n "$logo" ] && break
+  sleep 0.05
+done
+[ -n "$logo" ] || fail "no logo window appeared"
+since=$(date +%s%N)
+[ -z "$(shown '^Scanlet \(untitled\)$')" ] || fail "the main window showed beside the logo"
+window=""
+for _ in $(seq 200); do
+  window=$(shown '^Scanlet \(untitled\)$')
+  [ -n "$window" ] && break
+  sleep 0.05
+done
+[ -n "$window" ] || fail "the main window never came"
+waited=$(( ($(date +%s%N) - since) / 1000000 ))
+[ "$waited" -ge 1500 ] || fail "the logo went after $waited ms, not 2 s"
+[ -z "$(shown '^Introducing Scanlet$')" ] || fail "the logo stayed beside the main window"
+grep -q 'LogoDisplayTime=2000' "$profile/Scanlet/profile.ini" || fail "no installed logo time"
+xdotool windowfocus --sync "$window" 2>/dev/null
+xdotool key --window "$window" F3
+for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+kill -0 $pid 2>/dev/null && fail "F3 did not end the program"
+wait $pid
+code=$?
+[ "$code" -eq 0 ] || { echo "exit code $code"; exit 1; }
+echo "1 passed, 0 failed"
