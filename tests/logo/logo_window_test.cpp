@@ -253,4 +253,42 @@ TEST(AboutText, TheVersionLineShowsTheProgramsVersion) {
   EXPECT_NE(about.find("\r\nCVersion " + std::string(SCANLET_VERSION) + "\r\n"), std::string::npos);
 }
 
+// The program's resources without the logo bitmap, from before the start.
+class NoPicture : public MainWindowTest {
+ protected:
+  void BeforeStart() override {
+    module = ProgramResources();
+    module.bitmaps = nullptr;
+    module.bitmapCount = 0;
+    DosRegisterResources(&module);
+  }
+  void TearDown() override {
+    MainWindowTest::TearDown();
+    DosRegisterResources(&ProgramResources());
+  }
+  ResourceModule module{};
+};
+
+TEST_F(NoPicture, WithoutTheBitmapTheTitleIsDrawnInItsOwnFont) {
+  EXPECT_EQ(logo.bitmap, nullptr);
+  ASSERT_GT(logo.titleLineHeight, 0);
+  ASSERT_GT(logo.titleWidth, 0);
+  ShowAbout();
+  PlatformRunUntilIdle();
+  ASSERT_EQ(logo.logoPainted, 1);
+  LONG baseline = logo.cy - logo.titleLineHeight + logo.externalLeading;
+  LONG left = logo.cx / 2 - logo.titleWidth / 2;
+  bool inked = false;
+  for (LONG y = baseline; y < baseline + logo.titleLineHeight && !inked; ++y)
+    for (LONG x = left; x < left + logo.titleWidth && !inked; ++x) {
+      COLOR c = PlatformQueryPixel(logo.client, x, y);
+      inked = (c & 0xFF) > ((c >> 16) & 0xFF) + 60;
+    }
+  EXPECT_TRUE(inked);
+  // Nothing of the picture.
+  for (LONG y = 0; y < logo.cy; y += 3)
+    for (LONG x = 0; x < logo.cx; x += 3)
+      ASSERT_NE(PlatformQueryPixel(logo.client, x, y), 0x206878u) << x << "," << y;
+}
+
 }  // namespace
