@@ -17,9 +17,6 @@ LogoState logo;
 
 namespace {
 
-constexpr ULONG STRING_LOGO_CLASS = 24;
-constexpr ULONG STRING_CONTINUE = 25;
-constexpr ULONG STRING_PAUSE = 27;
 constexpr USHORT LOGO_RESOURCE_ID = 2;
 constexpr COLOR LOGO_TEXT = 0x000080;  // dark blue
 constexpr COLOR LOGO_BACKGROUND = 0xFFFFFF;
@@ -105,9 +102,9 @@ void OnClose() {
 
 int CreateLogoWindow(int showLogo, HWND mainFrame, HWND mainClient) {
   char className[80];
-  WinLoadString(0, NULLHANDLE, STRING_LOGO_CLASS, sizeof className, className);
-  WinLoadString(0, NULLHANDLE, STRING_CONTINUE, sizeof logo.continueText, logo.continueText);
-  WinLoadString(0, NULLHANDLE, STRING_PAUSE, sizeof logo.pauseText, logo.pauseText);
+  WinLoadString(0, NULLHANDLE, IDS_LOGOTITLE, sizeof className, className);
+  WinLoadString(0, NULLHANDLE, IDS_CONTINUE, sizeof logo.continueText, logo.continueText);
+  WinLoadString(0, NULLHANDLE, IDS_PAUSE, sizeof logo.pauseText, logo.pauseText);
   logo.mainFrame = mainFrame;
   logo.mainClient = mainClient;
 

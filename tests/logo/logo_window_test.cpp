@@ -93,7 +93,8 @@ TEST_F(ThreeSecondLogo, ShowsTheLogoForThreeSecondsThenTheMainWindow) {
   EXPECT_EQ(main.cy, window.cy);
 
   ASSERT_TRUE(PlatformRunUntil([] { return WinIsWindowVisible(hwndFrame) != FALSE; }, 8000));
-  EXPECT_GE(ElapsedMs(), 2950);
+  // The desktop's timers may run up to 5 % early, never late by design.
+  EXPECT_GE(ElapsedMs(), 2850);
   ExpectMainWindowBack();
   EXPECT_EQ(logo.logoTime, 0);
 }
