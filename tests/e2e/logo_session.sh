@@ -13,23 +13,23 @@ export XDG_CONFIG_HOME=$profile
 unset QT_QPA_PLATFORM
 fail() { echo "$1"; kill $pid 2>/dev/null; exit 1; }
 shown() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1; }
+# The window named $1 once it is shown, waiting up to $2 tenths of a second.
+await() {
+  local found=""
+  for _ in $(seq "$2"); do
+    found=$(shown "$1")
+    [ -n "$found" ] && break
+    sleep 0.1
+  done
+  echo "$found"
+}
 "$program" &
 pid=$!
-logo=""
-for _ in $(seq 100); do
-  logo=$(shown '^Introducing Scanlet$')
-  [ -n "$logo" ] && break
-  sleep 0.05
-done
+logo=$(await '^Introducing Scanlet$' 50)
 [ -n "$logo" ] || fail "no logo window appeared"
 since=$(date +%s%N)
 [ -z "$(shown '^Scanlet \(untitled\)$')" ] || fail "the main window showed beside the logo"
-window=""
-for _ in $(seq 200); do
-  window=$(shown '^Scanlet \(untitled\)$')
-  [ -n "$window" ] && break
-  sleep 0.05
-done
+window=$(await '^Scanlet \(untitled\)$' 100)
 [ -n "$window" ] || fail "the main window never came"
 waited=$(( ($(date +%s%N) - since) / 1000000 ))
 [ "$waited" -ge 1500 ] || fail "the logo went after $waited ms, not 2 s"
