@@ -65,7 +65,7 @@ BOOL WinDrawBitmap(HPS hps, HBITMAP bitmap, const RECTL* source, const POINTL* p
                  source->yTop - source->yBottom) &
            image.rect();
   // The point is the lower left corner, in window coordinates.
-  QRect to(point->x, WindowHeight(hps->hwnd) - (point->y + from.height()), from.width(),
+  QRect to(point->x, WindowHeight(Resolve(hps->hwnd)) - (point->y + from.height()), from.width(),
            from.height());
   p->drawImage(to, image, from);
   EndDrawing(hps, to);
@@ -76,7 +76,7 @@ LONG GpiPolyLine(HPS hps, LONG count, const POINTL* points) {
   if (!hps || !points || count <= 0) return 0;
   QPainter* p = BeginDrawing(hps);
   if (!p) return 0;
-  int height = WindowHeight(hps->hwnd);
+  int height = WindowHeight(Resolve(hps->hwnd));
   QPolygon line;
   line << QPoint(hps->position.x, height - 1 - hps->position.y);
   for (LONG i = 0; i < count; ++i) line << QPoint(points[i].x, height - 1 - points[i].y);
