@@ -301,6 +301,9 @@ int RunScanlet(int argc, const char* const* argv) {
   if (!InitApplication()) return 2;
   PlaceAsInstance();
   OpenCommandLineFile(candidate);
+  // Drawn before the desktop paints the new window, so that its first picture
+  // already holds the text rather than an empty page followed by a second one.
+  WinUpdateWindow(hwndClient);
   RunMessageLoop();
   EndApplication();
   return 0;

@@ -110,9 +110,15 @@ void WindowWidget::keyReleaseEvent(QKeyEvent* event) {
   PostKey(event, true, hwnd_);
 }
 
+// The picture does not change with the focus (the program draws what it shows
+// for it), so the window is not repainted whole, as a plain widget would be.
 void WindowWidget::focusInEvent(QFocusEvent* event) {
-  QWidget::focusInEvent(event);
+  event->accept();
   if (IsLive(hwnd_)) NoteFocus(hwnd_);
+}
+
+void WindowWidget::focusOutEvent(QFocusEvent* event) {
+  event->accept();
 }
 
 bool TranslateKey(const QKeyEvent* event, bool up, MPARAM* mp1, MPARAM* mp2) {
