@@ -61,3 +61,19 @@ int BenchPaint(int argc, char** argv);
 int BenchList(int argc, char** argv);
 int BenchStartup(int argc, char** argv);
 int BenchPrint(int argc, char** argv);
+
+// Whether 24-bit pixels in 32-bit words (blue, green, red, pad) show text: dark
+// marks on a light ground that covers most of them. A window that is mapped but
+// not painted yet reads as black, since the server draws no background for it:
+// that is no text.
+inline bool PixelsShowText(const std::uint8_t* data, int length) {
+  int pixels = length / 4;
+  int dark = 0;
+  int light = 0;
+  for (int i = 0; i + 3 < length; i += 4) {
+    int sum = data[i] + data[i + 1] + data[i + 2];
+    dark += sum < 240;
+    light += sum > 600;
+  }
+  return dark > 0 && light * 2 >= pixels;
+}

@@ -45,8 +45,8 @@ std::string WindowName(xcb_connection_t* c, xcb_window_t w) {
   return name;
 }
 
-// Whether the part of w given holds text: a dark pixel, as dark text on a light
-// background gives. FALSE also while the window cannot be read yet.
+// Whether the part of w given holds text. FALSE also while the window cannot be
+// read yet.
 bool ShowsText(xcb_connection_t* c, xcb_window_t w, int x, int y, int width, int height) {
   xcb_get_image_reply_t* reply = xcb_get_image_reply(
       c,
@@ -55,11 +55,7 @@ bool ShowsText(xcb_connection_t* c, xcb_window_t w, int x, int y, int width, int
                     static_cast<uint16_t>(height), ~0u),
       nullptr);
   if (!reply) return false;
-  const uint8_t* data = xcb_get_image_data(reply);
-  int length = xcb_get_image_data_length(reply);
-  bool found = false;
-  // 24-bit colour in 32-bit pixels: blue, green, red, pad.
-  for (int i = 0; i + 3 < length && !found; i += 4) found = data[i] + data[i + 1] + data[i + 2] < 240;
+  bool found = PixelsShowText(xcb_get_image_data(reply), xcb_get_image_data_length(reply));
   std::free(reply);
   return found;
 }
@@ -110,9 +106,10 @@ Timing RunOnce(xcb_connection_t* c, xcb_window_t root, const std::vector<std::st
             std::free(g);
           }
           // The file's first lines stand at the top left, below the menu bar;
-          // without a file the only text is the menu's.
+          // without a file the only text is the menu's. The bare window has no
+          // menu: its lines begin at the top.
           if (textBelowMenu) {
-            y = height / 10;
+            y = height / 16;
             width /= 2;
             height = height / 2 - y;
           }
@@ -192,7 +189,7 @@ int BenchStartup(int argc, char** argv) {
   std::vector<double> windowMs, paintMs, floorWindowMs, floorMs, pairRatios;
   for (int run = 0; run <= runs; ++run) {
     Timing a = RunOnce(c, root, program, "Scanlet", file != nullptr, env.data());
-    Timing b = RunOnce(c, root, floor, "Bare window", file != nullptr, env.data());
+    Timing b = RunOnce(c, root, floor, "Bare window", false, env.data());
     if (a.paintMs < 0 || b.paintMs < 0) {
       std::fprintf(stderr, "startup: %s did not show its text within %.0f s\n",
                    a.paintMs < 0 ? "the program" : "the bare window", TIMEOUT_S);
