@@ -14,6 +14,15 @@ for f in bin/scanlet share/applications/scanlet.desktop share/man/man1/scanlet.1
   [ -f "$work/prefix/$f" ] || fail "not installed: $f"
 done
 [ -x "$work/prefix/bin/scanlet" ] || fail "bin/scanlet is not executable"
+for size in 16 22 24 32 48 64 128 256; do
+  icon="$work/prefix/share/icons/hicolor/${size}x${size}/apps/scanlet.png"
+  [ -f "$icon" ] || { fail "no ${size}px icon"; continue; }
+  # A PNG's width and height stand at bytes 16-23 of its header.
+  dims=$(od -An -tu1 -j16 -N8 "$icon" | tr -s ' ')
+  [ "$dims" = " 0 0 $((size / 256)) $((size % 256)) 0 0 $((size / 256)) $((size % 256))" ] ||
+    fail "the ${size}px icon is not ${size}x${size}: $dims"
+done
+[ -f "$work/prefix/share/icons/hicolor/scalable/apps/scanlet.svg" ] || fail "no scalable icon"
 command -v desktop-file-validate >/dev/null || fail "desktop-file-validate is missing"
 desktop-file-validate "$work/prefix/share/applications/scanlet.desktop" | grep -v ': hint: ' \
   && fail "the desktop entry does not validate"
