@@ -96,12 +96,7 @@ export XDG_CONFIG_HOME=$work/home
 unset QT_QPA_PLATFORM
 "$program" "$file" >"$work/program.out" 2>&1 &
 app_pid=$!
-window=""
-for _ in $(seq 100); do
-  window=$(xdotool search --name "^Scanlet - " 2>/dev/null | head -1)
-  [ -n "$window" ] && break
-  sleep 0.1
-done
+window=$(find_window "^Scanlet - ")
 [ -n "$window" ] || fail "no Scanlet window appeared"
 xdotool windowfocus --sync "$window" 2>/dev/null
 sleep 0.5

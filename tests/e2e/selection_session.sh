@@ -23,12 +23,7 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 start() {
   "$program" "$1" &
   pid=$!
-  window=""
-  for _ in $(seq 100); do
-    window=$(xdotool search --name "^Scanlet - " 2>/dev/null | head -1)
-    [ -n "$window" ] && break
-    sleep 0.1
-  done
+  window=$(find_window "^Scanlet - ")
   [ -n "$window" ] || { echo "no main window for $1"; exit 1; }
   xdotool windowfocus --sync "$window" 2>/dev/null
   sleep 0.5

@@ -12,3 +12,15 @@ start_xvfb() {
   for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && return 0; sleep 0.1; done
   return 1
 }
+
+# find_window TITLE_REGEX prints the first window whose title matches, waiting up to
+# ten seconds for it; nothing when none came.
+find_window() {
+  local window=""
+  for _ in $(seq 100); do
+    window=$(xdotool search --name "$1" 2>/dev/null | head -1)
+    [ -n "$window" ] && break
+    sleep 0.1
+  done
+  printf '%s' "$window"
+}

@@ -16,12 +16,7 @@ export XDG_CONFIG_HOME=$profile
 unset QT_QPA_PLATFORM
 "$program" "$file" &
 pid=$!
-window=""
-for _ in $(seq 100); do
-  window=$(xdotool search --name "^Scanlet - " 2>/dev/null | head -1)
-  [ -n "$window" ] && break
-  sleep 0.1
-done
+window=$(find_window "^Scanlet - ")
 [ -n "$window" ] || { echo "no window titled 'Scanlet - ...' appeared"; kill $pid; exit 1; }
 title=$(xdotool getwindowname "$window")
 expected="Scanlet - $file"
