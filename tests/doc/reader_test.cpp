@@ -255,12 +255,21 @@ TEST_F(ReaderTest, StoppingEndsWithinOneChunkAndASecondOpenStopsTheFirst) {
     for (int i = 0; i < 32; ++i) out << chunk;
   }
   ASSERT_EQ(OpenDocument(frame, big.c_str()), 1);
+  // The reader publishes inside the critical section: holding it, the stop is
+  // requested at a known count, however the machine schedules the two threads.
+  DosEnterCritSec();
+  ASSERT_TRUE(ReaderActive.IsSet()) << "the whole file was read before the stop";
+  std::size_t atRequest = fileBuffer.availableBlocks;
+  DosSemSet(&ReaderStopRequest);
+  DosExitCritSec();
   StopReader();
   EXPECT_EQ(readerThreadId.load(), 0);
   EXPECT_FALSE(ReaderActive.IsSet());
   std::size_t blocks = fileBuffer.availableBlocks;
-  // About twenty blocks are in when the stop comes; the file has over five hundred.
-  EXPECT_LT(blocks, 32u * (1 << 20) / CHUNK_SIZE / 2);
+  // At most the block in hand is published after the request; the file has over
+  // five hundred.
+  EXPECT_LE(blocks, atRequest + 1);
+  EXPECT_LT(blocks, 32u * (1 << 20) / CHUNK_SIZE);
   // Nothing more arrives after the stop.
   PlatformRunUntilIdle();
   EXPECT_EQ(fileBuffer.availableBlocks.load(), blocks);
