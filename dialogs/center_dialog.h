@@ -1,4 +1,4 @@
-// Placing a dialog over the window it belongs to.
+// Placing a dialog over the window it belongs to, or a status window in its corner.
 #pragma once
 
 #include "platform/window.h"
@@ -6,3 +6,7 @@
 // Moves dialog so that its centre lies on the centre of over (the main frame
 // window); neither clamped to the screen nor resized. Both must share a parent.
 void CenterDialog(HWND dialog, HWND over);
+
+// Shows a modeless status window (Reading, Printing) with its lower right corner on
+// that of client's area, then gives the keyboard back to client.
+void ShowStatusAtLowerRight(HWND status, HWND client);

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "dialogs/center_dialog.h"
 #include "doc/block_reader.h"
 #include "doc/file_buffer.h"
 #include "doc/messages.h"
@@ -153,14 +154,7 @@ void ShowReadingWindow(const char* name) {
   readingWindow = WinLoadDlg(documentFrame, documentClient, READSTATDLG, NULLHANDLE, IDD_READING,
                              const_cast<char*>(name));
   readerStatusWindow = readingWindow;
-  if (!readingWindow) return;
-  SWP client, reading;
-  WinQueryWindowPos(documentClient, &client);
-  WinQueryWindowPos(readingWindow, &reading);
-  WinSetWindowPos(readingWindow, nullptr, client.x + client.cx - reading.cx, client.y, 0, 0,
-                  SWP_MOVE);
-  WinShowWindow(readingWindow, TRUE);
-  WinSetFocus(HWND_DESKTOP, documentClient);
+  if (readingWindow) ShowStatusAtLowerRight(readingWindow, documentClient);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "settings/options.h"
 #include "platform/dialog.h"
+#include "dialogs/center_dialog.h"
 #include "dialogs/message_box.h"
 #include "doc/file_buffer.h"
 #include "doc/formatting.h"
@@ -53,14 +54,7 @@ std::string HostName(const char* name) {
 void ShowStatusWindow(HWND owner) {
   HWND frame = WinQueryWindow(owner, QW_PARENT);
   printStatusWindow = WinLoadDlg(frame, owner, PRINTSTATDLG, NULLHANDLE, IDD_PRINTING, nullptr);
-  if (!printStatusWindow) return;
-  SWP client, status;
-  WinQueryWindowPos(owner, &client);
-  WinQueryWindowPos(printStatusWindow, &status);
-  WinSetWindowPos(printStatusWindow, nullptr, client.x + client.cx - status.cx, client.y, 0, 0,
-                  SWP_MOVE);
-  WinShowWindow(printStatusWindow, TRUE);
-  WinSetFocus(HWND_DESKTOP, owner);
+  if (printStatusWindow) ShowStatusAtLowerRight(printStatusWindow, owner);
 }
 
 // The file offset of a display column of a line. The columns count the display

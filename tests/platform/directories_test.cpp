@@ -309,11 +309,11 @@ TEST_F(DirectoryTree, EntriesComeInListOrderAndDescribedWhenTaken) {
 }
 
 TEST_F(DirectoryTree, ListingReusedOnlyWhileTheDirectoryIsUnchanged) {
-  auto names = [](const char* spec) {
+  auto names = [](const char* pattern) {
     std::vector<std::string> found;
     HDIR dir = HDIR_SYSTEM;
     FILEFINDBUF entry;
-    for (BOOL more = DosFindFirst(spec, &dir, FILE_NORMAL, &entry, FIL_NAMES); more;
+    for (BOOL more = DosFindFirst(pattern, &dir, FILE_NORMAL, &entry, FIL_NAMES); more;
          more = DosFindNext(dir, &entry))
       found.push_back(entry.achName);
     return found;
