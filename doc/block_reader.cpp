@@ -164,7 +164,13 @@ void BlockReader::EndThreads() {
     if (helper) DosWaitThread(helper, nullptr);
     helper = 0;
   }
-  for (; nextTake_ < nextPlan_; ++nextTake_) DropChunk(&SlotOf(nextTake_).chunk);
+  // A chunk planned but not read, or dropped by its helper at the stop, is in no slot.
+  for (; nextTake_ < nextPlan_; ++nextTake_) {
+    Slot& slot = SlotOf(nextTake_);
+    if (slot.state.load(std::memory_order_relaxed) == READ) DropChunk(&slot.chunk);
+    slot.chunk = Chunk{};
+    slot.state.store(EMPTY, std::memory_order_relaxed);
+  }
   threaded_ = false;
   stopping_ = false;
 }

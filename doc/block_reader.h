@@ -49,10 +49,12 @@ class BlockReader {
   static constexpr int SPINS = 200;
 
   enum SlotState { EMPTY, PLANNED, READING, READ };
+  // A slot holds a chunk only while READ. Its members start empty: the reader
+  // is made on its thread's stack, which may hold an ended thread's selectors.
   struct Slot {
-    ChunkPlan plan;
-    Chunk chunk;
-    bool asPlanned;
+    ChunkPlan plan{};
+    Chunk chunk{};
+    bool asPlanned = false;
     std::atomic<int> state{EMPTY};  // also read without the lock
   };
 

@@ -1,17 +1,21 @@
 // Reading with helper threads: plans against the chunks read, helpers against
-// the caller reading alone, and a file that grows while it is read.
+// the caller reading alone, a file that grows while it is read, and a reader
+// stopped early.
 #include "doc/block_reader.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <fstream>
+#include <new>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "doc/file_buffer.h"
+#include "platform/memory.h"
 #include "tests/doc/doc_fixture.h"
 
 namespace {
@@ -147,6 +151,36 @@ TEST_F(BlockReaderTest, AFileThatGrowsWhileItIsReadIsReadAsItWas) {
   Load(path, 0);
   ASSERT_GE(fileBuffer.linesAvailable.load(), lines);
   for (std::int64_t n = 0; n + 1 < lines.value(); ++n) ASSERT_EQ(grown[n], LineText(n)) << n;
+}
+
+TEST_F(BlockReaderTest, AReaderStoppedEarlyFreesOnlyWhatItRead) {
+  // A reader lives on its thread's stack, and a new thread may be given the
+  // stack of one that has ended, selectors of live segments still in it. Made
+  // over such memory and stopped while chunks are planned and not yet read, it
+  // must leave those segments alone.
+  std::string bytes = VariedFile(8 << 20);
+  HFILE file = OpenFile(WriteFile(bytes));
+  SEL other = 0;
+  ASSERT_TRUE(DosAllocSeg(16, &other, SEG_NONSHARED));
+  for (int taken : {0, 1, 2, 4}) {
+    for (int round = 0; round < 8; ++round) {
+      ASSERT_TRUE(ResetFileBuffer(FileOffset{bytes.size()}));
+      alignas(BlockReader) unsigned char room[sizeof(BlockReader)];
+      for (std::size_t k = 0; k + sizeof other <= sizeof room; k += sizeof other)
+        std::memcpy(room + k, &other, sizeof other);
+      // The bytes are there for the constructor to find, not dead stores.
+      asm volatile("" : : "r"(room) : "memory");
+      auto* reader = new (room) BlockReader(file, 1);
+      std::size_t blocks = 0;
+      LineCount lines{};
+      for (int k = 0; k < taken; ++k)
+        EXPECT_EQ(reader->ReadNextBlock(&blocks, &lines), BUILD_BLOCK);
+      reader->~BlockReader();
+      ASSERT_NE(MAKEP(other), nullptr) << taken << " blocks taken, round " << round;
+    }
+  }
+  DosFreeSeg(other);
+  DosClose(file);
 }
 
 }  // namespace
