@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need; silent when all are there.
 set -euo pipefail
-packages=(cmake g++ make qt6-base-dev libgl-dev libgtest-dev zlib1g-dev xvfb xdotool x11-utils x11-apps xfonts-terminus fonts-dejavu-core desktop-file-utils dpkg-dev libxcb1-dev)
+packages=(cmake g++ make qt6-base-dev libgl-dev libgtest-dev zlib1g-dev libfontconfig-dev xvfb xdotool x11-utils x11-apps xfonts-terminus fonts-dejavu-core desktop-file-utils dpkg-dev libxcb1-dev)
 # The fuzz targets are built with clang and its libFuzzer.
 packages+=(clang libclang-rt-14-dev)
 # The selection session reads the clipboard as another program does.

@@ -6,6 +6,8 @@
 #include <QSessionManager>
 #include <QThread>
 #include <QTimer>
+#include <fontconfig/fontconfig.h>
+
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -100,7 +102,12 @@ void EnsureApplication() {
   // The menu bar stands in the frame under its title bar; asking the desktop for
   // a menu bar of its own would also wait on the session bus.
   QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
+  // Reading the font configuration takes about as long as the toolkit's own
+  // start, and the first font waits for it: the two run side by side. The
+  // toolkit takes the configuration made current here.
+  std::thread fontConfiguration([] { FcInit(); });
   auto* app = new QApplication(argcStore, argvStore);
+  fontConfiguration.join();
   app->setQuitOnLastWindowClosed(false);
   app->setApplicationName("Scanlet");
   QObject::connect(app, &QGuiApplication::commitDataRequest, app, &OnSessionEnd,
