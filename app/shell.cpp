@@ -161,9 +161,11 @@ int InitApplication() {
   // Line widths follow the tab interval as they follow the font.
   tabIntervalChangedHook = OnFontChanged;
 
-  // The main window starts exactly where the logo window stands.
+  // The main window starts exactly where the logo window stands. Without the
+  // timed display the logo window is made only when About asks for it.
   bool logoShown = false;
-  if (CreateLogoWindow(showLogo, hwndFrame, hwndClient)) {
+  if (showLogo ? CreateLogoWindow(showLogo, hwndFrame, hwndClient)
+               : MeasureLogoWindow(hwndFrame, hwndClient)) {
     WinSetWindowPos(hwndFrame, nullptr, logo.x, logo.y, logo.cx, logo.cy, SWP_SIZE | SWP_MOVE);
     logoShown = showLogo == 1;
   } else {

@@ -98,15 +98,45 @@ void OnClose() {
   if (logo.mainFrame && !WinIsWindowVisible(logo.mainFrame)) ShowMainWindow();
 }
 
-}  // namespace
+// The size and place of the logo window, measured in a presentation space of
+// window: the logo's own, or the main client's before the logo window exists
+// (both draw in the desktop's default font on the same display).
+void PlaceLogoWindow(HWND window, bool loadPicture) {
+  LONG resolution[2] = {0, 0};
+  DevQueryCaps(WinOpenWindowDC(window), CAPS_HORIZONTAL_RESOLUTION, 2, resolution);
+  logo.xResolution = resolution[0];
+  logo.yResolution = resolution[1];
+  MeasureLogo(window, loadPicture);
 
-int CreateLogoWindow(int showLogo, HWND mainFrame, HWND mainClient) {
-  char className[80];
-  WinLoadString(0, NULLHANDLE, IDS_LOGOTITLE, sizeof className, className);
+  LogoRect place = PlaceLogo(logo.cx, logo.cy, logo.lineHeight, logo.maxDescender,
+                             WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN),
+                             WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN));
+  logo.x = place.x;
+  logo.y = place.y;
+  logo.cx = place.cx;
+  logo.cy = place.cy;
+}
+
+void BeginLogo(HWND mainFrame, HWND mainClient) {
   WinLoadString(0, NULLHANDLE, IDS_CONTINUE, sizeof logo.continueText, logo.continueText);
   WinLoadString(0, NULLHANDLE, IDS_PAUSE, sizeof logo.pauseText, logo.pauseText);
   logo.mainFrame = mainFrame;
   logo.mainClient = mainClient;
+}
+
+}  // namespace
+
+int MeasureLogoWindow(HWND mainFrame, HWND mainClient) {
+  if (!mainClient) return 0;
+  BeginLogo(mainFrame, mainClient);
+  PlaceLogoWindow(mainClient, false);
+  return 1;
+}
+
+int CreateLogoWindow(int showLogo, HWND mainFrame, HWND mainClient) {
+  char className[80];
+  WinLoadString(0, NULLHANDLE, IDS_LOGOTITLE, sizeof className, className);
+  BeginLogo(mainFrame, mainClient);
 
   ULONG flags = 0;
   HWND client = nullptr;
@@ -117,19 +147,7 @@ int CreateLogoWindow(int showLogo, HWND mainFrame, HWND mainClient) {
   logo.client = client;
   logo.logoPainted = 0;
 
-  LONG resolution[2] = {0, 0};
-  DevQueryCaps(WinOpenWindowDC(client), CAPS_HORIZONTAL_RESOLUTION, 2, resolution);
-  logo.xResolution = resolution[0];
-  logo.yResolution = resolution[1];
-  MeasureLogo();
-
-  LogoRect place = PlaceLogo(logo.cx, logo.cy, logo.lineHeight, logo.maxDescender,
-                             WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN),
-                             WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN));
-  logo.x = place.x;
-  logo.y = place.y;
-  logo.cx = place.cx;
-  logo.cy = place.cy;
+  PlaceLogoWindow(client, true);
   WinSetWindowPos(window, HWND_TOP, logo.x, logo.y, logo.cx, logo.cy,
                   SWP_SIZE | SWP_MOVE | SWP_ACTIVATE);
 
@@ -150,14 +168,14 @@ int CreateLogoWindow(int showLogo, HWND mainFrame, HWND mainClient) {
   return 1;
 }
 
-void MeasureLogo() {
+void MeasureLogo(HWND window, bool loadPicture) {
   const RawResource* text = DosGetResource(NULLHANDLE, RT_MARKUPTEXT, IDT_ABOUT);
   logo.lineCount =
       text ? SplitMarkupLines(text->data, text->size, logo.lines, MARKUP_MAX_LINES) : 0;
 
-  HPS hps = WinGetPS(logo.client);
+  HPS hps = WinGetPS(window);
   if (logo.bitmap) GpiDeleteBitmap(logo.bitmap);
-  logo.bitmap = GpiLoadBitmap(hps, NULLHANDLE, IDB_LOGO, 0, 0);
+  logo.bitmap = nullptr;
   FONTMETRICS metrics{};
   GpiQueryFontMetrics(hps, sizeof metrics, &metrics);
   GpiQueryWidthTable(hps, 0, 256, logo.widths);
@@ -172,17 +190,23 @@ void MeasureLogo() {
   logo.cx = width;
   logo.cy = (logo.lineCount + 1) * logo.lineHeight;
 
-  if (logo.bitmap) {
-    BITMAPINFOHEADER info{};
-    GpiQueryBitmapParameters(logo.bitmap, &info);
-    LONG cx = info.cx, cy = info.cy;
+  // The picture's own size is known from its resource: its pixels, decoded and
+  // scaled, are needed only by a window that draws them.
+  const BitmapResource* picture = DosFindBitmap(IDB_LOGO);
+  LONG cx = 0, cy = 0;
+  if (picture && picture->cx > 0 && picture->cy > 0) {
+    cx = picture->cx;
+    cy = picture->cy;
     ScaleLogoPicture(logo.cx, &cx, &cy);
-    if (cx != info.cx) {
-      GpiDeleteBitmap(logo.bitmap);
+    if (loadPicture) {
       logo.bitmap = GpiLoadBitmap(hps, NULLHANDLE, IDB_LOGO, cx, cy);
+      if (!logo.bitmap) cx = cy = 0;
     }
-    logo.bitmapCx = cx;
-    logo.bitmapCy = cy;
+  }
+  logo.bitmapCx = cx;
+  logo.bitmapCy = cy;
+  logo.titleWidth = logo.titleLineHeight = 0;
+  if (cx > 0) {
     logo.cy += cy;
   } else if (const MarkupLine* title = TitleLine()) {
     logo.titleWidth = TitleFontWidth(hps, TITLE_FONT_ID, TITLE_SIZE, title->start + 1,

@@ -1,6 +1,6 @@
 // The logo window: the program's picture, its mark, the About text and one
 // button; shown for the system's logo display time at start-up and kept hidden
-// afterwards to serve as the About box.
+// afterwards to serve as the About box (made by About when the start showed none).
 #pragma once
 
 #include "platform/graphics.h"
@@ -47,8 +47,13 @@ extern LogoState logo;
 // Creates the logo window (and shows it when showLogo is 1) for the main window
 // given; 1 when it exists, 0 when it cannot be created.
 int CreateLogoWindow(int showLogo, HWND mainFrame, HWND mainClient);
-// Loads the About text, the bitmap and the font metrics and sets cx and cy.
-void MeasureLogo();
+// Where the logo window would stand (x, y, cx, cy), without making it: a start
+// without the logo needs only its place, and About makes the window. 1 when
+// measured.
+int MeasureLogoWindow(HWND mainFrame, HWND mainClient);
+// Loads the About text and the font metrics of window's presentation space and
+// sets cx and cy; with loadPicture also the bitmap, at the size it is drawn.
+void MeasureLogo(HWND window, bool loadPicture);
 void PaintLogo(HPS hps);
 void DrawLogoMark(HPS hps, LONG x, LONG y);
 MRESULT BANNERPROC(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);

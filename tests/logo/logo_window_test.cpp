@@ -127,15 +127,23 @@ TEST_F(NoLogoEntry, WithoutAnEntryTheDisplayLasts65535Ms) {
 
 TEST_F(NoLogo, WithZeroTheMainWindowShowsAtOnceWhereTheLogoWouldStand) {
   EXPECT_TRUE(WinIsWindowVisible(hwndFrame));
-  EXPECT_FALSE(WinIsWindowVisible(logo.window));
-  EXPECT_EQ(logo.logoPainted, 0);
-  EXPECT_EQ(ButtonText(), "Continue");
+  // Nothing of it is made before About asks for it; its place is measured.
+  EXPECT_EQ(logo.window, nullptr);
+  EXPECT_EQ(logo.bitmap, nullptr);
   SWP main{};
   WinQueryWindowPos(hwndFrame, &main);
   EXPECT_EQ(main.cx, logo.cx);
   EXPECT_EQ(main.cy, logo.cy);
   EXPECT_NEAR(main.x, logo.x, 2);
   EXPECT_NEAR(main.y, logo.y, 2);
+  // The window About makes is of the size measured without it.
+  ShowAbout();
+  ASSERT_NE(logo.window, nullptr);
+  SWP about{};
+  WinQueryWindowPos(logo.window, &about);
+  EXPECT_EQ(about.cx, main.cx);
+  EXPECT_EQ(about.cy, main.cy);
+  EXPECT_NE(logo.bitmap, nullptr);
 }
 
 TEST_F(NoLogo, ClosingTheLogoWhileTheMainWindowWaitsShowsTheMainWindow) {
