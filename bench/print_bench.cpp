@@ -23,6 +23,8 @@
 
 namespace {
 
+constexpr int RUNS = 3;
+
 // Seconds to write count bytes to a fresh file at path in 64 KiB chunks.
 double WriteFloorSeconds(const char* path, std::uint64_t count) {
   std::remove(path);
@@ -78,13 +80,19 @@ int BenchPrint(int argc, char** argv) {
   displayOptions.displayMode = hex ? DISPLAY_HEX : DISPLAY_TEXT;
 
   std::uint64_t lineFeeds = 0;
-  BenchFloorSeconds(path, &lineFeeds);  // warms the page cache for both runs
-  std::remove(port.c_str());
-  double start = BenchSeconds();
-  StartPrintJob(client, path, FileOffset{0}, FileOffset{0}, Line{0});
-  PlatformRunUntil([] { return printActive == 0; }, 3600 * 1000);
-  double print = BenchSeconds() - start;
-  double floor = BenchFloorSeconds(path, &lineFeeds);
+  BenchFloorSeconds(path, &lineFeeds);  // warms the page cache for both
+  // The least of a few jobs and of the floors measured between them: the
+  // machine may be shared, and writing a large file costs more while the
+  // system still writes the last one back to disk.
+  double print = 1e300, floor = 1e300;
+  for (int run = 0; run < RUNS; ++run) {
+    std::remove(port.c_str());
+    double start = BenchSeconds();
+    StartPrintJob(client, path, FileOffset{0}, FileOffset{0}, Line{0});
+    PlatformRunUntil([] { return printActive == 0; }, 3600 * 1000);
+    print = std::min(print, BenchSeconds() - start);
+    floor = std::min(floor, BenchFloorSeconds(path, &lineFeeds));
+  }
   FILE* out = std::fopen(port.c_str(), "rb");
   long long printed = 0;
   if (out) {

@@ -6,6 +6,10 @@
 #include <charconv>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "doc/line_split.h"
 #include "settings/options.h"
 
@@ -70,18 +74,53 @@ int FormatHexRow(FileOffset offset, const BYTE* bytes, char* buffer) {
   return FormatHexRow(offset, bytes, buffer, (displayOptions.displayMode & DISPLAY_7BIT) != 0);
 }
 
+namespace {
+
+#if defined(__SSE2__)
+// The sixteen bytes' hex pairs, eight and eight with a blank between, a blank,
+// and their characters: the 50 characters after the address. A print job and a
+// screen of hex rows format millions of rows, so a row is a few vector steps.
+void WriteRowBody(const BYTE* bytes, bool sevenBit, char* out) {
+  __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+  const __m128i nibble = _mm_set1_epi8(0x0F);
+  auto digits = [](__m128i n) {
+    __m128i letters = _mm_and_si128(_mm_cmpgt_epi8(n, _mm_set1_epi8(9)), _mm_set1_epi8('A' - '0' - 10));
+    return _mm_add_epi8(_mm_add_epi8(n, _mm_set1_epi8('0')), letters);
+  };
+  __m128i high = digits(_mm_and_si128(_mm_srli_epi16(v, 4), nibble));
+  __m128i low = digits(_mm_and_si128(v, nibble));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(high, low));
+  out[16] = ' ';
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 17), _mm_unpackhi_epi8(high, low));
+  out[33] = ' ';
+  if (sevenBit) v = _mm_and_si128(v, _mm_set1_epi8(0x7F));
+  // 32 to 126 show as themselves: shifted by 96 they are the signed bytes below -33.
+  __m128i shows = _mm_cmplt_epi8(_mm_add_epi8(v, _mm_set1_epi8(96)), _mm_set1_epi8(-33));
+  __m128i chars = _mm_or_si128(_mm_and_si128(shows, v), _mm_andnot_si128(shows, _mm_set1_epi8('.')));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 34), chars);
+}
+#else
+void WriteRowBody(const BYTE* bytes, bool sevenBit, char* out) {
+  int pos = 0;
+  for (int i = 0; i < 16; ++i) {
+    if (i == 8) out[pos++] = ' ';
+    std::memcpy(out + pos, rowTables.hexPair[bytes[i]], 2);
+    pos += 2;
+  }
+  out[pos++] = ' ';
+  const char* chars = RowChars(sevenBit);
+  for (int i = 0; i < 16; ++i) out[pos++] = chars[bytes[i]];
+}
+#endif
+
+}  // namespace
+
 int FormatHexRow(FileOffset offset, const BYTE* bytes, char* buffer, bool sevenBit) {
   int pos =
       FormatRowAddress(static_cast<USHORT>(offset.value() & 0xFFFF), offset.value() >> 16, buffer);
   buffer[pos++] = ' ';
-  for (int i = 0; i < 16; ++i) {
-    if (i == 8) buffer[pos++] = ' ';
-    std::memcpy(buffer + pos, rowTables.hexPair[bytes[i]], 2);
-    pos += 2;
-  }
-  buffer[pos++] = ' ';
-  const char* chars = RowChars(sevenBit);
-  for (int i = 0; i < 16; ++i) buffer[pos++] = chars[bytes[i]];
+  WriteRowBody(bytes, sevenBit, buffer + pos);
+  pos += 50;
   buffer[pos] = '\0';
   return pos;
 }

@@ -4,8 +4,11 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstring>
 
-#if defined(__SSE2__)
+#if defined(__x86_64__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -29,7 +32,7 @@ constexpr std::array<bool, 256> SPECIAL = [] {
 }();
 
 // The number of plain bytes at p, at most room.
-std::size_t PlainRun(const BYTE* p, std::size_t room) {
+std::size_t PlainRunTail(const BYTE* p, std::size_t room) {
   std::size_t i = 0;
 #if defined(__SSE2__)
   // Only bytes up to Ctrl-Z can be special: sixteen at a time are tested for that.
@@ -45,6 +48,31 @@ std::size_t PlainRun(const BYTE* p, std::size_t room) {
 #endif
   while (i < room && !SPECIAL[p[i]]) ++i;
   return i;
+}
+
+#if defined(__x86_64__)
+// The same, 32 bytes at a time: a printed line is mostly one run.
+__attribute__((target("avx2"))) std::size_t PlainRunAvx2(const BYTE* p, std::size_t room) {
+  const __m256i highest = _mm256_set1_epi8(static_cast<char>(CTRL_Z));
+  std::size_t i = 0;
+  for (; i + 32 <= room; i += 32) {
+    __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
+    auto low = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_min_epu8(v, highest), v)));
+    for (; low; low &= low - 1) {
+      std::size_t at = i + static_cast<std::size_t>(__builtin_ctz(low));
+      if (SPECIAL[p[at]]) return at;
+    }
+  }
+  return i + PlainRunTail(p + i, room - i);
+}
+#endif
+
+std::size_t PlainRun(const BYTE* p, std::size_t room) {
+#if defined(__x86_64__)
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2) return PlainRunAvx2(p, room);
+#endif
+  return PlainRunTail(p, room);
 }
 
 }  // namespace
@@ -89,9 +117,25 @@ void PrintLayout::StartCopy(Line firstLine) {
   wrapped = false;
   pageLines = 0;
   page = 1;
-  lineNumber = firstLine.value() + 1;
+  FormatLineNumber(firstLine.value() + 1, numberField);
+  numberDigits = static_cast<int>(std::strcspn(numberField, " "));
+  afterCr = false;
   if (laterCopy && !endedWithEject) output.push_back(FF);
   NewPage();
+}
+
+// The field of the next line's number, counted up in place: the lines of a
+// job follow each other, and this costs less than formatting each number.
+void PrintLayout::NextNumber() {
+  int i = numberDigits - 1;
+  for (; i >= 0 && numberField[i] == '9'; --i) numberField[i] = '0';
+  if (i >= 0) {
+    ++numberField[i];
+  } else {
+    std::memmove(numberField + 1, numberField, static_cast<std::size_t>(numberDigits));
+    numberField[0] = '1';
+    ++numberDigits;
+  }
 }
 
 void PrintLayout::NewPage() {
@@ -119,8 +163,7 @@ void PrintLayout::PageTest() {
 }
 
 void PrintLayout::EndLine(bool wrapping) {
-  output.push_back(CR);
-  output.push_back(LF);
+  output.append("\r\n", 2);
   ++pageLines;
   if (wrapping) output.append(INDENT, ' ');
   column = 0;
@@ -132,10 +175,8 @@ void PrintLayout::PutText(const BYTE* bytes, std::size_t count) {
   const BYTE* end = bytes + count;
   while (p < end) {
     if (column == 0 && !wrapped && settings.lineNumbers) {
-      char number[LINE_NUMBER_BUFFER_SIZE];
-      int length = FormatLineNumber(lineNumber, number);
-      output.append(number, static_cast<std::size_t>(length));
-      ++lineNumber;
+      output.append(numberField, static_cast<std::size_t>(std::max(numberDigits, LINE_NUMBER_WIDTH)));
+      NextNumber();
       column = LINE_NUMBER_WIDTH;
     }
     if (settings.wrapLines && column >= settings.charsPerLine) {
@@ -145,6 +186,8 @@ void PrintLayout::PutText(const BYTE* bytes, std::size_t count) {
     }
     wrapped = false;
     BYTE c = *p;
+    bool lineFeedEnds = c == LF && !afterCr;
+    afterCr = c == CR;
     if (!SPECIAL[c]) {
       // A run of plain bytes goes out in one piece, up to the end of the line
       // when lines wrap.
@@ -175,22 +218,28 @@ void PrintLayout::PutText(const BYTE* bytes, std::size_t count) {
       case CR:
         EndLine(false);
         break;
-      default:  // LF and Ctrl-Z
+      case LF:
+        // The LF of a CR LF pair adds nothing; a LF of its own ends the line, as
+        // in the files of this desktop.
+        if (lineFeedEnds) EndLine(false);
+        break;
+      default:  // Ctrl-Z
         break;
     }
   }
 }
 
 void PrintLayout::PutHexRow(FileOffset offset, const BYTE* bytes, std::size_t count) {
-  BYTE row[16] = {};
+  BYTE row[16];
   if (count < 16) {
-    std::copy_n(bytes, count, row);
+    std::fill(std::copy_n(bytes, count, row), row + 16, BYTE{0});
     bytes = row;
   }
-  char text[HEX_ROW_BUFFER_SIZE];
-  int length = FormatHexRow(offset, bytes, text, settings.sevenBit);
-  output.append(text, static_cast<std::size_t>(length));
-  output.append("\r\n");
+  char text[HEX_ROW_BUFFER_SIZE + 1];
+  auto length = static_cast<std::size_t>(FormatHexRow(offset, bytes, text, settings.sevenBit));
+  text[length] = CR;
+  text[length + 1] = LF;
+  output.append(text, length + 2);
   ++pageLines;
   PageTest();
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "doc/formatting.h"
 #include "settings/positions.h"
 #include "platform/types.h"
 
@@ -58,6 +59,7 @@ class PrintLayout {
   std::string output;
 
  private:
+  void NextNumber();
   void NewPage();
   void EndLine(bool wrapping);
   void PageTest();
@@ -67,9 +69,12 @@ class PrintLayout {
   std::string pageHeader;  // the template with the page text, cut to the line
   std::int64_t column = 0;
   bool wrapped = false;
+  bool afterCr = false;  // the byte before was a CR: a LF now completes its pair
   std::int64_t pageLines = 0;
   std::int64_t page = 1;
-  std::int64_t lineNumber = 1;  // as shown: the line's index + 1
+  // The next line's number as printed (the line's index + 1), and its digits.
+  char numberField[LINE_NUMBER_BUFFER_SIZE] = {};
+  int numberDigits = 0;
   int copies = 0;
   bool endedWithEject = false;
 };

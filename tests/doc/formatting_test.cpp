@@ -81,6 +81,28 @@ TEST_F(FormattingTest, HexDigits) {
   EXPECT_EQ(std::string(1, HexDigit(0)) + HexDigit(9) + HexDigit(10) + HexDigit(15), "09AF");
 }
 
+// Every byte value in every column of a row, in both character modes.
+TEST_F(FormattingTest, EveryByteValueInEveryColumn) {
+  const char* digits = "0123456789ABCDEF";
+  for (bool sevenBit : {false, true}) {
+    displayOptions.displayMode = sevenBit ? DISPLAY_HEX | DISPLAY_7BIT : DISPLAY_HEX;
+    for (int first = 0; first < 256; ++first) {
+      BYTE bytes[16];
+      std::string hex, chars;
+      for (int i = 0; i < 16; ++i) {
+        int b = (first + i * 17) % 256;
+        bytes[i] = static_cast<BYTE>(b);
+        if (i == 8) hex += ' ';
+        hex += digits[b >> 4];
+        hex += digits[b & 15];
+        int shown = sevenBit ? b & 0x7F : b;
+        chars += shown >= 32 && shown <= 126 ? static_cast<char>(shown) : '.';
+      }
+      ASSERT_EQ(Row(0x30, bytes), "0000:0030 " + hex + " " + chars) << first << " " << sevenBit;
+    }
+  }
+}
+
 TEST(LineNumberTest, FieldIsTenCharactersUnlessTheNumberIsLonger) {
   struct Case {
     std::int64_t number;

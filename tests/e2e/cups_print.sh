@@ -83,7 +83,7 @@ cat > "$work/home/Scanlet/profile.ini" <<INI
 LPT1=|lp -o raw -d $queue
 INI
 file=$work/letter.txt
-printf 'Dear printer,\r\n\tthis is Scanlet.\r\n\xe9t\xe9\r\n' > "$file"
+printf 'Dear printer,\r\n\tthis is Scanlet.\n\xe9t\xe9\n' > "$file"  # CR LF and LF line ends
 # No header, eject at the end, tabs of 8: the defaults of a fresh profile.
 printf 'Dear printer,\r\n        this is Scanlet.\r\n\xe9t\xe9\r\n\r\n\f' > "$work/expected.bin"
 

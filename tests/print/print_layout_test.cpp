@@ -43,8 +43,12 @@ TEST(PrintLayoutTest, TextForms) {
   } cases[] = {
       {"empty range", Plain(), "", "\r\n"},
       {"empty range with eject", eject, "", "\r\n\f"},
-      {"only CR ends a line", Plain(), "a\nb\r\nc", "ab\r\nc\r\n"},
       {"CR LF lines", Plain(), "one\r\ntwo\r\n", "one\r\ntwo\r\n\r\n"},
+      {"LF lines", Plain(), "one\ntwo\n", "one\r\ntwo\r\n\r\n"},
+      {"LF, CR LF and a lone CR", Plain(), "a\nb\r\nc\rd", "a\r\nb\r\nc\r\nd\r\n"},
+      {"LF then CR is two line ends", Plain(), "a\n\rb", "a\r\n\r\nb\r\n"},
+      {"numbered LF lines", numbers, "a\n\nc\n",
+       "1         a\r\n2         \r\n3         c\r\n\r\n"},
       {"numbers and the lone last one", numbers, "a\r\nb\r\nc\r\n",
        "1         a\r\n2         b\r\n3         c\r\n4         \r\n"},
       {"tab after the number field", numbers, "\tx", "1" + std::string(15, ' ') + "x\r\n"},
@@ -61,6 +65,16 @@ TEST(PrintLayoutTest, TextForms) {
   for (const Case& c : cases) EXPECT_EQ(Lay(c.settings, c.text), c.printed) << c.name;
 }
 
+// A CR LF pair split between two pieces is still one line end.
+TEST(PrintLayoutTest, PairAcrossPieces) {
+  PrintLayout layout(Plain(), "");
+  layout.StartCopy(Line{0});
+  layout.PutText(reinterpret_cast<const BYTE*>("a\r"), 2);
+  layout.PutText(reinterpret_cast<const BYTE*>("\nb"), 2);
+  layout.EndCopy();
+  EXPECT_EQ(layout.output, "a\r\nb\r\n");
+}
+
 TEST(PrintLayoutTest, WrappedNumberedLinesNumberOnlyTheirFirstPart) {
   PrintLayoutSettings s = Plain();
   s.lineNumbers = true;
@@ -68,6 +82,22 @@ TEST(PrintLayoutTest, WrappedNumberedLinesNumberOnlyTheirFirstPart) {
   s.charsPerLine = 14;
   EXPECT_EQ(Lay(s, "abcdefgh\r\nz", "", 41),
             "42        abcd\r\n          efgh\r\n43        z\r\n");
+}
+
+// Numbers counted on from any first line, through every carry into a new digit.
+TEST(PrintLayoutTest, NumbersCountOnThroughEveryCarry) {
+  PrintLayoutSettings s = Plain();
+  s.lineNumbers = true;
+  auto field = [](std::int64_t n) {
+    std::string text = std::to_string(n);
+    return text + std::string(text.size() < 10 ? 10 - text.size() : 0, ' ');
+  };
+  for (std::int64_t first : {std::int64_t{0}, std::int64_t{8}, std::int64_t{98},
+                             std::int64_t{999999998}, std::int64_t{9999999998}}) {
+    EXPECT_EQ(Lay(s, "a\nb\nc\n", "", first),
+              field(first + 1) + "a\r\n" + field(first + 2) + "b\r\n" + field(first + 3) + "c\r\n\r\n")
+        << first;
+  }
 }
 
 TEST(PrintLayoutTest, TabIntervalZeroPutsNothing) {
