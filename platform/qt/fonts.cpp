@@ -226,7 +226,17 @@ void AddStamp(QString* print, const QString& path) {
             QString::number(static_cast<qint64>(info.st_size)) + QLatin1Char('\n');
 }
 
-QString FontFingerprint(SHORT dpi) {
+QStringList FontRoots() {
+  QString home = QDir::homePath();
+  QString data = qEnvironmentVariable("XDG_DATA_HOME", home + QLatin1String("/.local/share"));
+  return {QStringLiteral("/usr/share/fonts"), QStringLiteral("/usr/local/share/fonts"),
+          data + QLatin1String("/fonts"), home + QLatin1String("/.fonts")};
+}
+
+// What the table is built for and from, made afresh on every start: the toolkit,
+// the display, the environment, the configuration files and the roots of the
+// font folders.
+QString FixedFingerprint(SHORT dpi) {
   QString print = QString::fromLatin1(qVersion()) + QLatin1Char(' ') +
                   QGuiApplication::platformName() + QLatin1Char(' ') + QString::number(dpi) +
                   QLatin1Char(' ') + QString::number(sizeof(FONTMETRICS)) + QLatin1Char('\n');
@@ -238,23 +248,53 @@ QString FontFingerprint(SHORT dpi) {
              QLatin1Char('\n');
   QString home = QDir::homePath();
   QString config = qEnvironmentVariable("XDG_CONFIG_HOME", home + QLatin1String("/.config"));
-  QString data = qEnvironmentVariable("XDG_DATA_HOME", home + QLatin1String("/.local/share"));
   for (const QString& file :
        {QStringLiteral("/etc/fonts"), QStringLiteral("/etc/fonts/fonts.conf"),
         QStringLiteral("/etc/fonts/conf.d"), QStringLiteral("/etc/fonts/local.conf"),
         config + QLatin1String("/fontconfig"), config + QLatin1String("/fontconfig/fonts.conf"),
         config + QLatin1String("/fontconfig/conf.d"), home + QLatin1String("/.fonts.conf")})
     AddStamp(&print, file);
-  // A font added or removed changes the date of its folder.
-  int folders = 0;
-  for (const QString& root : {QStringLiteral("/usr/share/fonts"),
-                              QStringLiteral("/usr/local/share/fonts"),
-                              data + QLatin1String("/fonts"), home + QLatin1String("/.fonts")}) {
-    AddStamp(&print, root);
-    QDirIterator it(root, QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext() && ++folders < MAX_FINGERPRINT_FOLDERS) AddStamp(&print, it.next());
-  }
+  for (const QString& root : FontRoots()) AddStamp(&print, root);
   return print;
+}
+
+// Every folder below the roots.
+QStringList WalkFontFolders() {
+  QStringList folders;
+  for (const QString& root : FontRoots()) {
+    QDirIterator it(root, QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext() && folders.size() + 1 < MAX_FINGERPRINT_FOLDERS) folders << it.next();
+  }
+  return folders;
+}
+
+QString FolderStamps(const QStringList& folders) {
+  QString stamps;
+  for (const QString& folder : folders) AddStamp(&stamps, folder);
+  return stamps;
+}
+
+// The folders whose stamps follow the fixed part of a fingerprint.
+QStringList StampedFolders(QStringView stamps) {
+  QStringList folders;
+  for (QStringView line : stamps.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+    // "path seconds.nanoseconds size": the path may hold spaces itself.
+    qsizetype size = line.lastIndexOf(QLatin1Char(' '));
+    qsizetype date = size > 0 ? line.left(size).lastIndexOf(QLatin1Char(' ')) : -1;
+    if (date <= 0) return {};
+    folders << line.left(date).toString();
+  }
+  return folders;
+}
+
+// Whether a stored fingerprint still holds. A file or folder added, removed or
+// renamed changes the date of the folder that holds it, so the folders the table
+// was built with, each as its stamp says, stand for the whole tree: as long as
+// every one of them keeps its stamp, a new walk would find the same folders.
+bool FingerprintHolds(const QString& stored, const QString& fixed) {
+  if (!stored.startsWith(fixed)) return false;
+  QStringView stamps = QStringView(stored).mid(fixed.size());
+  return FolderStamps(StampedFolders(stamps)) == stamps;
 }
 
 QString CachePath() {
@@ -262,7 +302,8 @@ QString CachePath() {
          QLatin1String("/fonts.cache");
 }
 
-bool LoadFontCache(const QString& print, std::vector<DisplayFont>* list, QString* fixedFamily) {
+bool LoadFontCache(const QString& fixedPrint, std::vector<DisplayFont>* list,
+                   QString* fixedFamily) {
   QFile file(CachePath());
   struct stat info;
   QByteArray name = QFile::encodeName(file.fileName());
@@ -275,7 +316,7 @@ bool LoadFontCache(const QString& print, std::vector<DisplayFont>* list, QString
   qint32 count = 0;
   in >> magic >> storedPrint >> fixed >> count;
   if (in.status() != QDataStream::Ok || magic != QLatin1String(CACHE_MAGIC) ||
-      storedPrint != print || count < 0 || count > MAX_CACHED_FONTS)
+      !FingerprintHolds(storedPrint, fixedPrint) || count < 0 || count > MAX_CACHED_FONTS)
     return false;
   std::vector<DisplayFont> fonts(static_cast<std::size_t>(count));
   for (DisplayFont& d : fonts) {
@@ -313,9 +354,9 @@ void SaveFontCache(const QString& print, const std::vector<DisplayFont>& list) {
 std::vector<DisplayFont> BuildDesktopFonts() {
   std::vector<DisplayFont> list;
   SHORT dpi = FontResolution();
-  QString print = FontFingerprint(dpi);
+  QString fixedPrint = FixedFingerprint(dpi);
   QString fixed;
-  if (LoadFontCache(print, &list, &fixed)) {
+  if (LoadFontCache(fixedPrint, &list, &fixed)) {
     KnownSystemFixedFamily() = fixed;
     return list;
   }
@@ -345,7 +386,7 @@ std::vector<DisplayFont> BuildDesktopFonts() {
       list.push_back(d);
     }
   }
-  SaveFontCache(print, list);
+  SaveFontCache(fixedPrint + FolderStamps(WalkFontFolders()), list);
   return list;
 }
 

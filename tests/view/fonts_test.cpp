@@ -349,11 +349,28 @@ TEST_F(FontsTest, TheTableKeptBesideTheProfileIsTheOneBuilt) {
   EXPECT_EQ(FileText(cache), kept);
 
   std::string data = folder.substr(0, folder.rfind('/')) + "/data";
-  std::filesystem::create_directories(data + "/fonts");
+  std::filesystem::create_directories(data + "/fonts/a");
   setenv("XDG_DATA_HOME", data.c_str(), 1);
   PlatformForgetDesktopFonts();
   EXPECT_TRUE(SameRecords(DisplayFonts(client), built));
   EXPECT_NE(FileText(cache), kept);
+  // The folders are not walked again while the dates stand; a folder added or
+  // removed deep in the tree still builds the table again.
+  kept = FileText(cache);
+  PlatformForgetDesktopFonts();
+  DisplayFonts(client);
+  EXPECT_EQ(FileText(cache), kept);
+  for (bool add : {true, false}) {
+    SCOPED_TRACE(add ? "added" : "removed");
+    if (add)
+      std::filesystem::create_directories(data + "/fonts/a/b");
+    else
+      std::filesystem::remove(data + "/fonts/a/b");
+    PlatformForgetDesktopFonts();
+    EXPECT_TRUE(SameRecords(DisplayFonts(client), built));
+    EXPECT_NE(FileText(cache), kept);
+    kept = FileText(cache);
+  }
   unsetenv("XDG_DATA_HOME");
   std::filesystem::remove_all(data);
 }
