@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr int RUNS = 3;
+constexpr int RUNS = 5;
 
 // Seconds to write count bytes to a fresh file at path in 64 KiB chunks.
 double WriteFloorSeconds(const char* path, std::uint64_t count) {
