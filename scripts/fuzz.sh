@@ -32,10 +32,16 @@ for name in "${targets[@]}"; do
   mkdir -p "$dir/corpus/$name"
   log="$dir/fuzz-$name.log"
   # The fuzzers make their own files under /tmp and never touch the user's profile.
-  if XDG_CONFIG_HOME="$dir/config" QT_QPA_PLATFORM=offscreen \
+  XDG_CONFIG_HOME="$dir/config" QT_QPA_PLATFORM=offscreen \
     "$dir/fuzz_$name" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=3072 -print_final_stats=1 \
     -artifact_prefix="$dir/crashes/$name-" "$dir/corpus/$name" "$here/tests/fuzz/corpus/$name" \
-    >"$log" 2>&1; then
+    >"$log" 2>&1 &
+  pid=$!
+  status=0
+  wait $pid || status=$?
+  # The scratch files a target names after its process.
+  rm -rf /tmp/scanlet-fuzz-*-"$pid" /dev/shm/scanlet-fuzz-*-"$pid".*
+  if [ $status -eq 0 ]; then
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
     echo "fuzz $name: ${seconds} s, ${runs:-?} executions, no crash"
   else
