@@ -56,6 +56,17 @@ void PostProgressWhenDue(HWND client, Clock::time_point* last) {
   WinPostMsg(client, UM_READPROGRESS, 0, 0);
 }
 
+// A first picture that does not come (a window never painted) holds reading back
+// no longer than this; a stop is heard at once.
+constexpr LONG FIRST_PICTURE_WAIT_MS = 200;
+constexpr LONG FIRST_PICTURE_STEP_MS = 10;
+
+void AwaitFirstPicture() {
+  for (LONG waited = 0; waited < FIRST_PICTURE_WAIT_MS && !ReaderStopRequest.IsSet();
+       waited += FIRST_PICTURE_STEP_MS)
+    if (WinWaitFirstPicture(FIRST_PICTURE_STEP_MS)) return;
+}
+
 constexpr ULONG OPEN_ACTION = OPEN_ACTION_OPEN_IF_EXISTS | OPEN_ACTION_FAIL_IF_NEW;
 constexpr ULONG OPEN_MODE = OPEN_FLAGS_FAIL_ON_ERROR | OPEN_SHARE_DENYNONE | OPEN_ACCESS_READONLY;
 
@@ -91,8 +102,10 @@ void ShowNameMessage(HWND owner, ULONG stringId, const char* shownName, ULONG st
 void ReaderThread(void* argument) {
   HAB readerHab = WinInitialize(0);
   // The first screen is being drawn while the reader starts: the reader and its
-  // helpers give way to the main thread.
+  // helpers give way to the main thread, and the helpers start only once the
+  // program's first picture is out.
   DosSetBackgroundPriority();
+  AwaitFirstPicture();
   HWND client = documentClient;
   std::size_t built = fileBuffer.availableBlocks;
   LineCount lines = fileBuffer.linesAvailable;

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/types.h"
 
@@ -42,6 +43,10 @@ std::size_t PlatformWindowRecordCount();
 
 // Reads a pixel (0x00RRGGBB) of the window's backing image, window coordinates.
 COLOR PlatformQueryPixel(HWND hwnd, LONG x, LONG y);
+
+// The sizes (in pixels, smallest first) of the icon the desktop is given for a
+// frame window, and for the program's windows in general with a null handle.
+std::vector<int> PlatformWindowIconSizes(HWND frame);
 
 // Presses and releases a key with KC_SHIFT / KC_CTRL / KC_ALT as the user does:
 // accelerators and menu mnemonics see it first, then the window with the focus.

@@ -342,6 +342,11 @@ BOOL WinSetWindowPos(HWND hwnd, HWND insertBehind, LONG x, LONG y, LONG cx, LONG
 BOOL WinQueryWindowPos(HWND hwnd, SWP* swp);
 BOOL WinQueryWindowRect(HWND hwnd, RECTL* rect);
 BOOL WinShowWindow(HWND hwnd, BOOL show);
+// From any thread: waits while the program's first window is shown but not yet
+// painted on the screen, at most timeoutMs. TRUE when no first picture is due
+// (none shown yet, or it is out), FALSE when the time ran out first. Work that the
+// first screen does not need waits on it, so as not to compete with it.
+BOOL WinWaitFirstPicture(LONG timeoutMs);
 // Lets the desktop drop files on the window's top-level window; each drop of a
 // local file sends WM_DROPFILE to hwnd, anything else is refused.
 BOOL WinAcceptDrops(HWND hwnd, BOOL accept);

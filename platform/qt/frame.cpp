@@ -13,6 +13,7 @@
 #include "platform/qt/window_record.h"
 #include "platform/qt/window_widgets.h"
 #include "platform/resources.h"
+#include "platform/testing.h"
 
 namespace platform {
 namespace {
@@ -264,10 +265,18 @@ HWND CreateFrameRecord(HWND parent, ULONG frameStyle, ULONG flags, PCSZ title, H
   if ((flags & FCF_ICON) || (frameStyle & FS_ICON)) {
     const ResourceModule* res = DosQueryResources();
     if (res && res->icon) {
-      QIcon icon = IconOf(res->icon, res->iconCount);
-      widget->setWindowIcon(icon);
-      // The program's other windows (help, logo, dialogs) show the same icon.
-      QApplication::setWindowIcon(icon);
+      // Every size decoded and handed to the desktop takes longer than the rest
+      // of the frame, and the first picture does not show it: it follows.
+      HWND handle = frame->handle;
+      const BitmapResource* icons = res->icon;
+      std::size_t count = res->iconCount;
+      AfterFirstPicture([handle, icons, count] {
+        if (!IsLive(handle) || !Resolve(handle)->widget) return;
+        QIcon icon = IconOf(icons, count);
+        Resolve(handle)->widget->setWindowIcon(icon);
+        // The program's other windows (help, logo, dialogs) show the same icon.
+        QApplication::setWindowIcon(icon);
+      });
     }
   }
   if ((flags & FCF_ACCELTABLE) || (frameStyle & FS_ACCELTABLE)) {
@@ -473,4 +482,17 @@ BOOL WinSetMinimumClientSize(HWND frame, LONG cx, LONG cy) {
   int width = std::max<int>(menuWidth, cx + WinQuerySysValue(HWND_DESKTOP, SV_CXVSCROLL));
   f->widget->setMinimumSize(width, menuHeight + cy + bars);
   return TRUE;
+}
+
+std::vector<int> PlatformWindowIconSizes(HWND frame) {
+  QIcon icon = QApplication::windowIcon();
+  if (frame) {
+    WindowRecord* f = Resolve(frame);
+    if (!f || !f->widget) return {};
+    icon = f->widget->windowIcon();
+  }
+  std::vector<int> sizes;
+  for (QSize size : icon.availableSizes()) sizes.push_back(size.width());
+  std::sort(sizes.begin(), sizes.end());
+  return sizes;
 }

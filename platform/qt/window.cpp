@@ -429,6 +429,7 @@ BOOL WinShowWindow(HWND hwnd, BOOL show) {
     w->style |= WS_VISIBLE;
   else
     w->style &= ~WS_VISIBLE;
+  if (want && w->widget && w->widget->isWindow()) NoteTopLevelShown();
   if (w->widget) w->widget->setVisible(want);
   // Showing a window whose drawing was frozen draws it again, once.
   if (want && w->widget && w->widget->testAttribute(Qt::WA_ForceUpdatesDisabled))

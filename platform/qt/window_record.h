@@ -152,4 +152,11 @@ void PaintCursor(WindowRecord* w, class QPainter& painter);
 void ForgetCursor(HWND hwnd);
 void ForgetTimers(HWND hwnd);
 
+// The program's first picture (first_picture.cpp): due from the moment its first
+// top-level window is shown until that window has been painted (or a short time
+// passed). Work the first picture does not show runs after it, on the main thread.
+void NoteTopLevelShown();
+void NotePainted();
+void AfterFirstPicture(std::function<void()> work);
+
 }  // namespace platform

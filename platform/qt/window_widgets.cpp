@@ -32,6 +32,7 @@ void WindowWidget::paintEvent(QPaintEvent* event) {
                r.width() * image.devicePixelRatio(), r.height() * image.devicePixelRatio()));
   }
   PaintCursor(Resolve(hwnd_), painter);
+  NotePainted();
 }
 
 void WindowWidget::resizeEvent(QResizeEvent* event) {

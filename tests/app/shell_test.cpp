@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -315,6 +316,18 @@ TEST_F(ShellTest, FrameHasItsControlsAndTheClientPaintsTheWindowColour) {
   WinQueryWindowRect(hwndClient, &r);
   ASSERT_GT(r.xRight, 10);
   EXPECT_EQ(PlatformQueryPixel(hwndClient, r.xRight / 2, r.yTop / 2), windowColor);
+}
+
+// The icon comes after the first picture, at every size it is made in, on the
+// main window and for the program's other windows.
+TEST_F(ShellTest, TheWindowGetsItsIconAfterTheFirstPicture) {
+  const ResourceModule& module = ProgramResources();
+  std::vector<int> sizes;
+  for (std::size_t i = 0; i < module.iconCount; ++i) sizes.push_back(module.icon[i].cx);
+  std::sort(sizes.begin(), sizes.end());
+  ASSERT_GE(sizes.size(), 2u);
+  EXPECT_TRUE(PlatformRunUntil([&] { return PlatformWindowIconSizes(hwndFrame) == sizes; }, 2000));
+  EXPECT_EQ(PlatformWindowIconSizes(nullptr), sizes);
 }
 
 }  // namespace
