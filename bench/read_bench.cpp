@@ -21,6 +21,9 @@ int BenchRead(int argc, char** argv) {
   // done at start-up before any file is opened: one open outside the clock.
   if (!OpenDocument(frame, path)) return 1;
   CloseDocument();
+  // Reading holds back until the program's first picture is out, which in the
+  // program comes within milliseconds of the start; a file opened later does not wait.
+  PlatformRunUntil([] { return WinWaitFirstPicture(0) != 0; }, 1000);
   double start = BenchSeconds();
   if (!OpenDocument(frame, path)) return 1;
   double firstBlock = BenchSeconds() - start;
