@@ -48,6 +48,10 @@ COLOR PlatformQueryPixel(HWND hwnd, LONG x, LONG y);
 // frame window, and for the program's windows in general with a null handle.
 std::vector<int> PlatformWindowIconSizes(HWND frame);
 
+// As if no window had been shown yet: the next window shown makes the first
+// picture due again, for limitMs at most.
+void PlatformForgetFirstPicture(int limitMs);
+
 // Presses and releases a key with KC_SHIFT / KC_CTRL / KC_ALT as the user does:
 // accelerators and menu mnemonics see it first, then the window with the focus.
 BOOL PlatformPressKeyWith(HWND hwnd, USHORT virtualKey, USHORT kcFlags, char character = 0);

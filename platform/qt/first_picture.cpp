@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/qt/window_record.h"
+#include "platform/testing.h"
 #include "platform/threads.h"
 
 namespace platform {
@@ -14,6 +15,8 @@ namespace {
 // A window that is never painted (shown on another desktop, minimized) holds
 // nothing back longer than this.
 constexpr int FIRST_PICTURE_LIMIT_MS = 200;
+int firstPictureLimitMs = FIRST_PICTURE_LIMIT_MS;
+int firstPictureRound = 0;
 
 enum class FirstPicture { NOT_SHOWN, DUE, OUT };
 FirstPicture firstPicture = FirstPicture::NOT_SHOWN;  // main thread only
@@ -40,7 +43,11 @@ void NoteTopLevelShown() {
   if (firstPicture != FirstPicture::NOT_SHOWN) return;
   firstPicture = FirstPicture::DUE;
   DosSemSet(&firstPictureDue);
-  QTimer::singleShot(FIRST_PICTURE_LIMIT_MS, [] { FirstPictureOut(); });
+  // The limit of this first picture only (a test seam may begin another).
+  int round = ++firstPictureRound;
+  QTimer::singleShot(firstPictureLimitMs, [round] {
+    if (round == firstPictureRound) FirstPictureOut();
+  });
 }
 
 void NotePainted() {
@@ -59,4 +66,10 @@ void AfterFirstPicture(std::function<void()> work) {
 
 BOOL WinWaitFirstPicture(LONG timeoutMs) {
   return DosSemWait(&platform::firstPictureDue, timeoutMs);
+}
+
+void PlatformForgetFirstPicture(int limitMs) {
+  platform::firstPicture = platform::FirstPicture::NOT_SHOWN;
+  platform::firstPictureLimitMs = limitMs;
+  DosSemClear(&platform::firstPictureDue);
 }

@@ -177,6 +177,12 @@ FrameWidget::FrameWidget(HWND hwnd, Qt::WindowFlags flags) : QWidget(nullptr, fl
   setFocusPolicy(Qt::NoFocus);
 }
 
+// The frame draws nothing of its own (its controls and client cover it), but its
+// paint is the first of its window's picture, with or without a client.
+void FrameWidget::paintEvent(QPaintEvent*) {
+  NotePainted();
+}
+
 void FrameWidget::resizeEvent(QResizeEvent* event) {
   if (!IsLive(hwnd_)) return;
   LayoutFrame(Resolve(hwnd_));

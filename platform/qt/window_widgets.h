@@ -38,6 +38,7 @@ class FrameWidget : public QWidget {
   HWND hwnd() const { return hwnd_; }
 
  protected:
+  void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void changeEvent(QEvent* event) override;

@@ -175,4 +175,28 @@ TEST_F(WindowTest, DestroyedWindowsAreFreedAndTheirHandlesNeverReachALaterWindow
   WinDestroyWindow(f);
 }
 
+// The first picture is due from the first window shown until its first paint,
+// whether the frame has a client or not, and threads waiting for it see it go.
+TEST_F(WindowTest, TheFirstPictureIsDueUntilTheFirstWindowShownIsPainted) {
+  for (bool withClient : {true, false}) {
+    SCOPED_TRACE(withClient ? "with a client" : "a frame alone");
+    // Never out by the time limit within this test.
+    PlatformForgetFirstPicture(60000);
+    EXPECT_TRUE(WinWaitFirstPicture(0));
+    ULONG flags = FCF_TITLEBAR | FCF_VERTSCROLL;
+    HWND c = nullptr;
+    HWND f = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags,
+                                withClient ? "WindowTest" : nullptr, "first", 0, NULLHANDLE, 0, &c);
+    ASSERT_NE(f, nullptr);
+    EXPECT_FALSE(WinWaitFirstPicture(0));
+    BOOL seenByThread = FALSE;
+    std::thread waiter([&] { seenByThread = WinWaitFirstPicture(10000); });
+    EXPECT_TRUE(PlatformRunUntil([] { return WinWaitFirstPicture(0) != FALSE; }, 5000));
+    waiter.join();
+    EXPECT_TRUE(seenByThread);
+    WinDestroyWindow(f);
+    PlatformRunUntilIdle();
+  }
+}
+
 }  // namespace
