@@ -12,18 +12,18 @@ here="$(cd "$(dirname "$0")/.." && pwd)"
 export QT_QPA_PLATFORM=offscreen
 case "${1:-}" in
   thread)
-    # Only the two test programs that hold the threaded parts are built here.
+    # Only the test programs that hold the threaded parts are built here.
     dir="$here/build-tsan"
     if [ ! -f "$dir/CMakeCache.txt" ]; then
       cmake -S "$here" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSCANLET_SANITIZE=thread \
         >/dev/null || { rm -f "$dir/CMakeCache.txt"; exit 1; }
     fi
-    cmake --build "$dir" --target test_doc test_platform -j"${SCANLET_JOBS:-$(nproc)}" 2>&1 |
+    cmake --build "$dir" --target test_doc test_platform test_print -j"${SCANLET_JOBS:-$(nproc)}" 2>&1 |
       { grep -E 'error|warning' || true; }
     test "${PIPESTATUS[0]}" -eq 0
     cd "$dir"
     TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$here/tests/tsan.supp" \
-      ctest -j"$(nproc)" --output-on-failure -R '^(ReaderTest|DocumentTest|BlockReaderTest|MemoryTest|Threads|CriticalSection|RamSemaphore|MsgSemWait)\.'
+      ctest -j"$(nproc)" --output-on-failure -R '^(ReaderTest|DocumentTest|BlockReaderTest|SearchTest|PrintJobTest|MemoryTest|Threads|CriticalSection|RamSemaphore|MsgSemWait)\.'
     ;;
   address)
     "$here/scripts/build.sh" "$here/build-asan" -DSCANLET_SANITIZE=address
