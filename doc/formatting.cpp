@@ -77,18 +77,33 @@ int FormatHexRow(FileOffset offset, const BYTE* bytes, char* buffer) {
 namespace {
 
 #if defined(__SSE2__)
+__m128i HexDigits(__m128i nibbles) {
+  __m128i letters =
+      _mm_and_si128(_mm_cmpgt_epi8(nibbles, _mm_set1_epi8(9)), _mm_set1_epi8('A' - '0' - 10));
+  return _mm_add_epi8(_mm_add_epi8(nibbles, _mm_set1_epi8('0')), letters);
+}
+
+// "HHHH:LLLL" for an offset below 4 GiB: its eight digits in one vector step.
+void WriteShortAddress(std::uint32_t value, char* out) {
+  __m128i v = _mm_cvtsi32_si128(static_cast<int>(__builtin_bswap32(value)));
+  const __m128i nibble = _mm_set1_epi8(0x0F);
+  __m128i digits = _mm_unpacklo_epi8(HexDigits(_mm_and_si128(_mm_srli_epi16(v, 4), nibble)),
+                                     HexDigits(_mm_and_si128(v, nibble)));
+  auto eight = static_cast<std::uint64_t>(_mm_cvtsi128_si64(digits));
+  std::memcpy(out, &eight, 4);
+  out[4] = ':';
+  eight >>= 32;
+  std::memcpy(out + 5, &eight, 4);
+}
+
 // The sixteen bytes' hex pairs, eight and eight with a blank between, a blank,
 // and their characters: the 50 characters after the address. A print job and a
 // screen of hex rows format millions of rows, so a row is a few vector steps.
 void WriteRowBody(const BYTE* bytes, bool sevenBit, char* out) {
   __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
   const __m128i nibble = _mm_set1_epi8(0x0F);
-  auto digits = [](__m128i n) {
-    __m128i letters = _mm_and_si128(_mm_cmpgt_epi8(n, _mm_set1_epi8(9)), _mm_set1_epi8('A' - '0' - 10));
-    return _mm_add_epi8(_mm_add_epi8(n, _mm_set1_epi8('0')), letters);
-  };
-  __m128i high = digits(_mm_and_si128(_mm_srli_epi16(v, 4), nibble));
-  __m128i low = digits(_mm_and_si128(v, nibble));
+  __m128i high = HexDigits(_mm_and_si128(_mm_srli_epi16(v, 4), nibble));
+  __m128i low = HexDigits(_mm_and_si128(v, nibble));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(high, low));
   out[16] = ' ';
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 17), _mm_unpackhi_epi8(high, low));
@@ -100,6 +115,12 @@ void WriteRowBody(const BYTE* bytes, bool sevenBit, char* out) {
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 34), chars);
 }
 #else
+void WriteShortAddress(std::uint32_t value, char* out) {
+  WriteFourDigits(value >> 16, out);
+  out[4] = ':';
+  WriteFourDigits(value & 0xFFFF, out + 5);
+}
+
 void WriteRowBody(const BYTE* bytes, bool sevenBit, char* out) {
   int pos = 0;
   for (int i = 0; i < 16; ++i) {
@@ -116,8 +137,11 @@ void WriteRowBody(const BYTE* bytes, bool sevenBit, char* out) {
 }  // namespace
 
 int FormatHexRow(FileOffset offset, const BYTE* bytes, char* buffer, bool sevenBit) {
-  int pos =
-      FormatRowAddress(static_cast<USHORT>(offset.value() & 0xFFFF), offset.value() >> 16, buffer);
+  int pos = 9;
+  if (offset.value() >> 32)
+    pos = FormatRowAddress(static_cast<USHORT>(offset.value() & 0xFFFF), offset.value() >> 16, buffer);
+  else
+    WriteShortAddress(static_cast<std::uint32_t>(offset.value()), buffer);
   buffer[pos++] = ' ';
   WriteRowBody(bytes, sevenBit, buffer + pos);
   pos += 50;

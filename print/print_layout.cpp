@@ -235,11 +235,15 @@ void PrintLayout::PutHexRow(FileOffset offset, const BYTE* bytes, std::size_t co
     std::fill(std::copy_n(bytes, count, row), row + 16, BYTE{0});
     bytes = row;
   }
-  char text[HEX_ROW_BUFFER_SIZE + 1];
+  // Formatted in place: a row copied from a buffer just written would wait for
+  // those writes to land.
+  std::size_t at = output.size();
+  output.resize(at + HEX_ROW_BUFFER_SIZE + 1);
+  char* text = output.data() + at;
   auto length = static_cast<std::size_t>(FormatHexRow(offset, bytes, text, settings.sevenBit));
   text[length] = CR;
   text[length + 1] = LF;
-  output.append(text, length + 2);
+  output.resize(at + length + 2);
   ++pageLines;
   PageTest();
 }
