@@ -30,6 +30,7 @@ constexpr std::size_t HEX_PIECE = 16;
 constexpr std::size_t OUT_BLOCK = 512;
 constexpr std::size_t SEND_SIZE = 2048 * OUT_BLOCK;
 constexpr std::size_t READ_SIZE = 256 * 1024;
+constexpr std::size_t RESERVE_EXTRA = 64 * 1024;  // a piece's output beyond a full block
 
 bool Cancelled() {
   return printCancel.load(std::memory_order_relaxed) != 0;
@@ -89,16 +90,25 @@ void WriteToPrinter(const char* bytes, std::size_t count) {
   printRetry = 0;
 }
 
+// Writes what a cancelled job laid out before it saw the cancel: one write
+// whose result no longer matters, the port takes what it can.
+void WriteAfterCancel(const std::string& bytes) {
+  ULONG written;
+  HFILE printer = printJob.printer.load();
+  if (printer && !bytes.empty()) DosWrite(printer, bytes.data(), static_cast<ULONG>(bytes.size()), &written);
+}
+
 // The layout's output on its way to the port, in whole blocks while the job
-// runs, handed to a writer thread so that laying out and writing overlap. A
-// cancelled job sends nothing more until its end, and then everything it laid
-// out before it saw the cancel, so that the paper shows the text without a gap
-// up to where the job stopped.
+// runs, handed to a writer thread so that laying out and writing overlap. Up to
+// two blocks wait for the writer, so that neither side waits for the other to
+// wake up while both keep pace. A cancelled job sends nothing more until its
+// end, and then everything it laid out before it saw the cancel, so that the
+// paper shows the text without a gap up to where the job stopped.
 class Sender {
  public:
   explicit Sender(PrintLayout& layout) : layout(layout) {
-    layout.output.reserve(2 * SEND_SIZE);
-    sending.reserve(2 * SEND_SIZE);
+    layout.output.reserve(SEND_SIZE + RESERVE_EXTRA);
+    for (std::string& block : free) block.reserve(SEND_SIZE + RESERVE_EXTRA);
     try {
       writer = std::thread([this] { WriterLoop(); });
     } catch (...) {
@@ -124,16 +134,19 @@ class Sender {
       WriteToPrinter(out.data(), whole);
       out.erase(0, whole);
     } else if (whole > 0) {
-      WaitIdle();
-      // The buffers change places, so that neither is copied or grown again.
-      sending.swap(out);
-      out.assign(sending, whole, std::string::npos);
-      sending.resize(whole);
-      {
-        std::lock_guard<std::mutex> hold(lock);
-        pending = true;
-      }
+      // The layout goes on in a free buffer; no buffer is copied or grown again.
+      std::unique_lock<std::mutex> hold(lock);
+      changed.wait(hold, [this] { return freeCount > 0; });
+      std::string next = std::move(free[--freeCount]);
+      hold.unlock();
+      next.assign(out, whole, std::string::npos);
+      out.resize(whole);
+      hold.lock();
+      queue[(queueStart + queued) % QUEUE_DEPTH] = std::move(out);
+      ++queued;
+      hold.unlock();
       changed.notify_all();
+      out = std::move(next);
     }
     if (now) WaitIdle();
   }
@@ -141,41 +154,53 @@ class Sender {
   void Finish() {
     WaitIdle();
     std::string& out = layout.output;
-    if (!Cancelled()) {
+    if (!Cancelled())
       WriteToPrinter(out.data(), out.size());
-    } else if (!out.empty()) {
-      // One write whose result no longer matters: the port takes what it can.
-      ULONG written;
-      HFILE printer = printJob.printer.load();
-      if (printer) DosWrite(printer, out.data(), static_cast<ULONG>(out.size()), &written);
-    }
+    else
+      WriteAfterCancel(out);
     out.clear();
   }
 
  private:
+  static constexpr int QUEUE_DEPTH = 2;
+
   void WaitIdle() {
     std::unique_lock<std::mutex> hold(lock);
-    changed.wait(hold, [this] { return !pending; });
+    changed.wait(hold, [this] { return queued == 0 && !writing; });
   }
 
   void WriterLoop() {
     std::unique_lock<std::mutex> hold(lock);
     for (;;) {
-      changed.wait(hold, [this] { return pending || quit; });
-      if (!pending) return;
+      changed.wait(hold, [this] { return queued > 0 || quit; });
+      if (queued == 0) return;
+      std::string block = std::move(queue[queueStart]);
+      queueStart = (queueStart + 1) % QUEUE_DEPTH;
+      --queued;
+      writing = true;
       hold.unlock();
-      WriteToPrinter(sending.data(), sending.size());
+      if (!Cancelled())
+        WriteToPrinter(block.data(), block.size());
+      else
+        WriteAfterCancel(block);
+      block.clear();
       hold.lock();
-      pending = false;
+      free[freeCount++] = std::move(block);
+      writing = false;
       changed.notify_all();
     }
   }
 
   PrintLayout& layout;
-  std::string sending;  // owned by the writer while pending
+  // Every buffer but the layout's is in one of these two, or with the writer.
+  std::string free[QUEUE_DEPTH];
+  int freeCount = QUEUE_DEPTH;
+  std::string queue[QUEUE_DEPTH];  // blocks in the order they go out
+  int queueStart = 0;
+  int queued = 0;
+  bool writing = false;
   std::mutex lock;
   std::condition_variable changed;
-  bool pending = false;
   bool quit = false;
   std::thread writer;
 };
