@@ -50,32 +50,6 @@ void WriteFourDigits(unsigned value, char* out) {
   out[3] = rowTables.hexPair[value & 0xFF][1];
 }
 
-}  // namespace
-
-int FormatRowAddress(USHORT low, std::uint64_t high, char* buffer) {
-  int length = 4;
-  if (high > 0xFFFF) {
-    // As many digits as the high part needs, so that every row keeps its own address.
-    int digits = 0;
-    for (std::uint64_t rest = high; rest; rest >>= 4) ++digits;
-    for (int i = digits - 1; i >= 0; --i, high >>= 4) buffer[i] = HexDigit(high & 0xF);
-    length = digits;
-  } else {
-    WriteFourDigits(static_cast<unsigned>(high), buffer);
-  }
-  buffer[length++] = ':';
-  WriteFourDigits(low, buffer + length);
-  length += 4;
-  buffer[length] = '\0';
-  return length;
-}
-
-int FormatHexRow(FileOffset offset, const BYTE* bytes, char* buffer) {
-  return FormatHexRow(offset, bytes, buffer, (displayOptions.displayMode & DISPLAY_7BIT) != 0);
-}
-
-namespace {
-
 #if defined(__SSE2__)
 __m128i HexDigits(__m128i nibbles) {
   __m128i letters =
@@ -136,7 +110,29 @@ void WriteRowBody(const BYTE* bytes, bool sevenBit, char* out) {
 
 }  // namespace
 
+int FormatRowAddress(USHORT low, std::uint64_t high, char* buffer) {
+  if (high <= 0xFFFF) {
+    WriteShortAddress(static_cast<std::uint32_t>(high << 16 | low), buffer);
+    buffer[9] = '\0';
+    return 9;
+  }
+  // As many digits as the high part needs, so that every row keeps its own address.
+  int length = 0;
+  for (std::uint64_t rest = high; rest; rest >>= 4) ++length;
+  for (int i = length - 1; i >= 0; --i, high >>= 4) buffer[i] = HexDigit(high & 0xF);
+  buffer[length++] = ':';
+  WriteFourDigits(low, buffer + length);
+  length += 4;
+  buffer[length] = '\0';
+  return length;
+}
+
+int FormatHexRow(FileOffset offset, const BYTE* bytes, char* buffer) {
+  return FormatHexRow(offset, bytes, buffer, (displayOptions.displayMode & DISPLAY_7BIT) != 0);
+}
+
 int FormatHexRow(FileOffset offset, const BYTE* bytes, char* buffer, bool sevenBit) {
+  // Rows below 4 GiB, nearly all of them, skip the general address.
   int pos = 9;
   if (offset.value() >> 32)
     pos = FormatRowAddress(static_cast<USHORT>(offset.value() & 0xFFFF), offset.value() >> 16, buffer);

@@ -15,36 +15,9 @@
 #include "resources/dialog_templates_search.h"
 #include "resources/ids.h"
 #include "tests/app/main_window_fixture.h"
+#include "tests/support/dialog_script.h"
 
 namespace {
-
-// What the test does while the dialog runs; the dialog itself is FINDDLG.
-std::function<void(HWND)> script;
-
-MRESULT ScriptedFindDlg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  if (msg == WM_TIMER && SHORT1FROMMP(mp1) == 77) {
-    WinStopTimer(0, hwnd, 77);
-    script(hwnd);
-    return 0;
-  }
-  MRESULT result = FINDDLG(hwnd, msg, mp1, mp2);
-  if (msg == WM_INITDLG) WinStartTimer(0, hwnd, 77, 10);
-  return result;
-}
-
-std::string EntryText(HWND dlg) {
-  char text[64];
-  WinQueryDlgItemText(dlg, IDE_SEARCHTEXT, sizeof text, text);
-  return text;
-}
-
-bool Checked(HWND dlg, USHORT id) {
-  return WinSendDlgItemMsg(dlg, id, BM_QUERYCHECK, 0, 0) != 0;
-}
-
-void Press(HWND dlg, USHORT button) {
-  WinSendMsg(dlg, WM_COMMAND, MPFROMSHORT(button), MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
-}
 
 class SearchCommandsTest : public MainWindowTest {
  protected:
@@ -55,10 +28,8 @@ class SearchCommandsTest : public MainWindowTest {
   }
 
   // Runs the Search dialog with the script; returns how it was dismissed.
-  ULONG RunDialog(std::function<void(HWND)> s) {
-    script = std::move(s);
-    ULONG result =
-        WinDlgBox(HWND_DESKTOP, hwndClient, ScriptedFindDlg, NULLHANDLE, IDD_FIND, nullptr);
+  ULONG RunSearchDialog(std::function<void(HWND)> s) {
+    ULONG result = RunDialog(FINDDLG, IDD_FIND, hwndClient, std::move(s));
     PlatformRunUntilIdle();
     return result;
   }
@@ -66,16 +37,16 @@ class SearchCommandsTest : public MainWindowTest {
   // Types the text in a fresh dialog, chooses forward and match, and presses OK
   // (then Cancel, should the dialog stay).
   void Find(const std::string& text, bool forward = true) {
-    RunDialog([&](HWND dlg) {
+    RunSearchDialog([&](HWND dlg) {
       WinSetDlgItemText(dlg, IDE_SEARCHTEXT, "");
       WinSetFocus(HWND_DESKTOP, WinWindowFromID(dlg, IDE_SEARCHTEXT));
       PlatformTypeText(dlg, text.c_str());
       WinSendDlgItemMsg(dlg, forward ? IDB_FORWARD : IDB_BACKWARD, BM_CLICK, 0, 0);
       WinSendDlgItemMsg(dlg, IDB_MATCHCASE, BM_CLICK, 0, 0);
       PlatformRunUntilIdle();
-      Press(dlg, DID_OK);
+      PressButton(dlg, DID_OK);
       PlatformRunUntilIdle();
-      if (WinIsWindowVisible(dlg)) Press(dlg, DID_CANCEL);
+      if (WinIsWindowVisible(dlg)) PressButton(dlg, DID_CANCEL);
     });
   }
 
@@ -103,15 +74,15 @@ TEST_F(SearchCommandsTest, TheDialogShowsTheLastChoicesAndTakesThirtyOneCharacte
   std::strcpy(searchState.dialogText, "abc");
   std::string shown, typed;
   bool backward = false, ignore = false;
-  ULONG result = RunDialog([&](HWND dlg) {
-    shown = EntryText(dlg);
-    backward = Checked(dlg, IDB_BACKWARD) && !Checked(dlg, IDB_FORWARD);
-    ignore = Checked(dlg, IDB_IGNORECASE) && !Checked(dlg, IDB_MATCHCASE);
+  ULONG result = RunSearchDialog([&](HWND dlg) {
+    shown = ItemText(dlg, IDE_SEARCHTEXT);
+    backward = IsChecked(dlg, IDB_BACKWARD) && !IsChecked(dlg, IDB_FORWARD);
+    ignore = IsChecked(dlg, IDB_IGNORECASE) && !IsChecked(dlg, IDB_MATCHCASE);
     WinSetDlgItemText(dlg, IDE_SEARCHTEXT, "");
     WinSetFocus(HWND_DESKTOP, WinWindowFromID(dlg, IDE_SEARCHTEXT));
     PlatformTypeText(dlg, std::string(40, 'q').c_str());
-    typed = EntryText(dlg);
-    Press(dlg, DID_CANCEL);
+    typed = ItemText(dlg, IDE_SEARCHTEXT);
+    PressButton(dlg, DID_CANCEL);
   });
   EXPECT_EQ(result, DID_CANCEL);
   EXPECT_EQ(shown, "abc");
@@ -141,12 +112,12 @@ TEST_F(SearchCommandsTest, NotFoundSaysSoAndKeepsTheDialogOpen) {
   Find("abc");
   ASSERT_EQ(Hit(), "0:0");
   bool stillOpen = false;
-  RunDialog([&](HWND dlg) {
+  RunSearchDialog([&](HWND dlg) {
     WinSetDlgItemText(dlg, IDE_SEARCHTEXT, "zebra");
-    Press(dlg, DID_OK);
+    PressButton(dlg, DID_OK);
     PlatformRunUntilIdle();
     stillOpen = WinIsWindowVisible(dlg);
-    Press(dlg, DID_CANCEL);
+    PressButton(dlg, DID_CANCEL);
   });
   EXPECT_TRUE(stillOpen);
   ASSERT_EQ(boxes.size(), 1u);

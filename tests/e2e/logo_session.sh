@@ -8,9 +8,7 @@ profile=$(mktemp -d)
 xvfb=""
 trap '[ -n "$xvfb" ] && kill $xvfb 2>/dev/null; rm -rf "$profile"' EXIT
 . "$(dirname "$0")/xvfb.sh"
-start_xvfb "$profile" 1280x1024 || { echo "Xvfb did not start"; exit 1; }
-export XDG_CONFIG_HOME=$profile
-unset QT_QPA_PLATFORM
+start_session "$profile" 1280x1024 "$profile"
 fail() { echo "$1"; kill $pid 2>/dev/null; exit 1; }
 shown() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1; }
 # The window named $1 once it is shown, waiting up to $2 tenths of a second.

@@ -13,9 +13,7 @@ pid=""
 xvfb=""
 trap 'kill $pid $xvfb 2>/dev/null; rm -rf "$work"' EXIT
 . "$(dirname "$0")/xvfb.sh"
-start_xvfb "$work" 1280x1024 || { echo "Xvfb did not start"; exit 1; }
-export XDG_CONFIG_HOME=$work
-unset QT_QPA_PLATFORM
+start_session "$work" 1280x1024 "$work"
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 

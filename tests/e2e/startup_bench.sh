@@ -9,9 +9,7 @@ profile=$(mktemp -d)
 xvfb=""
 trap '[ -n "$xvfb" ] && kill $xvfb 2>/dev/null; rm -rf "$profile"' EXIT
 . "$(dirname "$0")/xvfb.sh"
-start_xvfb "$profile" 1920x1080 || { echo "Xvfb did not start"; exit 1; }
-export XDG_CONFIG_HOME=$profile
-unset QT_QPA_PLATFORM
+start_session "$profile" 1920x1080 "$profile"
 for file in /etc/hosts ""; do
   out=$("$bench" startup -n 1 $file 2>&1) || { echo "startup $file failed: $out"; exit 1; }
   for figure in window_ms paint_ms floor_ms ratio pair_ratio; do

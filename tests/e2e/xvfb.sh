@@ -13,6 +13,15 @@ start_xvfb() {
   return 1
 }
 
+# start_session WORK WIDTHxHEIGHT PROFILE: the X server of start_xvfb, with the
+# program to run on it (not offscreen) and PROFILE as its configuration folder;
+# ends the script when the server does not come up.
+start_session() {
+  start_xvfb "$1" "$2" || { echo "Xvfb did not start"; exit 1; }
+  export XDG_CONFIG_HOME=$3
+  unset QT_QPA_PLATFORM
+}
+
 # find_window TITLE_REGEX prints the first window whose title matches, waiting up to
 # ten seconds for it; nothing when none came.
 find_window() {

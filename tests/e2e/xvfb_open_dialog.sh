@@ -12,9 +12,7 @@ pid=""
 xvfb=""
 trap '[ -n "$pid" ] && kill $pid 2>/dev/null; [ -n "$xvfb" ] && kill $xvfb 2>/dev/null; rm -rf "$work"' EXIT
 . "$(dirname "$0")/xvfb.sh"
-start_xvfb "$work" 1280x1024 || { echo "Xvfb did not start"; exit 1; }
-export XDG_CONFIG_HOME=$work/profile
-unset QT_QPA_PLATFORM
+start_session "$work" 1280x1024 "$work/profile"
 cd "$work/tree" || exit 1
 "$program" a.txt &
 pid=$!

@@ -11,9 +11,7 @@ mkdir -p "$profile/Scanlet" && printf '[PM_ControlPanel]\nLogoDisplayTime=0\n' >
 xvfb=""
 trap '[ -n "$xvfb" ] && kill $xvfb 2>/dev/null; rm -rf "$profile"' EXIT
 . "$(dirname "$0")/xvfb.sh"
-start_xvfb "$profile" 1280x1024 || { echo "Xvfb did not start"; exit 1; }
-export XDG_CONFIG_HOME=$profile
-unset QT_QPA_PLATFORM
+start_session "$profile" 1280x1024 "$profile"
 "$program" "$file" &
 pid=$!
 window=$(find_window "^Scanlet - ")

@@ -18,6 +18,7 @@
 #include "resources/dialog_templates_fonts.h"
 #include "resources/resources.h"
 #include "settings/options.h"
+#include "tests/support/dialog_script.h"
 #include "view/display_metrics.h"
 #include "view/fonts.h"
 
@@ -25,20 +26,6 @@ namespace {
 
 MRESULT TestClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   return WinDefWindowProc(hwnd, msg, mp1, mp2);
-}
-
-// What the test does while the dialog runs; the dialog itself is FONTDLG.
-std::function<void(HWND)> script;
-
-MRESULT ScriptedFontDlg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  if (msg == WM_TIMER && SHORT1FROMMP(mp1) == 77) {
-    WinStopTimer(0, hwnd, 77);
-    script(hwnd);
-    return 0;
-  }
-  MRESULT result = FONTDLG(hwnd, msg, mp1, mp2);
-  if (msg == WM_INITDLG) WinStartTimer(0, hwnd, 77, 10);
-  return result;
 }
 
 int fontChanges = 0;
@@ -70,14 +57,6 @@ std::string SelectedText(HWND dlg, USHORT id) {
 
 void Pick(HWND dlg, USHORT id, SHORT item) {
   WinSendDlgItemMsg(dlg, id, LM_SELECTITEM, MPFROMSHORT(item), TRUE);
-}
-
-bool Checked(HWND dlg, USHORT id) {
-  return WinSendDlgItemMsg(dlg, id, BM_QUERYCHECK, 0, 0) != 0;
-}
-
-void Press(HWND dlg, USHORT button) {
-  WinSendMsg(dlg, WM_COMMAND, MPFROMSHORT(button), MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
 }
 
 FONTMETRICS Font(const char* face, SHORT decipoints, LONG match, SHORT res) {
@@ -144,8 +123,7 @@ class FontDialogTest : public testing::Test {
   }
 
   ULONG Run(std::function<void(HWND)> actions) {
-    script = std::move(actions);
-    return WinDlgBox(HWND_DESKTOP, client, ScriptedFontDlg, NULLHANDLE, IDD_FONT, nullptr);
+    return RunDialog(FONTDLG, IDD_FONT, client, std::move(actions));
   }
 
   const ResourceModule* previous = nullptr;
@@ -179,15 +157,15 @@ TEST_F(FontDialogTest, OpensOnTheFontInUseCentredOverTheMainWindow) {
                 EXPECT_EQ(Selected(dlg, IDL_FONTFACES), c.face);
                 EXPECT_EQ(Items(dlg, IDL_FONTSIZES), c.sizes);
                 EXPECT_EQ(SelectedText(dlg, IDL_FONTSIZES), c.sizeText);
-                EXPECT_EQ(Checked(dlg, IDC_FONTBOLD), (c.selection & FONT_BOLD) != 0);
-                EXPECT_EQ(Checked(dlg, IDC_FONTITALIC), (c.selection & FONT_ITALIC) != 0);
+                EXPECT_EQ(IsChecked(dlg, IDC_FONTBOLD), (c.selection & FONT_BOLD) != 0);
+                EXPECT_EQ(IsChecked(dlg, IDC_FONTITALIC), (c.selection & FONT_ITALIC) != 0);
                 EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), WinWindowFromID(dlg, IDL_FONTFACES));
                 SWP f, d;
                 WinQueryWindowPos(frame, &f);
                 WinQueryWindowPos(dlg, &d);
                 EXPECT_EQ(d.x, f.x + f.cx / 2 - d.cx / 2);
                 EXPECT_EQ(d.y, f.y + f.cy / 2 - d.cy / 2);
-                Press(dlg, DID_CANCEL);
+                PressButton(dlg, DID_CANCEL);
               }),
               1u);
     EXPECT_TRUE(ran);
@@ -209,7 +187,7 @@ TEST_F(FontDialogTest, ChangingTheFaceRefillsTheSizesAndKeepsTheSizeWhereItCan) 
         Pick(dlg, IDL_FONTSIZES, 3);
         Pick(dlg, IDL_FONTFACES, 1);
         Pick(dlg, IDL_FONTSIZES, 1);
-        Press(dlg, DID_OK);
+        PressButton(dlg, DID_OK);
       }),
       1u);
   EXPECT_EQ(fontChoice.faceIndex, 1);
@@ -226,7 +204,7 @@ TEST_F(FontDialogTest, OkStoresTheFontWordsAndTheMetricsFollowTheNewFont) {
               Pick(dlg, IDL_FONTSIZES, 3);  // 14
               WinSendDlgItemMsg(dlg, IDC_FONTBOLD, BM_SETCHECK, MPFROMSHORT(1), 0);
               WinSendDlgItemMsg(dlg, IDC_FONTITALIC, BM_SETCHECK, MPFROMSHORT(1), 0);
-              Press(dlg, DID_OK);
+              PressButton(dlg, DID_OK);
             }),
             1u);
   EXPECT_EQ(displayOptions.fontFaceIndex, 0);
@@ -250,14 +228,14 @@ TEST_F(FontDialogTest, SizeThatNamesNoSlotIsReportedAndTheDialogStaysOpen) {
   EXPECT_EQ(Run([&](HWND dlg) {
               Pick(dlg, IDL_FONTFACES, 2);
               EXPECT_EQ(SelectedText(dlg, IDL_FONTSIZES), "10");
-              Press(dlg, DID_OK);
+              PressButton(dlg, DID_OK);
               ASSERT_EQ(boxes.size(), 1u);
               EXPECT_EQ(boxes[0].text, "Cannot access requested font");
               EXPECT_EQ(boxes[0].caption, "Scanlet");
               EXPECT_EQ(boxes[0].style, MB_OK | MB_ICONEXCLAMATION);
               EXPECT_EQ(boxes[0].owner, dlg);
               stillOpen = WinIsWindowVisible(dlg);
-              Press(dlg, DID_CANCEL);
+              PressButton(dlg, DID_CANCEL);
             }),
             1u);
   EXPECT_TRUE(stillOpen);
@@ -280,7 +258,7 @@ TEST_F(FontDialogTest, CancelAfterChangesLeavesFontAndOptionsAsTheyWere) {
               Pick(dlg, IDL_FONTFACES, 1);
               Pick(dlg, IDL_FONTSIZES, 1);
               WinSendDlgItemMsg(dlg, IDC_FONTBOLD, BM_SETCHECK, MPFROMSHORT(1), 0);
-              Press(dlg, DID_CANCEL);
+              PressButton(dlg, DID_CANCEL);
             }),
             1u);
   EXPECT_EQ(std::memcmp(&displayOptions, &before, sizeof before), 0);
