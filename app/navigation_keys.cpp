@@ -2,7 +2,7 @@
 #include "app/navigation_keys.h"
 
 #include "app/view_state.h"
-#include "doc/file_buffer.h"
+#include "document/file_buffer.h"
 #include "platform/graphics.h"
 #include "platform/window.h"
 #include "settings/options.h"

@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "app/shell.h"
-#include "doc/file_buffer.h"
+#include "document/file_buffer.h"
 #include "platform/graphics.h"
 #include "platform/window.h"
 #include "settings/options.h"

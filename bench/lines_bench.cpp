@@ -4,9 +4,9 @@
 #include <cstdio>
 
 #include "bench/bench.h"
-#include "doc/block_reader.h"
-#include "doc/file_buffer.h"
-#include "doc/formatting.h"
+#include "document/block_reader.h"
+#include "document/file_buffer.h"
+#include "document/formatting.h"
 
 bool BenchBuildBuffer(const char* path) {
   HFILE file = 0;

@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "bench/bench.h"
-#include "doc/document_loader.h"
-#include "doc/file_buffer.h"
+#include "document/document_loader.h"
+#include "document/file_buffer.h"
 #include "platform/testing.h"
 
 int BenchRead(int argc, char** argv) {

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "bench/bench.h"
-#include "doc/file_buffer.h"
-#include "doc/search.h"
-#include "doc/search_hit.h"
+#include "document/file_buffer.h"
+#include "document/search.h"
+#include "document/search_hit.h"
 #include "settings/options.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "dialogs/center_dialog.h"
 #include "dialogs/message_box.h"
-#include "doc/document_loader.h"
+#include "document/document_loader.h"
 #include "platform/dialog.h"
 #include "platform/directories.h"
 #include "platform/failure_reason.h"

@@ -13,7 +13,7 @@
 #endif
 
 #include "settings/options.h"
-#include "doc/formatting.h"
+#include "document/formatting.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "doc/formatting.h"
+#include "document/formatting.h"
 #include "settings/positions.h"
 #include "platform/types.h"
 

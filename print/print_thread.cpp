@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "doc/file_date_time.h"
-#include "doc/messages.h"
+#include "document/file_date_time.h"
+#include "document/messages.h"
 #include "platform/directories.h"
 #include "platform/failure_reason.h"
 #include "platform/files.h"

@@ -12,11 +12,11 @@ rules=(
   "platform:platform"
   "settings:platform"
   "resources:platform"
-  "doc:settings platform resources dialogs view print logo"
-  "view:settings platform resources doc dialogs print logo"
-  "dialogs:settings platform resources doc view print logo"
-  "print:settings platform resources doc view dialogs logo"
-  "logo:settings platform resources doc view dialogs print"
+  "document:settings platform resources dialogs view print logo"
+  "view:settings platform resources document dialogs print logo"
+  "dialogs:settings platform resources document view print logo"
+  "print:settings platform resources document view dialogs logo"
+  "logo:settings platform resources document view dialogs print"
 )
 
 sources=$(find . \( -path './build*' -o -path './.git' \) -prune -o \

@@ -18,7 +18,7 @@ case "${1:-}" in
       cmake -S "$here" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSCANLET_SANITIZE=thread \
         >/dev/null || { rm -f "$dir/CMakeCache.txt"; exit 1; }
     fi
-    cmake --build "$dir" --target test_doc test_platform test_print -j"${SCANLET_JOBS:-$(nproc)}" 2>&1 |
+    cmake --build "$dir" --target test_document test_platform test_print -j"${SCANLET_JOBS:-$(nproc)}" 2>&1 |
       { grep -E 'error|warning' || true; }
     test "${PIPESTATUS[0]}" -eq 0
     cd "$dir"

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "doc/file_buffer.h"
-#include "doc/formatting.h"
+#include "document/file_buffer.h"
+#include "document/formatting.h"
 #include "platform/clipboard.h"
 #include "platform/memory.h"
 #include "platform/resources.h"

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "doc/file_buffer.h"
-#include "doc/formatting.h"
+#include "document/file_buffer.h"
+#include "document/formatting.h"
 #include "settings/options.h"
 #include "settings/view_state.h"
 #include "view/display_metrics.h"

@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "doc/file_buffer.h"
-#include "doc/formatting.h"
+#include "document/file_buffer.h"
+#include "document/formatting.h"
 #include "settings/options.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "doc/file_buffer.h"
-#include "doc/formatting.h"
-#include "doc/search_hit.h"
+#include "document/file_buffer.h"
+#include "document/formatting.h"
+#include "document/search_hit.h"
 #include "platform/fonts.h"
 #include "platform/graphics.h"
 #include "platform/window.h"

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "doc/messages.h"
+#include "document/messages.h"
 #include "platform/graphics.h"
 #include "platform/window.h"
 #include "settings/view_state.h"

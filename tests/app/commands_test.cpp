@@ -10,9 +10,9 @@
 
 #include "app/shell.h"
 #include "app/view_state.h"
-#include "doc/document_loader.h"
-#include "doc/file_buffer.h"
-#include "doc/formatting.h"
+#include "document/document_loader.h"
+#include "document/file_buffer.h"
+#include "document/formatting.h"
 #include "platform/resources.h"
 #include "platform/testing.h"
 #include "resources/resources.h"

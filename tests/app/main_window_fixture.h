@@ -11,9 +11,9 @@
 
 #include "app/help_window.h"
 #include "app/shell.h"
-#include "doc/document_loader.h"
-#include "doc/file_buffer.h"
-#include "doc/search_hit.h"
+#include "document/document_loader.h"
+#include "document/file_buffer.h"
+#include "document/search_hit.h"
 #include "logo/logo_window.h"
 #include "platform/resources.h"
 #include "platform/testing.h"

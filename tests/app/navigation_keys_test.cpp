@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/view_state.h"
-#include "doc/file_buffer.h"
+#include "document/file_buffer.h"
 #include "platform/graphics.h"
 #include "platform/testing.h"
 #include "tests/app/view_window.h"

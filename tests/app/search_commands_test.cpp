@@ -8,8 +8,8 @@
 #include <string>
 
 #include "app/view_state.h"
-#include "doc/search.h"
-#include "doc/search_hit.h"
+#include "document/search.h"
+#include "document/search_hit.h"
 #include "platform/dialog.h"
 #include "platform/dialog_testing.h"
 #include "resources/dialog_templates_search.h"

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "app/main_window.h"
-#include "doc/document_loader.h"
-#include "doc/file_buffer.h"
-#include "doc/messages.h"
+#include "document/document_loader.h"
+#include "document/file_buffer.h"
+#include "document/messages.h"
 #include "platform/profile.h"
 #include "platform/resources.h"
 #include "platform/testing.h"

@@ -5,7 +5,7 @@
 
 #include "app/navigation_keys.h"
 #include "app/shell.h"
-#include "doc/file_buffer.h"
+#include "document/file_buffer.h"
 #include "platform/graphics.h"
 #include "platform/testing.h"
 

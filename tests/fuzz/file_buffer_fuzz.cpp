@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "doc/block_reader.h"
-#include "doc/file_buffer.h"
-#include "doc/formatting.h"
+#include "document/block_reader.h"
+#include "document/file_buffer.h"
+#include "document/formatting.h"
 #include "platform/memory.h"
 #include "settings/options.h"
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "doc/formatting.h"
+#include "document/formatting.h"
 #include "settings/options.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "doc/line_split.h"
+#include "document/line_split.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include <thread>
 
 #include "app/main_window.h"
-#include "doc/messages.h"
+#include "document/messages.h"
 #include "platform/dialog.h"
 #include "platform/printer_ports.h"
 #include "platform/profile.h"

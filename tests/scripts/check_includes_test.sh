@@ -8,26 +8,26 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 cases=(
-  "reject|doc/reader.cpp|#include <QFile>"
+  "reject|document/reader.cpp|#include <QFile>"
   "reject|tests/view/paint_test.cpp|#include <QtTest/QTest>"
   "reject|view/draw.h|#  include <qglobal.h>"
   "reject|view/paint.cpp|#include \"app/view_state.h\""
-  "reject|settings/options.cpp|#include \"doc/file_buffer.h\""
+  "reject|settings/options.cpp|#include \"document/file_buffer.h\""
   "reject|platform/threads.cpp|#include \"settings/options.h\""
   "reject|platform/window.h|#include \"platform/qt/window_record.h\""
   "accept|platform/qt/window.cpp|#include <QWidget>"
   "accept|platform/qt/window.cpp|#include \"platform/qt/window_record.h\""
-  "accept|view/paint.cpp|#include \"doc/file_buffer.h\""
+  "accept|view/paint.cpp|#include \"document/file_buffer.h\""
   "accept|app/shell.cpp|#include \"view/fonts.h\""
-  "accept|doc/reader.cpp|#include <queue>"
+  "accept|document/reader.cpp|#include <queue>"
   "accept|build-tsan/moc/x.cpp|#include <QObject>"
 )
 
 failed=0
 for c in "${cases[@]}"; do
   IFS='|' read -r want file line <<< "$c"
-  rm -rf "$work/tree"; mkdir -p "$work/tree/doc" "$work/tree/$(dirname "$file")"
-  printf '#include "settings/options.h"\n' > "$work/tree/doc/clean.cpp"
+  rm -rf "$work/tree"; mkdir -p "$work/tree/document" "$work/tree/$(dirname "$file")"
+  printf '#include "settings/options.h"\n' > "$work/tree/document/clean.cpp"
   printf '%s\n' "$line" > "$work/tree/$file"
   "$check" "$work/tree" > "$work/out" 2>&1
   rc=$?

@@ -11,7 +11,7 @@
 
 #include "app/commands.h"
 #include "app/shell.h"
-#include "doc/file_buffer.h"
+#include "document/file_buffer.h"
 #include "platform/clipboard.h"
 #include "platform/testing.h"
 #include "resources/ids.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "doc/file_buffer.h"
+#include "document/file_buffer.h"
 #include "settings/options.h"
 
 namespace {

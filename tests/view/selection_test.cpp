@@ -10,7 +10,7 @@
 #include "app/main_window.h"
 #include "app/shell.h"
 #include "app/view_state.h"
-#include "doc/messages.h"
+#include "document/messages.h"
 #include "platform/clipboard.h"
 #include "platform/graphics.h"
 #include "platform/testing.h"

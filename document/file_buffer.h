@@ -1,0 +1,215 @@
+// The open document in memory: a table of blocks of at most 65535 bytes, each in a
+// discardable segment with a line table, and the line and row accessors.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+
+#include "document/line_split.h"
+#include "platform/directories.h"
+#include "platform/files.h"
+#include "platform/memory.h"
+#include "platform/types.h"
+#include "settings/positions.h"
+
+inline constexpr ULONG DATA_SEGMENT_SIZE = 65536;  // one more than a full chunk
+inline constexpr int LINE_TEXT_BUFFER_SIZE = 256;
+// Room for a full path of the host in the program's form ("C:" in front).
+inline constexpr int DOCUMENT_NAME_SIZE = CCHMAXPATH + 2;
+
+// One block. The line table holds lineCount 16-bit offsets of the lines' first
+// bytes within the data segment, in line order. Written only by the thread that
+// builds the block, before it is published; never changed afterwards, except by
+// the main thread's re-read of discarded segments under the same selectors.
+struct BlockDescriptor {
+  Line firstLine;
+  ULONG lineCount;
+  ULONG byteCount;  // CHUNK_SIZE marks a full chunk before its unfinished last line is cut off
+  FileOffset fileOffset;
+  SEL dataSegment;
+  SEL lineTable;
+};
+
+// The block table grows a page at a time; pages never move, so the main thread
+// may read published entries while the reader appends new ones.
+inline constexpr std::size_t BLOCK_PAGE_SIZE = 4096;
+inline constexpr std::size_t BLOCK_PAGE_COUNT = 65536;
+
+struct LongestLine {
+  std::atomic<USHORT> length;
+  char text[LINE_TEXT_BUFFER_SIZE];  // guarded by the buffer's internal lock
+};
+
+// The reader thread writes the entry it builds and publishes it through the
+// counters; the main thread reads the counters without a lock and uses only the
+// entries below availableBlocks. Invariants: blocks follow each other without gap
+// or overlap from offset 0 and line 0; no line crosses a block boundary; while a
+// document is loaded, exactly the current block's segments are locked.
+struct FileBuffer {
+  char documentName[DOCUMENT_NAME_SIZE];  // empty when no file is open
+  // The host path the document was opened by: whoever opens the file again
+  // uses it, since documentName may not convert back to the same file.
+  char hostPath[CCHMAXPATH];
+  HFILE fileHandle;   // the main thread's own, for re-reads
+  HWND notifyWindow;  // receives UM_READNOMEMORY and UM_READERROR; null posts nothing
+  std::atomic<FileOffset> fileSize;
+  BlockDescriptor** blockTable;  // BLOCK_PAGE_COUNT pages; null when no file is open
+  std::atomic<std::size_t> plannedBlocks;
+  std::atomic<std::size_t> availableBlocks;
+  std::atomic<std::size_t> currentBlock;
+  std::atomic<LineCount> totalLines;
+  std::atomic<LineCount> linesAvailable;
+  std::atomic<FileOffset> bytesAvailable;  // the end of the available blocks
+  LongestLine longestLine;
+};
+
+extern FileBuffer fileBuffer;
+
+// Seam for tests: how SelectBlock posts its failures. Defaults to WinPostMsg.
+using PostMessageFunction = BOOL (*)(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+extern PostMessageFunction filePostMessage;
+
+// Posts UM_READNOMEMORY or UM_READERROR to notifyWindow, once per document: a
+// file that fails under the viewer fails for every line shown, and the user
+// needs to hear it once. Any thread.
+void ReportReadFailure(ULONG msg);
+
+// ---- Lifecycle (the opener and the reader) ---------------------------------
+
+// Sets up an empty buffer for a file of fileSize bytes: plannedBlocks is the size
+// in chunks rounded up, no block is available, longestLine is cleared. Frees any
+// previous content first. The name and the handles are the opener's to set.
+// FALSE when there is no memory for the table.
+BOOL ResetFileBuffer(FileOffset fileSize);
+
+// Frees every segment and the table, closes fileHandle, empties documentName and
+// clears longestLine. No reader may run.
+void FreeFileBuffer();
+
+// Results of BuildBlock.
+inline constexpr int BUILD_BLOCK = 1;      // a block was built; more may follow
+inline constexpr int BUILD_LAST = 2;       // a block was built; the file ends with it
+inline constexpr int BUILD_END = 3;        // nothing left to read; no block was added
+inline constexpr int BUILD_NOMEMORY = 4;   // no block was added
+inline constexpr int BUILD_READERROR = 5;  // no block was added
+
+// A chunk of the file read into a segment of its own and then split into
+// lines: the first steps of building a block, which helper threads may take
+// ahead of the reader.
+struct Chunk {
+  int result;  // BUILD_BLOCK or BUILD_LAST when bytes were read, else why not
+  SEL data;    // locked; 0 when nothing was read or the chunk was handed on
+  FileOffset offset;
+  ULONG byteCount;  // the block's part: cut back to the last complete line
+  SEL lineTable;    // locked; 0 until split
+  ULONG lineCount;
+  ULONG longestLength;  // the first of the chunk's longest lines
+  ULONG longestStart;
+};
+
+// Reads the chunk at offset. Touches nothing of the buffer, so any thread may
+// call it.
+Chunk ReadChunk(HFILE file, FileOffset offset);
+
+// Where a chunk ends as a block, learnt before the chunk is read, so that
+// chunks can be read side by side: every LF ends a line, so the last bytes of
+// a chunk tell where it is cut.
+inline constexpr int PLAN_FULL = 1;   // a full chunk, cut to byteCount
+inline constexpr int PLAN_FINAL = 2;  // the file seems to end in this chunk: read what is there
+struct ChunkPlan {
+  int kind;
+  FileOffset offset;
+  ULONG byteCount;
+};
+
+// Plans the chunk at offset from its last kilobyte (from all of it when that
+// holds no LF). Any thread.
+ChunkPlan PlanChunk(HFILE file, FileOffset offset);
+
+// Whether a chunk read at plan.offset is as planned; one that is not (the file
+// changed in between) must not be built. A failure to read is as planned: it
+// ends the reading either way.
+bool ChunkAsPlanned(const Chunk& chunk, const ChunkPlan& plan);
+
+// Splits a chunk that was read into lines, once; frees it when there is no
+// memory for its line table. Any thread. Returns the chunk's result.
+int SplitChunk(Chunk* chunk);
+
+// Frees a chunk that will not be built.
+void DropChunk(Chunk* chunk);
+
+// Where the block after the first `index` blocks starts in the file.
+FileOffset NextBlockOffset(std::size_t index);
+
+// Builds entry `index` (which must be availableBlocks, the first not yet
+// published) from the chunk read at NextBlockOffset(index), splitting it first
+// when that was not done yet. The entry takes over the chunk's segments; on
+// failure the chunk is freed. The first block stays locked (it becomes the
+// current block when published); every later block is left unlocked, so that
+// it may be discarded. Returns the chunk's result, or BUILD_NOMEMORY.
+int BuildBlock(std::size_t index, Chunk* chunk);
+
+// Both halves at once, through the reader's own handle.
+int BuildBlock(HFILE file, std::size_t index);
+
+// Publishes the first `blocks` entries holding `lines` lines. With the first
+// block, also makes it current and sets the estimate of totalLines.
+void PublishBlock(std::size_t blocks, LineCount lines);
+
+// Builds entry *blocks from the chunk and publishes it inside the critical
+// section; on BUILD_BLOCK and BUILD_LAST *blocks and *lines have grown by the new
+// block. Returns BuildBlock's result.
+int AddBlock(Chunk* chunk, std::size_t* blocks, LineCount* lines);
+
+// The end of reading: the counters become final and fileSize the end of the
+// bytes held in memory.
+void FinishFileBuffer(std::size_t blocks, LineCount lines);
+
+// ---- Access (main thread) ---------------------------------------------------
+
+// Entry i of the table (i below the entries built); null when it does not exist.
+BlockDescriptor* BlockEntry(std::size_t index);
+
+// Splits the block's present data into lines, fills its line table (room for
+// one entry per byte) and returns the line count; may cut byteCount back (see
+// BlockDescriptor). Keeps longestLine.
+ULONG SplitLines(BlockDescriptor* block);
+
+// Makes block i (limited to the last available block) current, re-reading a
+// discarded segment from the file. 1 on success; 0 on failure, which posts
+// UM_READNOMEMORY or UM_READERROR and leaves the old current block current.
+int SelectBlock(std::size_t index);
+
+// The available block that holds line n (the last one when none does).
+std::size_t BlockOfLine(Line n);
+
+// File offset of line n's first byte. When its block cannot be made current: the
+// block's fileOffset. A negative n gives 0; n at or beyond linesAvailable gives
+// the end of the available bytes.
+FileOffset LineOffset(Line n);
+
+// The line that holds the byte at offset; an offset beyond the available lines
+// gives the last available line. When the block cannot be made current: the
+// block's firstLine. 0 when no document is open.
+Line LineAtOffset(FileOffset offset);
+
+// The display text of line n into a buffer of LINE_TEXT_BUFFER_SIZE bytes;
+// returns its length (0 for no line or a failure, with an empty text).
+int GetLineText(Line n, char* buffer);
+
+// The end of the bytes in memory: fileSize once they are all in.
+FileOffset AvailableBytes();
+
+// The dump rows that can be shown: those whose 16 bytes are all in memory, and
+// the file's last, partial row once the bytes up to the end are in. A row that
+// runs past the bytes read while the file goes on is not shown with made-up
+// bytes: it waits for the next block.
+HexRowCount AvailableHexRows();
+
+// The dump row r into a buffer of HEX_ROW_BUFFER_SIZE bytes; returns its length
+// (60 below 4 GiB, 0 with an empty text when the row is not available).
+int GetHexRow(HexRow row, char* buffer);
+
+// Copies longestLine's text (zero-terminated) into a buffer of
+// LINE_TEXT_BUFFER_SIZE bytes and returns its length; safe while the reader runs.
+int QueryLongestLine(char* buffer);

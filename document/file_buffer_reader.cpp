@@ -1,0 +1,173 @@
+// The reader's side of the file buffer: chunks read, planned and split on any
+// thread, then built into blocks and published in file order.
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "document/file_buffer.h"
+#include "document/file_buffer_internal.h"
+#include "document/line_split.h"
+#include "document/thread_scratch.h"
+#include "platform/threads.h"
+
+Chunk ReadChunk(HFILE file, FileOffset offset) {
+  Chunk chunk{};
+  chunk.result = BUILD_NOMEMORY;
+  chunk.offset = offset;
+  if (!DosAllocSeg(DATA_SEGMENT_SIZE, &chunk.data, SEG_DISCARDABLE)) return chunk;
+  ULONG got = 0;
+  BOOL read = DosReadAt(file, offset.value(), MAKEP(chunk.data), CHUNK_SIZE, &got);
+  if (!read || got == 0) {
+    chunk.result = read ? BUILD_END : BUILD_READERROR;
+    DropChunk(&chunk);
+    return chunk;
+  }
+  bool last = got < CHUNK_SIZE;
+  if (last) DosReallocSeg(got, chunk.data);  // shrinking; on failure the larger segment serves
+  chunk.byteCount = BlockBytes(MAKEP(chunk.data), got);
+  chunk.result = last ? BUILD_LAST : BUILD_BLOCK;
+  return chunk;
+}
+
+ChunkPlan PlanChunk(HFILE file, FileOffset offset) {
+  constexpr ULONG TAIL_SIZE = 1024;
+  ChunkPlan plan{PLAN_FINAL, offset, 0};
+  BYTE tail[TAIL_SIZE];
+  ULONG got = 0;
+  if (!DosReadAt(file, (offset + (CHUNK_SIZE - TAIL_SIZE)).value(), tail, TAIL_SIZE, &got) ||
+      got < TAIL_SIZE)
+    return plan;
+  if (const void* lf = memrchr(tail, LF, TAIL_SIZE)) {
+    ULONG after = static_cast<ULONG>(static_cast<const BYTE*>(lf) - tail) + 1;
+    plan.byteCount =
+        CHUNK_SIZE - TAIL_SIZE + after + UnfinishedLineStart(tail + after, TAIL_SIZE - after);
+  } else {
+    struct WholeChunk {
+      BYTE bytes[CHUNK_SIZE];
+    };
+    BYTE* whole = ThreadScratch<WholeChunk>().bytes;
+    if (!DosReadAt(file, offset.value(), whole, CHUNK_SIZE, &got) || got < CHUNK_SIZE) return plan;
+    plan.byteCount = BlockBytes(whole, CHUNK_SIZE);
+  }
+  plan.kind = PLAN_FULL;
+  return plan;
+}
+
+bool ChunkAsPlanned(const Chunk& chunk, const ChunkPlan& plan) {
+  if (chunk.result == BUILD_NOMEMORY || chunk.result == BUILD_READERROR) return true;
+  if (plan.kind == PLAN_FINAL) return chunk.result != BUILD_BLOCK;
+  return chunk.result == BUILD_BLOCK && chunk.byteCount == plan.byteCount;
+}
+
+int SplitChunk(Chunk* chunk) {
+  if (chunk->result != BUILD_BLOCK && chunk->result != BUILD_LAST) return chunk->result;
+  if (chunk->lineTable) return chunk->result;
+  // The block's bytes split as a block of their own give the lines the whole
+  // chunk gives before its cut. Split into scratch room for one entry per byte,
+  // then keep only what the lines need: a table as large as the chunk would
+  // double the memory touched.
+  USHORT* scratch = ThreadScratch<LineStarts>().starts;
+  SplitResult split = SplitBytes(MAKEP(chunk->data), chunk->byteCount, scratch, CHUNK_SIZE);
+  if (!DosAllocSeg(std::max<ULONG>(split.lineCount, 1) * sizeof(USHORT), &chunk->lineTable,
+                   SEG_DISCARDABLE)) {
+    DropChunk(chunk);
+    return chunk->result = BUILD_NOMEMORY;
+  }
+  std::memcpy(MAKEP(chunk->lineTable), scratch, split.lineCount * sizeof(USHORT));
+  chunk->lineCount = split.lineCount;
+  chunk->longestLength = split.longestLength;
+  chunk->longestStart = split.longestStart;
+  return chunk->result;
+}
+
+void DropChunk(Chunk* chunk) {
+  if (chunk->data) DosFreeSeg(chunk->data);
+  if (chunk->lineTable) DosFreeSeg(chunk->lineTable);
+  chunk->data = 0;
+  chunk->lineTable = 0;
+}
+
+FileOffset NextBlockOffset(std::size_t index) {
+  const BlockDescriptor* previous = index > 0 ? BlockEntry(index - 1) : nullptr;
+  return previous ? previous->fileOffset + previous->byteCount : FileOffset{};
+}
+
+int BuildBlock(std::size_t index, Chunk* chunk) {
+  FileBuffer& fb = fileBuffer;
+  int result = SplitChunk(chunk);
+  if (result != BUILD_BLOCK && result != BUILD_LAST) return result;
+  if (!fb.blockTable || index / BLOCK_PAGE_SIZE >= BLOCK_PAGE_COUNT) {
+    DropChunk(chunk);
+    return BUILD_NOMEMORY;
+  }
+  BlockDescriptor*& page = fb.blockTable[index / BLOCK_PAGE_SIZE];
+  if (!page) {
+    // Published before any entry in it is, so the main thread never sees it half made.
+    page = static_cast<BlockDescriptor*>(std::calloc(BLOCK_PAGE_SIZE, sizeof(BlockDescriptor)));
+    if (!page) {
+      DropChunk(chunk);
+      return BUILD_NOMEMORY;
+    }
+  }
+  BlockDescriptor& entry = page[index % BLOCK_PAGE_SIZE];
+  const BlockDescriptor* previous = index > 0 ? BlockEntry(index - 1) : nullptr;
+  entry.firstLine = previous ? previous->firstLine + LineCount(previous->lineCount) : Line{};
+  entry.byteCount = chunk->byteCount;
+  entry.fileOffset = chunk->offset;
+  entry.dataSegment = chunk->data;
+  entry.lineTable = chunk->lineTable;
+  entry.lineCount = chunk->lineCount;
+  // In file order, so that the first of the longest lines is the one kept.
+  if (chunk->longestLength)
+    NoteLineLength(MAKEP(chunk->data) + chunk->longestStart, chunk->longestLength);
+  chunk->data = 0;
+  chunk->lineTable = 0;
+  if (index > 0) {
+    DosUnlockSeg(entry.dataSegment);
+    DosUnlockSeg(entry.lineTable);
+  }
+  return chunk->result;
+}
+
+int BuildBlock(HFILE file, std::size_t index) {
+  Chunk chunk = ReadChunk(file, NextBlockOffset(index));
+  return BuildBlock(index, &chunk);
+}
+
+void PublishBlock(std::size_t blocks, LineCount lines) {
+  FileBuffer& fb = fileBuffer;
+  if (blocks == 1) {
+    fb.currentBlock.store(0, std::memory_order_relaxed);
+    std::size_t planned = std::max<std::size_t>(fb.plannedBlocks.load(), 1);
+    fb.totalLines.store(lines * static_cast<std::int64_t>(planned));
+  }
+  // The main thread reads linesAvailable first: whatever count it sees, the
+  // blocks that hold those lines are already published.
+  fb.availableBlocks.store(blocks, std::memory_order_release);
+  fb.bytesAvailable.store(NextBlockOffset(blocks), std::memory_order_release);
+  fb.linesAvailable.store(lines, std::memory_order_release);
+}
+
+int AddBlock(Chunk* chunk, std::size_t* blocks, LineCount* lines) {
+  int result = BuildBlock(*blocks, chunk);
+  if (result != BUILD_BLOCK && result != BUILD_LAST) return result;
+  *lines += LineCount(BlockEntry(*blocks)->lineCount);
+  ++*blocks;
+  DosEnterCritSec();
+  PublishBlock(*blocks, *lines);
+  DosExitCritSec();
+  return result;
+}
+
+void FinishFileBuffer(std::size_t blocks, LineCount lines) {
+  FileBuffer& fb = fileBuffer;
+  if (blocks > 0) {
+    const BlockDescriptor* last = BlockEntry(blocks - 1);
+    fb.fileSize.store(last->fileOffset + last->byteCount);
+  }
+  fb.plannedBlocks.store(blocks);
+  fb.totalLines.store(lines);
+  fb.availableBlocks.store(blocks, std::memory_order_release);
+  fb.bytesAvailable.store(NextBlockOffset(blocks), std::memory_order_release);
+  fb.linesAvailable.store(lines, std::memory_order_release);
+}

@@ -1,0 +1,73 @@
+// The Search dialog: the text, the direction and the case, shown as last chosen;
+// OK searches from the view and stays open when nothing is found.
+#include <cstring>
+
+#include "dialogs/center_dialog.h"
+#include "document/search.h"
+#include "platform/dialog.h"
+#include "platform/graphics.h"
+#include "platform/resources.h"
+#include "resources/dialog_templates_search.h"
+#include "resources/ids.h"
+
+namespace {
+
+void InitDialog(HWND dlg) {
+  HWND client = WinQueryWindow(dlg, QW_OWNER);
+  CenterDialog(dlg, WinQueryWindow(client, QW_PARENT));
+  WinSendDlgItemMsg(dlg, searchState.dialogForward ? IDB_FORWARD : IDB_BACKWARD, BM_SETCHECK,
+                    MPFROMSHORT(1), 0);
+  WinSendDlgItemMsg(dlg, searchState.dialogMatchCase ? IDB_MATCHCASE : IDB_IGNORECASE, BM_SETCHECK,
+                    MPFROMSHORT(1), 0);
+  // As many characters as the pattern holds, so that nothing typed is dropped.
+  WinSendDlgItemMsg(dlg, IDE_SEARCHTEXT, EM_SETTEXTLIMIT, MPFROMSHORT(SEARCH_PATTERN_MAX), 0);
+  WinSetDlgItemText(dlg, IDE_SEARCHTEXT, searchState.dialogText);
+  WinSetFocus(HWND_DESKTOP, WinWindowFromID(dlg, IDE_SEARCHTEXT));
+}
+
+void EnableNextAndReverse(HWND client) {
+  HWND menu = WinWindowFromID(WinQueryWindow(client, QW_PARENT), FID_MENU);
+  for (USHORT id : {IDM_NEXT, IDM_REVERSE})
+    WinSendMsg(menu, MM_SETITEMATTR, MPFROM2SHORT(id, TRUE), MPFROM2SHORT(MIA_DISABLED, 0));
+}
+
+void Search(HWND dlg) {
+  WinQueryDlgItemText(dlg, IDE_SEARCHTEXT, sizeof searchState.dialogText, searchState.dialogText);
+  searchState.dialogForward = WinSendDlgItemMsg(dlg, IDB_FORWARD, BM_QUERYCHECK, 0, 0) ? 1 : 0;
+  searchState.dialogMatchCase = WinSendDlgItemMsg(dlg, IDB_MATCHCASE, BM_QUERYCHECK, 0, 0) ? 1 : 0;
+  WinSetPointer(HWND_DESKTOP, WinQuerySysPointer(HWND_DESKTOP, SPTR_WAIT, FALSE));
+  int result = StartSearch(searchState.dialogText, searchState.dialogForward,
+                           searchState.dialogMatchCase, dlg);
+  WinSetPointer(HWND_DESKTOP, WinQuerySysPointer(HWND_DESKTOP, SPTR_ARROW, FALSE));
+  HWND client = WinQueryWindow(dlg, QW_OWNER);
+  if (result == SEARCH_FOUND) {
+    EnableNextAndReverse(client);
+    WinDismissDlg(dlg, DID_OK);
+    WinInvalidateRect(client, nullptr, FALSE);
+  } else if (result == SEARCH_NOT_FOUND) {
+    // The earlier highlight is gone.
+    WinInvalidateRect(client, nullptr, FALSE);
+    ShowSearchMessage(dlg, IDS_CANNOTFIND, searchState.dialogText);
+  }
+}
+
+}  // namespace
+
+MRESULT FINDDLG(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  switch (msg) {
+    case WM_INITDLG:
+      InitDialog(hwnd);
+      return 0;
+    case WM_COMMAND:
+      switch (SHORT1FROMMP(mp1)) {
+        case DID_OK:
+          Search(hwnd);
+          return 0;
+        case DID_CANCEL:
+          WinDismissDlg(hwnd, DID_CANCEL);
+          return 0;
+      }
+      break;
+  }
+  return WinDefDlgProc(hwnd, msg, mp1, mp2);
+}

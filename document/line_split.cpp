@@ -1,0 +1,228 @@
+// Line splitting, 64 bytes at a time: a window's LF and CR bytes become bit
+// masks, and the LF positions give most line ends at once. This is most of the
+// reader's work, so the window step has an AVX2 form where the processor has it.
+#include "document/line_split.h"
+
+#include <immintrin.h>
+
+#include <cstdint>
+#include <cstring>
+
+#include "document/thread_scratch.h"
+
+namespace {
+
+constexpr BYTE LF = 10;
+constexpr BYTE CR = 13;
+
+// The LF and CR bytes of one 64-byte window (bit i: byte i).
+struct WindowMasks {
+  std::uint64_t lf;
+  std::uint64_t cr;
+};
+
+struct Sse2Window {
+  static WindowMasks Load(const BYTE* window) {
+    const __m128i lf = _mm_set1_epi8(static_cast<char>(LF));
+    const __m128i cr = _mm_set1_epi8(static_cast<char>(CR));
+    WindowMasks masks{0, 0};
+    for (int k = 0; k < 4; ++k) {
+      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(window + 16 * k));
+      auto lfBits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf)));
+      auto crBits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, cr)));
+      masks.lf |= std::uint64_t(lfBits) << (16 * k);
+      masks.cr |= std::uint64_t(crBits) << (16 * k);
+    }
+    return masks;
+  }
+};
+
+// The bytes equal to `byte` among 32 as a mask.
+__attribute__((target("avx2"))) inline std::uint64_t Avx2Bits(const BYTE* bytes, BYTE byte) {
+  __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes));
+  __m256i same = _mm256_cmpeq_epi8(v, _mm256_set1_epi8(static_cast<char>(byte)));
+  return static_cast<std::uint32_t>(_mm256_movemask_epi8(same));
+}
+
+struct Avx2Window {
+  __attribute__((target("avx2"))) static WindowMasks Load(const BYTE* window) {
+    return {Avx2Bits(window, LF) | Avx2Bits(window + 32, LF) << 32,
+            Avx2Bits(window, CR) | Avx2Bits(window + 32, CR) << 32};
+  }
+};
+
+// Appends the positions of the mask's bits to out, which has room for 4 more
+// than the bits. Writes 4 unconditionally, so that the usual window, with up to
+// 4 line ends, costs no branch; the extra entries are overwritten later.
+inline ULONG AppendBits(std::uint64_t bits, ULONG base, USHORT* out) {
+  constexpr std::uint64_t TOP = std::uint64_t(1) << 63;  // keeps ctz defined on 0
+  auto count = static_cast<ULONG>(__builtin_popcountll(bits));
+  for (int k = 0; k < 4; ++k) {
+    out[k] = static_cast<USHORT>(base + __builtin_ctzll(bits | TOP));
+    bits &= bits - 1;
+  }
+  for (ULONG k = 4; bits; ++k) {
+    out[k] = static_cast<USHORT>(base + __builtin_ctzll(bits));
+    bits &= bits - 1;
+  }
+  return count;
+}
+
+// Where a block's lines may end: every LF, and every CR that is not right before
+// an LF (a "lone" CR). A CR right before an LF pairs with it or, at the length
+// limit, ends a line of its own; the full rules settle that.
+struct LineEnds {
+  USHORT lineFeeds[CHUNK_SIZE + 4];
+  USHORT loneCrs[CHUNK_SIZE + 4];
+  ULONG lineFeedCount;
+  ULONG loneCrCount;
+};
+
+template <typename Window>
+inline void FindLineEndsWith(const BYTE* data, ULONG size, LineEnds* ends) {
+  ULONG lf = 0, cr = 0;
+  ULONG base = 0;
+  for (; base + 64 <= size; base += 64) {
+    WindowMasks m = Window::Load(data + base);
+    lf += AppendBits(m.lf, base, ends->lineFeeds + lf);
+    if (m.cr) {
+      std::uint64_t lfAfter = m.lf >> 1;
+      if (base + 64 < size && data[base + 64] == LF) lfAfter |= std::uint64_t(1) << 63;
+      if (std::uint64_t lone = m.cr & ~lfAfter) cr += AppendBits(lone, base, ends->loneCrs + cr);
+    }
+  }
+  for (ULONG i = base; i < size; ++i) {
+    if (data[i] == LF)
+      ends->lineFeeds[lf++] = static_cast<USHORT>(i);
+    else if (data[i] == CR && !(i + 1 < size && data[i + 1] == LF))
+      ends->loneCrs[cr++] = static_cast<USHORT>(i);
+  }
+  ends->lineFeedCount = lf;
+  ends->loneCrCount = cr;
+}
+
+__attribute__((flatten)) void FindLineEndsSse2(const BYTE* data, ULONG size, LineEnds* ends) {
+  FindLineEndsWith<Sse2Window>(data, size, ends);
+}
+
+__attribute__((flatten, target("avx2,bmi,popcnt"))) void FindLineEndsAvx2(const BYTE* data,
+                                                                          ULONG size,
+                                                                          LineEnds* ends) {
+  FindLineEndsWith<Avx2Window>(data, size, ends);
+}
+
+void FindLineEnds(const BYTE* data, ULONG size, LineEnds* ends) {
+  static const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
+                           __builtin_cpu_supports("popcnt");
+  if (avx2)
+    FindLineEndsAvx2(data, size, ends);
+  else
+    FindLineEndsSse2(data, size, ends);
+}
+
+// Splitting one block: the lines stored so far, the start of the next one, and
+// the first of the longest lines.
+struct Splitter {
+  const BYTE* data;
+  ULONG byteCount;
+  USHORT* starts;
+  ULONG capacity;
+  bool cutUnfinished;  // the data ends where a full chunk ends
+  ULONG count = 0;
+  ULONG start = 0;
+  ULONG longest = 0;
+  ULONG longestStart = 0;
+
+  enum Step { STORED, CUT, FULL };
+
+  // Stores the line from start to end (its last byte) and moves past it.
+  void Add(ULONG end) {
+    ULONG length = end - start + 1;
+    starts[count++] = static_cast<USHORT>(start);
+    if (length > longest) {
+      longest = length;
+      longestStart = start;
+    }
+    start = end + 1;
+  }
+
+  Step Store(ULONG end) {
+    // Never split a line, nor a CR LF pair, between two blocks.
+    if (cutUnfinished && end == byteCount - 1 && data[end] != LF) return CUT;
+    if (count == capacity) return FULL;
+    Add(end);
+    return STORED;
+  }
+
+  // One line by the full rules, given the first LF at or after start (byteCount
+  // when there is none): the lines that reach the length limit before the next
+  // terminator, then the line that the terminator ends.
+  Step TakeLine(ULONG lineFeed) {
+    const void* cr = std::memchr(data + start, CR, lineFeed - start);
+    ULONG t = cr ? static_cast<ULONG>(static_cast<const BYTE*>(cr) - data) : lineFeed;
+    Step result = STORED;
+    while (result == STORED && t - start >= MAX_LINE_LENGTH)
+      result = Store(start + MAX_LINE_LENGTH - 1);
+    if (result != STORED || start >= byteCount) return result;
+    ULONG end;
+    if (t == byteCount)
+      end = byteCount - 1;
+    else if (data[t] == CR && t + 1 < byteCount && data[t + 1] == LF &&
+             t + 1 - start < MAX_LINE_LENGTH)
+      end = t + 1;  // a CR LF pair ends the line together
+    else
+      end = t;
+    return Store(end);
+  }
+
+  // The lines from start to the end of the data by the full rules.
+  Step TakeRest() {
+    Step step = STORED;
+    while (step == STORED && start < byteCount) step = TakeLine(byteCount);
+    return step;
+  }
+
+  SplitResult Result(Step step) const {
+    return {step == FULL ? capacity + 1 : count, step == CUT ? start : byteCount, longest,
+            longestStart};
+  }
+};
+
+}  // namespace
+
+SplitResult SplitBytes(const BYTE* data, ULONG byteCount, USHORT* starts, ULONG capacity) {
+  LineEnds& ends = ThreadScratch<LineEnds>();
+  FindLineEnds(data, byteCount, &ends);
+  Splitter s{data, byteCount, starts, capacity, byteCount == CHUNK_SIZE};
+  Splitter::Step step = Splitter::STORED;
+  // Every LF ends a line. Most lines are short and hold no lone CR: their LF
+  // alone ends them (with the CR before it, if any); the rest take the full rules.
+  ULONG nextCr = 0;  // the first lone CR not before start
+  for (ULONG i = 0; i < ends.lineFeedCount && step == Splitter::STORED; ++i) {
+    ULONG t = ends.lineFeeds[i];
+    while (nextCr < ends.loneCrCount && ends.loneCrs[nextCr] < s.start) ++nextCr;
+    bool loneCr = nextCr < ends.loneCrCount && ends.loneCrs[nextCr] < t;
+    if (t - s.start < MAX_LINE_LENGTH && !loneCr && s.count < capacity) {
+      s.Add(t);
+      continue;
+    }
+    while (step == Splitter::STORED && s.start <= t) step = s.TakeLine(t);
+  }
+  if (step == Splitter::STORED) step = s.TakeRest();
+  return s.Result(step);
+}
+
+ULONG UnfinishedLineStart(const BYTE* bytes, ULONG size) {
+  struct TailStarts {
+    USHORT starts[CHUNK_SIZE];
+  };
+  Splitter s{bytes, size, ThreadScratch<TailStarts>().starts, CHUNK_SIZE, true};
+  return s.Result(s.TakeRest()).keptBytes;
+}
+
+ULONG BlockBytes(const BYTE* data, ULONG byteCount) {
+  if (byteCount != CHUNK_SIZE || data[byteCount - 1] == LF) return byteCount;
+  const void* lastLf = memrchr(data, LF, byteCount);
+  ULONG after = lastLf ? static_cast<ULONG>(static_cast<const BYTE*>(lastLf) - data) + 1 : 0;
+  return after + UnfinishedLineStart(data + after, byteCount - after);
+}

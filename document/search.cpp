@@ -1,0 +1,249 @@
+// StartSearch and SearchStep: where a search starts, the search itself on a
+// thread of its own (so that a long one can show how far it is and be stopped),
+// and what a hit does to searchHit and the view.
+#include "document/search.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "dialogs/center_dialog.h"
+#include "document/file_buffer.h"
+#include "document/search_hit.h"
+#include "platform/dialog.h"
+#include "platform/resources.h"
+#include "platform/threads.h"
+#include "resources/dialog_templates_search.h"
+#include "resources/ids.h"
+#include "settings/options.h"
+
+SearchState searchState;
+SearchHooks searchHooks;
+LONG searchProgressDelayMs = 500;
+HWND searchingWindow = nullptr;
+
+namespace {
+
+constexpr ULONG PROGRESS_TIMER = 1;
+constexpr ULONG PROGRESS_TICK_MS = 25;
+constexpr int MESSAGE_SIZE = 80;
+
+// One search on its thread. The main thread owns it and waits for the thread
+// before it reads the result.
+struct SearchJob {
+  HFILE file;
+  SearchDocument doc;
+  SearchQuery query;
+  SearchRange range;
+  SearchControl control;
+  SearchFound found;
+  RamSemaphore done;
+};
+
+void SearchThread(void* argument) {
+  auto* job = static_cast<SearchJob*>(argument);
+  job->found = RunSearch(job->file, job->doc, job->query, job->range, &job->control);
+  DosSemClear(&job->done);
+  DosExit(EXIT_THREAD, 0);
+}
+
+SearchJob* runningJob = nullptr;  // the job SEARCHSTATDLG shows
+
+SearchQuery CurrentQuery() {
+  SearchQuery query{};
+  std::memcpy(query.pattern, searchState.searchPattern, sizeof query.pattern);
+  query.length = searchState.patternLength;
+  query.matchCase = searchState.matchCase != 0;
+  query.hex = (displayOptions.displayMode & DISPLAY_HEX) != 0;
+  query.sevenBit = (displayOptions.displayMode & DISPLAY_7BIT) != 0;
+  query.lineNumbers = !query.hex && displayOptions.lineNumbers;
+  return query;
+}
+
+// The search's own handle of the document; the main thread's when none can be
+// opened (reads at an offset do not disturb each other).
+HFILE OpenSearchFile(bool* own) {
+  HFILE file = 0;
+  ULONG action = 0;
+  const char* path = fileBuffer.hostPath[0] ? fileBuffer.hostPath : fileBuffer.documentName;
+  *own = DosOpen(path, &file, &action, 0, 0, OPEN_ACTION_OPEN_IF_EXISTS | OPEN_ACTION_FAIL_IF_NEW,
+                 OPEN_FLAGS_FAIL_ON_ERROR | OPEN_SHARE_DENYNONE | OPEN_ACCESS_READONLY);
+  return *own ? file : fileBuffer.fileHandle;
+}
+
+// Runs the search, showing its progress once it has taken a while. *cancelled
+// tells whether the user stopped it.
+SearchFound Search(const SearchQuery& query, const SearchRange& range, HWND owner,
+                   bool* cancelled) {
+  *cancelled = false;
+  if (!fileBuffer.blockTable) return {};
+  auto job = std::make_unique<SearchJob>();
+  job->doc = SnapshotDocument();
+  job->query = query;
+  job->range = range;
+  bool own = false;
+  job->file = OpenSearchFile(&own);
+  DosSemSet(&job->done);
+  TID tid = DosCreateThread(SearchThread, job.get());
+  if (!tid) {
+    job->found = RunSearch(job->file, job->doc, job->query, job->range, nullptr);
+  } else {
+    if (!WinMsgSemWait(&job->done, searchProgressDelayMs)) {
+      runningJob = job.get();
+      if (WinDlgBox(HWND_DESKTOP, owner, SEARCHSTATDLG, NULLHANDLE, IDD_SEARCHING, job.get()) ==
+          DID_ERROR)
+        WinMsgSemWait(&job->done, SEM_INDEFINITE_WAIT);
+      runningJob = nullptr;
+      searchingWindow = nullptr;
+    }
+    DosWaitThread(tid, nullptr);
+  }
+  if (own) DosClose(job->file);
+  *cancelled = job->control.cancel.load();
+  return *cancelled ? SearchFound{} : job->found;
+}
+
+}  // namespace
+
+int StartSearch(const char* text, USHORT forward, USHORT matchCase, HWND owner) {
+  SearchState before = searchState;
+  searchState.searchForward = forward;
+  searchState.matchCase = matchCase;
+  std::strncpy(searchState.searchPattern, text, SEARCH_PATTERN_MAX);
+  searchState.searchPattern[SEARCH_PATTERN_MAX] = '\0';
+  searchState.patternLength = static_cast<USHORT>(std::strlen(searchState.searchPattern));
+  if (!matchCase) {
+    for (char* c = searchState.searchPattern; *c; ++c)
+      if (*c >= 'a' && *c <= 'z') *c = static_cast<char>(*c - 32);
+  }
+  int result = SearchStep(IDM_FIND, START_FROM_VIEW, owner);
+  if (result == SEARCH_CANCELLED) {
+    // A search that never finished leaves Next and Reverse as they were.
+    std::memcpy(before.dialogText, searchState.dialogText, sizeof before.dialogText);
+    before.dialogForward = searchState.dialogForward;
+    before.dialogMatchCase = searchState.dialogMatchCase;
+    searchState = before;
+  }
+  return result;
+}
+
+int SearchStep(USHORT command, int startMode, HWND owner) {
+  USHORT forwardBefore = searchState.searchForward;
+  if (command == IDM_REVERSE) searchState.searchForward = searchState.searchForward ? 0 : 1;
+  bool forward = searchState.searchForward != 0;
+
+  ViewRow top{};
+  ViewRowCount visible{}, lineCount{};
+  if (searchHooks.queryView) searchHooks.queryView(&top, &visible, &lineCount);
+
+  SearchRange range{};
+  range.forward = forward;
+  range.lineLimit = lineCount;
+  if (startMode == START_FROM_VIEW) {
+    range.line = forward ? top : std::min(top + visible, ViewRow{0} + lineCount - ViewRowCount{1});
+    range.startKind = START_ALL;
+  } else if (forward) {
+    range.line = searchHit.startLine;
+    range.startKind = START_AFTER;
+    range.column = searchHit.startColumn;
+  } else if (searchHit.startColumn > 0) {
+    range.line = searchHit.startLine;
+    range.startKind = START_BEFORE;
+    range.column = searchHit.startColumn;
+  } else {
+    range.line = searchHit.startLine - ViewRowCount{1};  // none before row 0: the range is empty
+    range.startKind = START_ALL;
+  }
+
+  bool cancelled = false;
+  SearchFound found = Search(CurrentQuery(), range, owner, &cancelled);
+  if (cancelled) {
+    searchState.searchForward = forwardBefore;
+    ShowSearchMessage(owner, IDS_SEARCHCANCELLED, "");
+    return SEARCH_CANCELLED;
+  }
+  if (!found.found) {
+    searchHit.active = 0;
+    return SEARCH_NOT_FOUND;
+  }
+  searchHit.active = 1;
+  searchHit.startLine = found.startLine;
+  searchHit.endLine = found.endLine;
+  searchHit.startColumn = static_cast<USHORT>(found.startColumn);
+  searchHit.lastLineCount = static_cast<USHORT>(found.lastLineCount);
+  // Beyond the start line the view follows the hit; so it does when the user
+  // has scrolled the hit's line out of the window meanwhile.
+  bool beyond = forward ? found.startLine > range.line : found.startLine < range.line;
+  bool outside = found.startLine < top || found.startLine >= top + std::max(visible, ViewRowCount{1});
+  if ((beyond || outside) && searchHooks.showLine) searchHooks.showLine(found.startLine);
+  return SEARCH_FOUND;
+}
+
+int MatchAt(ViewRow line, int column, ViewRow* endLine, int* lastLineCount) {
+  if (!fileBuffer.blockTable) return 0;
+  bool own = false;
+  HFILE file = OpenSearchFile(&own);
+  bool match = MatchTextAt(file, SnapshotDocument(), CurrentQuery(), line, column, endLine,
+                           lastLineCount);
+  if (own) DosClose(file);
+  return match ? 1 : 0;
+}
+
+void ShowSearchMessage(HWND owner, ULONG stringId, const char* suffix) {
+  char text[MESSAGE_SIZE + SEARCH_PATTERN_MAX];
+  char caption[MESSAGE_SIZE];
+  WinLoadString(0, NULLHANDLE, stringId, MESSAGE_SIZE, text);
+  WinLoadString(0, NULLHANDLE, IDS_PROGRAMTITLE, sizeof caption, caption);
+  std::strncat(text, suffix, sizeof text - 1 - std::strlen(text));
+  WinMessageBox(HWND_DESKTOP, owner, text, caption, 0, MB_OK | MB_ICONASTERISK);
+}
+
+// The window of a long search: what is searched for, how far it is, and Cancel
+// (Esc too). It closes itself when the search ends.
+MRESULT SEARCHSTATDLG(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  SearchJob* job = runningJob;
+  switch (msg) {
+    case WM_INITDLG: {
+      HWND owner = WinQueryWindow(hwnd, QW_OWNER);
+      HWND frame = owner ? WinQueryWindow(owner, QW_PARENT) : nullptr;
+      CenterDialog(hwnd, frame ? frame : owner);
+      if (owner && frame == HWND_DESKTOP) {
+        // Owned by the Search dialog: below it, so that the dialog stays in sight.
+        SWP over, self;
+        WinQueryWindowPos(owner, &over);
+        WinQueryWindowPos(hwnd, &self);
+        LONG y = over.y - self.cy;
+        if (y < 0) y = over.y + over.cy;
+        WinSetWindowPos(hwnd, nullptr, over.x + (over.cx - self.cx) / 2, y, 0, 0, SWP_MOVE);
+      }
+      char label[MESSAGE_SIZE];
+      char text[MESSAGE_SIZE + SEARCH_PATTERN_MAX + 1];
+      WinLoadString(0, NULLHANDLE, IDS_SEARCHINGFOR, MESSAGE_SIZE, label);
+      std::snprintf(text, sizeof text, "%s%s", label, searchState.searchPattern);
+      WinSetDlgItemText(hwnd, IDT_SEARCHINGFOR, text);
+      WinSetDlgItemText(hwnd, IDT_SEARCHPROGRESS, "0%");
+      WinStartTimer(0, hwnd, PROGRESS_TIMER, PROGRESS_TICK_MS);
+      searchingWindow = hwnd;
+      return 0;
+    }
+    case WM_TIMER:
+      if (SHORT1FROMMP(mp1) != PROGRESS_TIMER || !job) break;
+      if (!DosSemQuery(&job->done)) {
+        WinStopTimer(0, hwnd, PROGRESS_TIMER);
+        WinDismissDlg(hwnd, DID_OK);
+      } else {
+        char text[16];
+        std::snprintf(text, sizeof text, "%d%%", job->control.permille.load() / 10);
+        WinSetDlgItemText(hwnd, IDT_SEARCHPROGRESS, text);
+      }
+      return 0;
+    case WM_COMMAND:
+      // Cancel, Esc or the close box: the search stops at its next chunk, and the
+      // timer closes the window once it has.
+      if (job) job->control.cancel.store(true);
+      WinEnableWindow(WinWindowFromID(hwnd, DID_CANCEL), FALSE);
+      return 0;
+  }
+  return WinDefDlgProc(hwnd, msg, mp1, mp2);
+}

@@ -1,0 +1,62 @@
+// Text search: the search state, StartSearch and SearchStep, and the Search
+// dialog (FINDDLG). The hit goes to searchHit, which the painter highlights.
+#pragma once
+
+#include "settings/positions.h"
+#include "document/search_scan.h"
+#include "platform/window.h"
+
+// Kept for the life of the program; the dialog shows its choices again.
+struct SearchState {
+  char dialogText[SEARCH_PATTERN_MAX + 1] = "";
+  USHORT dialogForward = 1;    // 1 Forward, 0 Backward
+  USHORT dialogMatchCase = 1;  // 1 Match, 0 Ignore
+  char searchPattern[SEARCH_PATTERN_MAX + 1] = "";  // upper-cased when case is ignored
+  USHORT patternLength = 0;
+  USHORT searchForward = 1;  // Reverse flips it
+  USHORT matchCase = 1;
+};
+
+extern SearchState searchState;
+
+// The main view as the search needs it; the shell installs these.
+struct SearchHooks {
+  // The top row, the whole rows that fit the window, and the view's rows.
+  void (*queryView)(ViewRow* topLine, ViewRowCount* visibleLines, ViewRowCount* lineCount) = nullptr;
+  // Scrolls the view so that row shows; the caller repaints.
+  void (*showLine)(ViewRow line) = nullptr;
+};
+extern SearchHooks searchHooks;
+
+// Start modes of SearchStep.
+inline constexpr int START_FROM_HIT = 2;
+inline constexpr int START_FROM_VIEW = 3;
+
+// Results of StartSearch and SearchStep.
+inline constexpr int SEARCH_NOT_FOUND = 0;
+inline constexpr int SEARCH_FOUND = 1;
+inline constexpr int SEARCH_CANCELLED = 2;  // the user stopped it: hit, view and state as before
+
+// Takes the direction (1 forward) and case (1 match) and searches from the view.
+// owner owns the progress window and the message of a cancelled search.
+int StartSearch(const char* text, USHORT forward, USHORT matchCase, HWND owner = nullptr);
+
+// command: IDM_FIND, IDM_NEXT or IDM_REVERSE (which flips the direction first).
+// A search that runs longer than about half a second shows its progress in a
+// window owned by owner, where Esc or Cancel stops it; a stopped search says so.
+int SearchStep(USHORT command, int startMode, HWND owner = nullptr);
+
+// Whether the pattern matches at column of line (row in the hex view) in the
+// current view's texts, and where the match ends.
+int MatchAt(ViewRow line, int column, ViewRow* endLine, int* lastLineCount);
+
+// The message box of the search: the string, then suffix; OK and the asterisk.
+void ShowSearchMessage(HWND owner, ULONG stringId, const char* suffix);
+
+// How long a search runs before it shows its progress window, and that window
+// while it is shown (null otherwise).
+extern LONG searchProgressDelayMs;
+extern HWND searchingWindow;
+
+MRESULT FINDDLG(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+MRESULT SEARCHSTATDLG(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);

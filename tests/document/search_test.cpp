@@ -1,0 +1,226 @@
+// The search through the bytes against the line-by-line statement of the rules:
+// a table of the cases that matter, then random files and patterns in every
+// display mode, both cases and both directions.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "document/file_buffer.h"
+#include "document/search_scan.h"
+#include "tests/document/document_fixture.h"
+#include "tests/document/search_reference.h"
+
+namespace {
+
+enum Mode { TEXT, NUMBERS, SEVEN, HEX, HEX_SEVEN };
+
+SearchQuery Query(const std::string& pattern, bool matchCase, Mode mode) {
+  SearchQuery q{};
+  pattern.copy(q.pattern, SEARCH_PATTERN_MAX);
+  q.length = static_cast<int>(std::min<std::size_t>(pattern.size(), SEARCH_PATTERN_MAX));
+  q.matchCase = matchCase;
+  if (!matchCase)
+    for (int i = 0; i < q.length; ++i)
+      if (q.pattern[i] >= 'a' && q.pattern[i] <= 'z') q.pattern[i] -= 32;
+  q.hex = mode == HEX || mode == HEX_SEVEN;
+  q.sevenBit = mode == SEVEN || mode == HEX_SEVEN;
+  q.lineNumbers = mode == NUMBERS;
+  return q;
+}
+
+std::string Describe(const SearchFound& f) {
+  if (!f.found) return "none";
+  return "line " + std::to_string(f.startLine.value()) + " column " +
+         std::to_string(f.startColumn) + " to line " + std::to_string(f.endLine.value()) +
+         " count " + std::to_string(f.lastLineCount);
+}
+
+class SearchTest : public DocTest {
+ protected:
+  // The view's rows: the lines, or the dump rows and one more, as the hex view has them.
+  ViewRowCount Limit(const SearchQuery& q) {
+    return q.hex ? ViewRowsOf(RowsBefore(fileBuffer.fileSize.load()) + HexRowCount{1})
+                 : ViewRowsOf(fileBuffer.linesAvailable.load());
+  }
+
+  // Both searches; they must agree. Returns the fast one's hit.
+  SearchFound Both(const SearchQuery& q, SearchRange range) {
+    if (range.lineLimit == ViewRowCount{0}) range.lineLimit = Limit(q);
+    displayOptions.displayMode = static_cast<USHORT>((q.hex ? DISPLAY_HEX : DISPLAY_TEXT) |
+                                                     (q.sevenBit ? DISPLAY_7BIT : 0));
+    displayOptions.lineNumbers = q.lineNumbers ? 1 : 0;
+    SearchFound reference = ReferenceSearch(q, range);
+    HFILE file = 0;
+    ULONG action = 0;
+    EXPECT_TRUE(DosOpen(fileBuffer.documentName, &file, &action, 0, 0,
+                        OPEN_ACTION_OPEN_IF_EXISTS | OPEN_ACTION_FAIL_IF_NEW,
+                        OPEN_FLAGS_FAIL_ON_ERROR | OPEN_SHARE_DENYNONE | OPEN_ACCESS_READONLY));
+    SearchFound fast = RunSearch(file, SnapshotDocument(), q, range, nullptr);
+    DosClose(file);
+    EXPECT_EQ(Describe(fast), Describe(reference))
+        << "pattern \"" << std::string(q.pattern, static_cast<std::size_t>(q.length))
+        << "\" from line " << range.line << " kind " << range.startKind << " column "
+        << range.column << (range.forward ? " forward" : " backward");
+    return fast;
+  }
+};
+
+struct Case {
+  const char* name;
+  std::string bytes;
+  std::string pattern;
+  bool matchCase;
+  Mode mode;
+  SearchRange range;  // lineLimit 0: the whole view
+  std::string expected;
+};
+
+SearchRange From(std::int64_t line, bool forward = true, int kind = START_ALL, int column = 0) {
+  return {ViewRow{line}, kind, column, forward, ViewRowCount{0}};
+}
+
+TEST_F(SearchTest, CasesAgreeWithTheLineByLineRules) {
+  const std::string longLine = std::string(254, 'x') + "ab\n";
+  const std::string twelveLines = "x\nx\nx\nx\nx\nx\nx\nx\nx\nx\nx\nx\n";
+  const Case cases[] = {
+      {"ignore finds ABC", "xABC\nabc\naBc\n", "abc", false, TEXT, From(0), "line 0 column 1 to line 0 count 3"},
+      {"ignore finds abc next", "xABC\nabc\naBc\n", "abc", false, TEXT, From(0, true, START_AFTER, 1), "line 1 column 0 to line 1 count 3"},
+      {"ignore finds aBc", "xABC\nabc\naBc\n", "abc", false, TEXT, From(1, true, START_AFTER, 0), "line 2 column 0 to line 2 count 3"},
+      {"match finds only abc", "xABC\naBc\nabc\n", "abc", true, TEXT, From(0), "line 2 column 0 to line 2 count 3"},
+      {"space folds spaces and tabs", "xa  \t b\n", "a b", true, TEXT, From(0), "line 0 column 1 to line 0 count 6"},
+      {"a tab alone is no space", "a\tb\n", "a b", true, TEXT, From(0), "none"},
+      {"space across a line end", "a\nb\n", "a b", true, TEXT, From(0), "line 0 column 0 to line 1 count 1"},
+      {"blanks around a line end", "a  \n \tb\n", "a b", true, TEXT, From(0), "line 0 column 0 to line 1 count 3"},
+      {"no space across a line end", "xa\nbc\n", "abc", true, TEXT, From(0), "line 0 column 1 to line 1 count 2"},
+      {"an empty line ends a match", "a\n\nb\n", "a b", true, TEXT, From(0), "none"},
+      {"a lone CR ends a line", "a\rb\n", "ab", true, TEXT, From(0), "line 0 column 0 to line 1 count 1"},
+      {"CR LF ends a line", "a\r\nb", "ab", true, TEXT, From(0), "line 0 column 0 to line 1 count 1"},
+      {"leading space is found", "a \t b\n", " b", true, TEXT, From(0), "line 0 column 1 to line 0 count 4"},
+      {"line number and spaces", twelveLines, "12 x", true, NUMBERS, From(0), "line 11 column 0 to line 11 count 11"},
+      {"a match runs into the next field", "ab\ncd\n", "b2", true, NUMBERS, From(0), "line 0 column 11 to line 1 count 1"},
+      {"a line cut at 255 bytes runs on", longLine, "xab", true, TEXT, From(0), "line 0 column 253 to line 1 count 1"},
+      {"what the field pushes out is not shown", std::string(240, 'x') + "abcdefgh\n", "fgh", true, NUMBERS, From(0), "none"},
+      {"7 bit shows C1 as A", "\xC1" "BC\n", "abc", false, SEVEN, From(0), "line 0 column 0 to line 0 count 3"},
+      {"8 bit shows C1 as a space", "\xC1" "BC\n", "abc", false, TEXT, From(0), "none"},
+      {"hex never matches the digits", "XYXYXYXYXYXYXYXYXY", "5859", true, HEX, From(0), "none"},
+      {"hex never matches the address", "XYXYXYXYXYXYXYXYXY", "0000", true, HEX, From(0), "none"},
+      {"hex runs on into the next row", "...............ABC", "abc", false, HEX, From(0), "line 0 column 59 to line 1 count 2"},
+      {"hex row end stands for a space", "...............AB", "a b", false, HEX, From(0), "line 0 column 59 to line 1 count 1"},
+      {"hex padding shows as dots", "0123456789abcdefZ", "Z..", true, HEX, From(0), "line 1 column 44 to line 1 count 3"},
+      {"hex 7 bit", "\xC1" "BC", "ABC", true, HEX_SEVEN, From(0), "line 0 column 44 to line 0 count 3"},
+      {"backward before the column", "abc abc abc\n", "abc", true, TEXT, From(0, false, START_BEFORE, 8), "line 0 column 4 to line 0 count 3"},
+      {"backward from the line below", "abc\nxx\nabc\n", "abc", true, TEXT, From(1, false), "line 0 column 0 to line 0 count 3"},
+      {"backward from beyond the lines", "abc\nxx\nabc\n", "abc", true, TEXT, {ViewRow{5}, START_ALL, 0, false, ViewRowCount{9}}, "line 2 column 0 to line 2 count 3"},
+      {"nothing before line 0", "abc\n", "abc", true, TEXT, From(-1, false), "none"},
+      {"not beyond the view's lines", "xx\nxx\nabc\n", "abc", true, TEXT, {ViewRow{0}, START_ALL, 0, true, ViewRowCount{2}}, "none"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LoadBytes(c.bytes);
+    EXPECT_EQ(Describe(Both(Query(c.pattern, c.matchCase, c.mode), c.range)), c.expected);
+  }
+}
+
+TEST_F(SearchTest, ThirtyOneCharactersAreThePattern) {
+  std::string pattern(SEARCH_PATTERN_MAX, 'q');
+  LoadBytes("x" + pattern + "\n");
+  EXPECT_EQ(Describe(Both(Query(pattern, true, TEXT), From(0))), "line 0 column 1 to line 0 count 31");
+}
+
+// Bytes that matter to the rules: letters of both cases, blanks, line ends,
+// digits of the line-number field, bytes that show otherwise in 7 bits or as
+// dots, and now and then a line too long to keep.
+std::string RandomBytes(std::mt19937& random, std::size_t size, bool longLines) {
+  static const char alphabet[] = "aAbB  \t\n\n\r1.\xC1\xE1\x01";
+  std::string bytes;
+  while (bytes.size() < size) {
+    if (longLines && random() % 200 == 0) bytes += std::string(240 + random() % 40, 'b');
+    bytes += alphabet[random() % (sizeof alphabet - 1)];
+  }
+  return bytes;
+}
+
+std::string RandomPattern(std::mt19937& random, const std::string& bytes) {
+  std::string pattern;
+  if (random() % 3 == 0) {
+    static const char letters[] = "aAbB .1";
+    for (std::size_t n = 1 + random() % 4; n > 0; --n) pattern += letters[random() % 7];
+  } else {
+    // A piece of the file, so that there are hits, with its line ends as spaces.
+    std::size_t at = random() % bytes.size();
+    pattern = bytes.substr(at, 1 + random() % 5);
+    for (char& c : pattern)
+      if (c == '\n' || c == '\r' || c == '\t') c = ' ';
+  }
+  return pattern;
+}
+
+TEST_F(SearchTest, RandomFilesAgreeWithTheLineByLineRules) {
+  std::mt19937 random(14);
+  for (int file = 0; file < 60; ++file) {
+    bool large = file % 10 == 9;  // several blocks
+    std::size_t size = large ? 150000 + random() % 50000 : 1 + random() % 3000;
+    std::string bytes = RandomBytes(random, size, file % 3 == 0);
+    LoadBytes(bytes);
+    for (int trial = 0; trial < (large ? 6 : 25); ++trial) {
+      auto mode = static_cast<Mode>(random() % 5);
+      SearchQuery q = Query(RandomPattern(random, bytes), random() % 2 == 0, mode);
+      ViewRowCount limit = Limit(q);
+      SearchRange range{};
+      range.line = ViewRow{static_cast<std::int64_t>(
+                       random() % static_cast<std::uint64_t>(limit.value() + 1))} -
+                   ViewRowCount{1};
+      range.startKind = static_cast<int>(random() % 3);
+      range.column = static_cast<int>(random() % 70);
+      range.forward = random() % 2 == 0;
+      range.lineLimit = limit;
+      Both(q, range);
+      if (HasFailure()) return;
+    }
+  }
+}
+
+TEST_F(SearchTest, WhileTheFileIsReadOnlyThePublishedLinesHoldHits) {
+  std::string block(60000, 'x');
+  block += "\nearly\n";
+  std::string bytes = block + std::string(70000, 'y') + "\nlate early\n";
+  std::string path = WriteFile(bytes);
+  // The first block only, as the reader publishes it.
+  HFILE reader = 0;
+  ULONG action = 0;
+  ASSERT_TRUE(DosOpen(path.c_str(), &reader, &action, 0, 0,
+                      OPEN_ACTION_OPEN_IF_EXISTS | OPEN_ACTION_FAIL_IF_NEW,
+                      OPEN_FLAGS_FAIL_ON_ERROR | OPEN_SHARE_DENYNONE | OPEN_ACCESS_READONLY));
+  ASSERT_TRUE(ResetFileBuffer(FileOffset{bytes.size()}));
+  fileBuffer.documentName[path.copy(fileBuffer.documentName, DOCUMENT_NAME_SIZE - 1)] = '\0';
+  ASSERT_EQ(BuildBlock(reader, 0), BUILD_BLOCK);
+  PublishBlock(1, LineCount{BlockEntry(0)->lineCount});
+  DosClose(reader);
+  for (Mode mode : {TEXT, HEX}) {
+    SearchQuery q = Query("early", true, mode);
+    ViewRowCount beyond{1000000};  // the estimate may run past the lines read
+    EXPECT_TRUE(Both(q, {ViewRow{0}, START_ALL, 0, true, beyond}).found);
+    EXPECT_TRUE(Both(q, {ViewRow{0} + beyond - ViewRowCount{1}, START_ALL, 0, false, beyond}).found);
+    EXPECT_FALSE(Both(Query("late", true, mode), {ViewRow{0}, START_ALL, 0, true, beyond}).found);
+  }
+  EXPECT_EQ(Both(Query("early", true, TEXT), From(0)).startLine, ViewRow{236});
+}
+
+TEST_F(SearchTest, ACancelledSearchFindsNothing) {
+  LoadBytes(std::string(3000000, 'x') + "needle\n");
+  SearchControl control;
+  control.cancel = true;
+  HFILE file = 0;
+  ULONG action = 0;
+  ASSERT_TRUE(DosOpen(fileBuffer.documentName, &file, &action, 0, 0,
+                      OPEN_ACTION_OPEN_IF_EXISTS | OPEN_ACTION_FAIL_IF_NEW,
+                      OPEN_FLAGS_FAIL_ON_ERROR | OPEN_SHARE_DENYNONE | OPEN_ACCESS_READONLY));
+  SearchQuery q = Query("needle", true, TEXT);
+  SearchFound found =
+      RunSearch(file, SnapshotDocument(), q, {ViewRow{0}, START_ALL, 0, true, Limit(q)}, &control);
+  DosClose(file);
+  EXPECT_FALSE(found.found);
+}
+
+}  // namespace
