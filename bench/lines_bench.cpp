@@ -15,9 +15,9 @@ bool BenchBuildBuffer(const char* path) {
                OPEN_FLAGS_FAIL_ON_ERROR | OPEN_SHARE_DENYNONE | OPEN_ACCESS_READONLY)) {
     return false;
   }
-  std::uint64_t size = 0;
+  FileOffset size{0};
   DosChgFilePtr(file, 0, FILE_END, &size);
-  if (!ResetFileBuffer(FileOffset{size})) return false;
+  if (!ResetFileBuffer(size)) return false;
   fileBuffer.fileHandle = file;
   return ReadAllBlocks(file) > 0;
 }

@@ -12,8 +12,8 @@
 #include <mutex>
 
 #include "document/file_buffer.h"
+#include "platform/positions.h"
 #include "platform/threads.h"
-#include "settings/positions.h"
 
 class BlockReader {
  public:

@@ -80,7 +80,7 @@ BOOL OpenForReading(const char* hostPath, HFILE* file) {
 bool FileIsEmpty(HFILE file) {
   BYTE first;
   ULONG got = 0;
-  return DosReadAt(file, 0, &first, 1, &got) && got == 0;
+  return DosReadAt(file, FileOffset{0}, &first, 1, &got) && got == 0;
 }
 
 // The string followed by the host path (the name as a person reads it), cut to
@@ -207,16 +207,16 @@ int OpenDocumentAt(HWND owner, const char* name, const char* hostPath) {
   std::strcpy(fileBuffer.hostPath, hostPath);
   searchHit = SearchHit{};
 
-  std::uint64_t size = 0;
+  FileOffset size{0};
   DosChgFilePtr(file, 0, FILE_END, &size);
   DosChgFilePtr(file, 0, FILE_BEGIN, nullptr);
-  if (size == 0 && FileIsEmpty(file)) {
+  if (size == FileOffset{0} && FileIsEmpty(file)) {
     // This message stands alone: it names no file.
     ShowNameMessage(owner, IDS_FILEEMPTY, "", MB_OK | MB_ICONASTERISK);
     FreeFileBuffer();
     return 0;
   }
-  if (!ResetFileBuffer(FileOffset(size))) {
+  if (!ResetFileBuffer(size)) {
     ShowNameMessage(owner, IDS_NOMEMORYFOR, hostPath, MB_CANCEL | MB_ICONHAND);
     FreeFileBuffer();
     return 0;

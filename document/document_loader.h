@@ -4,9 +4,9 @@
 
 #include <atomic>
 
+#include "platform/positions.h"
 #include "platform/threads.h"
 #include "platform/window.h"
-#include "settings/positions.h"
 
 extern std::atomic<TID> readerThreadId;
 extern RamSemaphore ReaderStopRequest;

@@ -9,8 +9,8 @@
 #include "platform/directories.h"
 #include "platform/files.h"
 #include "platform/memory.h"
+#include "platform/positions.h"
 #include "platform/types.h"
-#include "settings/positions.h"
 
 inline constexpr ULONG DATA_SEGMENT_SIZE = 65536;  // one more than a full chunk
 inline constexpr int LINE_TEXT_BUFFER_SIZE = 256;

@@ -111,8 +111,7 @@ int SelectBlock(std::size_t index) {
     ULONG got = 0;
     // A short read means the file shrank: the block's bytes are gone, and
     // showing what the segment happens to hold would show wrong text.
-    if (!DosReadAt(fb.fileHandle, b->fileOffset.value(), MAKEP(b->dataSegment), b->byteCount,
-                   &got) ||
+    if (!DosReadAt(fb.fileHandle, b->fileOffset, MAKEP(b->dataSegment), b->byteCount, &got) ||
         got != b->byteCount) {
       DosDiscardSeg(b->dataSegment);
       ReportReadFailure(UM_READERROR);

@@ -16,7 +16,7 @@ Chunk ReadChunk(HFILE file, FileOffset offset) {
   chunk.offset = offset;
   if (!DosAllocSeg(DATA_SEGMENT_SIZE, &chunk.data, SEG_DISCARDABLE)) return chunk;
   ULONG got = 0;
-  BOOL read = DosReadAt(file, offset.value(), MAKEP(chunk.data), CHUNK_SIZE, &got);
+  BOOL read = DosReadAt(file, offset, MAKEP(chunk.data), CHUNK_SIZE, &got);
   if (!read || got == 0) {
     chunk.result = read ? BUILD_END : BUILD_READERROR;
     DropChunk(&chunk);
@@ -34,8 +34,7 @@ ChunkPlan PlanChunk(HFILE file, FileOffset offset) {
   ChunkPlan plan{PLAN_FINAL, offset, 0};
   BYTE tail[TAIL_SIZE];
   ULONG got = 0;
-  if (!DosReadAt(file, (offset + (CHUNK_SIZE - TAIL_SIZE)).value(), tail, TAIL_SIZE, &got) ||
-      got < TAIL_SIZE)
+  if (!DosReadAt(file, offset + (CHUNK_SIZE - TAIL_SIZE), tail, TAIL_SIZE, &got) || got < TAIL_SIZE)
     return plan;
   if (const void* lf = memrchr(tail, LF, TAIL_SIZE)) {
     ULONG after = static_cast<ULONG>(static_cast<const BYTE*>(lf) - tail) + 1;
@@ -46,7 +45,7 @@ ChunkPlan PlanChunk(HFILE file, FileOffset offset) {
       BYTE bytes[CHUNK_SIZE];
     };
     BYTE* whole = ThreadScratch<WholeChunk>().bytes;
-    if (!DosReadAt(file, offset.value(), whole, CHUNK_SIZE, &got) || got < CHUNK_SIZE) return plan;
+    if (!DosReadAt(file, offset, whole, CHUNK_SIZE, &got) || got < CHUNK_SIZE) return plan;
     plan.byteCount = BlockBytes(whole, CHUNK_SIZE);
   }
   plan.kind = PLAN_FULL;

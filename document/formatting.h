@@ -2,8 +2,8 @@
 // line-number field. Pure, reentrant and allocation-free.
 #pragma once
 
+#include "platform/positions.h"
 #include "platform/types.h"
-#include "settings/positions.h"
 
 // A row below 4 GiB is HEX_ROW_LENGTH characters, its character column at
 // HEX_ROW_CHAR_COLUMN. From 4 GiB on, the address needs more than 4 digits before

@@ -2,8 +2,8 @@
 // dialog (FINDDLG). The hit goes to searchHit, which the painter highlights.
 #pragma once
 
-#include "settings/positions.h"
 #include "document/search_scan.h"
+#include "platform/positions.h"
 #include "platform/window.h"
 
 // Kept for the life of the program; the dialog shows its choices again.

@@ -1,8 +1,8 @@
 // The last search hit: shown highlighted, and where Next and Reverse go on from.
 #pragma once
 
+#include "platform/positions.h"
 #include "platform/types.h"
-#include "settings/positions.h"
 
 // Field order as in the selection's range, so both can be handled alike; lines are
 // the view's rows, as there.

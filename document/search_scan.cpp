@@ -123,7 +123,8 @@ class BlockCache {
     slot.bytes.resize(b.byteCount);
     slot.starts.resize(std::max<ULONG>(b.lineCount, 1));
     ULONG got = 0;
-    if (!DosReadAt(file, b.fileOffset, slot.bytes.data(), b.byteCount, &got) || got != b.byteCount)
+    if (!DosReadAt(file, FileOffset{b.fileOffset}, slot.bytes.data(), b.byteCount, &got) ||
+        got != b.byteCount)
       return nullptr;
     SplitResult split = SplitBytes(slot.bytes.data(), b.byteCount, slot.starts.data(), b.lineCount);
     if (split.lineCount != b.lineCount || split.keptBytes != b.byteCount) return nullptr;
@@ -150,7 +151,7 @@ class ByteReader {
       ULONG want = static_cast<ULONG>(std::min<Byte>(WINDOW, end - start));
       filled = 0;
       ULONG got = 0;
-      if (DosReadAt(file, start, window.data(), want, &got)) filled = got;
+      if (DosReadAt(file, FileOffset{start}, window.data(), want, &got)) filled = got;
       if (offset >= start + filled) return 0;
     }
     return window[offset - start];
@@ -476,8 +477,9 @@ bool Engine::ReadChunk(Byte low, Byte high) {
   chunk.base = low;
   chunk.length = 0;
   ULONG got = 0;
-  if (length && (!DosReadAt(file, low, chunk.buffer.data(), static_cast<ULONG>(length), &got) ||
-                 got != length))
+  if (length &&
+      (!DosReadAt(file, FileOffset{low}, chunk.buffer.data(), static_cast<ULONG>(length), &got) ||
+       got != length))
     return false;
   // Past the end of the file the last dump row shows zero bytes.
   std::memset(chunk.buffer.data() + length, 0, chunk.buffer.size() - length);

@@ -10,8 +10,8 @@
 #include <cstddef>
 #include <vector>
 
-#include "settings/positions.h"
 #include "platform/files.h"
+#include "platform/positions.h"
 #include "platform/types.h"
 
 inline constexpr int SEARCH_PATTERN_MAX = 31;

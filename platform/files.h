@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "platform/positions.h"
 #include "platform/types.h"
 
 // A file handle; 0 is no file.
@@ -50,13 +51,13 @@ BOOL DosRead(HFILE file, PVOID buffer, ULONG count, ULONG* bytesRead);
 
 // Reads up to count bytes at offset without moving the file position, so that
 // two users of one file never disturb each other.
-BOOL DosReadAt(HFILE file, std::uint64_t offset, PVOID buffer, ULONG count, ULONG* bytesRead);
+BOOL DosReadAt(HFILE file, FileOffset offset, PVOID buffer, ULONG count, ULONG* bytesRead);
 
 // Writes all count bytes unless an error occurs; *written tells how many went out.
 BOOL DosWrite(HFILE file, const void* buffer, ULONG count, ULONG* written);
 
 // Moves the file position by distance from FILE_BEGIN, FILE_CURRENT or FILE_END;
 // *newPosition (may be null) receives the position from the start.
-BOOL DosChgFilePtr(HFILE file, std::int64_t distance, ULONG method, std::uint64_t* newPosition);
+BOOL DosChgFilePtr(HFILE file, std::int64_t distance, ULONG method, FileOffset* newPosition);
 
 BOOL DosClose(HFILE file);

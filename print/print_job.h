@@ -5,7 +5,7 @@
 
 #include <atomic>
 
-#include "settings/positions.h"
+#include "platform/positions.h"
 #include "platform/threads.h"
 #include "platform/window.h"
 

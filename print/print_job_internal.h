@@ -5,10 +5,10 @@
 #include <atomic>
 #include <string>
 
-#include "settings/options.h"
-#include "settings/positions.h"
 #include "platform/files.h"
+#include "platform/positions.h"
 #include "platform/window.h"
+#include "settings/options.h"
 
 struct PrintJob {
   std::string fileName;    // the document's name as the program holds it

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "document/formatting.h"
-#include "settings/positions.h"
+#include "platform/positions.h"
 #include "platform/types.h"
 
 struct PrinterOptions;

@@ -218,7 +218,7 @@ class FileReader {
     bool fileEnded = inside && blockLength < READ_SIZE;
     if (!covered && !fileEnded) {
       ULONG got = 0;
-      if (!DosReadAt(file, offset.value(), block.data(), READ_SIZE, &got)) got = 0;
+      if (!DosReadAt(file, offset, block.data(), READ_SIZE, &got)) got = 0;
       blockStart = offset;
       blockLength = got;
       if (got == 0) return 0;
@@ -298,9 +298,7 @@ void PrintThread(void*) {
 
   FileOffset end = job.end;
   if (end == FileOffset{0}) {
-    std::uint64_t size = 0;
-    DosChgFilePtr(job.file, 0, FILE_END, &size);
-    end = FileOffset{size};
+    DosChgFilePtr(job.file, 0, FILE_END, &end);
   }
   FileReader reader(job.file);
   int copies = std::max<int>(job.settings.copies, 1);

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
+#include "platform/positions.h"
 #include "platform/types.h"
-#include "settings/positions.h"
 
 // A view shows the lines from topLine on, shifted left by hScrollPos pixels. The
 // vertical thumb counts scroll units of vScrollScale lines, so that no range

@@ -3,8 +3,8 @@
 // cursor walk along.
 #pragma once
 
+#include "platform/positions.h"
 #include "platform/types.h"
-#include "settings/positions.h"
 
 // Room for a text line or a hex row and its terminating zero.
 inline constexpr int LINE_ADVANCES_SIZE = 256;

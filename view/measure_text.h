@@ -2,8 +2,8 @@
 // horizontal scroll range is made of.
 #pragma once
 
+#include "platform/positions.h"
 #include "platform/types.h"
-#include "settings/positions.h"
 
 // A font's widths come as one entry per byte value (code page 850).
 inline constexpr int WIDTH_TABLE_SIZE = 256;

@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
+#include "platform/positions.h"
 #include "platform/types.h"
-#include "settings/positions.h"
 
 // The selected text: from (startLine, startColumn) inclusive to (endLine,
 // endColumn) exclusive, whole lines between. Lines are the view's rows (hex rows

@@ -2,8 +2,8 @@
 // that shows a selection in the main window.
 #pragma once
 
+#include "platform/positions.h"
 #include "platform/types.h"
-#include "settings/positions.h"
 
 // WM_BUTTON1DOWN, WM_BUTTON1UP, UM_EXTENDSELECTION and UM_CLEARSELECTION of the
 // main client window. In Mark mode mp1 carries the point (x low, y high, signed);

@@ -110,10 +110,10 @@ BOOL DosRead(HFILE file, PVOID buffer, ULONG count, ULONG* bytesRead) {
                    [](int fd, char* to, ULONG size, ULONG) { return ::read(fd, to, size); });
 }
 
-BOOL DosReadAt(HFILE file, std::uint64_t offset, PVOID buffer, ULONG count, ULONG* bytesRead) {
+BOOL DosReadAt(HFILE file, FileOffset offset, PVOID buffer, ULONG count, ULONG* bytesRead) {
   return ReadFully(file, buffer, count, bytesRead,
                    [offset](int fd, char* to, ULONG size, ULONG done) {
-                     return ::pread(fd, to, size, static_cast<off_t>(offset + done));
+                     return ::pread(fd, to, size, static_cast<off_t>((offset + done).value()));
                    });
 }
 
@@ -137,14 +137,14 @@ BOOL DosWrite(HFILE file, const void* buffer, ULONG count, ULONG* written) {
   return TRUE;
 }
 
-BOOL DosChgFilePtr(HFILE file, std::int64_t distance, ULONG method, std::uint64_t* newPosition) {
+BOOL DosChgFilePtr(HFILE file, std::int64_t distance, ULONG method, FileOffset* newPosition) {
   int fd = Descriptor(file);
   if (fd < 0) return FALSE;
   int whence = method == FILE_BEGIN ? SEEK_SET : method == FILE_CURRENT ? SEEK_CUR : SEEK_END;
   if (method > FILE_END) return FALSE;
   off_t position = ::lseek(fd, static_cast<off_t>(distance), whence);
   if (position < 0) return FALSE;
-  if (newPosition) *newPosition = static_cast<std::uint64_t>(position);
+  if (newPosition) *newPosition = FileOffset(static_cast<std::uint64_t>(position));
   return TRUE;
 }
 

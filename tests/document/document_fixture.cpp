@@ -55,9 +55,9 @@ std::size_t DocTest::Load(const std::string& path, int helpers) {
   ULONG done = 0;
   EXPECT_TRUE(DosOpen(path.c_str(), &mainHandle, &done, 0, 0, action, mode));
   EXPECT_TRUE(DosOpen(path.c_str(), &readerHandle, &done, 0, 0, action, mode));
-  std::uint64_t size = 0;
+  FileOffset size{0};
   DosChgFilePtr(mainHandle, 0, FILE_END, &size);
-  EXPECT_TRUE(ResetFileBuffer(FileOffset{size}));
+  EXPECT_TRUE(ResetFileBuffer(size));
   fileBuffer.fileHandle = mainHandle;
   path.copy(fileBuffer.documentName, DOCUMENT_NAME_SIZE - 1);
   fileBuffer.documentName[std::min<std::size_t>(path.size(), DOCUMENT_NAME_SIZE - 1)] = '\0';

@@ -46,20 +46,20 @@ TEST_F(FilesTest, ReadsAndPositions) {
   ULONG action = 0;
   ASSERT_TRUE(DosOpen(path.c_str(), &file, &action, 0, 0, ACTION, MODE));
   EXPECT_EQ(action, FILE_EXISTED);
-  std::uint64_t position = 0;
+  FileOffset position{0};
   ASSERT_TRUE(DosChgFilePtr(file, 0, FILE_END, &position));
-  EXPECT_EQ(position, 10u);
+  EXPECT_EQ(position, FileOffset{10});
   ASSERT_TRUE(DosChgFilePtr(file, 2, FILE_BEGIN, &position));
   char buffer[16] = {};
   ULONG got = 0;
-  ASSERT_TRUE(DosReadAt(file, 7, buffer, 10, &got));
+  ASSERT_TRUE(DosReadAt(file, FileOffset{7}, buffer, 10, &got));
   EXPECT_EQ(std::string(buffer, got), "789");
   ASSERT_TRUE(DosRead(file, buffer, 3, &got));  // the positioned read did not move it
   EXPECT_EQ(std::string(buffer, got), "234");
   ASSERT_TRUE(DosChgFilePtr(file, -1, FILE_CURRENT, &position));
-  EXPECT_EQ(position, 4u);
+  EXPECT_EQ(position, FileOffset{4});
   ASSERT_TRUE(DosChgFilePtr(file, std::int64_t{5} << 32, FILE_BEGIN, &position));
-  EXPECT_EQ(position, std::uint64_t{5} << 32);
+  EXPECT_EQ(position, FileOffset{std::uint64_t{5} << 32});
   ASSERT_TRUE(DosRead(file, buffer, 3, &got));
   EXPECT_EQ(got, 0u);
   EXPECT_TRUE(DosClose(file));
