@@ -8,6 +8,8 @@
 #include "app/navigation_keys.h"
 #include "app/shell.h"
 #include "app/view_state.h"
+#include "dialogs/printer_error_box.h"
+#include "dialogs/read_status_dialog.h"
 #include "document/document_loader.h"
 #include "document/file_buffer.h"
 #include "document/messages.h"

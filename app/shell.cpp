@@ -9,13 +9,16 @@
 #include "app/help_window.h"
 #include "app/main_window.h"
 #include "app/view_state.h"
+#include "dialogs/print_status_dialog.h"
+#include "dialogs/read_status_dialog.h"
 #include "dialogs/resolve_file_name.h"
+#include "dialogs/search_status_dialog.h"
 #include "dialogs/tab_dialog.h"
 #include "document/document_loader.h"
 #include "document/file_buffer.h"
+#include "document/search.h"
 #include "logo/logo_window.h"
 #include "platform/failure_reason.h"
-#include "document/search.h"
 #include "platform/graphics.h"
 #include "platform/instances.h"
 #include "platform/profile.h"
@@ -154,8 +157,9 @@ int InitApplication() {
   hwndMenu = WinWindowFromID(hwndFrame, FID_MENU);
   SetDocumentWindows(hwndFrame, hwndClient);
   WinAcceptDrops(hwndClient, TRUE);
-  documentHooks = DocumentHooks{OnDocumentOpened, OnDocumentClosed};
-  searchHooks = SearchHooks{QuerySearchView, ShowSearchLine};
+  documentHooks = DocumentHooks{OnDocumentOpened, OnDocumentClosed, ShowReadingWindow};
+  searchHooks = SearchHooks{QuerySearchView, ShowSearchLine, ShowSearchProgress};
+  printHooks = PrintHooks{ShowPrintStatusWindow};
   FontStartUp(hwndFrame);
   fontChangedHook = OnFontChanged;
   // Line widths follow the tab interval as they follow the font.

@@ -4,14 +4,14 @@
 
 #include <cstring>
 
-#include "dialogs/center_dialog.h"
-#include "dialogs/message_box.h"
 #include "document/document_loader.h"
 #include "platform/dialog.h"
 #include "platform/directories.h"
 #include "platform/failure_reason.h"
 #include "resources/dialog_templates_open.h"
 #include "resources/ids.h"
+#include "settings/center_dialog.h"
+#include "settings/message_box.h"
 
 char openPattern[OPEN_PATTERN_SIZE] = "*.*";
 char openPath[RESOLVE_PATH_SIZE] = "";

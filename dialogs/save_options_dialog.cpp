@@ -5,11 +5,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "dialogs/center_dialog.h"
 #include "platform/dialog.h"
 #include "platform/resources.h"
 #include "resources/dialog_templates_options.h"
 #include "resources/ids.h"
+#include "settings/center_dialog.h"
 #include "settings/options.h"
 #include "view/fonts.h"
 

@@ -4,12 +4,12 @@
 
 #include <cstdlib>
 
-#include "dialogs/center_dialog.h"
-#include "dialogs/message_box.h"
 #include "platform/dialog.h"
 #include "platform/graphics.h"
 #include "resources/dialog_templates_options.h"
 #include "resources/ids.h"
+#include "settings/center_dialog.h"
+#include "settings/message_box.h"
 #include "settings/options.h"
 
 void (*tabIntervalChangedHook)() = nullptr;

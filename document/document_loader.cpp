@@ -9,12 +9,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "dialogs/center_dialog.h"
 #include "document/block_reader.h"
 #include "document/file_buffer.h"
 #include "document/messages.h"
 #include "document/search_hit.h"
-#include "platform/dialog.h"
 #include "platform/directories.h"
 #include "platform/failure_reason.h"
 #include "platform/files.h"
@@ -29,7 +27,6 @@ DocumentHooks documentHooks;
 
 namespace {
 
-constexpr USHORT ID_READING_NAME = 111;
 constexpr ULONG MESSAGE_SIZE = 80;
 
 HWND documentFrame = nullptr;
@@ -164,10 +161,9 @@ bool ReadFirstBlock(HFILE file) {
 }
 
 void ShowReadingWindow(const char* name) {
-  readingWindow = WinLoadDlg(documentFrame, documentClient, READSTATDLG, NULLHANDLE, IDD_READING,
-                             const_cast<char*>(name));
+  if (documentHooks.showReadingWindow)
+    readingWindow = documentHooks.showReadingWindow(documentFrame, documentClient, name);
   readerStatusWindow = readingWindow;
-  if (readingWindow) ShowStatusAtLowerRight(readingWindow, documentClient);
 }
 
 }  // namespace
@@ -270,28 +266,14 @@ void CloseDocument() {
   if (documentHooks.documentClosed) documentHooks.documentClosed();
 }
 
-void ShowReadProgress() {
+bool TakeReadProgress(char* text, std::size_t size) {
   progressPosted = false;
-  HWND window = readerStatusWindow;
-  std::uint64_t size = fileBuffer.fileSize.load().value();
-  if (!window || !ReaderActive.IsSet() || size == 0 ||
+  std::uint64_t fileSize = fileBuffer.fileSize.load().value();
+  if (!readerStatusWindow.load() || !ReaderActive.IsSet() || fileSize == 0 ||
       Clock::now() - readStart < PROGRESS_SHOWN_AFTER)
-    return;
+    return false;
   // The figure first: a long name is cut at the window's edges.
-  char text[CCHMAXPATH + 16];
-  std::snprintf(text, sizeof text, "%d%%  %s",
-                static_cast<int>(AvailableBytes().value() * 100 / size), fileBuffer.hostPath);
-  WinSetDlgItemText(window, ID_READING_NAME, text);
-}
-
-MRESULT READSTATDLG(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  switch (msg) {
-    case WM_INITDLG:
-      WinSetDlgItemText(hwnd, ID_READING_NAME, static_cast<const char*>(PVOIDFROMMP(mp2)));
-      return 0;
-    case WM_SHOW:
-      if (mp1) WinSetDlgItemText(hwnd, ID_READING_NAME, fileBuffer.hostPath);
-      return 0;
-  }
-  return WinDefDlgProc(hwnd, msg, mp1, mp2);
+  std::snprintf(text, size, "%d%%  %s",
+                static_cast<int>(AvailableBytes().value() * 100 / fileSize), fileBuffer.hostPath);
+  return true;
 }

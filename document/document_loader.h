@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 
 #include "platform/positions.h"
 #include "platform/threads.h"
@@ -28,16 +29,18 @@ void CloseDocument();
 // Returns when no reader runs any more.
 void StopReader();
 
-// UM_READPROGRESS reached the main window: lets the reader post the next one,
-// and once reading has taken a second, shows in the Reading window how far it got.
-void ShowReadProgress();
-
-MRESULT READSTATDLG(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+// UM_READPROGRESS reached the main window: lets the reader post the next one.
+// true once reading has taken a second while the Reading window is shown, with
+// text holding what it then shows: how far the reading got, then the file.
+bool TakeReadProgress(char* text, std::size_t size);
 
 // What the document's extent and the window title become once a document has
-// been opened or closed; the shell installs these.
+// been opened or closed, and the window of a long read; the shell installs these.
 struct DocumentHooks {
   void (*documentOpened)(LineCount linesInMemory) = nullptr;
   void (*documentClosed)() = nullptr;
+  // Shows the Reading window of hostPath in the lower right corner of client and
+  // returns it (null when none could be made).
+  HWND (*showReadingWindow)(HWND frame, HWND client, const char* hostPath) = nullptr;
 };
 extern DocumentHooks documentHooks;

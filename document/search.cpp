@@ -4,29 +4,22 @@
 #include "document/search.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 
-#include "dialogs/center_dialog.h"
 #include "document/file_buffer.h"
 #include "document/search_hit.h"
-#include "platform/dialog.h"
 #include "platform/resources.h"
 #include "platform/threads.h"
-#include "resources/dialog_templates_search.h"
 #include "resources/ids.h"
 #include "settings/options.h"
 
 SearchState searchState;
 SearchHooks searchHooks;
 LONG searchProgressDelayMs = 500;
-HWND searchingWindow = nullptr;
 
 namespace {
 
-constexpr ULONG PROGRESS_TIMER = 1;
-constexpr ULONG PROGRESS_TICK_MS = 25;
 constexpr int MESSAGE_SIZE = 80;
 
 // One search on its thread. The main thread owns it and waits for the thread
@@ -47,8 +40,6 @@ void SearchThread(void* argument) {
   DosSemClear(&job->done);
   DosExit(EXIT_THREAD, 0);
 }
-
-SearchJob* runningJob = nullptr;  // the job SEARCHSTATDLG shows
 
 SearchQuery CurrentQuery() {
   SearchQuery query{};
@@ -90,12 +81,9 @@ SearchFound Search(const SearchQuery& query, const SearchRange& range, HWND owne
     job->found = RunSearch(job->file, job->doc, job->query, job->range, nullptr);
   } else {
     if (!WinMsgSemWait(&job->done, searchProgressDelayMs)) {
-      runningJob = job.get();
-      if (WinDlgBox(HWND_DESKTOP, owner, SEARCHSTATDLG, NULLHANDLE, IDD_SEARCHING, job.get()) ==
-          DID_ERROR)
+      RunningSearch running{searchState.searchPattern, &job->done, &job->control};
+      if (!searchHooks.showProgress || !searchHooks.showProgress(owner, running))
         WinMsgSemWait(&job->done, SEM_INDEFINITE_WAIT);
-      runningJob = nullptr;
-      searchingWindow = nullptr;
     }
     DosWaitThread(tid, nullptr);
   }
@@ -197,53 +185,4 @@ void ShowSearchMessage(HWND owner, ULONG stringId, const char* suffix) {
   WinLoadString(0, NULLHANDLE, IDS_PROGRAMTITLE, sizeof caption, caption);
   std::strncat(text, suffix, sizeof text - 1 - std::strlen(text));
   WinMessageBox(HWND_DESKTOP, owner, text, caption, 0, MB_OK | MB_ICONASTERISK);
-}
-
-// The window of a long search: what is searched for, how far it is, and Cancel
-// (Esc too). It closes itself when the search ends.
-MRESULT SEARCHSTATDLG(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  SearchJob* job = runningJob;
-  switch (msg) {
-    case WM_INITDLG: {
-      HWND owner = WinQueryWindow(hwnd, QW_OWNER);
-      HWND frame = owner ? WinQueryWindow(owner, QW_PARENT) : nullptr;
-      CenterDialog(hwnd, frame ? frame : owner);
-      if (owner && frame == HWND_DESKTOP) {
-        // Owned by the Search dialog: below it, so that the dialog stays in sight.
-        SWP over, self;
-        WinQueryWindowPos(owner, &over);
-        WinQueryWindowPos(hwnd, &self);
-        LONG y = over.y - self.cy;
-        if (y < 0) y = over.y + over.cy;
-        WinSetWindowPos(hwnd, nullptr, over.x + (over.cx - self.cx) / 2, y, 0, 0, SWP_MOVE);
-      }
-      char label[MESSAGE_SIZE];
-      char text[MESSAGE_SIZE + SEARCH_PATTERN_MAX + 1];
-      WinLoadString(0, NULLHANDLE, IDS_SEARCHINGFOR, MESSAGE_SIZE, label);
-      std::snprintf(text, sizeof text, "%s%s", label, searchState.searchPattern);
-      WinSetDlgItemText(hwnd, IDT_SEARCHINGFOR, text);
-      WinSetDlgItemText(hwnd, IDT_SEARCHPROGRESS, "0%");
-      WinStartTimer(0, hwnd, PROGRESS_TIMER, PROGRESS_TICK_MS);
-      searchingWindow = hwnd;
-      return 0;
-    }
-    case WM_TIMER:
-      if (SHORT1FROMMP(mp1) != PROGRESS_TIMER || !job) break;
-      if (!DosSemQuery(&job->done)) {
-        WinStopTimer(0, hwnd, PROGRESS_TIMER);
-        WinDismissDlg(hwnd, DID_OK);
-      } else {
-        char text[16];
-        std::snprintf(text, sizeof text, "%d%%", job->control.permille.load() / 10);
-        WinSetDlgItemText(hwnd, IDT_SEARCHPROGRESS, text);
-      }
-      return 0;
-    case WM_COMMAND:
-      // Cancel, Esc or the close box: the search stops at its next chunk, and the
-      // timer closes the window once it has.
-      if (job) job->control.cancel.store(true);
-      WinEnableWindow(WinWindowFromID(hwnd, DID_CANCEL), FALSE);
-      return 0;
-  }
-  return WinDefDlgProc(hwnd, msg, mp1, mp2);
 }

@@ -1,9 +1,10 @@
-// Text search: the search state, StartSearch and SearchStep, and the Search
-// dialog (FINDDLG). The hit goes to searchHit, which the painter highlights.
+// Text search: the search state, StartSearch and SearchStep. The hit goes to
+// searchHit, which the painter highlights.
 #pragma once
 
 #include "document/search_scan.h"
 #include "platform/positions.h"
+#include "platform/threads.h"
 #include "platform/window.h"
 
 // Kept for the life of the program; the dialog shows its choices again.
@@ -19,12 +20,23 @@ struct SearchState {
 
 extern SearchState searchState;
 
-// The main view as the search needs it; the shell installs these.
+// A search that runs on its thread, as its progress window follows it.
+struct RunningSearch {
+  const char* pattern;     // what is searched for, as the search compares it
+  RamSemaphore* done;      // clears when the search has ended
+  SearchControl* control;  // how far it got, and the request to stop
+};
+
+// The main view as the search needs it, and the window of a long search; the
+// shell installs these.
 struct SearchHooks {
   // The top row, the whole rows that fit the window, and the view's rows.
   void (*queryView)(ViewRow* topLine, ViewRowCount* visibleLines, ViewRowCount* lineCount) = nullptr;
   // Scrolls the view so that row shows; the caller repaints.
   void (*showLine)(ViewRow line) = nullptr;
+  // Shows how far search is, owned by owner, until it has ended; false when no
+  // window could be made (the search then runs on unseen).
+  bool (*showProgress)(HWND owner, RunningSearch& search) = nullptr;
 };
 extern SearchHooks searchHooks;
 
@@ -53,10 +65,5 @@ int MatchAt(ViewRow line, int column, ViewRow* endLine, int* lastLineCount);
 // The message box of the search: the string, then suffix; OK and the asterisk.
 void ShowSearchMessage(HWND owner, ULONG stringId, const char* suffix);
 
-// How long a search runs before it shows its progress window, and that window
-// while it is shown (null otherwise).
+// How long a search runs before it shows its progress window.
 extern LONG searchProgressDelayMs;
-extern HWND searchingWindow;
-
-MRESULT FINDDLG(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
-MRESULT SEARCHSTATDLG(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);

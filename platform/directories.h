@@ -34,6 +34,10 @@ BOOL DosChDir(PCSZ path);
 // leaves such names out for that reason. FALSE when another drive is named or the
 // result does not fit.
 BOOL HostPathFromDisplay(PCSZ display, PSZ hostPath, ULONG hostPathSize);
+// The form in which a person reads a path on this desktop: the program's form
+// ("C:\etc\hosts", "sub\a.txt") turned into the host's ("/etc/hosts", "sub/a.txt");
+// a path that does not convert is shown as it stands. Always zero-terminated.
+void FormatShownPath(PCSZ path, PSZ out, ULONG outSize);
 
 // TRUE when hostPath, read as a host path exactly as written (a backslash is
 // part of a name there), names something that exists; fullPath then receives

@@ -19,7 +19,3 @@ PCSZ QueryFailureReason();
 // Appends "\n" and the reason to a message text when there is one, within size.
 void AppendFailureReason(PSZ text, ULONG size);
 
-// The form in which a person reads a path on this desktop: the program's form
-// ("C:\etc\hosts", "sub\a.txt") turned into the host's ("/etc/hosts", "sub/a.txt");
-// a path that does not convert is shown as it stands. Always zero-terminated.
-void FormatShownPath(PCSZ path, PSZ out, ULONG outSize);

@@ -6,9 +6,7 @@
 #include <string>
 
 #include "settings/options.h"
-#include "platform/dialog.h"
-#include "dialogs/center_dialog.h"
-#include "dialogs/message_box.h"
+#include "settings/message_box.h"
 #include "document/file_buffer.h"
 #include "document/formatting.h"
 #include "platform/directories.h"
@@ -28,6 +26,7 @@ std::atomic<int> printPaused{0};
 std::atomic<int> printRetry{0};
 RamSemaphore printErrorEvent;
 HWND printStatusWindow = nullptr;
+PrintHooks printHooks;
 
 PrintJob printJob;
 std::atomic<int> printErrorPending{0};
@@ -52,9 +51,7 @@ std::string HostName(const char* name) {
 }
 
 void ShowStatusWindow(HWND owner) {
-  HWND frame = WinQueryWindow(owner, QW_PARENT);
-  printStatusWindow = WinLoadDlg(frame, owner, PRINTSTATDLG, NULLHANDLE, IDD_PRINTING, nullptr);
-  if (printStatusWindow) ShowStatusAtLowerRight(printStatusWindow, owner);
+  printStatusWindow = printHooks.showStatusWindow ? printHooks.showStatusWindow(owner) : nullptr;
 }
 
 // The file offset of a display column of a line. The columns count the display
@@ -172,4 +169,31 @@ void CancelPrintJob() {
   DosEnterCritSec();
   if (printActive) DosCancelPortWrites(printJob.printer.load());
   DosExitCritSec();
+}
+
+bool ToggleSuspendPrintJob() {
+  if (printPaused) {
+    printPaused = 0;
+    DosSemClear(&printPause);
+    return false;
+  }
+  DosSemSet(&printPause);
+  printPaused = 1;
+  return true;
+}
+
+PrinterError TakePrinterError() {
+  if (printEndFailed.exchange(0)) {
+    SetFailureReasonText(printEndFailure.c_str());
+    return PrinterError::ENDED;
+  }
+  return printErrorPending ? PrinterError::ASK : PrinterError::NONE;
+}
+
+void AnswerPrinterError(bool retry) {
+  if (!retry) {
+    printRetry = 0;
+    CancelPrintJob();
+  }
+  DosSemClear(&printErrorEvent);
 }

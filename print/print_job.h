@@ -40,7 +40,22 @@ void StartPrintJob(HWND owner, const char* name, FileOffset start, FileOffset en
 // Asks the running job to end: cancels, wakes a suspended job or one that waits
 // for the user, and ends a write that waits on the port. Any thread.
 void CancelPrintJob();
-// UM_PRINTERERROR: asks Retry or Cancel and hands the answer to the thread.
-void OnPrinterError(HWND owner);
+// Suspends the running job, or resumes the suspended one; returns whether it is
+// suspended now.
+bool ToggleSuspendPrintJob();
 
-MRESULT PRINTSTATDLG(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+// What a UM_PRINTERERROR has to tell the user: nothing (the job was cancelled
+// before the question was asked), that the port failed as the job ended (its
+// reason is then the failure reason), or Retry or Cancel, which the job awaits.
+enum class PrinterError { NONE, ENDED, ASK };
+PrinterError TakePrinterError();
+// Hands the answer to ASK to the waiting print thread.
+void AnswerPrinterError(bool retry);
+
+// The Printing window of a job that starts; the shell installs it.
+struct PrintHooks {
+  // Shows the window owned by owner in the lower right corner of its area and
+  // returns it (null when none could be made).
+  HWND (*showStatusWindow)(HWND owner) = nullptr;
+};
+extern PrintHooks printHooks;

@@ -449,6 +449,15 @@ BOOL HostPathFromDisplay(PCSZ display, PSZ hostPath, ULONG hostPathSize) {
   return TRUE;
 }
 
+void FormatShownPath(PCSZ path, PSZ out, ULONG outSize) {
+  if (!out || outSize == 0) return;
+  if (!path) path = "";
+  if (HostPathFromDisplay(path, out, outSize) && path[0]) return;
+  std::size_t length = strnlen(path, outSize - 1);
+  std::memcpy(out, path, length);
+  out[length] = '\0';
+}
+
 BOOL FullHostPath(PCSZ hostPath, PSZ fullPath, ULONG fullPathSize) {
   struct stat info;
   if (!hostPath || !*hostPath || !fullPath || lstat(hostPath, &info) != 0) return FALSE;

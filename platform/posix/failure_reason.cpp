@@ -1,9 +1,7 @@
-// Failure reasons and shown paths: the text a person reads about a file.
+// Failure reasons: the text a person reads about why a file operation failed.
 #include "platform/failure_reason.h"
 
 #include <cstring>
-
-#include "platform/directories.h"
 
 namespace {
 
@@ -42,10 +40,4 @@ void AppendFailureReason(PSZ text, ULONG size) {
   if (length + 2 > size) return;
   text[length] = '\n';
   CopyCut(text + length + 1, static_cast<ULONG>(size - length - 1), failureReason);
-}
-
-void FormatShownPath(PCSZ path, PSZ out, ULONG outSize) {
-  if (!out || outSize == 0) return;
-  if (!path) path = "";
-  if (!HostPathFromDisplay(path, out, outSize) || !path[0]) CopyCut(out, outSize, path);
 }

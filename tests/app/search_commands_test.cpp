@@ -8,6 +8,8 @@
 #include <string>
 
 #include "app/view_state.h"
+#include "dialogs/find_dialog.h"
+#include "dialogs/search_status_dialog.h"
 #include "document/search.h"
 #include "document/search_hit.h"
 #include "platform/dialog.h"

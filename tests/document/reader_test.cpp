@@ -1,5 +1,5 @@
-// Opening documents and the reader thread: chunks, the final count, the Reading
-// window, stopping, and the files that must not be opened.
+// Opening documents and the reader thread: chunks, the final count, stopping,
+// and the files that must not be opened.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -224,25 +224,6 @@ TEST_F(ReaderTest, AnEmptyFileClosesTheDocument) {
   EXPECT_EQ(boxes[0].style, MB_OK | MB_ICONASTERISK);
   EXPECT_EQ(fileBuffer.documentName[0], 0);
   EXPECT_EQ(fileBuffer.fileHandle, 0u);
-}
-
-TEST_F(ReaderTest, ReadingWindowStandsAtTheLowerRightWhileReading) {
-  std::size_t lines;
-  std::string path = MakeFile("big.txt", Lines(8 << 20, &lines));
-  ASSERT_EQ(OpenDocument(frame, path.c_str()), 1);
-  HWND reading = readingWindow;
-  ASSERT_TRUE(WinIsWindow(1, reading));
-  char text[CCHMAXPATH];
-  WinQueryWindowText(WinWindowFromID(reading, 111), sizeof text, text);
-  EXPECT_STREQ(text, path.c_str());
-  SWP c, r;
-  WinQueryWindowPos(client, &c);
-  WinQueryWindowPos(reading, &r);
-  EXPECT_EQ(r.x + r.cx, c.x + c.cx);
-  EXPECT_EQ(r.y, c.y);
-  ASSERT_TRUE(WaitUntilRead());
-  PlatformRunUntilIdle();
-  EXPECT_FALSE(WinIsWindow(1, reading));
 }
 
 TEST_F(ReaderTest, StoppingEndsWithinOneChunkAndASecondOpenStopsTheFirst) {

@@ -1,5 +1,5 @@
 // Message boxes with texts of the string table.
-#include "dialogs/message_box.h"
+#include "settings/message_box.h"
 
 #include <cstring>
 

@@ -1,16 +1,16 @@
 // PRINTSETUPDLG: fills the controls from the working printer options and, on OK,
 // reads every control back into them. Nothing typed is refused: the numbers are
 // read as the C library reads them, and a job copes with values it cannot use.
-#include "print/printer_setup_dialog.h"
+#include "dialogs/printer_setup_dialog.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "settings/options.h"
-#include "dialogs/center_dialog.h"
 #include "platform/dialog.h"
 #include "print/setup_string.h"
 #include "resources/dialog_templates_print.h"
+#include "settings/center_dialog.h"
+#include "settings/options.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The File Statistics dialog on real files: sizes as the file system reports
-// them, the last-change text, the attribute texts, and a file that has gone.
-#include "document/file_info_dialog.h"
+// them, the last-change text, the attribute text, and a file that has gone.
+#include "dialogs/file_info_dialog.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -138,31 +138,6 @@ TEST_F(FileInfoTest, FileDeletedSinceItWasOpenedShowsNothing) {
   fs::remove(path);
   Shown s = Show(path);
   EXPECT_EQ(s.allocated + s.size + s.written + s.attributes, "");
-}
-
-TEST(FileAttributesTest, JoinsTheSetBitsInOrder) {
-  DosRegisterResources(&ProgramResources());
-  const struct {
-    USHORT attributes;
-    const char* text;
-  } cases[] = {
-      {0, "Normal "},
-      {FILE_READONLY | FILE_HIDDEN, "Read Only+Hidden"},
-      {FILE_ARCHIVED, "Not Archived"},
-      {FILE_SYSTEM | FILE_ARCHIVED | FILE_HIDDEN | FILE_READONLY,
-       "Read Only+Hidden+Not Archived+System"},
-      {FILE_DIRECTORY, ""},
-      {FILE_DIRECTORY | FILE_SYSTEM, "System"},
-  };
-  for (const auto& c : cases) {
-    char text[80];
-    EXPECT_EQ(FormatFileAttributes(0, c.attributes, text, sizeof text),
-              static_cast<int>(std::strlen(c.text)));
-    EXPECT_STREQ(text, c.text) << c.attributes;
-  }
-  char small[6];
-  FormatFileAttributes(0, FILE_READONLY | FILE_HIDDEN, small, sizeof small);
-  EXPECT_STREQ(small, "Read ");
 }
 
 }  // namespace

@@ -1,14 +1,13 @@
 // The Search dialog: the text, the direction and the case, shown as last chosen;
 // OK searches from the view and stays open when nothing is found.
-#include <cstring>
+#include "dialogs/find_dialog.h"
 
-#include "dialogs/center_dialog.h"
 #include "document/search.h"
 #include "platform/dialog.h"
 #include "platform/graphics.h"
-#include "platform/resources.h"
 #include "resources/dialog_templates_search.h"
 #include "resources/ids.h"
+#include "settings/center_dialog.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The Select Font dialog driven as the user would: what it shows at first, how
 // the sizes follow the face, and what OK and Cancel leave behind.
-#include "view/font_dialog.h"
+#include "dialogs/font_dialog.h"
 
 #include <gtest/gtest.h>
 

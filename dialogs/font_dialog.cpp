@@ -1,16 +1,16 @@
 // The Select Font dialog: picks a face and one of its sizes from the font table,
 // and the Bold and Italic attributes, and makes them the view font.
-#include "view/font_dialog.h"
+#include "dialogs/font_dialog.h"
 
 #include <cstdio>
 #include <cstdlib>
 
-#include "dialogs/center_dialog.h"
 #include "platform/dialog.h"
 #include "platform/graphics.h"
 #include "platform/resources.h"
 #include "resources/dialog_templates_fonts.h"
 #include "resources/ids.h"
+#include "settings/center_dialog.h"
 #include "settings/options.h"
 #include "view/fonts.h"
 

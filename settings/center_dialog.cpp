@@ -1,5 +1,5 @@
 // Centring of dialogs over the main frame window; status windows in its corner.
-#include "dialogs/center_dialog.h"
+#include "settings/center_dialog.h"
 
 void CenterDialog(HWND dialog, HWND over) {
   SWP frame;

@@ -1,6 +1,6 @@
 // The Printer Setup dialog driven as the user would: what it shows, what OK
 // stores and what Cancel leaves.
-#include "print/printer_setup_dialog.h"
+#include "dialogs/printer_setup_dialog.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,6 @@
 #include <functional>
 #include <string>
 
-#include "settings/options.h"
 #include "platform/dialog.h"
 #include "platform/dialog_testing.h"
 #include "platform/resources.h"
@@ -16,6 +15,7 @@
 #include "resources/dialog_templates_print.h"
 #include "resources/ids.h"
 #include "resources/resources.h"
+#include "settings/options.h"
 #include "tests/support/dialog_script.h"
 
 namespace {
@@ -40,8 +40,8 @@ class PrinterSetupDialogTest : public testing::Test {
     DosRegisterResources(&ProgramResources());
     WinRegisterClass(hab, "SetupTestClient", ClientProc, 0, 0);
     ULONG flags = FCF_TITLEBAR;
-    frame = WinCreateStdWindow(HWND_DESKTOP, 0, &flags, "SetupTestClient", "Main", 0, NULLHANDLE,
-                               0, &client);
+    frame = WinCreateStdWindow(HWND_DESKTOP, 0, &flags, "SetupTestClient", "Main", 0, NULLHANDLE, 0,
+                               &client);
     ASSERT_NE(frame, nullptr);
     WinSetWindowPos(frame, nullptr, 100, 80, 640, 480, SWP_SIZE | SWP_MOVE | SWP_SHOW);
     saved = printerOptions;

@@ -1,0 +1,7 @@
+// The File Statistics dialog (IDD_FILEINFO), run modally by the FileInfo command
+// with the main client window as its owner.
+#pragma once
+
+#include "platform/window.h"
+
+MRESULT FILEINFODLG(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);

@@ -1,0 +1,18 @@
+// What the File Statistics dialog shows of the open file: its directory entry and
+// the text of its attribute word.
+#pragma once
+
+#include "platform/directories.h"
+#include "platform/window.h"
+
+// The directory entry of the open document itself, found by one directory search.
+// A name holding "*" or "?" is searched as a pattern, so the entry that carries
+// exactly that name is picked among the matches. false when there is none (no
+// document, or its file has gone).
+bool FindDocumentEntry(FILEFINDBUF* entry);
+
+// The attribute text of a directory entry's attribute word: "Normal " for 0,
+// otherwise "Read Only", "Hidden", "Not Archived" and "System", those whose bit is
+// set, joined by "+" in that order; empty when none of the four is set (a plain
+// directory). Cut to bufferSize - 1 characters. Returns the length written.
+int FormatFileAttributes(HAB hab, USHORT attributes, char* buffer, int bufferSize);

@@ -1,0 +1,34 @@
+// The Reading window of a file read in the background, in the program's main window.
+#include "dialogs/read_status_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/directories.h"
+#include "tests/app/main_window_fixture.h"
+
+namespace {
+
+using ReadingWindowTest = MainWindowTest;
+
+TEST_F(ReadingWindowTest, StandsAtTheLowerRightWhileReadingAndNamesTheFile) {
+  std::string bytes;
+  while (bytes.size() < (8u << 20)) bytes += std::string(63, 'x') + "\n";
+  std::string path = MakeFile(bytes);
+  ASSERT_EQ(OpenDocument(hwndFrame, path.c_str()), 1);
+  HWND reading = readingWindow;
+  ASSERT_TRUE(WinIsWindow(1, reading));
+  char text[CCHMAXPATH];
+  WinQueryWindowText(WinWindowFromID(reading, 111), sizeof text, text);
+  EXPECT_STREQ(text, path.c_str());
+  SWP c, r;
+  WinQueryWindowPos(hwndClient, &c);
+  WinQueryWindowPos(reading, &r);
+  EXPECT_EQ(r.x + r.cx, c.x + c.cx);
+  EXPECT_EQ(r.y, c.y);
+  ASSERT_TRUE(PlatformRunUntil([] { return !ReaderActive.IsSet(); }, 20000));
+  ASSERT_TRUE(PlatformRunUntil([&] { return !WinIsWindow(1, reading); }, 20000));
+}
+
+}  // namespace
