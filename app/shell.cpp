@@ -9,6 +9,7 @@
 #include "app/help_window.h"
 #include "app/main_window.h"
 #include "app/view_state.h"
+#include "app/window_geometry.h"
 #include "dialogs/print_status_dialog.h"
 #include "dialogs/read_status_dialog.h"
 #include "dialogs/resolve_file_name.h"
@@ -46,6 +47,10 @@ HSWITCH switchHandle = 0;
 
 namespace {
 
+constexpr LONG FIRST_START_COLUMNS = 100;
+constexpr LONG FIRST_START_LINES = 40;
+constexpr ULONG MAX_SCREENS = 16;
+
 char helpClassName[TITLE_SIZE] = "";
 char logoClassName[TITLE_SIZE] = "";
 char optionsKey[TITLE_SIZE] = "";
@@ -72,6 +77,23 @@ void SetMinimumWindowSize() {
 void OnFontChanged() {
   UpdateScrollBars(LinesOf(mainView.lineCount), FALSE, TRUE);
   SetMinimumWindowSize();
+}
+
+// The main window opens as it was when last closed, where that fits a present
+// screen; a first start gives it 100 columns by 40 lines of the view font.
+void PlaceFrame() {
+  WindowGeometry saved;
+  bool known = LoadWindowGeometry(hab, programTitle, &saved);
+  LONG cx = FIRST_START_COLUMNS * displayMetrics.averageCharWidth +
+            WinQuerySysValue(HWND_DESKTOP, SV_CXVSCROLL);
+  LONG cy = FIRST_START_LINES * displayMetrics.lineHeight +
+            WinQuerySysValue(HWND_DESKTOP, SV_CYMENU) +
+            WinQuerySysValue(HWND_DESKTOP, SV_CYHSCROLL);
+  RECTL screens[MAX_SCREENS];
+  ULONG count = std::min<ULONG>(WinQueryScreenRects(screens, MAX_SCREENS), MAX_SCREENS);
+  WindowGeometry placed = PlaceMainWindow(known ? &saved : nullptr, cx, cy, screens, count);
+  WinSetWindowPos(hwndFrame, nullptr, placed.x, placed.y, placed.cx, placed.cy,
+                  SWP_SIZE | SWP_MOVE | (placed.maximized ? SWP_MAXIMIZE : 0));
 }
 
 // A second instance stands a title bar lower and to the right of the first, so
@@ -165,28 +187,15 @@ int InitApplication() {
   // Line widths follow the tab interval as they follow the font.
   tabIntervalChangedHook = OnFontChanged;
 
-  // The main window starts exactly where the logo window stands. Without the
-  // timed display the logo window is made only when About asks for it.
-  bool logoShown = false;
-  if (showLogo ? CreateLogoWindow(showLogo, hwndFrame, hwndClient)
-               : MeasureLogoWindow(hwndFrame, hwndClient)) {
-    WinSetWindowPos(hwndFrame, nullptr, logo.x, logo.y, logo.cx, logo.cy, SWP_SIZE | SWP_MOVE);
-    logoShown = showLogo == 1;
-  } else {
-    // Without a logo window nothing would ever show the main window: it shows at
-    // once, centred across in the upper part of the screen.
-    LONG cxScreen = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN);
-    LONG cyScreen = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
-    LONG cx = std::min<LONG>(800, cxScreen);
-    LONG cy = std::min<LONG>(560, cyScreen);
-    WinSetWindowPos(hwndFrame, nullptr, (cxScreen - cx) / 2,
-                    (cyScreen - cy) / 2 + (cyScreen - cy) / 4, cx, cy, SWP_SIZE | SWP_MOVE);
-  }
+  // Without the timed display the logo window is made only when About asks for it.
+  bool logoShown = showLogo == 1 && CreateLogoWindow(showLogo, hwndFrame, hwndClient);
+  if (!showLogo) SetLogoOwner(hwndFrame, hwndClient);
 
   textPointer = WinQuerySysPointer(HWND_DESKTOP, SPTR_TEXT, FALSE);
   WinSetPointer(HWND_DESKTOP, textPointer);
   SelectSavedFont(hwndClient);
   SetMinimumWindowSize();
+  PlaceFrame();
 
   switchEntry = SWCNTRL{};
   switchEntry.hwnd = hwndFrame;
@@ -237,6 +246,7 @@ void EndApplication() {
   DestroyLogoWindow();
   WinRemoveSwitchEntry(switchHandle);
   switchHandle = 0;
+  SaveWindowGeometry(hab, programTitle, hwndFrame);
   WinDestroyWindow(hwndFrame);
   hwndFrame = hwndClient = hwndMenu = hwndTitleBar = nullptr;
   DosWaitAllThreads();

@@ -98,15 +98,13 @@ void OnClose() {
   if (logo.mainFrame && !WinIsWindowVisible(logo.mainFrame)) ShowMainWindow();
 }
 
-// The size and place of the logo window, measured in a presentation space of
-// window: the logo's own, or the main client's before the logo window exists
-// (both draw in the desktop's default font on the same display).
-void PlaceLogoWindow(HWND window, bool loadPicture) {
+// The size and place of the logo window, measured in its own presentation space.
+void PlaceLogoWindow(HWND window) {
   LONG resolution[2] = {0, 0};
   DevQueryCaps(WinOpenWindowDC(window), CAPS_HORIZONTAL_RESOLUTION, 2, resolution);
   logo.xResolution = resolution[0];
   logo.yResolution = resolution[1];
-  MeasureLogo(window, loadPicture);
+  MeasureLogo(window, true);
 
   LogoRect place = PlaceLogo(logo.cx, logo.cy, logo.lineHeight, logo.maxDescender,
                              WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN),
@@ -126,11 +124,8 @@ void BeginLogo(HWND mainFrame, HWND mainClient) {
 
 }  // namespace
 
-int MeasureLogoWindow(HWND mainFrame, HWND mainClient) {
-  if (!mainClient) return 0;
+void SetLogoOwner(HWND mainFrame, HWND mainClient) {
   BeginLogo(mainFrame, mainClient);
-  PlaceLogoWindow(mainClient, false);
-  return 1;
 }
 
 int CreateLogoWindow(int showLogo, HWND mainFrame, HWND mainClient) {
@@ -147,7 +142,7 @@ int CreateLogoWindow(int showLogo, HWND mainFrame, HWND mainClient) {
   logo.client = client;
   logo.logoPainted = 0;
 
-  PlaceLogoWindow(client, true);
+  PlaceLogoWindow(client);
   WinSetWindowPos(window, HWND_TOP, logo.x, logo.y, logo.cx, logo.cy,
                   SWP_SIZE | SWP_MOVE | SWP_ACTIVATE);
 

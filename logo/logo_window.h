@@ -47,10 +47,9 @@ extern LogoState logo;
 // Creates the logo window (and shows it when showLogo is 1) for the main window
 // given; 1 when it exists, 0 when it cannot be created.
 int CreateLogoWindow(int showLogo, HWND mainFrame, HWND mainClient);
-// Where the logo window would stand (x, y, cx, cy), without making it: a start
-// without the logo needs only its place, and About makes the window. 1 when
-// measured.
-int MeasureLogoWindow(HWND mainFrame, HWND mainClient);
+// The main window the logo window belongs to, for a start without the logo:
+// About makes the window later.
+void SetLogoOwner(HWND mainFrame, HWND mainClient);
 // Loads the About text and the font metrics of window's presentation space and
 // sets cx and cy; with loadPicture also the bitmap, at the size it is drawn.
 void MeasureLogo(HWND window, bool loadPicture);

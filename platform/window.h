@@ -254,6 +254,11 @@ inline constexpr LONG SV_CYBORDER = 27;
 inline constexpr LONG SV_CXSIZEBORDER = 28;
 inline constexpr LONG SV_CYSIZEBORDER = 29;
 
+// The screens present, each as its rectangle in desktop coordinates (the primary
+// screen's bottom left is 0,0, y upward), the primary one first. Returns how many
+// there are; at most count are written.
+ULONG WinQueryScreenRects(RECTL* rects, ULONG count);
+
 // ---- Message boxes -------------------------------------------------------------
 inline constexpr ULONG MB_OK = 0x0000;
 inline constexpr ULONG MB_OKCANCEL = 0x0001;
@@ -324,8 +329,15 @@ BOOL WinDestroyWindow(HWND hwnd);
 BOOL WinIsWindow(HAB hab, HWND hwnd);
 HWND WinQueryWindow(HWND hwnd, LONG relation);
 HWND WinWindowFromID(HWND parent, USHORT id);
-USHORT WinQueryWindowUShort(HWND hwnd, LONG index);  // QWS_ID
+USHORT WinQueryWindowUShort(HWND hwnd, LONG index);
 inline constexpr LONG QWS_ID = -1;
+// Where a frame stands and how large it is when neither minimized nor maximized,
+// in desktop coordinates (read the values as SHORT: a screen may lie left of or
+// below the primary one).
+inline constexpr LONG QWS_XRESTORE = -2;
+inline constexpr LONG QWS_YRESTORE = -3;
+inline constexpr LONG QWS_CXRESTORE = -4;
+inline constexpr LONG QWS_CYRESTORE = -5;
 HAB WinQueryAnchorBlock(HWND hwnd);
 MRESULT WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 

@@ -137,6 +137,25 @@ LONG WinQuerySysValue(HWND desktop, LONG valueIndex) {
   return 0;
 }
 
+ULONG WinQueryScreenRects(RECTL* rects, ULONG count) {
+  EnsureApplication();
+  QList<QScreen*> screens = QGuiApplication::screens();
+  QScreen* primary = QGuiApplication::primaryScreen();
+  if (primary) {
+    screens.removeAll(primary);
+    screens.prepend(primary);
+  }
+  int primaryHeight = primary ? primary->geometry().height() : 0;
+  ULONG written = 0;
+  for (QScreen* screen : screens) {
+    if (written == count || !rects) break;
+    QRect g = screen->geometry();
+    rects[written++] =
+        RECTL{g.left(), primaryHeight - (g.bottom() + 1), g.right() + 1, primaryHeight - g.top()};
+  }
+  return static_cast<ULONG>(screens.size());
+}
+
 HPOINTER WinQuerySysPointer(HWND desktop, LONG id, BOOL copy) {
   static PointerRecord arrow{Qt::ArrowCursor};
   static PointerRecord text{Qt::IBeamCursor};

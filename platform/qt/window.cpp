@@ -325,7 +325,25 @@ HWND WinWindowFromID(HWND parent, USHORT id) {
 USHORT WinQueryWindowUShort(HWND hwnd, LONG index) {
   WindowRecord* w = Resolve(hwnd);
   if (!w) return 0;
-  return index == QWS_ID ? w->id : 0;
+  if (index == QWS_ID) return w->id;
+  if (!w->widget || w->kind == WindowKind::Desktop) return 0;
+  // A maximized window keeps the place it goes back to; a minimized one is
+  // still where it stood.
+  QRect r = w->widget->isWindow() && w->widget->normalGeometry().isValid()
+                ? w->widget->normalGeometry()
+                : w->widget->geometry();
+  int parentHeight = WindowHeight(Resolve(w->parent));
+  switch (index) {
+    case QWS_XRESTORE:
+      return static_cast<USHORT>(r.x());
+    case QWS_YRESTORE:
+      return static_cast<USHORT>(parentHeight - (r.y() + r.height()));
+    case QWS_CXRESTORE:
+      return static_cast<USHORT>(r.width());
+    case QWS_CYRESTORE:
+      return static_cast<USHORT>(r.height());
+  }
+  return 0;
 }
 
 HAB WinQueryAnchorBlock(HWND hwnd) {
@@ -383,7 +401,12 @@ BOOL WinSetWindowPos(HWND hwnd, HWND insertBehind, LONG x, LONG y, LONG cx, LONG
   if (flags & SWP_SHOW) WinShowWindow(hwnd, TRUE);
   if (flags & SWP_HIDE) WinShowWindow(hwnd, FALSE);
   if (flags & SWP_MINIMIZE) widget->showMinimized();
-  if (flags & SWP_MAXIMIZE) widget->showMaximized();
+  // A hidden window keeps the state for when it is shown: a frame behind the logo
+  // stays hidden until the logo's time is over.
+  if ((flags & SWP_MAXIMIZE) && !widget->isVisible())
+    widget->setWindowState(widget->windowState() | Qt::WindowMaximized);
+  else if (flags & SWP_MAXIMIZE)
+    widget->showMaximized();
   if (flags & SWP_RESTORE) widget->showNormal();
   if (flags & SWP_ACTIVATE) WinSetActiveWindow(HWND_DESKTOP, hwnd);
   return TRUE;

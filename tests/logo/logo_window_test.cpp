@@ -83,15 +83,6 @@ TEST_F(ThreeSecondLogo, ShowsTheLogoForThreeSecondsThenTheMainWindow) {
   EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), logo.window);
   EXPECT_EQ(ButtonText(), "Pause");
   EXPECT_EQ(logo.logoPainted, 1);
-  // The main window waits exactly where the logo stands.
-  SWP main{}, window{};
-  WinQueryWindowPos(hwndFrame, &main);
-  WinQueryWindowPos(logo.window, &window);
-  EXPECT_EQ(main.x, window.x);
-  EXPECT_EQ(main.y, window.y);
-  EXPECT_EQ(main.cx, window.cx);
-  EXPECT_EQ(main.cy, window.cy);
-
   ASSERT_TRUE(PlatformRunUntil([] { return WinIsWindowVisible(hwndFrame) != FALSE; }, 8000));
   // The desktop's timers may run up to 5 % early, never late by design.
   EXPECT_GE(ElapsedMs(), 2850);
@@ -125,24 +116,14 @@ TEST_F(NoLogoEntry, WithoutAnEntryTheDisplayLasts65535Ms) {
   ExpectMainWindowBack();
 }
 
-TEST_F(NoLogo, WithZeroTheMainWindowShowsAtOnceWhereTheLogoWouldStand) {
+TEST_F(NoLogo, WithZeroTheMainWindowShowsAtOnceAndAboutMakesTheLogo) {
   EXPECT_TRUE(WinIsWindowVisible(hwndFrame));
-  // Nothing of it is made before About asks for it; its place is measured.
+  // Nothing of it is made before About asks for it.
   EXPECT_EQ(logo.window, nullptr);
   EXPECT_EQ(logo.bitmap, nullptr);
-  SWP main{};
-  WinQueryWindowPos(hwndFrame, &main);
-  EXPECT_EQ(main.cx, logo.cx);
-  EXPECT_EQ(main.cy, logo.cy);
-  EXPECT_NEAR(main.x, logo.x, 2);
-  EXPECT_NEAR(main.y, logo.y, 2);
-  // The window About makes is of the size measured without it.
   ShowAbout();
   ASSERT_NE(logo.window, nullptr);
-  SWP about{};
-  WinQueryWindowPos(logo.window, &about);
-  EXPECT_EQ(about.cx, main.cx);
-  EXPECT_EQ(about.cy, main.cy);
+  EXPECT_TRUE(WinIsWindowVisible(logo.window));
   EXPECT_NE(logo.bitmap, nullptr);
 }
 
@@ -234,11 +215,13 @@ TEST_F(AboutTest, AboutShowsTheLogoTheMarkTheVersionAndContinue) {
 TEST_F(AboutTest, AboutIsMovedOntoTheScreen) {
   LONG cxScreen = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN);
   LONG cyScreen = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
+  // Where the far case ends depends on the logo's size, known once About made it.
   struct Case {
-    LONG x, y, expectedX, expectedY;
+    LONG x, y;
+    bool farEnd;
   } cases[] = {
-      {-100, -50, 0, 0},
-      {cxScreen - 20, cyScreen - 20, cxScreen - logo.cx, cyScreen - logo.cy},
+      {-100, -50, false},
+      {cxScreen - 20, cyScreen - 20, true},
   };
   for (const Case& c : cases) {
     WinSetWindowPos(hwndFrame, nullptr, c.x, c.y, 300, 200, SWP_SIZE | SWP_MOVE);
@@ -246,8 +229,8 @@ TEST_F(AboutTest, AboutIsMovedOntoTheScreen) {
     About();
     SWP pos{};
     WinQueryWindowPos(logo.window, &pos);
-    EXPECT_NEAR(pos.x, c.expectedX, 2) << c.x;
-    EXPECT_NEAR(pos.y, c.expectedY, 2) << c.y;
+    EXPECT_NEAR(pos.x, c.farEnd ? cxScreen - logo.cx : 0, 2) << c.x;
+    EXPECT_NEAR(pos.y, c.farEnd ? cyScreen - logo.cy : 0, 2) << c.y;
     EXPECT_EQ(pos.cx, logo.cx);
     EXPECT_EQ(pos.cy, logo.cy);
   }
@@ -279,11 +262,11 @@ class NoPicture : public MainWindowTest {
 };
 
 TEST_F(NoPicture, WithoutTheBitmapTheTitleIsDrawnInItsOwnFont) {
+  ShowAbout();
+  PlatformRunUntilIdle();
   EXPECT_EQ(logo.bitmap, nullptr);
   ASSERT_GT(logo.titleLineHeight, 0);
   ASSERT_GT(logo.titleWidth, 0);
-  ShowAbout();
-  PlatformRunUntilIdle();
   ASSERT_EQ(logo.logoPainted, 1);
   LONG baseline = logo.cy - logo.titleLineHeight + logo.externalLeading;
   LONG left = logo.cx / 2 - logo.titleWidth / 2;
