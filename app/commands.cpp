@@ -24,6 +24,7 @@
 #include "platform/resources.h"
 #include "print/print_job.h"
 #include "resources/ids.h"
+#include "settings/message_box.h"
 #include "settings/options.h"
 #include "view/copy_selection.h"
 #include "view/display_metrics.h"
@@ -89,7 +90,7 @@ void SearchAgain(HWND hwnd, USHORT command) {
   if (result == SEARCH_CANCELLED) return;
   // Found, the hit shows; not found, its highlight goes.
   WinInvalidateRect(hwnd, nullptr, FALSE);
-  if (result == SEARCH_NOT_FOUND) ShowSearchMessage(hwnd, IDS_NOMORE, "");
+  if (result == SEARCH_NOT_FOUND) ShowMessageBox(hwnd, IDS_NOMORE, nullptr, MB_OK | MB_ICONASTERISK);
 }
 
 void Clear(HWND hwnd) {

@@ -15,9 +15,9 @@
 #include "document/messages.h"
 #include "logo/logo_window.h"
 #include "platform/graphics.h"
-#include "platform/resources.h"
 #include "print/print_job.h"
 #include "resources/ids.h"
+#include "settings/message_box.h"
 #include "view/display_metrics.h"
 #include "view/paint_text.h"
 #include "view/selection_state.h"
@@ -103,9 +103,7 @@ void ShowReadMessage(HWND hwnd, ULONG stringId) {
   static bool showing = false;
   if (showing) return;
   showing = true;
-  char text[TITLE_SIZE];
-  WinLoadString(hab, NULLHANDLE, stringId, sizeof text, text);
-  WinMessageBox(HWND_DESKTOP, hwnd, text, programTitle, 0, MB_OK | MB_ICONHAND);
+  ShowMessageBox(hwnd, stringId, nullptr, MB_OK | MB_ICONHAND);
   showing = false;
 }
 

@@ -29,6 +29,7 @@
 #include "resources/ids.h"
 #include "resources/resources.h"
 #include "resources/version.h"
+#include "settings/message_box.h"
 #include "settings/options.h"
 #include "view/display_metrics.h"
 #include "view/fonts.h"
@@ -280,10 +281,8 @@ void UpdateTitle() {
 
 int QueryExit(HWND owner) {
   if (printThreadId == 0) return 1;
-  char text[TITLE_SIZE];
-  WinLoadString(hab, NULLHANDLE, IDS_PRINTACTIVE, sizeof text, text);
-  ULONG answer = WinMessageBox(HWND_DESKTOP, owner, text, programTitle, 0,
-                               MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
+  ULONG answer =
+      ShowMessageBox(owner, IDS_PRINTACTIVE, nullptr, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
   if (answer == MBID_YES) return 0;
   CancelPrintJob();
   while (printActive) DosSleep(1);

@@ -8,6 +8,7 @@
 #include "resources/dialog_templates_search.h"
 #include "resources/ids.h"
 #include "settings/center_dialog.h"
+#include "settings/message_box.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ void Search(HWND dlg) {
   } else if (result == SEARCH_NOT_FOUND) {
     // The earlier highlight is gone.
     WinInvalidateRect(client, nullptr, FALSE);
-    ShowSearchMessage(dlg, IDS_CANNOTFIND, searchState.dialogText);
+    ShowMessageBox(dlg, IDS_CANNOTFIND, searchState.dialogText, MB_OK | MB_ICONASTERISK);
   }
 }
 

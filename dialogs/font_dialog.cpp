@@ -7,16 +7,15 @@
 
 #include "platform/dialog.h"
 #include "platform/graphics.h"
-#include "platform/resources.h"
 #include "resources/dialog_templates_fonts.h"
 #include "resources/ids.h"
 #include "settings/center_dialog.h"
+#include "settings/message_box.h"
 #include "settings/options.h"
 #include "view/fonts.h"
 
 namespace {
 
-constexpr int TEXT_SIZE = 80;
 constexpr int SIZE_TEXT_SIZE = 4;  // sizes read back have at most three digits
 
 // The face and size picked so far; the font in use changes only at OK.
@@ -128,12 +127,7 @@ void Accept(HWND dlg) {
     if (fontChangedHook) fontChangedHook();
     return;
   }
-  HAB hab = WinQueryAnchorBlock(dlg);
-  char text[TEXT_SIZE] = "";
-  char caption[TEXT_SIZE] = "";
-  WinLoadString(hab, NULLHANDLE, IDS_FONTNOTFOUND, sizeof text, text);
-  WinLoadString(hab, NULLHANDLE, IDS_PROGRAMTITLE, sizeof caption, caption);
-  WinMessageBox(HWND_DESKTOP, dlg, text, caption, 0, MB_OK | MB_ICONEXCLAMATION);
+  ShowMessageBox(dlg, IDS_FONTNOTFOUND, nullptr, MB_OK | MB_ICONEXCLAMATION);
 }
 
 }  // namespace

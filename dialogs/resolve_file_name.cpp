@@ -3,18 +3,16 @@
 
 #include <cstring>
 
-#include "platform/failure_reason.h"
-#include "platform/resources.h"
+#include "platform/directories.h"
 #include "platform/window.h"
 #include "resources/ids.h"
+#include "settings/message_box.h"
 
 namespace {
 
-// The error texts are built in 176 bytes: the string takes at most 174 characters
-// and the argument what is left. Only the shown text is cut, never a path.
-inline constexpr int ERROR_TEXT_SIZE = 176;
-inline constexpr int ERROR_STRING_LIMIT = 174;
-inline constexpr int TITLE_SIZE = 80;
+// The error texts are built in 176 bytes, room for a long directory: the string
+// and its argument are cut to 175 characters. Only the shown text is cut, never a path.
+inline constexpr ULONG ERROR_TEXT_SIZE = 176;
 inline constexpr int DRIVE_PREFIX_LENGTH = 3;
 
 bool IsSeparator(char c) {
@@ -58,20 +56,6 @@ bool AppendName(PSZ out, ULONG outSize, PCSZ name) {
 
 bool ComponentTooLong(PCSZ name) {
   return std::strlen(name) > static_cast<std::size_t>(CCHMAXCOMP);
-}
-
-// The first line is the string and its argument, cut to the message buffer; the
-// system's reason for the failure follows on a line of its own.
-void ShowError(HWND owner, ULONG stringId, PCSZ argument, ULONG style) {
-  HAB hab = WinQueryAnchorBlock(owner);
-  char text[ERROR_TEXT_SIZE + FAILURE_REASON_SIZE];
-  WinLoadString(hab, NULLHANDLE, stringId, ERROR_STRING_LIMIT + 1, text);
-  std::size_t length = std::strlen(text);
-  std::strncat(text, argument ? argument : "", ERROR_TEXT_SIZE - length - 1);
-  AppendFailureReason(text, sizeof text);
-  char title[TITLE_SIZE];
-  WinLoadString(hab, NULLHANDLE, IDS_PROGRAMTITLE, sizeof title, title);
-  WinMessageBox(HWND_DESKTOP, owner, text, title, 0, style);
 }
 
 }  // namespace
@@ -164,11 +148,12 @@ USHORT ResolveFileName(HWND owner, PSZ out, ULONG outSize, PSZ name) {
 
 void ShowDriveError(HWND owner, CHAR letter, ULONG style) {
   const char argument[2] = {letter, '\0'};
-  ShowError(owner, IDS_CANNOTACCESSDRIVE, argument, style);
+  ShowFailureBox(owner, IDS_CANNOTACCESSDRIVE, argument, style, ERROR_TEXT_SIZE);
 }
 
 void ShowDirError(HWND owner, PCSZ text) {
   char shown[CCHMAXPATH];
   FormatShownPath(text, shown, sizeof shown);
-  ShowError(owner, IDS_CANNOTACCESSDIRECTORY, shown, MB_OKCANCEL | MB_ICONEXCLAMATION);
+  ShowFailureBox(owner, IDS_CANNOTACCESSDIRECTORY, shown, MB_OKCANCEL | MB_ICONEXCLAMATION,
+                 ERROR_TEXT_SIZE);
 }

@@ -16,8 +16,8 @@
 #include "platform/directories.h"
 #include "platform/failure_reason.h"
 #include "platform/files.h"
-#include "platform/resources.h"
 #include "resources/ids.h"
+#include "settings/message_box.h"
 
 std::atomic<TID> readerThreadId{0};
 RamSemaphore ReaderStopRequest;
@@ -27,7 +27,6 @@ DocumentHooks documentHooks;
 
 namespace {
 
-constexpr ULONG MESSAGE_SIZE = 80;
 
 HWND documentFrame = nullptr;
 HWND documentClient = nullptr;
@@ -78,18 +77,6 @@ bool FileIsEmpty(HFILE file) {
   BYTE first;
   ULONG got = 0;
   return DosReadAt(file, FileOffset{0}, &first, 1, &got) && got == 0;
-}
-
-// The string followed by the host path (the name as a person reads it), cut to
-// the message buffer; after a failed open, the system's reason on a second line.
-void ShowNameMessage(HWND owner, ULONG stringId, const char* shownName, ULONG style) {
-  char text[MESSAGE_SIZE + FAILURE_REASON_SIZE];
-  char caption[MESSAGE_SIZE];
-  WinLoadString(0, NULLHANDLE, stringId, MESSAGE_SIZE, text);
-  WinLoadString(0, NULLHANDLE, IDS_PROGRAMTITLE, sizeof caption, caption);
-  std::strncat(text, shownName, MESSAGE_SIZE - 1 - std::strlen(text));
-  if (stringId == IDS_CANNOTOPEN) AppendFailureReason(text, sizeof text);
-  WinMessageBox(HWND_DESKTOP, owner, text, caption, 0, style);
 }
 
 // Reads through the handle the main thread opened (positioned reads only, so
@@ -180,7 +167,7 @@ int OpenDocument(HWND owner, const char* name) {
     char shown[DOCUMENT_NAME_SIZE];
     FormatShownPath(name, shown, sizeof shown);
     SetFailureReason(ENAMETOOLONG);
-    ShowNameMessage(owner, IDS_CANNOTOPEN, shown, MB_OKCANCEL | MB_ICONEXCLAMATION);
+    ShowFailureBox(owner, IDS_CANNOTOPEN, shown, MB_OKCANCEL | MB_ICONEXCLAMATION);
     return 0;
   }
   return OpenDocumentAt(owner, name, host);
@@ -192,7 +179,7 @@ int OpenDocumentAt(HWND owner, const char* name, const char* hostPath) {
   bool fits = std::strlen(name) < DOCUMENT_NAME_SIZE && std::strlen(hostPath) < CCHMAXPATH;
   if (!fits) SetFailureReason(ENAMETOOLONG);
   if (!fits || !OpenForReading(hostPath, &file)) {
-    ShowNameMessage(owner, IDS_CANNOTOPEN, hostPath, MB_OKCANCEL | MB_ICONEXCLAMATION);
+    ShowFailureBox(owner, IDS_CANNOTOPEN, hostPath, MB_OKCANCEL | MB_ICONEXCLAMATION);
     return 0;
   }
   StopReader();
@@ -208,12 +195,12 @@ int OpenDocumentAt(HWND owner, const char* name, const char* hostPath) {
   DosChgFilePtr(file, 0, FILE_BEGIN, nullptr);
   if (size == FileOffset{0} && FileIsEmpty(file)) {
     // This message stands alone: it names no file.
-    ShowNameMessage(owner, IDS_FILEEMPTY, "", MB_OK | MB_ICONASTERISK);
+    ShowMessageBox(owner, IDS_FILEEMPTY, nullptr, MB_OK | MB_ICONASTERISK);
     FreeFileBuffer();
     return 0;
   }
   if (!ResetFileBuffer(size)) {
-    ShowNameMessage(owner, IDS_NOMEMORYFOR, hostPath, MB_CANCEL | MB_ICONHAND);
+    ShowMessageBox(owner, IDS_NOMEMORYFOR, hostPath, MB_CANCEL | MB_ICONHAND);
     FreeFileBuffer();
     return 0;
   }
@@ -231,7 +218,7 @@ int OpenDocumentAt(HWND owner, const char* name, const char* hostPath) {
     if (!tid) {
       DosSemClear(&ReaderActive);
       if (readingWindow) WinDestroyWindow(readingWindow);
-      ShowNameMessage(owner, IDS_NOMEMORYFOR, hostPath, MB_CANCEL | MB_ICONHAND);
+      ShowMessageBox(owner, IDS_NOMEMORYFOR, hostPath, MB_CANCEL | MB_ICONHAND);
       FreeFileBuffer();
       return 0;
     }

@@ -9,9 +9,9 @@
 
 #include "document/file_buffer.h"
 #include "document/search_hit.h"
-#include "platform/resources.h"
 #include "platform/threads.h"
 #include "resources/ids.h"
+#include "settings/message_box.h"
 #include "settings/options.h"
 
 SearchState searchState;
@@ -19,8 +19,6 @@ SearchHooks searchHooks;
 LONG searchProgressDelayMs = 500;
 
 namespace {
-
-constexpr int MESSAGE_SIZE = 80;
 
 // One search on its thread. The main thread owns it and waits for the thread
 // before it reads the result.
@@ -148,7 +146,7 @@ int SearchStep(USHORT command, int startMode, HWND owner) {
   SearchFound found = Search(CurrentQuery(), range, owner, &cancelled);
   if (cancelled) {
     searchState.searchForward = forwardBefore;
-    ShowSearchMessage(owner, IDS_SEARCHCANCELLED, "");
+    ShowMessageBox(owner, IDS_SEARCHCANCELLED, nullptr, MB_OK | MB_ICONASTERISK);
     return SEARCH_CANCELLED;
   }
   if (!found.found) {
@@ -176,13 +174,4 @@ int MatchAt(ViewRow line, int column, ViewRow* endLine, int* lastLineCount) {
                            lastLineCount);
   if (own) DosClose(file);
   return match ? 1 : 0;
-}
-
-void ShowSearchMessage(HWND owner, ULONG stringId, const char* suffix) {
-  char text[MESSAGE_SIZE + SEARCH_PATTERN_MAX];
-  char caption[MESSAGE_SIZE];
-  WinLoadString(0, NULLHANDLE, stringId, MESSAGE_SIZE, text);
-  WinLoadString(0, NULLHANDLE, IDS_PROGRAMTITLE, sizeof caption, caption);
-  std::strncat(text, suffix, sizeof text - 1 - std::strlen(text));
-  WinMessageBox(HWND_DESKTOP, owner, text, caption, 0, MB_OK | MB_ICONASTERISK);
 }

@@ -62,8 +62,5 @@ int SearchStep(USHORT command, int startMode, HWND owner = nullptr);
 // current view's texts, and where the match ends.
 int MatchAt(ViewRow line, int column, ViewRow* endLine, int* lastLineCount);
 
-// The message box of the search: the string, then suffix; OK and the asterisk.
-void ShowSearchMessage(HWND owner, ULONG stringId, const char* suffix);
-
 // How long a search runs before it shows its progress window.
 extern LONG searchProgressDelayMs;

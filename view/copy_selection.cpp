@@ -10,23 +10,12 @@
 #include "document/formatting.h"
 #include "platform/clipboard.h"
 #include "platform/memory.h"
-#include "platform/resources.h"
 #include "platform/window.h"
 #include "resources/ids.h"
+#include "settings/message_box.h"
 #include "settings/options.h"
 
 namespace {
-
-constexpr int MESSAGE_SIZE = 80;
-
-void ShowCopyMessage(HWND owner, ULONG stringId, ULONG style) {
-  HAB hab = WinQueryAnchorBlock(owner);
-  char text[MESSAGE_SIZE] = "";
-  char caption[MESSAGE_SIZE] = "";
-  WinLoadString(hab, NULLHANDLE, stringId, sizeof text, text);
-  WinLoadString(hab, NULLHANDLE, IDS_PROGRAMTITLE, sizeof caption, caption);
-  WinMessageBox(HWND_DESKTOP, owner, text, caption, 0, style);
-}
 
 bool HexDisplay() {
   return (displayOptions.displayMode & DISPLAY_HEX) != 0;
@@ -91,14 +80,14 @@ ULONG GatherSelection(const SelectionRange& range, bool hex, char* block, ULONG 
 void CopySelection(HWND owner) {
   SEL sel;
   if (!DosAllocSeg(CLIPBOARD_LIMIT, &sel, SEG_GIVEABLE)) {
-    ShowCopyMessage(owner, IDS_NOCLIPBOARDMEMORY, MB_OK | MB_ICONEXCLAMATION);
+    ShowMessageBox(owner, IDS_NOCLIPBOARDMEMORY, nullptr, MB_OK | MB_ICONEXCLAMATION);
     return;
   }
   bool cut = false;
   ULONG total = GatherSelection(selection.range, HexDisplay(), reinterpret_cast<char*>(MAKEP(sel)),
                                 CLIPBOARD_LIMIT, &cut);
   // What fitted still goes to the clipboard.
-  if (cut) ShowCopyMessage(owner, IDS_CLIPBOARDLIMIT, MB_OK | MB_ICONASTERISK);
+  if (cut) ShowMessageBox(owner, IDS_CLIPBOARDLIMIT, nullptr, MB_OK | MB_ICONASTERISK);
   DosReallocSeg(total + 1, sel);
   HAB hab = WinQueryAnchorBlock(owner);
   WinOpenClipbrd(hab);
