@@ -56,7 +56,7 @@ void SwitchToText() {
   displayOptions.displayMode = DISPLAY_TEXT;
   LineCount lines = fileBuffer.linesAvailable;
   SetLineCount(&mainView, ViewRowsOf(lines));
-  SetTopLine(ViewRowOf(LineAtOffset(OffsetOfRow(HexRowOf(mainView.topLine)))), PLACE_TOP);
+  SetTopLine(ViewRowOf(LineAtOffset(OffsetOfRow(HexRowOf(mainView.topLine)))), Placement::TOP);
   UpdateScrollBars(lines, FALSE, TRUE);
 }
 
@@ -64,7 +64,7 @@ void SwitchToHex() {
   displayOptions.displayMode = DISPLAY_HEX;
   HexRowCount rows = AvailableHexRows() + HexRowCount{1};
   SetLineCount(&mainView, ViewRowsOf(rows));
-  SetTopLine(ViewRowOf(RowOfOffset(LineOffset(LineOf(mainView.topLine)))), PLACE_TOP);
+  SetTopLine(ViewRowOf(RowOfOffset(LineOffset(LineOf(mainView.topLine)))), Placement::TOP);
   // In hex display the ranges come from the bytes in memory; the count is not used.
   UpdateScrollBars(LinesOf(mainView.lineCount), FALSE, TRUE);
 }
@@ -85,12 +85,13 @@ void ToggleMark(HWND hwnd) {
 // Next and Reverse, from the last hit.
 void SearchAgain(HWND hwnd, USHORT command) {
   WinSetPointer(HWND_DESKTOP, WinQuerySysPointer(HWND_DESKTOP, SPTR_WAIT, FALSE));
-  int result = SearchStep(command, START_FROM_HIT, hwnd);
+  SearchResult result = SearchStep(command, StartMode::FROM_HIT, hwnd);
   WinSetPointer(HWND_DESKTOP, textPointer);
-  if (result == SEARCH_CANCELLED) return;
+  if (result == SearchResult::CANCELLED) return;
   // Found, the hit shows; not found, its highlight goes.
   WinInvalidateRect(hwnd, nullptr, FALSE);
-  if (result == SEARCH_NOT_FOUND) ShowMessageBox(hwnd, IDS_NOMORE, nullptr, MB_OK | MB_ICONASTERISK);
+  if (result == SearchResult::NOT_FOUND)
+    ShowMessageBox(hwnd, IDS_NOMORE, nullptr, MB_OK | MB_ICONASTERISK);
 }
 
 void Clear(HWND hwnd) {

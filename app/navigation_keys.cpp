@@ -16,9 +16,9 @@ namespace {
 void ShowDocumentEnd() {
   ExtendDocument(fileBuffer.linesAvailable);
   if (displayOptions.displayMode & DISPLAY_HEX)
-    SetTopLine(ViewRowOf(RowOfOffset(AvailableBytes())), PLACE_CENTER);
+    SetTopLine(ViewRowOf(RowOfOffset(AvailableBytes())), Placement::CENTER);
   else
-    SetTopLine(ViewRow{0} + mainView.lineCount, PLACE_BOTTOM);
+    SetTopLine(ViewRow{0} + mainView.lineCount, Placement::BOTTOM);
 }
 
 }  // namespace
@@ -43,7 +43,7 @@ BOOL OnNavigationKey(HWND hwnd, MPARAM mp1, MPARAM mp2) {
       return TRUE;
     case VK_HOME:
       if (ctrl) {
-        SetTopLine(ViewRow{0}, PLACE_TOP);
+        SetTopLine(ViewRow{0}, Placement::TOP);
         WinInvalidateRect(hwnd, nullptr, FALSE);
       } else {
         ScrollHorizontal(hwnd, HSCROLL_HOME, 0, &mainView);

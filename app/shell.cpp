@@ -116,7 +116,7 @@ void QuerySearchView(ViewRow* topLine, ViewRowCount* visibleLines, ViewRowCount*
 }
 
 void ShowSearchLine(ViewRow line) {
-  SetTopLine(line, PLACE_CENTER);
+  SetTopLine(line, Placement::CENTER);
 }
 
 // Cut to the field and zero-padded.
@@ -222,7 +222,7 @@ int OpenNamedFile(const std::string& candidate) {
   if (candidate.empty()) return 0;
   static char path[RESOLVE_PATH_SIZE];
   std::string name = candidate;
-  return ResolveFileName(hwndClient, path, sizeof path, name.data()) == RESOLVE_FILE &&
+  return ResolveFileName(hwndClient, path, sizeof path, name.data()) == ResolveResult::FILE &&
          OpenDocument(hwndFrame, path);
 }
 

@@ -156,12 +156,12 @@ void SetLineCount(ViewState* view, ViewRowCount count) {
   view->vScrollMax = VScrollMaxOf(view);
 }
 
-void SetTopLine(ViewRow line, int placement) {
+void SetTopLine(ViewRow line, Placement placement) {
   ViewState* view = &mainView;
   LONG visible = VisibleLines(view);
-  if (placement == PLACE_CENTER)
+  if (placement == Placement::CENTER)
     line -= ViewRowCount(visible / 2);
-  else if (placement == PLACE_BOTTOM)
+  else if (placement == Placement::BOTTOM)
     line -= ViewRowCount(visible);
   view->topLine = std::max(ViewRow{0}, line);
   view->vScrollPos = static_cast<SHORT>(

@@ -5,9 +5,7 @@
 #include "settings/view_state.h"
 
 // SetTopLine placements.
-inline constexpr int PLACE_TOP = 0;
-inline constexpr int PLACE_CENTER = 1;
-inline constexpr int PLACE_BOTTOM = 2;
+enum class Placement { TOP, CENTER, BOTTOM };
 
 // ScrollHorizontal commands of the End and Home keys.
 inline constexpr USHORT HSCROLL_END = 19;
@@ -38,7 +36,7 @@ void SetLineCount(ViewState* view, ViewRowCount count);
 // Puts line of mainView at the top, centre or bottom of the window and moves the
 // thumb. No upper limit: a line near the end may leave empty rows below. The
 // caller invalidates.
-void SetTopLine(ViewRow line, int placement);
+void SetTopLine(ViewRow line, Placement placement);
 
 // WM_VSCROLL of a view's window (also the keys): a line, a page or the thumb.
 // While the thumb is dragged the view follows it; when it is let go the thumb is

@@ -77,7 +77,7 @@ struct Figures {
 };
 
 Figures Measure(bool hex) {
-  SetTopLine(ViewRow{0}, PLACE_TOP);
+  SetTopLine(ViewRow{0}, Placement::TOP);
   Figures f;
   f.floor = FloorMs(hex);
   f.start = PaintMs();
@@ -85,7 +85,7 @@ Figures Measure(bool hex) {
   ViewRowCount rows =
       hex ? ViewRowsOf(RowsBefore(fileBuffer.fileSize)) : ViewRowsOf(fileBuffer.totalLines.load());
   SetTopLine(ViewRow{0} + rows - ViewRowCount{mainView.cyClient / displayMetrics.lineHeight},
-             PLACE_TOP);
+             Placement::TOP);
   f.end = PaintMs();
   return f;
 }

@@ -69,7 +69,7 @@ int BenchSearch(int argc, char** argv) {
   // Each run a Find from the top, as the user starts it; the floor is measured
   // between the runs, so that both see the machine alike.
   std::vector<double> searches, floors;
-  int result = SEARCH_NOT_FOUND;
+  SearchResult result = SearchResult::NOT_FOUND;
   for (int run = 0; run < RUNS; ++run) {
     searchHit = SearchHit{};
     double start = BenchSeconds();
@@ -92,7 +92,7 @@ int BenchSearch(int argc, char** argv) {
   BenchReport("floor_s", floor);
   BenchReport("ratio", searchSeconds / floor);
   BenchReport("peak_rss_mib", static_cast<double>(usage.ru_maxrss) / 1024.0);
-  if (result == SEARCH_FOUND)
+  if (result == SearchResult::FOUND)
     std::fprintf(stderr, "found at line %lld column %d\n",
                  static_cast<long long>(searchHit.startLine.value()), searchHit.startColumn);
   else

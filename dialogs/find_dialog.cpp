@@ -36,15 +36,15 @@ void Search(HWND dlg) {
   searchState.dialogForward = WinSendDlgItemMsg(dlg, IDB_FORWARD, BM_QUERYCHECK, 0, 0) ? 1 : 0;
   searchState.dialogMatchCase = WinSendDlgItemMsg(dlg, IDB_MATCHCASE, BM_QUERYCHECK, 0, 0) ? 1 : 0;
   WinSetPointer(HWND_DESKTOP, WinQuerySysPointer(HWND_DESKTOP, SPTR_WAIT, FALSE));
-  int result = StartSearch(searchState.dialogText, searchState.dialogForward,
-                           searchState.dialogMatchCase, dlg);
+  SearchResult result = StartSearch(searchState.dialogText, searchState.dialogForward,
+                                    searchState.dialogMatchCase, dlg);
   WinSetPointer(HWND_DESKTOP, WinQuerySysPointer(HWND_DESKTOP, SPTR_ARROW, FALSE));
   HWND client = WinQueryWindow(dlg, QW_OWNER);
-  if (result == SEARCH_FOUND) {
+  if (result == SearchResult::FOUND) {
     EnableNextAndReverse(client);
     WinDismissDlg(dlg, DID_OK);
     WinInvalidateRect(client, nullptr, FALSE);
-  } else if (result == SEARCH_NOT_FOUND) {
+  } else if (result == SearchResult::NOT_FOUND) {
     // The earlier highlight is gone.
     WinInvalidateRect(client, nullptr, FALSE);
     ShowMessageBox(dlg, IDS_CANNOTFIND, searchState.dialogText, MB_OK | MB_ICONASTERISK);

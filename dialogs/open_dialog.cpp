@@ -157,12 +157,12 @@ void ListWithNewPattern(HWND dlg) {
 void Open(HWND dlg) {
   WinQueryDlgItemText(dlg, IDE_OPENNAME, CCHMAXPATH, entryText);
   const char* listed = listedPath;
-  USHORT result = ResolveFileName(dlg, openPath, sizeof openPath, entryText);
-  if (result == RESOLVE_NOFILE) {
+  ResolveResult result = ResolveFileName(dlg, openPath, sizeof openPath, entryText);
+  if (result == ResolveResult::NOFILE) {
     fileSel = -1;
     ShowCannotOpen(dlg, entryText);
   }
-  if (result != RESOLVE_FILE) {
+  if (result != ResolveResult::FILE) {
     Refresh(dlg);
     return;
   }
@@ -238,11 +238,11 @@ void ListChanged(HWND dlg, USHORT list, USHORT code) {
         WinSetDlgItemText(dlg, IDE_OPENNAME, entryText);
       } else if (code == LN_ENTER && sel != -1) {
         fileSel = sel;
-        USHORT result = ResolveFileName(dlg, openPath, sizeof openPath, entryText);
-        if (result == RESOLVE_FILE && OpenDocument(dlg, openPath) == 1) {
+        ResolveResult result = ResolveFileName(dlg, openPath, sizeof openPath, entryText);
+        if (result == ResolveResult::FILE && OpenDocument(dlg, openPath) == 1) {
           WinDismissDlg(dlg, 1);
-        } else if (result != RESOLVE_FILE) {
-          if (result == RESOLVE_NOFILE) ShowCannotOpen(dlg, entryText);
+        } else if (result != ResolveResult::FILE) {
+          if (result == ResolveResult::NOFILE) ShowCannotOpen(dlg, entryText);
           Refresh(dlg);
         }
       }

@@ -27,7 +27,7 @@ char* LastSeparator(char* text) {
   return last;
 }
 
-void SetFault(ResolveFault* fault, USHORT kind, CHAR letter, PCSZ text) {
+void SetFault(ResolveFault* fault, ResolveFaultKind kind, CHAR letter, PCSZ text) {
   if (!fault) return;
   fault->kind = kind;
   fault->driveLetter = letter;
@@ -60,11 +60,11 @@ bool ComponentTooLong(PCSZ name) {
 
 }  // namespace
 
-USHORT ResolvePath(PSZ out, ULONG outSize, PSZ name, ResolveFault* fault) {
-  SetFault(fault, RESOLVE_FAULT_NONE, 0, "");
+ResolveResult ResolvePath(PSZ out, ULONG outSize, PSZ name, ResolveFault* fault) {
+  SetFault(fault, ResolveFaultKind::NONE, 0, "");
   if (out && outSize > 0) out[0] = '\0';
-  if (!out || outSize <= DRIVE_PREFIX_LENGTH + 1) return RESOLVE_NOFILE;
-  if (!name || name[0] == '\0') return RESOLVE_NOFILE;
+  if (!out || outSize <= DRIVE_PREFIX_LENGTH + 1) return ResolveResult::NOFILE;
+  if (!name || name[0] == '\0') return ResolveResult::NOFILE;
 
   USHORT entryDrive = 0;
   DosQCurDisk(&entryDrive, nullptr);
@@ -74,8 +74,8 @@ USHORT ResolvePath(PSZ out, ULONG outSize, PSZ name, ResolveFault* fault) {
     if (name[0] >= 'a' && name[0] <= 'z') name[0] = static_cast<char>(name[0] - 'a' + 'A');
     int drive = name[0] - 'A' + 1;
     if (drive < 1 || drive > 26 || !DosSelectDisk(static_cast<USHORT>(drive))) {
-      SetFault(fault, RESOLVE_FAULT_DRIVE, name[0], "");
-      return RESOLVE_ERROR;
+      SetFault(fault, ResolveFaultKind::DRIVE, name[0], "");
+      return ResolveResult::ERROR;
     }
     rest = name + 2;
   }
@@ -87,59 +87,59 @@ USHORT ResolvePath(PSZ out, ULONG outSize, PSZ name, ResolveFault* fault) {
   out[1] = ':';
   out[2] = '\\';
   out[3] = '\0';
-  if (rest[0] == '\0') return RESOLVE_NOFILE;
+  if (rest[0] == '\0') return ResolveResult::NOFILE;
 
   PSZ separator = LastSeparator(rest);
   if (!separator) {
     // A bare name: a directory of that name is entered and names no file.
-    if (DosChDir(rest)) return RESOLVE_NOFILE;
+    if (DosChDir(rest)) return ResolveResult::NOFILE;
     if (!ReadCurrentDirectory(out, outSize)) {
-      SetFault(fault, RESOLVE_FAULT_DIRECTORY, 0, out + DRIVE_PREFIX_LENGTH);
+      SetFault(fault, ResolveFaultKind::DIRECTORY, 0, out + DRIVE_PREFIX_LENGTH);
       DosSelectDisk(entryDrive);
-      return RESOLVE_ERROR;
+      return ResolveResult::ERROR;
     }
-    if (ComponentTooLong(rest) || !AppendName(out, outSize, rest)) return RESOLVE_NOFILE;
-    return RESOLVE_FILE;
+    if (ComponentTooLong(rest) || !AppendName(out, outSize, rest)) return ResolveResult::NOFILE;
+    return ResolveResult::FILE;
   }
 
   if (separator == rest) {
     // A name in the root.
     if (!DosChDir("\\")) {
-      SetFault(fault, RESOLVE_FAULT_DRIVE, currentLetter, "");
+      SetFault(fault, ResolveFaultKind::DRIVE, currentLetter, "");
       DosSelectDisk(entryDrive);
-      return RESOLVE_ERROR;
+      return ResolveResult::ERROR;
     }
     PSZ last = rest + 1;
     if (last[0] == '\0' || ComponentTooLong(last) || !AppendName(out, outSize, last))
-      return RESOLVE_NOFILE;
-    return RESOLVE_FILE;
+      return ResolveResult::NOFILE;
+    return ResolveResult::FILE;
   }
 
   // A directory part and a last component.
   *separator = '\0';
   PSZ last = separator + 1;
   if (!DosChDir(rest)) {
-    SetFault(fault, RESOLVE_FAULT_DIRECTORY, 0, rest);
+    SetFault(fault, ResolveFaultKind::DIRECTORY, 0, rest);
     DosSelectDisk(entryDrive);
-    return RESOLVE_ERROR;
+    return ResolveResult::ERROR;
   }
   if (!ReadCurrentDirectory(out, outSize)) {
-    SetFault(fault, RESOLVE_FAULT_DIRECTORY, 0, out + DRIVE_PREFIX_LENGTH);
+    SetFault(fault, ResolveFaultKind::DIRECTORY, 0, out + DRIVE_PREFIX_LENGTH);
     DosSelectDisk(entryDrive);
-    return RESOLVE_ERROR;
+    return ResolveResult::ERROR;
   }
   if (last[0] == '\0' || ComponentTooLong(last) || !AppendName(out, outSize, last))
-    return RESOLVE_NOFILE;
-  return RESOLVE_FILE;
+    return ResolveResult::NOFILE;
+  return ResolveResult::FILE;
 }
 
-USHORT ResolveFileName(HWND owner, PSZ out, ULONG outSize, PSZ name) {
+ResolveResult ResolveFileName(HWND owner, PSZ out, ULONG outSize, PSZ name) {
   ResolveFault fault;
-  USHORT result = ResolvePath(out, outSize, name, &fault);
-  if (result == RESOLVE_ERROR) {
-    if (fault.kind == RESOLVE_FAULT_DRIVE) {
+  ResolveResult result = ResolvePath(out, outSize, name, &fault);
+  if (result == ResolveResult::ERROR) {
+    if (fault.kind == ResolveFaultKind::DRIVE) {
       ShowDriveError(owner, fault.driveLetter, MB_OKCANCEL | MB_ICONEXCLAMATION);
-    } else if (fault.kind == RESOLVE_FAULT_DIRECTORY) {
+    } else if (fault.kind == ResolveFaultKind::DIRECTORY) {
       ShowDirError(owner, fault.text);
     }
   }

@@ -6,20 +6,24 @@
 #include "platform/directories.h"
 #include "platform/types.h"
 
-inline constexpr USHORT RESOLVE_ERROR = 0;   // a drive or directory cannot be reached
-inline constexpr USHORT RESOLVE_NOFILE = 1;  // the name names no file
-inline constexpr USHORT RESOLVE_FILE = 2;    // the out path holds the file's full path
+enum class ResolveResult {
+  ERROR,   // a drive or directory cannot be reached
+  NOFILE,  // the name names no file
+  FILE     // the out path holds the file's full path
+};
 
 // Room for any full path the resolver writes: "C:" and a host path.
 inline constexpr ULONG RESOLVE_PATH_SIZE = CCHMAXPATH + 2;
 
-inline constexpr USHORT RESOLVE_FAULT_NONE = 0;
-inline constexpr USHORT RESOLVE_FAULT_DRIVE = 1;      // ShowDriveError with driveLetter
-inline constexpr USHORT RESOLVE_FAULT_DIRECTORY = 2;  // ShowDirError with text
+enum class ResolveFaultKind {
+  NONE,
+  DRIVE,     // ShowDriveError with driveLetter
+  DIRECTORY  // ShowDirError with text
+};
 
-// Which error box a RESOLVE_ERROR calls for.
+// Which error box a ResolveResult::ERROR calls for.
 struct ResolveFault {
-  USHORT kind;
+  ResolveFaultKind kind;
   CHAR driveLetter;
   CHAR text[CCHMAXPATH];
 };
@@ -28,11 +32,11 @@ struct ResolveFault {
 // letter becomes upper case, and a name with a directory part is cut at its last
 // separator. Names keep their case; "\" and "/" both separate. out receives
 // "C:\" and the current directory and name, at most outSize bytes.
-USHORT ResolvePath(PSZ out, ULONG outSize, PSZ name, ResolveFault* fault);
+ResolveResult ResolvePath(PSZ out, ULONG outSize, PSZ name, ResolveFault* fault);
 
 // ResolvePath, showing the error box owned by owner when the result is
-// RESOLVE_ERROR. out should hold RESOLVE_PATH_SIZE bytes.
-USHORT ResolveFileName(HWND owner, PSZ out, ULONG outSize, PSZ name);
+// ResolveResult::ERROR. out should hold RESOLVE_PATH_SIZE bytes.
+ResolveResult ResolveFileName(HWND owner, PSZ out, ULONG outSize, PSZ name);
 
 // "Cannot access drive " and the letter, in a box of the given style (buttons and
 // icon); the answer is not used.

@@ -68,7 +68,7 @@ void BlockReader::PlanAhead() {
       wake = helpersWaiting_ > 0;
     }
     if (wake) planned_.notify_one();
-    if (plan.kind == PLAN_FINAL) break;
+    if (plan.kind == PlanKind::FINAL) break;
     offset += plan.byteCount;
   }
   {
@@ -113,9 +113,9 @@ void BlockReader::ReadAhead() {
   }
 }
 
-int BlockReader::ReadNextBlock(std::size_t* blocks, LineCount* lines) {
+BuildResult BlockReader::ReadNextBlock(std::size_t* blocks, LineCount* lines) {
   if (!threaded_) {
-    if (stopping_) return BUILD_END;
+    if (stopping_) return BuildResult::END;
     Chunk chunk = ReadChunk(file_, NextBlockOffset(*blocks));
     return AddBlock(&chunk, blocks, lines);
   }
@@ -132,7 +132,7 @@ int BlockReader::ReadNextBlock(std::size_t* blocks, LineCount* lines) {
     chunkRead_.wait(held, ready);
     callerWaiting_ = false;
   }
-  if (stopping_ || slot.state.load(std::memory_order_relaxed) != READ) return BUILD_END;
+  if (stopping_ || slot.state.load(std::memory_order_relaxed) != READ) return BuildResult::END;
   Chunk chunk = slot.chunk;
   bool asPlanned = slot.asPlanned;
   slot.chunk = Chunk{};
@@ -184,7 +184,7 @@ std::size_t ReadAllBlocks(HFILE file, int helpers) {
   std::size_t blocks = 0;
   LineCount lines{};
   BlockReader reader(file, helpers);
-  while (reader.ReadNextBlock(&blocks, &lines) == BUILD_BLOCK) {
+  while (reader.ReadNextBlock(&blocks, &lines) == BuildResult::BLOCK) {
   }
   reader.Stop();
   FinishFileBuffer(blocks, lines);

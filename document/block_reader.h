@@ -27,9 +27,9 @@ class BlockReader {
   BlockReader& operator=(const BlockReader&) = delete;
 
   // Builds and publishes the next block, as AddBlock; *blocks starts at the
-  // blocks built before start and is only ever changed by this call. BUILD_END
+  // blocks built before start and is only ever changed by this call. BuildResult::END
   // once stopped.
-  int ReadNextBlock(std::size_t* blocks, LineCount* lines);
+  BuildResult ReadNextBlock(std::size_t* blocks, LineCount* lines);
 
   // Ends the threads: once this returns, nothing more is read from the file, and
   // the chunks read ahead are freed.

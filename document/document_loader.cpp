@@ -101,16 +101,16 @@ void ReaderThread(void* argument) {
     Clock::time_point lastProgress = Clock::now();
     for (;;) {
       if (ReaderStopRequest.IsSet()) break;
-      int result = blockReader.ReadNextBlock(&built, &lines);
-      if (result == BUILD_NOMEMORY) {
+      BuildResult result = blockReader.ReadNextBlock(&built, &lines);
+      if (result == BuildResult::NOMEMORY) {
         ReportReadFailure(UM_READNOMEMORY);
         break;
       }
-      if (result == BUILD_READERROR) {
+      if (result == BuildResult::READERROR) {
         ReportReadFailure(UM_READERROR);
         break;
       }
-      if (result == BUILD_END || result == BUILD_LAST) break;
+      if (result == BuildResult::END || result == BuildResult::LAST) break;
       PostProgressWhenDue(client, &lastProgress);
     }
   }
@@ -137,10 +137,10 @@ bool ReadFirstBlock(HFILE file) {
   std::size_t built = 0;
   LineCount lines{};
   Chunk chunk = ReadChunk(file, FileOffset{0});
-  int result = AddBlock(&chunk, &built, &lines);
-  if (result == BUILD_NOMEMORY) ReportReadFailure(UM_READNOMEMORY);
-  if (result == BUILD_READERROR) ReportReadFailure(UM_READERROR);
-  if (result == BUILD_BLOCK) return true;
+  BuildResult result = AddBlock(&chunk, &built, &lines);
+  if (result == BuildResult::NOMEMORY) ReportReadFailure(UM_READNOMEMORY);
+  if (result == BuildResult::READERROR) ReportReadFailure(UM_READERROR);
+  if (result == BuildResult::BLOCK) return true;
   DosEnterCritSec();
   FinishFileBuffer(built, lines);
   DosExitCritSec();

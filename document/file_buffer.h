@@ -87,17 +87,19 @@ BOOL ResetFileBuffer(FileOffset fileSize);
 void FreeFileBuffer();
 
 // Results of BuildBlock.
-inline constexpr int BUILD_BLOCK = 1;      // a block was built; more may follow
-inline constexpr int BUILD_LAST = 2;       // a block was built; the file ends with it
-inline constexpr int BUILD_END = 3;        // nothing left to read; no block was added
-inline constexpr int BUILD_NOMEMORY = 4;   // no block was added
-inline constexpr int BUILD_READERROR = 5;  // no block was added
+enum class BuildResult {
+  BLOCK,     // a block was built; more may follow
+  LAST,      // a block was built; the file ends with it
+  END,       // nothing left to read; no block was added
+  NOMEMORY,  // no block was added
+  READERROR  // no block was added
+};
 
 // A chunk of the file read into a segment of its own and then split into
 // lines: the first steps of building a block, which helper threads may take
 // ahead of the reader.
 struct Chunk {
-  int result;  // BUILD_BLOCK or BUILD_LAST when bytes were read, else why not
+  BuildResult result;  // BuildResult::BLOCK or BuildResult::LAST when bytes were read, else why not
   SEL data;    // locked; 0 when nothing was read or the chunk was handed on
   FileOffset offset;
   ULONG byteCount;  // the block's part: cut back to the last complete line
@@ -114,10 +116,12 @@ Chunk ReadChunk(HFILE file, FileOffset offset);
 // Where a chunk ends as a block, learnt before the chunk is read, so that
 // chunks can be read side by side: every LF ends a line, so the last bytes of
 // a chunk tell where it is cut.
-inline constexpr int PLAN_FULL = 1;   // a full chunk, cut to byteCount
-inline constexpr int PLAN_FINAL = 2;  // the file seems to end in this chunk: read what is there
+enum class PlanKind {
+  FULL,  // a full chunk, cut to byteCount
+  FINAL  // the file seems to end in this chunk: read what is there
+};
 struct ChunkPlan {
-  int kind;
+  PlanKind kind;
   FileOffset offset;
   ULONG byteCount;
 };
@@ -133,7 +137,7 @@ bool ChunkAsPlanned(const Chunk& chunk, const ChunkPlan& plan);
 
 // Splits a chunk that was read into lines, once; frees it when there is no
 // memory for its line table. Any thread. Returns the chunk's result.
-int SplitChunk(Chunk* chunk);
+BuildResult SplitChunk(Chunk* chunk);
 
 // Frees a chunk that will not be built.
 void DropChunk(Chunk* chunk);
@@ -146,20 +150,20 @@ FileOffset NextBlockOffset(std::size_t index);
 // when that was not done yet. The entry takes over the chunk's segments; on
 // failure the chunk is freed. The first block stays locked (it becomes the
 // current block when published); every later block is left unlocked, so that
-// it may be discarded. Returns the chunk's result, or BUILD_NOMEMORY.
-int BuildBlock(std::size_t index, Chunk* chunk);
+// it may be discarded. Returns the chunk's result, or BuildResult::NOMEMORY.
+BuildResult BuildBlock(std::size_t index, Chunk* chunk);
 
 // Both halves at once, through the reader's own handle.
-int BuildBlock(HFILE file, std::size_t index);
+BuildResult BuildBlock(HFILE file, std::size_t index);
 
 // Publishes the first `blocks` entries holding `lines` lines. With the first
 // block, also makes it current and sets the estimate of totalLines.
 void PublishBlock(std::size_t blocks, LineCount lines);
 
 // Builds entry *blocks from the chunk and publishes it inside the critical
-// section; on BUILD_BLOCK and BUILD_LAST *blocks and *lines have grown by the new
+// section; on BuildResult::BLOCK and BuildResult::LAST *blocks and *lines have grown by the new
 // block. Returns BuildBlock's result.
-int AddBlock(Chunk* chunk, std::size_t* blocks, LineCount* lines);
+BuildResult AddBlock(Chunk* chunk, std::size_t* blocks, LineCount* lines);
 
 // The end of reading: the counters become final and fileSize the end of the
 // bytes held in memory.

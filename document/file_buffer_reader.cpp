@@ -12,26 +12,26 @@
 
 Chunk ReadChunk(HFILE file, FileOffset offset) {
   Chunk chunk{};
-  chunk.result = BUILD_NOMEMORY;
+  chunk.result = BuildResult::NOMEMORY;
   chunk.offset = offset;
   if (!DosAllocSeg(DATA_SEGMENT_SIZE, &chunk.data, SEG_DISCARDABLE)) return chunk;
   ULONG got = 0;
   BOOL read = DosReadAt(file, offset, MAKEP(chunk.data), CHUNK_SIZE, &got);
   if (!read || got == 0) {
-    chunk.result = read ? BUILD_END : BUILD_READERROR;
+    chunk.result = read ? BuildResult::END : BuildResult::READERROR;
     DropChunk(&chunk);
     return chunk;
   }
   bool last = got < CHUNK_SIZE;
   if (last) DosReallocSeg(got, chunk.data);  // shrinking; on failure the larger segment serves
   chunk.byteCount = BlockBytes(MAKEP(chunk.data), got);
-  chunk.result = last ? BUILD_LAST : BUILD_BLOCK;
+  chunk.result = last ? BuildResult::LAST : BuildResult::BLOCK;
   return chunk;
 }
 
 ChunkPlan PlanChunk(HFILE file, FileOffset offset) {
   constexpr ULONG TAIL_SIZE = 1024;
-  ChunkPlan plan{PLAN_FINAL, offset, 0};
+  ChunkPlan plan{PlanKind::FINAL, offset, 0};
   BYTE tail[TAIL_SIZE];
   ULONG got = 0;
   if (!DosReadAt(file, offset + (CHUNK_SIZE - TAIL_SIZE), tail, TAIL_SIZE, &got) || got < TAIL_SIZE)
@@ -48,18 +48,19 @@ ChunkPlan PlanChunk(HFILE file, FileOffset offset) {
     if (!DosReadAt(file, offset, whole, CHUNK_SIZE, &got) || got < CHUNK_SIZE) return plan;
     plan.byteCount = BlockBytes(whole, CHUNK_SIZE);
   }
-  plan.kind = PLAN_FULL;
+  plan.kind = PlanKind::FULL;
   return plan;
 }
 
 bool ChunkAsPlanned(const Chunk& chunk, const ChunkPlan& plan) {
-  if (chunk.result == BUILD_NOMEMORY || chunk.result == BUILD_READERROR) return true;
-  if (plan.kind == PLAN_FINAL) return chunk.result != BUILD_BLOCK;
-  return chunk.result == BUILD_BLOCK && chunk.byteCount == plan.byteCount;
+  if (chunk.result == BuildResult::NOMEMORY || chunk.result == BuildResult::READERROR) return true;
+  if (plan.kind == PlanKind::FINAL) return chunk.result != BuildResult::BLOCK;
+  return chunk.result == BuildResult::BLOCK && chunk.byteCount == plan.byteCount;
 }
 
-int SplitChunk(Chunk* chunk) {
-  if (chunk->result != BUILD_BLOCK && chunk->result != BUILD_LAST) return chunk->result;
+BuildResult SplitChunk(Chunk* chunk) {
+  if (chunk->result != BuildResult::BLOCK && chunk->result != BuildResult::LAST)
+    return chunk->result;
   if (chunk->lineTable) return chunk->result;
   // The block's bytes split as a block of their own give the lines the whole
   // chunk gives before its cut. Split into scratch room for one entry per byte,
@@ -70,7 +71,7 @@ int SplitChunk(Chunk* chunk) {
   if (!DosAllocSeg(std::max<ULONG>(split.lineCount, 1) * sizeof(USHORT), &chunk->lineTable,
                    SEG_DISCARDABLE)) {
     DropChunk(chunk);
-    return chunk->result = BUILD_NOMEMORY;
+    return chunk->result = BuildResult::NOMEMORY;
   }
   std::memcpy(MAKEP(chunk->lineTable), scratch, split.lineCount * sizeof(USHORT));
   chunk->lineCount = split.lineCount;
@@ -91,13 +92,13 @@ FileOffset NextBlockOffset(std::size_t index) {
   return previous ? previous->fileOffset + previous->byteCount : FileOffset{};
 }
 
-int BuildBlock(std::size_t index, Chunk* chunk) {
+BuildResult BuildBlock(std::size_t index, Chunk* chunk) {
   FileBuffer& fb = fileBuffer;
-  int result = SplitChunk(chunk);
-  if (result != BUILD_BLOCK && result != BUILD_LAST) return result;
+  BuildResult result = SplitChunk(chunk);
+  if (result != BuildResult::BLOCK && result != BuildResult::LAST) return result;
   if (!fb.blockTable || index / BLOCK_PAGE_SIZE >= BLOCK_PAGE_COUNT) {
     DropChunk(chunk);
-    return BUILD_NOMEMORY;
+    return BuildResult::NOMEMORY;
   }
   BlockDescriptor*& page = fb.blockTable[index / BLOCK_PAGE_SIZE];
   if (!page) {
@@ -105,7 +106,7 @@ int BuildBlock(std::size_t index, Chunk* chunk) {
     page = static_cast<BlockDescriptor*>(std::calloc(BLOCK_PAGE_SIZE, sizeof(BlockDescriptor)));
     if (!page) {
       DropChunk(chunk);
-      return BUILD_NOMEMORY;
+      return BuildResult::NOMEMORY;
     }
   }
   BlockDescriptor& entry = page[index % BLOCK_PAGE_SIZE];
@@ -128,7 +129,7 @@ int BuildBlock(std::size_t index, Chunk* chunk) {
   return chunk->result;
 }
 
-int BuildBlock(HFILE file, std::size_t index) {
+BuildResult BuildBlock(HFILE file, std::size_t index) {
   Chunk chunk = ReadChunk(file, NextBlockOffset(index));
   return BuildBlock(index, &chunk);
 }
@@ -147,9 +148,9 @@ void PublishBlock(std::size_t blocks, LineCount lines) {
   fb.linesAvailable.store(lines, std::memory_order_release);
 }
 
-int AddBlock(Chunk* chunk, std::size_t* blocks, LineCount* lines) {
-  int result = BuildBlock(*blocks, chunk);
-  if (result != BUILD_BLOCK && result != BUILD_LAST) return result;
+BuildResult AddBlock(Chunk* chunk, std::size_t* blocks, LineCount* lines) {
+  BuildResult result = BuildBlock(*blocks, chunk);
+  if (result != BuildResult::BLOCK && result != BuildResult::LAST) return result;
   *lines += LineCount(BlockEntry(*blocks)->lineCount);
   ++*blocks;
   DosEnterCritSec();

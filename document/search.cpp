@@ -92,7 +92,7 @@ SearchFound Search(const SearchQuery& query, const SearchRange& range, HWND owne
 
 }  // namespace
 
-int StartSearch(const char* text, USHORT forward, USHORT matchCase, HWND owner) {
+SearchResult StartSearch(const char* text, USHORT forward, USHORT matchCase, HWND owner) {
   SearchState before = searchState;
   searchState.searchForward = forward;
   searchState.matchCase = matchCase;
@@ -103,8 +103,8 @@ int StartSearch(const char* text, USHORT forward, USHORT matchCase, HWND owner) 
     for (char* c = searchState.searchPattern; *c; ++c)
       if (*c >= 'a' && *c <= 'z') *c = static_cast<char>(*c - 32);
   }
-  int result = SearchStep(IDM_FIND, START_FROM_VIEW, owner);
-  if (result == SEARCH_CANCELLED) {
+  SearchResult result = SearchStep(IDM_FIND, StartMode::FROM_VIEW, owner);
+  if (result == SearchResult::CANCELLED) {
     // A search that never finished leaves Next and Reverse as they were.
     std::memcpy(before.dialogText, searchState.dialogText, sizeof before.dialogText);
     before.dialogForward = searchState.dialogForward;
@@ -114,7 +114,7 @@ int StartSearch(const char* text, USHORT forward, USHORT matchCase, HWND owner) 
   return result;
 }
 
-int SearchStep(USHORT command, int startMode, HWND owner) {
+SearchResult SearchStep(USHORT command, StartMode startMode, HWND owner) {
   USHORT forwardBefore = searchState.searchForward;
   if (command == IDM_REVERSE) searchState.searchForward = searchState.searchForward ? 0 : 1;
   bool forward = searchState.searchForward != 0;
@@ -126,20 +126,20 @@ int SearchStep(USHORT command, int startMode, HWND owner) {
   SearchRange range{};
   range.forward = forward;
   range.lineLimit = lineCount;
-  if (startMode == START_FROM_VIEW) {
+  if (startMode == StartMode::FROM_VIEW) {
     range.line = forward ? top : std::min(top + visible, ViewRow{0} + lineCount - ViewRowCount{1});
-    range.startKind = START_ALL;
+    range.startKind = StartKind::ALL;
   } else if (forward) {
     range.line = searchHit.startLine;
-    range.startKind = START_AFTER;
+    range.startKind = StartKind::AFTER;
     range.column = searchHit.startColumn;
   } else if (searchHit.startColumn > 0) {
     range.line = searchHit.startLine;
-    range.startKind = START_BEFORE;
+    range.startKind = StartKind::BEFORE;
     range.column = searchHit.startColumn;
   } else {
     range.line = searchHit.startLine - ViewRowCount{1};  // none before row 0: the range is empty
-    range.startKind = START_ALL;
+    range.startKind = StartKind::ALL;
   }
 
   bool cancelled = false;
@@ -147,11 +147,11 @@ int SearchStep(USHORT command, int startMode, HWND owner) {
   if (cancelled) {
     searchState.searchForward = forwardBefore;
     ShowMessageBox(owner, IDS_SEARCHCANCELLED, nullptr, MB_OK | MB_ICONASTERISK);
-    return SEARCH_CANCELLED;
+    return SearchResult::CANCELLED;
   }
   if (!found.found) {
     searchHit.active = 0;
-    return SEARCH_NOT_FOUND;
+    return SearchResult::NOT_FOUND;
   }
   searchHit.active = 1;
   searchHit.startLine = found.startLine;
@@ -163,7 +163,7 @@ int SearchStep(USHORT command, int startMode, HWND owner) {
   bool beyond = forward ? found.startLine > range.line : found.startLine < range.line;
   bool outside = found.startLine < top || found.startLine >= top + std::max(visible, ViewRowCount{1});
   if ((beyond || outside) && searchHooks.showLine) searchHooks.showLine(found.startLine);
-  return SEARCH_FOUND;
+  return SearchResult::FOUND;
 }
 
 int MatchAt(ViewRow line, int column, ViewRow* endLine, int* lastLineCount) {

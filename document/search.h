@@ -41,22 +41,23 @@ struct SearchHooks {
 extern SearchHooks searchHooks;
 
 // Start modes of SearchStep.
-inline constexpr int START_FROM_HIT = 2;
-inline constexpr int START_FROM_VIEW = 3;
+enum class StartMode { FROM_HIT, FROM_VIEW };
 
 // Results of StartSearch and SearchStep.
-inline constexpr int SEARCH_NOT_FOUND = 0;
-inline constexpr int SEARCH_FOUND = 1;
-inline constexpr int SEARCH_CANCELLED = 2;  // the user stopped it: hit, view and state as before
+enum class SearchResult {
+  NOT_FOUND,
+  FOUND,
+  CANCELLED  // the user stopped it: hit, view and state as before
+};
 
 // Takes the direction (1 forward) and case (1 match) and searches from the view.
 // owner owns the progress window and the message of a cancelled search.
-int StartSearch(const char* text, USHORT forward, USHORT matchCase, HWND owner = nullptr);
+SearchResult StartSearch(const char* text, USHORT forward, USHORT matchCase, HWND owner = nullptr);
 
 // command: IDM_FIND, IDM_NEXT or IDM_REVERSE (which flips the direction first).
 // A search that runs longer than about half a second shows its progress in a
 // window owned by owner, where Esc or Cancel stops it; a stopped search says so.
-int SearchStep(USHORT command, int startMode, HWND owner = nullptr);
+SearchResult SearchStep(USHORT command, StartMode startMode, HWND owner = nullptr);
 
 // Whether the pattern matches at column of line (row in the hex view) in the
 // current view's texts, and where the match ends.

@@ -54,7 +54,7 @@ PlainDocument Plain(const SearchDocument& doc) {
 
 struct Span {
   Row line;
-  int startKind;
+  StartKind startKind;
   int column;
   bool forward;
   Rows lineLimit;
@@ -249,7 +249,7 @@ class Engine {
     return query.hex ? RowColumn(line, text, base) : LineText(line, text);
   }
 
-  bool SearchLine(Row line, int kind, int column, bool forward, Hit* found);
+  bool SearchLine(Row line, StartKind kind, int column, bool forward, Hit* found);
   bool SearchLines(Row from, Row to, bool forward, Hit* found);
   bool ScanBytes(Byte low, Byte high, bool forward, Hit* found);
   bool ReadChunk(Byte low, Byte high);
@@ -362,7 +362,7 @@ bool Engine::MatchIn(Row line, int column, const char* lineText, int length, int
 
 // The candidates of one line (those the start rule allows) in the direction of
 // the search; true on a hit.
-bool Engine::SearchLine(Row line, int kind, int column, bool forward, Hit* found) {
+bool Engine::SearchLine(Row line, StartKind kind, int column, bool forward, Hit* found) {
   char text[LINE_TEXT_BUFFER_SIZE + 1];
   int base = 0;
   int length = Text(line, text, &base);
@@ -375,7 +375,8 @@ bool Engine::SearchLine(Row line, int kind, int column, bool forward, Hit* found
   for (int i = 0; i < length; ++i) {
     int p = forward ? i : length - 1 - i;
     int at = p + base;
-    if ((kind == START_AFTER && at <= column) || (kind == START_BEFORE && at >= column)) continue;
+    if ((kind == StartKind::AFTER && at <= column) || (kind == StartKind::BEFORE && at >= column))
+      continue;
     char c = query.matchCase ? text[p] : Fold(text[p]);
     if (c != first) continue;
     Row endLine;
@@ -393,7 +394,7 @@ bool Engine::SearchLines(Row from, Row to, bool forward, Hit* found) {
   Rows total = (forward ? to - from : from - to) + 1;
   Rows done = 0;
   for (Row line = from; forward ? line <= to : line >= to; line += forward ? 1 : -1) {
-    if (SearchLine(line, START_ALL, 0, forward, found)) return true;
+    if (SearchLine(line, StartKind::ALL, 0, forward, found)) return true;
     if (++done % PROGRESS_LINES == 0) {
       if (Cancelled()) return false;
       Progress(static_cast<double>(done) / static_cast<double>(total));

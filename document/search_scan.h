@@ -27,15 +27,17 @@ struct SearchQuery {
 };
 
 // Which positions of the start line are candidates.
-inline constexpr int START_ALL = 0;
-inline constexpr int START_AFTER = 1;   // only those after column
-inline constexpr int START_BEFORE = 2;  // only those before column
+enum class StartKind {
+  ALL,
+  AFTER,  // only those after column
+  BEFORE  // only those before column
+};
 
 // Rows are the view's: text lines, or dump rows in the hex view.
 struct SearchRange {
   ViewRow line;            // the start row
-  int startKind;           // START_*
-  int column;              // for START_AFTER and START_BEFORE
+  StartKind startKind;
+  int column;              // for StartKind::AFTER and StartKind::BEFORE
   bool forward;            // rows visited upward from the start row, else downward
   ViewRowCount lineLimit;  // rows at or beyond it are not visited (the view's count)
 };

@@ -76,11 +76,11 @@ TEST_F(CommandsTest, DisplayCommandsSwitchModesAndChecks) {
 
 TEST_F(CommandsTest, SwitchingKeepsThePlaceInTheFile) {
   Open(VaryingLines(400));
-  SetTopLine(ViewRow{120}, PLACE_TOP);
+  SetTopLine(ViewRow{120}, Placement::TOP);
   FileOffset offset = LineOffset(Line{120});
   DoCommand(hwndClient, IDM_HEXDISPLAY);
   EXPECT_EQ(mainView.topLine.value(), static_cast<std::int64_t>(offset.value() / 16));
-  SetTopLine(ViewRow{77}, PLACE_TOP);
+  SetTopLine(ViewRow{77}, Placement::TOP);
   DoCommand(hwndClient, IDM_HEXDISPLAY);
   EXPECT_EQ(displayOptions.displayMode, DISPLAY_TEXT);
   const Line top{mainView.topLine.value()};

@@ -65,7 +65,7 @@ TEST_F(ViewStateTest, LinePageAndSliderCommandsStopAtBothEnds) {
   };
   LoadText(100, 10);
   for (const Case& c : cases) {
-    SetTopLine(ViewRow{c.start}, PLACE_TOP);
+    SetTopLine(ViewRow{c.start}, Placement::TOP);
     VScroll(c.command, c.position);
     EXPECT_EQ(mainView.topLine.value(), c.top) << "from " << c.start << " command " << c.command;
     EXPECT_EQ(mainView.vScrollPos, c.top) << "from " << c.start << " command " << c.command;
@@ -257,7 +257,7 @@ TEST_F(ViewStateTest, EveryLineOfAHundredMillionIsReachable) {
   for (std::int64_t line : {std::int64_t{0}, std::int64_t{1234567}, thumbMax * scale - 1,
                             thumbMax * scale + 600, LAST_TOP - 1, LINES - 1}) {
     SHORT unit = static_cast<SHORT>(std::min<std::int64_t>(line / scale, thumbMax - 1));
-    SetTopLine(ViewRow{0}, PLACE_TOP);
+    SetTopLine(ViewRow{0}, Placement::TOP);
     VScroll(SB_SLIDERTRACK, unit);
     VScroll(SB_SLIDERPOSITION, unit);
     ASSERT_EQ(mainView.topLine.value(), unit * scale);

@@ -71,8 +71,8 @@ class ResolveTest : public testing::Test {
 
 struct ResolveCase {
   const char* name;
-  USHORT result;
-  const char* out;       // the full path written, when the result is RESOLVE_FILE
+  ResolveResult result;
+  const char* out;       // the full path written, when the result is ResolveResult::FILE
   const char* cwd;       // the current directory afterwards
   const char* nameLeft;  // the name as the resolver leaves it
   const char* message;   // the error box's text, "" for none
@@ -80,24 +80,27 @@ struct ResolveCase {
 
 TEST_F(ResolveTest, NamesAsTyped) {
   const ResolveCase cases[] = {
-      {"notes.txt", RESOLVE_FILE, "C:\\<T>\\notes.txt", "<H>", "notes.txt", ""},
-      {"Missing.TXT", RESOLVE_FILE, "C:\\<T>\\Missing.TXT", "<H>", "Missing.TXT", ""},
-      {"*.txt", RESOLVE_FILE, "C:\\<T>\\*.txt", "<H>", "*.txt", ""},
-      {"sub\\inner.txt", RESOLVE_FILE, "C:\\<T>\\sub\\inner.txt", "<H>/sub", "sub", ""},
-      {"sub/inner.txt", RESOLVE_FILE, "C:\\<T>\\sub\\inner.txt", "<H>/sub", "sub", ""},
-      {"/etc/hosts", RESOLVE_FILE, "C:\\etc\\hosts", "/etc", "/etc", ""},
-      {"c:/etc/hosts", RESOLVE_FILE, "C:\\etc\\hosts", "/etc", "C:/etc", ""},
-      {"C:\\etc\\hosts", RESOLVE_FILE, "C:\\etc\\hosts", "/etc", "C:\\etc", ""},
-      {"c:<H>/notes.txt", RESOLVE_FILE, "C:\\<T>\\notes.txt", "<H>", "C:<H>", ""},
-      {"\\rootfile", RESOLVE_FILE, "C:\\rootfile", "/", "\\rootfile", ""},
-      {"", RESOLVE_NOFILE, "", "<H>", "", ""},
-      {"c:", RESOLVE_NOFILE, "", "<H>", "C:", ""},
-      {"sub", RESOLVE_NOFILE, "", "<H>/sub", "sub", ""},
-      {"c:sub\\", RESOLVE_NOFILE, "", "<H>/sub", "C:sub", ""},
-      {"\\", RESOLVE_NOFILE, "", "/", "\\", ""},
-      {"SUB\\inner.txt", RESOLVE_ERROR, "", "<H>", "SUB", "Cannot access directory SUB\nNo such file or directory"},
-      {"missing/x.txt", RESOLVE_ERROR, "", "<H>", "missing", "Cannot access directory missing\nNo such file or directory"},
-      {"d:x.txt", RESOLVE_ERROR, "", "<H>", "D:x.txt", "Cannot access drive D\nNo such device"},
+      {"notes.txt", ResolveResult::FILE, "C:\\<T>\\notes.txt", "<H>", "notes.txt", ""},
+      {"Missing.TXT", ResolveResult::FILE, "C:\\<T>\\Missing.TXT", "<H>", "Missing.TXT", ""},
+      {"*.txt", ResolveResult::FILE, "C:\\<T>\\*.txt", "<H>", "*.txt", ""},
+      {"sub\\inner.txt", ResolveResult::FILE, "C:\\<T>\\sub\\inner.txt", "<H>/sub", "sub", ""},
+      {"sub/inner.txt", ResolveResult::FILE, "C:\\<T>\\sub\\inner.txt", "<H>/sub", "sub", ""},
+      {"/etc/hosts", ResolveResult::FILE, "C:\\etc\\hosts", "/etc", "/etc", ""},
+      {"c:/etc/hosts", ResolveResult::FILE, "C:\\etc\\hosts", "/etc", "C:/etc", ""},
+      {"C:\\etc\\hosts", ResolveResult::FILE, "C:\\etc\\hosts", "/etc", "C:\\etc", ""},
+      {"c:<H>/notes.txt", ResolveResult::FILE, "C:\\<T>\\notes.txt", "<H>", "C:<H>", ""},
+      {"\\rootfile", ResolveResult::FILE, "C:\\rootfile", "/", "\\rootfile", ""},
+      {"", ResolveResult::NOFILE, "", "<H>", "", ""},
+      {"c:", ResolveResult::NOFILE, "", "<H>", "C:", ""},
+      {"sub", ResolveResult::NOFILE, "", "<H>/sub", "sub", ""},
+      {"c:sub\\", ResolveResult::NOFILE, "", "<H>/sub", "C:sub", ""},
+      {"\\", ResolveResult::NOFILE, "", "/", "\\", ""},
+      {"SUB\\inner.txt", ResolveResult::ERROR, "", "<H>", "SUB",
+       "Cannot access directory SUB\nNo such file or directory"},
+      {"missing/x.txt", ResolveResult::ERROR, "", "<H>", "missing",
+       "Cannot access directory missing\nNo such file or directory"},
+      {"d:x.txt", ResolveResult::ERROR, "", "<H>", "D:x.txt",
+       "Cannot access drive D\nNo such device"},
   };
   for (const ResolveCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -108,7 +111,7 @@ TEST_F(ResolveTest, NamesAsTyped) {
     name.push_back('\0');
     char out[RESOLVE_PATH_SIZE];
     EXPECT_EQ(ResolveFileName(nullptr, out, sizeof out, name.data()), c.result);
-    if (c.result == RESOLVE_FILE) {
+    if (c.result == ResolveResult::FILE) {
       EXPECT_EQ(out, Expand(c.out));
     }
     EXPECT_EQ(fs::current_path().string(), Expand(c.cwd));
@@ -129,13 +132,13 @@ TEST_F(ResolveTest, NamesAsTyped) {
 TEST_F(ResolveTest, ComponentLengthIsTheHosts) {
   struct Case {
     std::string name;
-    USHORT result;
+    ResolveResult result;
   } cases[] = {
-      {std::string(CCHMAXCOMP, 'n'), RESOLVE_FILE},
-      {std::string(CCHMAXCOMP + 1, 'n'), RESOLVE_NOFILE},
-      {"sub\\" + std::string(CCHMAXCOMP, 'n'), RESOLVE_FILE},
-      {"sub\\" + std::string(CCHMAXCOMP + 1, 'n'), RESOLVE_NOFILE},
-      {"\\" + std::string(CCHMAXCOMP + 1, 'n'), RESOLVE_NOFILE},
+      {std::string(CCHMAXCOMP, 'n'), ResolveResult::FILE},
+      {std::string(CCHMAXCOMP + 1, 'n'), ResolveResult::NOFILE},
+      {"sub\\" + std::string(CCHMAXCOMP, 'n'), ResolveResult::FILE},
+      {"sub\\" + std::string(CCHMAXCOMP + 1, 'n'), ResolveResult::NOFILE},
+      {"\\" + std::string(CCHMAXCOMP + 1, 'n'), ResolveResult::NOFILE},
   };
   for (const Case& c : cases) {
     ASSERT_EQ(chdir(root.c_str()), 0);
@@ -158,7 +161,7 @@ TEST_F(ResolveTest, DeepDirectoryKeepsItsFullPath) {
   std::vector<char> name(typed.begin(), typed.end());
   name.push_back('\0');
   char out[RESOLVE_PATH_SIZE];
-  EXPECT_EQ(ResolvePath(out, sizeof out, name.data(), nullptr), RESOLVE_FILE);
+  EXPECT_EQ(ResolvePath(out, sizeof out, name.data(), nullptr), ResolveResult::FILE);
   EXPECT_EQ(out, Display(deep + "/file.txt"));
   char host[CCHMAXPATH];
   ASSERT_EQ(HostPathFromDisplay(out, host, sizeof host), TRUE);
@@ -170,14 +173,14 @@ TEST_F(ResolveTest, DeepDirectoryKeepsItsFullPath) {
   again.push_back('\0');
   char small[64];
   ResolveFault fault;
-  EXPECT_EQ(ResolvePath(small, sizeof small, again.data(), &fault), RESOLVE_ERROR);
-  EXPECT_EQ(fault.kind, RESOLVE_FAULT_DIRECTORY);
+  EXPECT_EQ(ResolvePath(small, sizeof small, again.data(), &fault), ResolveResult::ERROR);
+  EXPECT_EQ(fault.kind, ResolveFaultKind::DIRECTORY);
 
   // One too small for even a drive prefix is left empty, never unterminated.
   char tiny[4];
   std::memset(tiny, 'x', sizeof tiny);
   std::string file = "file.txt";
-  EXPECT_EQ(ResolvePath(tiny, sizeof tiny, file.data(), &fault), RESOLVE_NOFILE);
+  EXPECT_EQ(ResolvePath(tiny, sizeof tiny, file.data(), &fault), ResolveResult::NOFILE);
   EXPECT_EQ(tiny[0], '\0');
 }
 

@@ -62,14 +62,14 @@ TEST_F(BlockReaderTest, PlansAgreeWithTheChunksRead) {
     ChunkPlan plan = PlanChunk(file, offset);
     Chunk chunk = ReadChunk(file, offset);
     ASSERT_TRUE(ChunkAsPlanned(chunk, plan)) << offset;
-    if (plan.kind == PLAN_FULL) {
+    if (plan.kind == PlanKind::FULL) {
       ++full;
       EXPECT_EQ(plan.byteCount, chunk.byteCount) << offset;
     }
-    int result = chunk.result;
+    BuildResult result = chunk.result;
     offset += chunk.byteCount;
     DropChunk(&chunk);
-    if (result != BUILD_BLOCK) break;
+    if (result != BuildResult::BLOCK) break;
   }
   EXPECT_EQ(offset, FileOffset{bytes.size()});
   EXPECT_GT(full, 40);
@@ -174,7 +174,7 @@ TEST_F(BlockReaderTest, AReaderStoppedEarlyFreesOnlyWhatItRead) {
       std::size_t blocks = 0;
       LineCount lines{};
       for (int k = 0; k < taken; ++k)
-        EXPECT_EQ(reader->ReadNextBlock(&blocks, &lines), BUILD_BLOCK);
+        EXPECT_EQ(reader->ReadNextBlock(&blocks, &lines), BuildResult::BLOCK);
       reader->~BlockReader();
       ASSERT_NE(MAKEP(other), nullptr) << taken << " blocks taken, round " << round;
     }

@@ -174,7 +174,7 @@ TEST_F(DocumentTest, NoDocumentAndLinesNotYetRead) {
                       OPEN_ACCESS_READONLY | OPEN_SHARE_DENYNONE));
   fileBuffer.fileHandle = file;
   ASSERT_TRUE(ResetFileBuffer(FileOffset{200000}));
-  ASSERT_EQ(BuildBlock(file, 0), BUILD_BLOCK);
+  ASSERT_EQ(BuildBlock(file, 0), BuildResult::BLOCK);
   std::int64_t lines = BlockEntry(0)->lineCount;
   PublishBlock(1, LineCount{lines});
   EXPECT_EQ(fileBuffer.totalLines.load(), LineCount{lines * 4});  // the estimate: 4 planned blocks

@@ -65,8 +65,8 @@ SearchFound ReferenceSearch(const SearchQuery& query, const SearchRange& range) 
     Text line = Fetch(query, n);
     for (int i = 0; i < line.length - line.first; ++i) {
       int p = range.forward ? line.first + i : line.length - 1 - i;
-      if (n == range.line && range.startKind == START_AFTER && p <= range.column) continue;
-      if (n == range.line && range.startKind == START_BEFORE && p >= range.column) continue;
+      if (n == range.line && range.startKind == StartKind::AFTER && p <= range.column) continue;
+      if (n == range.line && range.startKind == StartKind::BEFORE && p >= range.column) continue;
       if (line.text[p] != query.pattern[0]) continue;
       ViewRow endLine;
       int count;

@@ -60,8 +60,8 @@ class SearchTest : public DocTest {
     DosClose(file);
     EXPECT_EQ(Describe(fast), Describe(reference))
         << "pattern \"" << std::string(q.pattern, static_cast<std::size_t>(q.length))
-        << "\" from line " << range.line << " kind " << range.startKind << " column "
-        << range.column << (range.forward ? " forward" : " backward");
+        << "\" from line " << range.line << " kind " << static_cast<int>(range.startKind)
+        << " column " << range.column << (range.forward ? " forward" : " backward");
     return fast;
   }
 };
@@ -76,7 +76,8 @@ struct Case {
   std::string expected;
 };
 
-SearchRange From(std::int64_t line, bool forward = true, int kind = START_ALL, int column = 0) {
+SearchRange From(std::int64_t line, bool forward = true, StartKind kind = StartKind::ALL,
+                 int column = 0) {
   return {ViewRow{line}, kind, column, forward, ViewRowCount{0}};
 }
 
@@ -84,36 +85,77 @@ TEST_F(SearchTest, CasesAgreeWithTheLineByLineRules) {
   const std::string longLine = std::string(254, 'x') + "ab\n";
   const std::string twelveLines = "x\nx\nx\nx\nx\nx\nx\nx\nx\nx\nx\nx\n";
   const Case cases[] = {
-      {"ignore finds ABC", "xABC\nabc\naBc\n", "abc", false, TEXT, From(0), "line 0 column 1 to line 0 count 3"},
-      {"ignore finds abc next", "xABC\nabc\naBc\n", "abc", false, TEXT, From(0, true, START_AFTER, 1), "line 1 column 0 to line 1 count 3"},
-      {"ignore finds aBc", "xABC\nabc\naBc\n", "abc", false, TEXT, From(1, true, START_AFTER, 0), "line 2 column 0 to line 2 count 3"},
-      {"match finds only abc", "xABC\naBc\nabc\n", "abc", true, TEXT, From(0), "line 2 column 0 to line 2 count 3"},
-      {"space folds spaces and tabs", "xa  \t b\n", "a b", true, TEXT, From(0), "line 0 column 1 to line 0 count 6"},
+      {"ignore finds ABC", "xABC\nabc\naBc\n", "abc", false, TEXT, From(0),
+       "line 0 column 1 to line 0 count 3"},
+      {"ignore finds abc next", "xABC\nabc\naBc\n", "abc", false, TEXT,
+       From(0, true, StartKind::AFTER, 1), "line 1 column 0 to line 1 count 3"},
+      {"ignore finds aBc", "xABC\nabc\naBc\n", "abc", false, TEXT,
+       From(1, true, StartKind::AFTER, 0), "line 2 column 0 to line 2 count 3"},
+      {"match finds only abc", "xABC\naBc\nabc\n", "abc", true, TEXT, From(0),
+       "line 2 column 0 to line 2 count 3"},
+      {"space folds spaces and tabs", "xa  \t b\n", "a b", true, TEXT, From(0),
+       "line 0 column 1 to line 0 count 6"},
       {"a tab alone is no space", "a\tb\n", "a b", true, TEXT, From(0), "none"},
-      {"space across a line end", "a\nb\n", "a b", true, TEXT, From(0), "line 0 column 0 to line 1 count 1"},
-      {"blanks around a line end", "a  \n \tb\n", "a b", true, TEXT, From(0), "line 0 column 0 to line 1 count 3"},
-      {"no space across a line end", "xa\nbc\n", "abc", true, TEXT, From(0), "line 0 column 1 to line 1 count 2"},
+      {"space across a line end", "a\nb\n", "a b", true, TEXT, From(0),
+       "line 0 column 0 to line 1 count 1"},
+      {"blanks around a line end", "a  \n \tb\n", "a b", true, TEXT, From(0),
+       "line 0 column 0 to line 1 count 3"},
+      {"no space across a line end", "xa\nbc\n", "abc", true, TEXT, From(0),
+       "line 0 column 1 to line 1 count 2"},
       {"an empty line ends a match", "a\n\nb\n", "a b", true, TEXT, From(0), "none"},
-      {"a lone CR ends a line", "a\rb\n", "ab", true, TEXT, From(0), "line 0 column 0 to line 1 count 1"},
-      {"CR LF ends a line", "a\r\nb", "ab", true, TEXT, From(0), "line 0 column 0 to line 1 count 1"},
-      {"leading space is found", "a \t b\n", " b", true, TEXT, From(0), "line 0 column 1 to line 0 count 4"},
-      {"line number and spaces", twelveLines, "12 x", true, NUMBERS, From(0), "line 11 column 0 to line 11 count 11"},
-      {"a match runs into the next field", "ab\ncd\n", "b2", true, NUMBERS, From(0), "line 0 column 11 to line 1 count 1"},
-      {"a line cut at 255 bytes runs on", longLine, "xab", true, TEXT, From(0), "line 0 column 253 to line 1 count 1"},
-      {"what the field pushes out is not shown", std::string(240, 'x') + "abcdefgh\n", "fgh", true, NUMBERS, From(0), "none"},
-      {"7 bit shows C1 as A", "\xC1" "BC\n", "abc", false, SEVEN, From(0), "line 0 column 0 to line 0 count 3"},
-      {"8 bit shows C1 as a space", "\xC1" "BC\n", "abc", false, TEXT, From(0), "none"},
+      {"a lone CR ends a line", "a\rb\n", "ab", true, TEXT, From(0),
+       "line 0 column 0 to line 1 count 1"},
+      {"CR LF ends a line", "a\r\nb", "ab", true, TEXT, From(0),
+       "line 0 column 0 to line 1 count 1"},
+      {"leading space is found", "a \t b\n", " b", true, TEXT, From(0),
+       "line 0 column 1 to line 0 count 4"},
+      {"line number and spaces", twelveLines, "12 x", true, NUMBERS, From(0),
+       "line 11 column 0 to line 11 count 11"},
+      {"a match runs into the next field", "ab\ncd\n", "b2", true, NUMBERS, From(0),
+       "line 0 column 11 to line 1 count 1"},
+      {"a line cut at 255 bytes runs on", longLine, "xab", true, TEXT, From(0),
+       "line 0 column 253 to line 1 count 1"},
+      {"what the field pushes out is not shown", std::string(240, 'x') + "abcdefgh\n", "fgh", true,
+       NUMBERS, From(0), "none"},
+      {"7 bit shows C1 as A",
+       "\xC1"
+       "BC\n",
+       "abc", false, SEVEN, From(0), "line 0 column 0 to line 0 count 3"},
+      {"8 bit shows C1 as a space",
+       "\xC1"
+       "BC\n",
+       "abc", false, TEXT, From(0), "none"},
       {"hex never matches the digits", "XYXYXYXYXYXYXYXYXY", "5859", true, HEX, From(0), "none"},
       {"hex never matches the address", "XYXYXYXYXYXYXYXYXY", "0000", true, HEX, From(0), "none"},
-      {"hex runs on into the next row", "...............ABC", "abc", false, HEX, From(0), "line 0 column 59 to line 1 count 2"},
-      {"hex row end stands for a space", "...............AB", "a b", false, HEX, From(0), "line 0 column 59 to line 1 count 1"},
-      {"hex padding shows as dots", "0123456789abcdefZ", "Z..", true, HEX, From(0), "line 1 column 44 to line 1 count 3"},
-      {"hex 7 bit", "\xC1" "BC", "ABC", true, HEX_SEVEN, From(0), "line 0 column 44 to line 0 count 3"},
-      {"backward before the column", "abc abc abc\n", "abc", true, TEXT, From(0, false, START_BEFORE, 8), "line 0 column 4 to line 0 count 3"},
-      {"backward from the line below", "abc\nxx\nabc\n", "abc", true, TEXT, From(1, false), "line 0 column 0 to line 0 count 3"},
-      {"backward from beyond the lines", "abc\nxx\nabc\n", "abc", true, TEXT, {ViewRow{5}, START_ALL, 0, false, ViewRowCount{9}}, "line 2 column 0 to line 2 count 3"},
+      {"hex runs on into the next row", "...............ABC", "abc", false, HEX, From(0),
+       "line 0 column 59 to line 1 count 2"},
+      {"hex row end stands for a space", "...............AB", "a b", false, HEX, From(0),
+       "line 0 column 59 to line 1 count 1"},
+      {"hex padding shows as dots", "0123456789abcdefZ", "Z..", true, HEX, From(0),
+       "line 1 column 44 to line 1 count 3"},
+      {"hex 7 bit",
+       "\xC1"
+       "BC",
+       "ABC", true, HEX_SEVEN, From(0), "line 0 column 44 to line 0 count 3"},
+      {"backward before the column", "abc abc abc\n", "abc", true, TEXT,
+       From(0, false, StartKind::BEFORE, 8), "line 0 column 4 to line 0 count 3"},
+      {"backward from the line below", "abc\nxx\nabc\n", "abc", true, TEXT, From(1, false),
+       "line 0 column 0 to line 0 count 3"},
+      {"backward from beyond the lines",
+       "abc\nxx\nabc\n",
+       "abc",
+       true,
+       TEXT,
+       {ViewRow{5}, StartKind::ALL, 0, false, ViewRowCount{9}},
+       "line 2 column 0 to line 2 count 3"},
       {"nothing before line 0", "abc\n", "abc", true, TEXT, From(-1, false), "none"},
-      {"not beyond the view's lines", "xx\nxx\nabc\n", "abc", true, TEXT, {ViewRow{0}, START_ALL, 0, true, ViewRowCount{2}}, "none"},
+      {"not beyond the view's lines",
+       "xx\nxx\nabc\n",
+       "abc",
+       true,
+       TEXT,
+       {ViewRow{0}, StartKind::ALL, 0, true, ViewRowCount{2}},
+       "none"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -171,7 +213,7 @@ TEST_F(SearchTest, RandomFilesAgreeWithTheLineByLineRules) {
       range.line = ViewRow{static_cast<std::int64_t>(
                        random() % static_cast<std::uint64_t>(limit.value() + 1))} -
                    ViewRowCount{1};
-      range.startKind = static_cast<int>(random() % 3);
+      range.startKind = static_cast<StartKind>(random() % 3);
       range.column = static_cast<int>(random() % 70);
       range.forward = random() % 2 == 0;
       range.lineLimit = limit;
@@ -194,15 +236,17 @@ TEST_F(SearchTest, WhileTheFileIsReadOnlyThePublishedLinesHoldHits) {
                       OPEN_FLAGS_FAIL_ON_ERROR | OPEN_SHARE_DENYNONE | OPEN_ACCESS_READONLY));
   ASSERT_TRUE(ResetFileBuffer(FileOffset{bytes.size()}));
   fileBuffer.documentName[path.copy(fileBuffer.documentName, DOCUMENT_NAME_SIZE - 1)] = '\0';
-  ASSERT_EQ(BuildBlock(reader, 0), BUILD_BLOCK);
+  ASSERT_EQ(BuildBlock(reader, 0), BuildResult::BLOCK);
   PublishBlock(1, LineCount{BlockEntry(0)->lineCount});
   DosClose(reader);
   for (Mode mode : {TEXT, HEX}) {
     SearchQuery q = Query("early", true, mode);
     ViewRowCount beyond{1000000};  // the estimate may run past the lines read
-    EXPECT_TRUE(Both(q, {ViewRow{0}, START_ALL, 0, true, beyond}).found);
-    EXPECT_TRUE(Both(q, {ViewRow{0} + beyond - ViewRowCount{1}, START_ALL, 0, false, beyond}).found);
-    EXPECT_FALSE(Both(Query("late", true, mode), {ViewRow{0}, START_ALL, 0, true, beyond}).found);
+    EXPECT_TRUE(Both(q, {ViewRow{0}, StartKind::ALL, 0, true, beyond}).found);
+    EXPECT_TRUE(
+        Both(q, {ViewRow{0} + beyond - ViewRowCount{1}, StartKind::ALL, 0, false, beyond}).found);
+    EXPECT_FALSE(
+        Both(Query("late", true, mode), {ViewRow{0}, StartKind::ALL, 0, true, beyond}).found);
   }
   EXPECT_EQ(Both(Query("early", true, TEXT), From(0)).startLine, ViewRow{236});
 }
@@ -217,8 +261,8 @@ TEST_F(SearchTest, ACancelledSearchFindsNothing) {
                       OPEN_ACTION_OPEN_IF_EXISTS | OPEN_ACTION_FAIL_IF_NEW,
                       OPEN_FLAGS_FAIL_ON_ERROR | OPEN_SHARE_DENYNONE | OPEN_ACCESS_READONLY));
   SearchQuery q = Query("needle", true, TEXT);
-  SearchFound found =
-      RunSearch(file, SnapshotDocument(), q, {ViewRow{0}, START_ALL, 0, true, Limit(q)}, &control);
+  SearchFound found = RunSearch(file, SnapshotDocument(), q,
+                                {ViewRow{0}, StartKind::ALL, 0, true, Limit(q)}, &control);
   DosClose(file);
   EXPECT_FALSE(found.found);
 }

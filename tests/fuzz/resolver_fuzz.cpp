@@ -39,13 +39,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
   name.push_back('\0');
   std::vector<char> out(outSize + 16, '\x55');
   ResolveFault fault;
-  USHORT result = ResolvePath(out.data(), outSize, name.data(), &fault);
-  Check(result == RESOLVE_ERROR || result == RESOLVE_NOFILE || result == RESOLVE_FILE);
+  ResolveResult result = ResolvePath(out.data(), outSize, name.data(), &fault);
+  Check(result == ResolveResult::ERROR || result == ResolveResult::NOFILE ||
+        result == ResolveResult::FILE);
   for (std::size_t i = outSize; i < out.size(); ++i) Check(out[i] == '\x55');
   Check(strnlen(out.data(), outSize) < outSize);
   Check(strnlen(fault.text, sizeof fault.text) < sizeof fault.text);
-  if (result == RESOLVE_ERROR) Check(fault.kind != RESOLVE_FAULT_NONE);
-  if (result == RESOLVE_FILE) {
+  if (result == ResolveResult::ERROR) Check(fault.kind != ResolveFaultKind::NONE);
+  if (result == ResolveResult::FILE) {
     Check(std::strncmp(out.data(), "C:\\", 3) == 0);
     char host[CCHMAXPATH];
     Check(HostPathFromDisplay(out.data(), host, sizeof host));

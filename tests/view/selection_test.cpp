@@ -193,7 +193,7 @@ TEST_F(SelectionTest, DraggingBeyondTheEdgesScrollsWithTheAnchorPinned) {
 
   // Above the window: the view scrolls back up, and the anchor, now below the
   // window, stands at the end of its bottom edge.
-  SetTopLine(ViewRow{100}, PLACE_TOP);
+  SetTopLine(ViewRow{100}, Placement::TOP);
   WinInvalidateRect(hwndClient, nullptr, FALSE);
   PlatformRunUntilIdle();
   Press(1, 0);
