@@ -116,11 +116,12 @@ void ReaderThread(void* argument) {
   }
   // ReaderActive clears together with the counters: a StopReader that saw it set
   // has set its request before this point, and the last step below releases it.
-  DosEnterCritSec();
-  FinishFileBuffer(built, lines);
-  readerThreadId = 0;
-  DosSemClear(&ReaderActive);
-  DosExitCritSec();
+  {
+    CriticalSection guard;
+    FinishFileBuffer(built, lines);
+    readerThreadId = 0;
+    DosSemClear(&ReaderActive);
+  }
   WinPostMsg(client, UM_CLOSESTATUS, MPFROMHWND(readerStatusWindow.load()), 0);
   if (built > 1) WinPostMsg(client, UM_READDONE, MPFROMLONG(lines.value()), 0);
   WinTerminate(readerHab);
@@ -141,9 +142,8 @@ bool ReadFirstBlock(HFILE file) {
   if (result == BuildResult::NOMEMORY) ReportReadFailure(UM_READNOMEMORY);
   if (result == BuildResult::READERROR) ReportReadFailure(UM_READERROR);
   if (result == BuildResult::BLOCK) return true;
-  DosEnterCritSec();
+  CriticalSection guard;
   FinishFileBuffer(built, lines);
-  DosExitCritSec();
   return false;
 }
 
@@ -224,9 +224,8 @@ int OpenDocumentAt(HWND owner, const char* name, const char* hostPath) {
     }
     lastReader = tid;
     // The reader clears readerThreadId when it ends; it may end before this line.
-    DosEnterCritSec();
+    CriticalSection guard;
     if (ReaderActive.IsSet()) readerThreadId = tid;
-    DosExitCritSec();
   }
 
   if (documentHooks.documentOpened) documentHooks.documentOpened(fileBuffer.linesAvailable);
@@ -234,10 +233,12 @@ int OpenDocumentAt(HWND owner, const char* name, const char* hostPath) {
 }
 
 void StopReader() {
-  DosEnterCritSec();
-  bool running = ReaderActive.IsSet();
-  if (running) DosSemSet(&ReaderStopRequest);
-  DosExitCritSec();
+  bool running;
+  {
+    CriticalSection guard;
+    running = ReaderActive.IsSet();
+    if (running) DosSemSet(&ReaderStopRequest);
+  }
   if (running) WinMsgSemWait(&ReaderStopRequest, SEM_INDEFINITE_WAIT);
   // A reader that has ended may still be on its last steps: wait for its return.
   if (lastReader) {

@@ -153,9 +153,8 @@ BuildResult AddBlock(Chunk* chunk, std::size_t* blocks, LineCount* lines) {
   if (result != BuildResult::BLOCK && result != BuildResult::LAST) return result;
   *lines += LineCount(BlockEntry(*blocks)->lineCount);
   ++*blocks;
-  DosEnterCritSec();
+  CriticalSection guard;
   PublishBlock(*blocks, *lines);
-  DosExitCritSec();
   return result;
 }
 

@@ -52,6 +52,16 @@ void DosEnterCritSec();
 // FALSE when the calling thread does not hold the critical section.
 BOOL DosExitCritSec();
 
+// Holds the critical section until the end of its scope, so that no early return
+// leaves it held. The program above the layer takes the section only this way.
+class CriticalSection {
+ public:
+  CriticalSection() { DosEnterCritSec(); }
+  ~CriticalSection() { DosExitCritSec(); }
+  CriticalSection(const CriticalSection&) = delete;
+  CriticalSection& operator=(const CriticalSection&) = delete;
+};
+
 // ---- RAM semaphores -------------------------------------------------------------
 inline constexpr LONG SEM_INDEFINITE_WAIT = -1;
 inline constexpr LONG SEM_IMMEDIATE_RETURN = 0;

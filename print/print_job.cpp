@@ -157,18 +157,16 @@ void StartPrintJob(HWND owner, const char* name, FileOffset start, FileOffset en
     return;
   }
   // The thread clears the id when it ends; it may end before this line.
-  DosEnterCritSec();
+  CriticalSection guard;
   if (printActive) printThreadId = tid;
-  DosExitCritSec();
 }
 
 void CancelPrintJob() {
   printCancel = 1;
   DosSemClear(&printPause);
   DosSemClear(&printErrorEvent);
-  DosEnterCritSec();
+  CriticalSection guard;
   if (printActive) DosCancelPortWrites(printJob.printer.load());
-  DosExitCritSec();
 }
 
 bool ToggleSuspendPrintJob() {

@@ -66,9 +66,10 @@ void ReopenIfRetargeted() {
   ULONG action;
   DosOpen(device, &printer, &action, 0, 0, OPEN_ACTION_OPEN_IF_EXISTS | OPEN_ACTION_CREATE_IF_NEW,
           OPEN_SHARE_DENYWRITE | OPEN_ACCESS_WRITEONLY);
-  DosEnterCritSec();
-  job.printer = printer;
-  DosExitCritSec();
+  {
+    CriticalSection guard;
+    job.printer = printer;
+  }
   job.portTarget = target;
 }
 
@@ -317,13 +318,15 @@ void PrintThread(void*) {
   HFILE printer = job.printer.load();
   bool portFailed = printer && !DosClose(printer) && !Cancelled();
   if (portFailed) printEndFailure = QueryFailureReason();
-  DosEnterCritSec();
-  job.file = 0;
-  job.printer = 0;
-  HWND status = printStatusWindow;
-  printActive = 0;
-  printThreadId = 0;
-  DosExitCritSec();
+  HWND status;
+  {
+    CriticalSection guard;
+    job.file = 0;
+    job.printer = 0;
+    status = printStatusWindow;
+    printActive = 0;
+    printThreadId = 0;
+  }
   if (portFailed) {
     printEndFailed = 1;
     WinPostMsg(job.client, UM_PRINTERERROR, 0, 0);

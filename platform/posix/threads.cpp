@@ -81,15 +81,15 @@ TID NextTid(ThreadTable& table) {
 }
 
 // ---- Critical section ----
-struct CriticalSection {
+struct SectionState {
   std::mutex lock;
   std::condition_variable released;
   std::thread::id owner;
   int depth = 0;
 };
 
-CriticalSection& CritSec() {
-  static CriticalSection* section = new CriticalSection;
+SectionState& CritSec() {
+  static SectionState* section = new SectionState;
   return *section;
 }
 
@@ -201,7 +201,7 @@ ULONG DosWaitAllThreads() {
 // ---- Critical section ----
 
 void DosEnterCritSec() {
-  CriticalSection& section = CritSec();
+  SectionState& section = CritSec();
   std::unique_lock<std::mutex> held(section.lock);
   std::thread::id self = std::this_thread::get_id();
   if (section.depth > 0 && section.owner == self) {
@@ -214,7 +214,7 @@ void DosEnterCritSec() {
 }
 
 BOOL DosExitCritSec() {
-  CriticalSection& section = CritSec();
+  SectionState& section = CritSec();
   std::unique_lock<std::mutex> held(section.lock);
   if (section.depth == 0 || section.owner != std::this_thread::get_id()) return FALSE;
   if (--section.depth == 0) {

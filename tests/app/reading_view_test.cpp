@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -23,8 +24,7 @@ namespace {
 class ReadingViewTest : public MainWindowTest {
  protected:
   void TearDown() override {
-    while (DosExitCritSec()) {
-    }
+    heldReader.reset();
     MainWindowTest::TearDown();
   }
 
@@ -41,12 +41,12 @@ class ReadingViewTest : public MainWindowTest {
   // at its next publication, which takes the critical section.
   void OpenAndHoldReader(const std::string& path) {
     ASSERT_EQ(OpenDocument(hwndFrame, path.c_str()), 1);
-    DosEnterCritSec();
+    heldReader.emplace();
     ASSERT_TRUE(ReaderActive.IsSet());
   }
 
   void ReleaseReaderAndWait() {
-    DosExitCritSec();
+    heldReader.reset();
     ASSERT_TRUE(PlatformRunUntil([] { return !ReaderActive.IsSet(); }, 30000));
     PlatformRunUntilIdle();
   }
@@ -74,6 +74,7 @@ class ReadingViewTest : public MainWindowTest {
   }
 
   std::int64_t lines = 0;
+  std::optional<CriticalSection> heldReader;  // while set, the reader cannot publish
 };
 
 TEST_F(ReadingViewTest, CtrlEndDuringReadingShowsTheLinesReadAndThenTheEnd) {

@@ -238,11 +238,13 @@ TEST_F(ReaderTest, StoppingEndsWithinOneChunkAndASecondOpenStopsTheFirst) {
   ASSERT_EQ(OpenDocument(frame, big.c_str()), 1);
   // The reader publishes inside the critical section: holding it, the stop is
   // requested at a known count, however the machine schedules the two threads.
-  DosEnterCritSec();
-  ASSERT_TRUE(ReaderActive.IsSet()) << "the whole file was read before the stop";
-  std::size_t atRequest = fileBuffer.availableBlocks;
-  DosSemSet(&ReaderStopRequest);
-  DosExitCritSec();
+  std::size_t atRequest;
+  {
+    CriticalSection guard;
+    ASSERT_TRUE(ReaderActive.IsSet()) << "the whole file was read before the stop";
+    atRequest = fileBuffer.availableBlocks;
+    DosSemSet(&ReaderStopRequest);
+  }
   StopReader();
   EXPECT_EQ(readerThreadId.load(), 0);
   EXPECT_FALSE(ReaderActive.IsSet());

@@ -140,14 +140,14 @@ TEST(CriticalSection, NestsAndExcludesOtherThreads) {
   for (int t = 0; t < 4; ++t) {
     workers.emplace_back([&] {
       for (int i = 0; i < 2000; ++i) {
-        DosEnterCritSec();
+        CriticalSection guard;
         ++counter;
-        DosExitCritSec();
       }
     });
   }
   for (auto& w : workers) w.join();
   EXPECT_EQ(counter, 8000);
+  EXPECT_EQ(DosExitCritSec(), FALSE) << "every guard left it";
 }
 
 struct Job {
