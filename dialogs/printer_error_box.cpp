@@ -11,7 +11,7 @@ void OnPrinterError(HWND owner) {
       ShowFailureBox(owner, IDS_PRINTERERROR, nullptr, MB_OK | MB_ICONHAND);
       break;
     case PrinterError::ASK:
-      AnswerPrinterError(ShowMessageBox(owner, IDS_PRINTERERROR, nullptr,
+      AnswerPrinterError(ShowFailureBox(owner, IDS_PRINTERERROR, nullptr,
                                         MB_RETRYCANCEL | MB_ICONHAND) == MBID_RETRY);
       break;
     case PrinterError::NONE:

@@ -6,7 +6,7 @@
 #include "platform/types.h"
 
 // Room for a reason, and for the line break in front of it.
-inline constexpr ULONG FAILURE_REASON_SIZE = 128;
+inline constexpr ULONG FAILURE_REASON_SIZE = 320;
 
 // Set by the file and directory operations of this layer when they fail; DosOpen
 // and DosChDir clear it when they begin. Per thread, like errno.

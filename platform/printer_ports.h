@@ -10,8 +10,9 @@
 // the bytes, and DosCancelPortWrites ends that wait from any thread. A file
 // target collects jobs one after the other (bytes are added at its end). A write
 // that fails for any reason (EIO, ENOSPC, EPIPE when the command has ended, ...)
-// returns FALSE with the count of the bytes the port took; SIGPIPE is ignored by
-// the program from the first port opened on.
+// returns FALSE with the count of the bytes the port took and the failure
+// reason, which names the target ("/dev/full: No space left on device");
+// SIGPIPE is ignored by the program from the first port opened on.
 #pragma once
 
 #include "platform/files.h"
@@ -27,10 +28,20 @@ BOOL DosQueryPortTarget(USHORT port, PSZ buffer, ULONG bufferSize);
 BOOL DosIsPrinterPort(HFILE file);
 
 // Closing a port whose command ends with a failure (a status other than 0, a
-// signal) returns FALSE with that as the failure reason.
+// signal) returns FALSE with that as the failure reason, followed by the last
+// line the command wrote to its standard error; a failed write of a command's
+// port gives that line too.
 //
-// Ends a write that waits on the port and makes every later write to it take
-// only what the port accepts at once. Closing the port then ends its command
-// too, if it does not end by itself within a second. FALSE when file is not an
-// open printer port.
+// Holds (hold TRUE) or releases the port's writes: once it returns, the port
+// takes no byte more until released or cancelled; a write under way waits
+// where it stands and goes on with its next byte. From any thread; FALSE when
+// file is not an open printer port.
+BOOL DosHoldPortWrites(HFILE file, BOOL hold);
+
+// Ends a write that waits on the port: once it returns, that write takes no
+// byte more and returns FALSE with the count it wrote. A write begun after the
+// cancel (the end of the job's last page) still waits for a slow or full port,
+// for at most a few seconds from the cancel; then it fails with that as the
+// reason. Closing the port then ends its command too, if it does not end by
+// itself within a second. FALSE when file is not an open printer port.
 BOOL DosCancelPortWrites(HFILE file);

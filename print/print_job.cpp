@@ -31,7 +31,7 @@ PrintHooks printHooks;
 PrintJob printJob;
 std::atomic<int> printErrorPending{0};
 std::atomic<int> printEndFailed{0};
-std::string printEndFailure;
+std::string printFailure;
 
 namespace {
 
@@ -170,21 +170,26 @@ void CancelPrintJob() {
 }
 
 bool ToggleSuspendPrintJob() {
-  if (printPaused) {
+  // Under the lock that a retargeted port is opened in, so that it is held too.
+  CriticalSection guard;
+  bool suspend = !printPaused;
+  if (suspend) {
+    DosSemSet(&printPause);
+    printPaused = 1;
+  } else {
     printPaused = 0;
     DosSemClear(&printPause);
-    return false;
   }
-  DosSemSet(&printPause);
-  printPaused = 1;
-  return true;
+  if (printActive) DosHoldPortWrites(printJob.printer.load(), suspend ? TRUE : FALSE);
+  return suspend;
 }
 
 PrinterError TakePrinterError() {
-  if (printEndFailed.exchange(0)) {
-    SetFailureReasonText(printEndFailure.c_str());
-    return PrinterError::ENDED;
+  {
+    CriticalSection guard;
+    SetFailureReasonText(printFailure.c_str());
   }
+  if (printEndFailed.exchange(0)) return PrinterError::ENDED;
   return printErrorPending ? PrinterError::ASK : PrinterError::NONE;
 }
 

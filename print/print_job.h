@@ -41,12 +41,13 @@ void StartPrintJob(HWND owner, const char* name, FileOffset start, FileOffset en
 // for the user, and ends a write that waits on the port. Any thread.
 void CancelPrintJob();
 // Suspends the running job, or resumes the suspended one; returns whether it is
-// suspended now.
+// suspended now. Once it returns suspended, the port takes no byte more until
+// the job resumes, and the thread stops before its next piece.
 bool ToggleSuspendPrintJob();
 
 // What a UM_PRINTERERROR has to tell the user: nothing (the job was cancelled
-// before the question was asked), that the port failed as the job ended (its
-// reason is then the failure reason), or Retry or Cancel, which the job awaits.
+// before the question was asked), that the port failed as the job ended, or
+// Retry or Cancel, which the job awaits; the failure reason then says why.
 enum class PrinterError { NONE, ENDED, ASK };
 PrinterError TakePrinterError();
 // Hands the answer to ASK to the waiting print thread.

@@ -28,9 +28,11 @@ struct PrintJob {
 extern PrintJob printJob;
 // 1 while the thread waits for the answer to a UM_PRINTERERROR it posted.
 extern std::atomic<int> printErrorPending;
-// 1 when the port failed as the job ended (its command failed): the bytes are gone,
-// so the user is only told, with printEndFailure as the reason.
+// 1 when the port failed as the job ended (its command failed, or the end of a
+// cancelled job could not be sent): the bytes are gone, so the user is only told.
 extern std::atomic<int> printEndFailed;
-extern std::string printEndFailure;
+// The reason of the failure that UM_PRINTERERROR reports, written by the print
+// thread before it posts the message.
+extern std::string printFailure;
 
 void PrintThread(void* argument);

@@ -32,8 +32,16 @@ constexpr std::size_t SEND_SIZE = 2048 * OUT_BLOCK;
 constexpr std::size_t READ_SIZE = 256 * 1024;
 constexpr std::size_t RESERVE_EXTRA = 64 * 1024;  // a piece's output beyond a full block
 
+// Set when the user answered a "Printer error" with Cancel: a port that failed
+// like that is not reported again for the end of the page it could not take.
+std::atomic<bool> errorAnswered{false};
+
 bool Cancelled() {
   return printCancel.load(std::memory_order_relaxed) != 0;
+}
+
+bool Paused() {
+  return printPaused.load(std::memory_order_relaxed) != 0;
 }
 
 // Asks the user through the main window; TRUE when the answer is Retry.
@@ -41,10 +49,15 @@ bool AskRetry() {
   DosSemSet(&printErrorEvent);
   // A cancel that came before the set would otherwise leave nobody to answer.
   if (Cancelled()) return false;
+  {
+    CriticalSection guard;
+    printFailure = QueryFailureReason();
+  }
   printErrorPending = 1;
   WinPostMsg(printJob.client, UM_PRINTERERROR, 0, 0);
   DosSemWait(&printErrorEvent, SEM_INDEFINITE_WAIT);
   printErrorPending = 0;
+  if (!printRetry) errorAnswered = true;
   return printRetry && !Cancelled();
 }
 
@@ -66,45 +79,51 @@ void ReopenIfRetargeted() {
   ULONG action;
   DosOpen(device, &printer, &action, 0, 0, OPEN_ACTION_OPEN_IF_EXISTS | OPEN_ACTION_CREATE_IF_NEW,
           OPEN_SHARE_DENYWRITE | OPEN_ACCESS_WRITEONLY);
+  // Under the lock that Suspend takes, so that the new port is held as the old was.
   {
     CriticalSection guard;
     job.printer = printer;
+    if (printer && Paused()) DosHoldPortWrites(printer, TRUE);
   }
   job.portTarget = target;
 }
 
 // Writes with error recovery: a failed write asks Retry or Cancel; Retry goes on
 // with the first byte the port did not take, so nothing is lost or doubled.
-void WriteToPrinter(const char* bytes, std::size_t count) {
+// Returns the count the port took: all of them unless the job was cancelled.
+std::size_t WriteToPrinter(const char* bytes, std::size_t count) {
   std::size_t done = 0;
   printRetry = 1;
   while (done < count) {
-    if (Cancelled()) return;
+    if (Cancelled()) return done;
     ULONG written = 0;
     HFILE printer = printJob.printer.load();
-    BOOL ok = printer && DosWrite(printer, bytes + done, static_cast<ULONG>(count - done), &written);
+    BOOL ok =
+        printer && DosWrite(printer, bytes + done, static_cast<ULONG>(count - done), &written);
     done += written;
     if (ok) break;
-    if (!AskRetry()) return;
+    if (!AskRetry()) return done;
     ReopenIfRetargeted();
   }
   printRetry = 0;
+  return done;
 }
 
-// Writes what a cancelled job laid out before it saw the cancel: one write
-// whose result no longer matters, the port takes what it can.
-void WriteAfterCancel(const std::string& bytes) {
-  ULONG written;
-  HFILE printer = printJob.printer.load();
-  if (printer && !bytes.empty()) DosWrite(printer, bytes.data(), static_cast<ULONG>(bytes.size()), &written);
+// What a cancelled job still owes the port after a write stopped done bytes into
+// bytes (which begins on a block boundary): the rest of the block under way, so
+// that the paper shows the text without a gap up to where the port stopped.
+// Nothing beyond limit, where the job's own end begins.
+std::string RestOfBlock(const std::string& bytes, std::size_t done, std::size_t limit) {
+  std::size_t end = std::min({limit, bytes.size(), (done + OUT_BLOCK - 1) / OUT_BLOCK * OUT_BLOCK});
+  return end > done ? bytes.substr(done, end - done) : std::string();
 }
 
 // The layout's output on its way to the port, in whole blocks while the job
 // runs, handed to a writer thread so that laying out and writing overlap. Up to
 // two blocks wait for the writer, so that neither side waits for the other to
-// wake up while both keep pace. A cancelled job sends nothing more until its
-// end, and then everything it laid out before it saw the cancel, so that the
-// paper shows the text without a gap up to where the job stopped.
+// wake up while both keep pace. Suspend holds the port itself, so blocks already
+// handed over wait where they stand. A cancel stops the port where it is; the
+// job then sends the rest of the block under way and its end (CR LF, the eject).
 class Sender {
  public:
   explicit Sender(PrintLayout& layout) : layout(layout) {
@@ -125,67 +144,104 @@ class Sender {
     if (writer.joinable()) writer.join();
   }
 
-  // Hands the whole blocks collected to the writer once there are many (now: at
-  // once, and waits until the port has them).
-  void Drain(bool now = false) {
+  // Hands the whole blocks collected to the writer once there are many.
+  void Drain() {
     std::string& out = layout.output;
-    if (Cancelled() || (!now && out.size() < SEND_SIZE)) return;
+    if (Cancelled() || out.size() < SEND_SIZE) return;
     std::size_t whole = out.size() - out.size() % OUT_BLOCK;
-    if (whole > 0 && !writer.joinable()) {
-      WriteToPrinter(out.data(), whole);
-      out.erase(0, whole);
-    } else if (whole > 0) {
-      // The layout goes on in a free buffer; no buffer is copied or grown again.
-      std::unique_lock<std::mutex> hold(lock);
-      changed.wait(hold, [this] { return freeCount > 0; });
-      std::string next = std::move(free[--freeCount]);
-      hold.unlock();
-      next.assign(out, whole, std::string::npos);
-      out.resize(whole);
-      hold.lock();
-      queue[(queueStart + queued) % QUEUE_DEPTH] = std::move(out);
-      ++queued;
-      hold.unlock();
-      changed.notify_all();
-      out = std::move(next);
+    if (!writer.joinable()) {
+      std::size_t done = WriteToPrinter(out.data(), whole);
+      if (done < whole) {
+        owed = RestOfBlock(out, done, whole);
+        out.clear();
+      } else {
+        out.erase(0, whole);
+      }
+      return;
     }
-    if (now) WaitIdle();
+    // The layout goes on in a free buffer; no buffer is copied or grown again.
+    std::unique_lock<std::mutex> hold(lock);
+    changed.wait(hold, [this] { return freeCount > 0 || Cancelled(); });
+    if (freeCount == 0) return;
+    std::string next = std::move(free[--freeCount]);
+    hold.unlock();
+    next.assign(out, whole, std::string::npos);
+    out.resize(whole);
+    hold.lock();
+    queue[(queueStart + queued) % QUEUE_DEPTH] = std::move(out);
+    ++queued;
+    hold.unlock();
+    changed.notify_all();
+    out = std::move(next);
   }
 
-  void Finish() {
+  // Ends the last copy and sends what is left. A cancelled job sends only what
+  // it owes the block under way and then the end; a port that does not take
+  // that within the port's time leaves notSent with the count it did not take.
+  void Finish(std::size_t* notSent) {
     WaitIdle();
     std::string& out = layout.output;
-    if (!Cancelled())
-      WriteToPrinter(out.data(), out.size());
-    else
-      WriteAfterCancel(out);
+    *notSent = 0;
+    if (!Cancelled()) {
+      std::size_t textEnd = out.size();
+      layout.EndCopy();
+      std::size_t done = WriteToPrinter(out.data(), out.size());
+      if (done == out.size()) {
+        out.clear();
+        return;
+      }
+      // Cancelled in the last write: within the end itself, the rest of it only.
+      if (done >= textEnd) {
+        WriteClosing(out.substr(done), notSent);
+        out.clear();
+        return;
+      }
+      owed = RestOfBlock(out, done, textEnd);
+    }
+    out.clear();
+    layout.EndCopy();
+    WriteClosing(owed + out, notSent);
     out.clear();
   }
 
  private:
   static constexpr int QUEUE_DEPTH = 2;
 
+  // Writes the end of a cancelled job; the port waits for a slow printer a while.
+  static void WriteClosing(const std::string& bytes, std::size_t* notSent) {
+    HFILE printer = printJob.printer.load();
+    ULONG written = 0;
+    if (bytes.empty()) return;
+    // The cancel may not have reached the port yet; the write must count as one
+    // begun after it.
+    if (printer) DosCancelPortWrites(printer);
+    if (!printer || !DosWrite(printer, bytes.data(), static_cast<ULONG>(bytes.size()), &written))
+      *notSent = bytes.size() - written;
+  }
+
+  // The writer stands still: its queue is empty, or the job is cancelled and it
+  // takes no block more.
   void WaitIdle() {
     std::unique_lock<std::mutex> hold(lock);
-    changed.wait(hold, [this] { return queued == 0 && !writing; });
+    changed.wait(hold, [this] { return !writing && (queued == 0 || Cancelled()); });
   }
 
   void WriterLoop() {
     std::unique_lock<std::mutex> hold(lock);
     for (;;) {
-      changed.wait(hold, [this] { return queued > 0 || quit; });
-      if (queued == 0) return;
+      changed.wait(hold, [this] { return (queued > 0 && !Cancelled()) || quit; });
+      if (queued == 0 || Cancelled()) return;
       std::string block = std::move(queue[queueStart]);
       queueStart = (queueStart + 1) % QUEUE_DEPTH;
       --queued;
       writing = true;
       hold.unlock();
-      if (!Cancelled())
-        WriteToPrinter(block.data(), block.size());
-      else
-        WriteAfterCancel(block);
+      std::size_t done = WriteToPrinter(block.data(), block.size());
+      bool cut = done < block.size();
+      std::string rest = cut ? RestOfBlock(block, done, block.size()) : std::string();
       block.clear();
       hold.lock();
+      if (cut) owed = std::move(rest);
       free[freeCount++] = std::move(block);
       writing = false;
       changed.notify_all();
@@ -200,9 +256,10 @@ class Sender {
   int queueStart = 0;
   int queued = 0;
   bool writing = false;
+  bool quit = false;
+  std::string owed;  // the rest of the block a cancel stopped
   std::mutex lock;
   std::condition_variable changed;
-  bool quit = false;
   std::thread writer;
 };
 
@@ -243,9 +300,7 @@ bool PrintRange(PrintLayout& layout, Sender& sender, FileReader& reader, bool he
   bool lastPiece = false;
   while (!lastPiece) {
     if (Cancelled()) return false;
-    if (printPaused.load(std::memory_order_relaxed)) {
-      // The port has everything laid out so far while the job stands still.
-      sender.Drain(true);
+    if (Paused()) {
       DosSemWait(&printPause, SEM_INDEFINITE_WAIT);
       // Woken by a cancel: no piece more.
       if (Cancelled()) return false;
@@ -283,6 +338,7 @@ void DateText(const char* name, char* text) {
 void PrintThread(void*) {
   HAB threadHab = WinInitialize(0);
   PrintJob& job = printJob;
+  errorAnswered = false;
   PrintLayoutSettings settings = JobLayoutSettings(job.settings, job.tabInterval, job.mode);
   std::string header;
   if (settings.pageHeader) {
@@ -306,21 +362,29 @@ void PrintThread(void*) {
   for (int copy = 0; copy < copies; ++copy) {
     layout.StartCopy(job.firstLine);
     bool whole = PrintRange(layout, sender, reader, settings.hex, job.start, end);
+    if (!whole || copy + 1 == copies) break;
     layout.EndCopy();
-    if (!whole) break;
     sender.Drain();
   }
-  sender.Finish();
+  std::size_t notSent = 0;
+  sender.Finish(&notSent);
+  // The reason the user is told at the end, if any.
+  std::string closingFailure;
+  if (notSent > 0 && !errorAnswered)
+    closingFailure = std::string(QueryFailureReason()) + "; the last " + std::to_string(notSent) +
+                     " bytes of the job (the end of its page) were not sent";
 
   // Closing may wait for the port's command to end; the job counts as running
   // until it has, so that the close query waits for it too.
   DosClose(job.file);
   HFILE printer = job.printer.load();
   bool portFailed = printer && !DosClose(printer) && !Cancelled();
-  if (portFailed) printEndFailure = QueryFailureReason();
+  if (portFailed) closingFailure = QueryFailureReason();
+  portFailed = !closingFailure.empty();
   HWND status;
   {
     CriticalSection guard;
+    if (portFailed) printFailure = closingFailure;
     job.file = 0;
     job.printer = 0;
     status = printStatusWindow;

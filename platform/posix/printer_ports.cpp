@@ -1,6 +1,7 @@
 // Printer ports on POSIX: a non-blocking descriptor of the target, or the write
-// end of a pipe into /bin/sh -c COMMAND; writes wait in poll() beside an eventfd
-// that cancelling signals.
+// end of a pipe into /bin/sh -c COMMAND whose standard error is kept for the
+// reason of a failure; writes wait in poll() beside an eventfd that cancelling
+// signals, and every system write passes a gate that Hold and Cancel close.
 #include "platform/printer_ports.h"
 
 #include <errno.h>
@@ -9,11 +10,14 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/eventfd.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -28,13 +32,67 @@ extern char** environ;
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
+// How long the writes that end a cancelled job may wait for a port that is slow
+// or full, counted from the cancel.
+constexpr auto CLOSING_WAIT = std::chrono::seconds(3);
+// How long Hold and Cancel wait for a system write under way; a non-blocking
+// write returns at once, a file on a stalled mount may not.
+constexpr auto GATE_WAIT = std::chrono::milliseconds(200);
+
 struct Port {
   int fd = -1;
-  int wake = -1;  // eventfd, readable once the port is cancelled
+  int wake = -1;    // eventfd, readable once the port is cancelled
+  int errors = -1;  // the command's standard error, a memory file
   pid_t child = 0;
+  std::string target;   // what the user named, for the reasons
   std::string command;  // for the reason when it fails
   std::atomic<bool> cancelled{false};
+  // Guards held, writing and cancelTime: a write checks held and the cancel and
+  // marks its system write under it, so that once Hold or Cancel has changed
+  // them, no byte more goes out.
+  std::mutex gate;
+  std::condition_variable released;
+  bool held = false;
+  bool writing = false;  // a system write is under way
+  Clock::time_point cancelTime;
 };
+
+// Changes the port's state once no system write is under way; a write that does
+// not come back within GATE_WAIT sees the change before its next system write.
+template <typename Change>
+void ChangeUnderGate(Port& port, Change change) {
+  {
+    std::unique_lock<std::mutex> gate(port.gate);
+    port.released.wait_for(gate, GATE_WAIT, [&] { return !port.writing; });
+    change();
+  }
+  port.released.notify_all();
+}
+
+// The last line of text the command wrote to its standard error, "" when none.
+std::string LastErrorLine(const Port& port) {
+  if (port.errors < 0) return "";
+  char tail[512];
+  off_t size = lseek(port.errors, 0, SEEK_END);
+  off_t from = size > static_cast<off_t>(sizeof tail) ? size - static_cast<off_t>(sizeof tail) : 0;
+  ssize_t n = pread(port.errors, tail, sizeof tail, from);
+  if (n <= 0) return "";
+  std::string text(tail, static_cast<std::size_t>(n));
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
+    text.pop_back();
+  std::size_t start = text.find_last_of('\n');
+  return start == std::string::npos ? (from == 0 ? text : "") : text.substr(start + 1);
+}
+
+// A command's failure with what it said about it.
+void SetCommandFailure(const Port& port, const std::string& what) {
+  std::string reason = port.command + ": " + what;
+  std::string said = LastErrorLine(port);
+  if (!said.empty()) reason += ": " + said;
+  SetFailureReasonText(reason.c_str());
+}
 
 std::mutex portsLock;
 std::map<HFILE, std::shared_ptr<Port>> ports;
@@ -56,14 +114,18 @@ void IgnoreBrokenPipes() {
   std::call_once(once, [] { signal(SIGPIPE, SIG_IGN); });
 }
 
-// The command reads the pipe as its standard input; everything else it inherits,
-// except that a broken pipe ends it as it would end any shell command.
-bool StartCommand(const char* command, int* writeEnd, pid_t* child) {
+// The command reads the pipe as its standard input and writes its standard error
+// to a memory file, where a failure's reason finds its last words; everything
+// else it inherits, except that a broken pipe ends it as it would end any shell
+// command.
+bool StartCommand(const char* command, Port& port) {
   int pipeEnds[2];
   if (pipe2(pipeEnds, O_CLOEXEC) != 0) return false;
+  port.errors = memfd_create("scanlet-port-errors", MFD_CLOEXEC);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, pipeEnds[0], 0);
+  if (port.errors >= 0) posix_spawn_file_actions_adddup2(&actions, port.errors, 2);
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
   sigset_t defaults;
@@ -76,7 +138,7 @@ bool StartCommand(const char* command, int* writeEnd, pid_t* child) {
   char dashC[] = "-c";
   std::string text = command;
   char* argv[] = {shell, dashC, text.data(), nullptr};
-  int result = posix_spawn(child, shell, &actions, &attributes, argv, environ);
+  int result = posix_spawn(&port.child, shell, &actions, &attributes, argv, environ);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   close(pipeEnds[0]);
@@ -84,7 +146,7 @@ bool StartCommand(const char* command, int* writeEnd, pid_t* child) {
     close(pipeEnds[1]);
     return false;
   }
-  *writeEnd = pipeEnds[1];
+  port.fd = pipeEnds[1];
   return true;
 }
 
@@ -116,22 +178,33 @@ bool EndCommand(Port& port) {
     waitedMs += 5;
   }
   if (!ended && WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
-  std::string reason = port.command + ": ";
   if (ended)
-    reason += "ended after the job was cancelled";
+    SetCommandFailure(port, "ended after the job was cancelled");
   else if (WIFEXITED(status))
-    reason += "ended with status " + std::to_string(WEXITSTATUS(status));
+    SetCommandFailure(port, "ended with status " + std::to_string(WEXITSTATUS(status)));
   else
-    reason += std::string("ended by signal ") + strsignal(WTERMSIG(status));
-  SetFailureReasonText(reason.c_str());
+    SetCommandFailure(port, std::string("ended by signal ") + strsignal(WTERMSIG(status)));
   return false;
 }
 
 // The reason names the target, so that the user sees what the port stands for.
-BOOL PortFailure(const char* target) {
-  std::string reason = std::string(target) + ": " + std::strerror(errno);
+BOOL PortFailure(const char* target, const char* what = nullptr) {
+  std::string reason = std::string(target) + ": " + (what ? what : std::strerror(errno));
   SetFailureReasonText(reason.c_str());
   return FALSE;
+}
+
+// A failed write: a command that went away tells why, if it said so.
+void WriteFailure(const Port& port, int error) {
+  if (port.child)
+    SetCommandFailure(port, std::strerror(error));
+  else
+    PortFailure(port.target.c_str(), std::strerror(error));
+}
+
+void ReleasePort(Port& port) {
+  if (port.wake >= 0) close(port.wake);
+  if (port.errors >= 0) close(port.errors);
 }
 
 }  // namespace
@@ -151,10 +224,19 @@ BOOL DosIsPrinterPort(HFILE file) {
   return FindPort(file) ? TRUE : FALSE;
 }
 
+BOOL DosHoldPortWrites(HFILE file, BOOL hold) {
+  std::shared_ptr<Port> port = FindPort(file);
+  if (!port) return FALSE;
+  ChangeUnderGate(*port, [&] { port->held = hold != FALSE; });
+  return TRUE;
+}
+
 BOOL DosCancelPortWrites(HFILE file) {
   std::shared_ptr<Port> port = FindPort(file, true);
   if (!port) return FALSE;
-  port->cancelled.store(true);
+  ChangeUnderGate(*port, [&] {
+    if (!port->cancelled.exchange(true)) port->cancelTime = Clock::now();
+  });
   std::uint64_t one = 1;
   ssize_t ignored = write(port->wake, &one, sizeof one);
   (void)ignored;
@@ -175,8 +257,12 @@ BOOL OpenPrinterPort(USHORT number, HFILE* file) {
   if (!DosQueryPortTarget(number, target, sizeof target)) return FALSE;
   IgnoreBrokenPipes();
   auto port = std::make_shared<Port>();
+  port->target = target;
   if (target[0] == '|') {
-    if (!StartCommand(target + 1, &port->fd, &port->child)) return PortFailure(target);
+    if (!StartCommand(target + 1, *port)) {
+      ReleasePort(*port);
+      return PortFailure(target);
+    }
     port->command = target + 1;
     fcntl(port->fd, F_SETFL, fcntl(port->fd, F_GETFL) | O_NONBLOCK);
   } else {
@@ -191,6 +277,7 @@ BOOL OpenPrinterPort(USHORT number, HFILE* file) {
       port->cancelled = true;
       EndCommand(*port);
     }
+    ReleasePort(*port);
     return FALSE;
   }
   *file = static_cast<HFILE>(port->fd) + 1;
@@ -209,22 +296,58 @@ BOOL WritePrinterPort(HFILE file, const void* buffer, ULONG count, ULONG* writte
   if (written) *written = 0;
   if (!port) return FALSE;
   const char* bytes = static_cast<const char*>(buffer);
+  // A write begun after the cancel ends the job's page: it waits for a slow port,
+  // within CLOSING_WAIT of the cancel. One begun before stops at the cancel.
+  bool closing = port->cancelled.load();
+  Clock::time_point deadline;
+  if (closing) {
+    std::lock_guard<std::mutex> gate(port->gate);
+    deadline = port->cancelTime + CLOSING_WAIT;
+  }
   bool reportedReady = false;
   while (done < count) {
+    {
+      std::unique_lock<std::mutex> gate(port->gate);
+      port->released.wait(gate, [&] { return !port->held || port->cancelled.load(); });
+      if (!closing && port->cancelled.load()) break;
+      port->writing = true;
+    }
     ssize_t n = write(port->fd, bytes + done, count - done);
+    int error = errno;
+    {
+      std::lock_guard<std::mutex> gate(port->gate);
+      port->writing = false;
+    }
+    port->released.notify_all();
     if (n > 0) {
       done += static_cast<ULONG>(n);
       reportedReady = false;
       continue;
     }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno != EAGAIN) break;
-    if (port->cancelled.load()) break;
+    if (n < 0 && error == EINTR) continue;
+    if (n < 0 && error != EAGAIN) {
+      WriteFailure(*port, error);
+      break;
+    }
     // A device without poll support reports ready while it is still busy.
     if (reportedReady) usleep(2000);
     pollfd waits[2] = {{port->fd, POLLOUT, 0}, {port->wake, POLLIN, 0}};
-    int ready = poll(waits, 2, 1000);
-    if (ready < 0 && errno != EINTR) break;
+    int timeoutMs = 1000;
+    if (closing) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+      if (left.count() <= 0) {
+        PortFailure(port->target.c_str(),
+                    "the port took no more bytes after the job was cancelled");
+        break;
+      }
+      timeoutMs = static_cast<int>(std::min<std::int64_t>(left.count() + 1, 1000));
+    }
+    // The cancel's eventfd stays readable: the closing writes wait for the port alone.
+    int ready = poll(waits, closing ? 1 : 2, timeoutMs);
+    if (ready < 0 && errno != EINTR) {
+      WriteFailure(*port, errno);
+      break;
+    }
     reportedReady = ready > 0 && (waits[0].revents & POLLOUT);
   }
   if (written) *written = done;
@@ -248,7 +371,7 @@ BOOL ClosePrinterPort(HFILE file) {
     std::lock_guard<std::mutex> hold(portsLock);
     closing.erase(file);
   }
-  close(port->wake);
+  ReleasePort(*port);
   return ok ? TRUE : FALSE;
 }
 

@@ -4,17 +4,23 @@
 #include "print/print_job.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
-#include <ctime>
+#include <condition_variable>
 #include <cstring>
+#include <ctime>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "app/main_window.h"
 #include "document/messages.h"
@@ -46,6 +52,99 @@ std::string ButtonText(HWND dlg, USHORT id) {
   WinQueryDlgItemText(dlg, id, sizeof text, text);
   return text;
 }
+
+// A slow printer: a thread that reads a FIFO port a chunk at a time, at a pace
+// of its own. Stopped, it lets the test count exactly what the port has taken
+// so far (what it read and what the pipe holds).
+class SlowReader {
+ public:
+  SlowReader(int fd, std::size_t chunk) : fd(fd), chunk(chunk), thread([this] { Run(); }) {}
+  ~SlowReader() {
+    {
+      std::lock_guard<std::mutex> hold(lock);
+      quit = true;
+    }
+    changed.notify_all();
+    thread.join();
+  }
+  // Stops reading and returns the count of bytes the port has taken.
+  std::size_t StopAndCount() {
+    std::unique_lock<std::mutex> hold(lock);
+    stopWanted = true;
+    changed.wait(hold, [this] { return stopped || ended; });
+    int waiting = 0;
+    ioctl(fd, FIONREAD, &waiting);
+    return got.size() + static_cast<std::size_t>(waiting);
+  }
+  // From now on as fast as the port goes.
+  void Hurry() { paced = false; }
+  void Go() {
+    {
+      std::lock_guard<std::mutex> hold(lock);
+      stopWanted = false;
+    }
+    changed.notify_all();
+  }
+  std::size_t Count() {
+    std::lock_guard<std::mutex> hold(lock);
+    return got.size();
+  }
+  // The pipe is empty: the reader has everything the port took.
+  bool Empty() {
+    int waiting = 0;
+    return ioctl(fd, FIONREAD, &waiting) == 0 && waiting == 0;
+  }
+  bool Ended() {
+    std::lock_guard<std::mutex> hold(lock);
+    return ended;
+  }
+  std::string Got() {
+    std::lock_guard<std::mutex> hold(lock);
+    return got;
+  }
+
+ private:
+  void Run() {
+    std::vector<char> buffer(chunk);
+    for (;;) {
+      {
+        std::unique_lock<std::mutex> hold(lock);
+        stopped = stopWanted;
+        changed.notify_all();
+        changed.wait(hold, [this] { return !stopWanted || quit; });
+        stopped = false;
+        if (quit) return;
+      }
+      pollfd wait = {fd, POLLIN, 0};
+      poll(&wait, 1, 20);  // only so that a stop is seen while the port is quiet
+      ssize_t n = read(fd, buffer.data(), buffer.size());
+      if (n < 0) continue;
+      {
+        std::lock_guard<std::mutex> hold(lock);
+        if (n == 0) {  // the job has closed the port
+          ended = true;
+          changed.notify_all();
+          return;
+        }
+        got.append(buffer.data(), static_cast<std::size_t>(n));
+      }
+      // The printer's pace; what the tests check is bytes, not time.
+      if (paced) std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+  }
+
+  int fd;
+  std::size_t chunk;
+  std::mutex lock;
+  std::condition_variable changed;
+  std::string got;
+  bool stopWanted = false;
+  bool stopped = false;
+  bool ended = false;
+  bool quit = false;
+  std::atomic<bool> paced{true};
+  std::thread thread;
+};
 
 class PrintJobTest : public MainWindowTest {
  protected:
@@ -97,7 +196,7 @@ class PrintJobTest : public MainWindowTest {
   }
   // A FIFO port that the test holds open for reading and reads only when it wants.
   void FifoPort() {
-    std::string fifo = Temp("fifo");
+    fifo = Temp("fifo");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
     ASSERT_GE(reader, 0);
@@ -123,11 +222,18 @@ class PrintJobTest : public MainWindowTest {
     }
     return got;
   }
+  // A FIFO port of one page read by a slow printer, which the test owns.
+  std::unique_ptr<SlowReader> SlowPort() {
+    FifoPort();
+    fcntl(reader, F_SETPIPE_SZ, 4096);
+    return std::make_unique<SlowReader>(reader, 256);
+  }
   void Press(USHORT id) {
     WinSendMsg(printStatusWindow, WM_COMMAND, MPFROMSHORT(id), MPFROM2SHORT(CMDSRC_PUSHBUTTON, 0));
   }
 
   PrinterOptions saved{};
+  std::string fifo;
   int reader = -1;
   int ports = 0;
 };
@@ -257,15 +363,71 @@ TEST_F(PrintJobTest, CancelWhileSuspendedEndsWithTheLineEndAndEject) {
   EXPECT_EQ(got.substr(printed), "\r\n\f");
 }
 
-TEST_F(PrintJobTest, FifoNobodyReadsIsCancelledWithinASecond) {
+// Suspend holds the port within the piece under way, whatever has been laid out
+// ahead; Resume gives the job as it would have been without the pause.
+TEST_F(PrintJobTest, SuspendOnASlowPortStopsWithinAPiece) {
+  // More than the writer keeps in its blocks, so that the layout runs ahead.
+  std::string path = MakeFile(Lines(150000));
+  std::string full = PrintToFile(path);
+  auto printer = SlowPort();
+  StartPrintJob(hwndClient, path.c_str(), FileOffset{0}, FileOffset{0}, Line{0});
+  ASSERT_TRUE(PlatformRunUntil([&] { return printer->Count() >= 512; }));
+  std::size_t taken = printer->StopAndCount();
+  Press(IDB_SUSPEND);
+  printer->Go();
+  ASSERT_TRUE(PlatformRunUntil([&] { return printer->Empty(); }));
+  // One piece of these lines lays out 512 bytes and at most one form feed.
+  EXPECT_LE(printer->Count(), taken + 513);
+  EXPECT_EQ(printActive, 1);
+  printer->Hurry();
+  Press(IDB_SUSPEND);
+  ASSERT_TRUE(PlatformRunUntil([&] { return printer->Ended(); }, 60000));
+  EXPECT_TRUE(WaitForEnd());
+  EXPECT_TRUE(printer->Got() == full);
+}
+
+// Cancel during a slow write: the port gets the job's bytes up to where it
+// stood, to the end of the block under way, then the line end and the eject.
+TEST_F(PrintJobTest, CancelOnASlowPortEndsThePage) {
+  std::string path = MakeFile(Lines(40000));
+  std::string full = PrintToFile(path);
+  auto printer = SlowPort();
+  StartPrintJob(hwndClient, path.c_str(), FileOffset{0}, FileOffset{0}, Line{0});
+  ASSERT_TRUE(PlatformRunUntil([&] { return printer->Count() >= 20000; }));
+  std::size_t taken = printer->StopAndCount();
+  Press(DID_CANCEL);
+  printer->Go();
+  ASSERT_TRUE(PlatformRunUntil([&] { return printer->Ended(); }));
+  EXPECT_TRUE(WaitForEnd());
+  std::string got = printer->Got();
+  ASSERT_GE(got.size(), taken + 3);
+  std::size_t printed = got.size() - 3;
+  EXPECT_LT(printed, taken + 512);
+  EXPECT_TRUE(got.substr(0, printed) == full.substr(0, printed));
+  EXPECT_EQ(got.substr(printed), "\r\n\f");
+  EXPECT_TRUE(boxes.empty());
+}
+
+// A port that takes nothing more: the end of the page waits a few seconds, then
+// the user is told what did not reach the printer.
+TEST_F(PrintJobTest, PortThatTakesNothingAfterCancelSaysWhatWasNotSent) {
   FifoPort();
   StartPrintJob(hwndClient, MakeFile(Lines(40000)).c_str(), FileOffset{0}, FileOffset{0}, Line{0});
-  PlatformRunUntilIdle(100);
-  ASSERT_EQ(printActive, 1);  // stuck on the full FIFO
-  auto start = std::chrono::steady_clock::now();
+  int capacity = fcntl(reader, F_GETPIPE_SZ);
+  ASSERT_TRUE(PlatformRunUntil([&] {
+    int waiting = 0;
+    return ioctl(reader, FIONREAD, &waiting) == 0 && waiting == capacity;
+  }));
   Press(DID_CANCEL);
-  EXPECT_TRUE(WaitForEnd(1000));
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  EXPECT_TRUE(WaitForEnd());
+  PlatformRunUntilIdle();
+  ASSERT_EQ(boxes.size(), 1u);
+  const std::string& text = boxes[0].text;
+  EXPECT_EQ(text.substr(0, text.find(':')), "Printer error\n" + fifo);
+  EXPECT_NE(text.find("the last 3 bytes of the job (the end of its page) were not sent"),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(boxes[0].style, MB_OK | MB_ICONHAND);
 }
 
 TEST_F(PrintJobTest, CloseQueryCancelsOrKeepsTheJob) {
@@ -294,7 +456,7 @@ TEST_F(PrintJobTest, RetryAfterRetargetingLosesNothing) {
   int errors = 0;
   PlatformSetMessageBoxResponder([&](const MessageBoxRequest& r) {
     boxes.push_back(r);
-    if (r.text != "Printer error") return MBID_OK;
+    if (r.text != "Printer error\n/dev/full: No space left on device") return MBID_OK;
     EXPECT_EQ(r.style, MB_RETRYCANCEL | MB_ICONHAND);
     if (++errors == 2) PointPort(good);
     return MBID_RETRY;
@@ -320,8 +482,10 @@ TEST_F(PrintJobTest, RetryAfterAPartialWriteLosesNothing) {
   int errors = 0;
   PlatformSetMessageBoxResponder([&](const MessageBoxRequest& r) {
     boxes.push_back(r);
-    if (++errors == 1) limited.rlim_cur += 150000;
-    else limited.rlim_cur = old.rlim_cur;
+    if (++errors == 1)
+      limited.rlim_cur += 150000;
+    else
+      limited.rlim_cur = old.rlim_cur;
     setrlimit(RLIMIT_FSIZE, &limited);
     return MBID_RETRY;
   });
@@ -334,19 +498,51 @@ TEST_F(PrintJobTest, RetryAfterAPartialWriteLosesNothing) {
   EXPECT_TRUE(Slurp(port) == full);
 }
 
-TEST_F(PrintJobTest, CommandThatEndsEarlyIsAPrinterError) {
-  PointPort("|head -c 10 >/dev/null");
+// Every printer error says why: the system's reason for the target, and for a
+// command the last line it wrote to its standard error.
+TEST_F(PrintJobTest, PrinterErrorsSayWhy) {
+  struct Case {
+    std::string port;
+    int lines;
+    std::string text;
+    ULONG style;
+  } cases[] = {
+      {"/dev/full", 10, "Printer error\n/dev/full: No space left on device",
+       MB_RETRYCANCEL | MB_ICONHAND},
+      // The command goes away while the job is written to it.
+      {"|head -c 10 >/dev/null", 40000, "Printer error\nhead -c 10 >/dev/null: Broken pipe",
+       MB_RETRYCANCEL | MB_ICONHAND},
+      {"|echo 'lp: no such queue' >&2; exec head -c 10 >/dev/null", 40000,
+       "Printer error\necho 'lp: no such queue' >&2; exec head -c 10 >/dev/null: Broken pipe: "
+       "lp: no such queue",
+       MB_RETRYCANCEL | MB_ICONHAND},
+      // It takes every byte, then fails.
+      {"|cat >/dev/null; exit 3", 1, "Printer error\ncat >/dev/null; exit 3: ended with status 3",
+       MB_OK | MB_ICONHAND},
+      {"|cat >/dev/null; printf 'first\\nlp: printer is gone\\n' >&2; exit 1", 1,
+       "Printer error\ncat >/dev/null; printf 'first\\nlp: printer is gone\\n' >&2; exit 1: "
+       "ended with status 1: lp: printer is gone",
+       MB_OK | MB_ICONHAND},
+  };
   answer = MBID_CANCEL;
-  StartPrintJob(hwndClient, MakeFile(Lines(40000)).c_str(), FileOffset{0}, FileOffset{0}, Line{0});
-  EXPECT_TRUE(WaitForEnd());
-  ASSERT_FALSE(boxes.empty());
-  EXPECT_EQ(boxes[0].text, "Printer error");
+  for (const Case& c : cases) {
+    boxes.clear();
+    PointPort(c.port);
+    StartPrintJob(hwndClient, MakeFile(Lines(c.lines)).c_str(), FileOffset{0}, FileOffset{0},
+                  Line{0});
+    EXPECT_TRUE(WaitForEnd()) << c.port;
+    PlatformRunUntilIdle();
+    ASSERT_EQ(boxes.size(), 1u) << c.port;
+    EXPECT_EQ(boxes[0].text, c.text);
+    EXPECT_EQ(boxes[0].style, c.style) << c.port;
+  }
 }
 
 TEST_F(PrintJobTest, CommandReceivesTheBytes) {
   std::string out = Temp("piped");
   PointPort("|cat > " + out);
-  StartPrintJob(hwndClient, MakeFile("through a pipe").c_str(), FileOffset{0}, FileOffset{0}, Line{0});
+  StartPrintJob(hwndClient, MakeFile("through a pipe").c_str(), FileOffset{0}, FileOffset{0},
+                Line{0});
   EXPECT_TRUE(WaitForEnd());
   EXPECT_EQ(Slurp(out), "through a pipe\r\n\f");
 }
@@ -421,17 +617,6 @@ TEST_F(PrintJobTest, EditPrintPrintsTheSelectedBytes) {
   WinSendMsg(hwndClient, WM_COMMAND, MPFROMSHORT(IDM_EDITPRINT), MPFROM2SHORT(CMDSRC_MENU, 0));
   EXPECT_TRUE(WaitForEnd());
   EXPECT_EQ(Slurp(port), "first line\r\nsecond line\r\nthird\r\n\r\n\f");
-}
-
-// The bytes went into the pipe, but the command failed at the end: the user is told.
-TEST_F(PrintJobTest, CommandThatFailsAtTheEndIsReported) {
-  PointPort("|cat >/dev/null; exit 3");
-  StartPrintJob(hwndClient, MakeFile("short").c_str(), FileOffset{0}, FileOffset{0}, Line{0});
-  EXPECT_TRUE(WaitForEnd());
-  PlatformRunUntilIdle();
-  ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].text, "Printer error\ncat >/dev/null; exit 3: ended with status 3");
-  EXPECT_EQ(boxes[0].style, MB_OK | MB_ICONHAND);
 }
 
 // A command that does not end by itself is ended when the job is cancelled.
