@@ -1,5 +1,5 @@
 // The File Statistics dialog: the open file's allocation, size, last change and
-// attributes, as one directory search finds them when the dialog opens.
+// attributes, from the handle the file was read through, when the dialog opens.
 #include "dialogs/file_info_dialog.h"
 
 #include <cinttypes>

@@ -9,9 +9,6 @@
 
 namespace {
 
-// Read-only, hidden and system files are found; directories are not.
-constexpr USHORT FIND_ATTRIBUTES = FILE_READONLY | FILE_HIDDEN | FILE_SYSTEM;
-
 struct AttributeName {
   USHORT bit;
   ULONG stringId;
@@ -23,25 +20,11 @@ constexpr AttributeName ATTRIBUTE_NAMES[] = {
     {FILE_SYSTEM, IDS_SYSTEM},
 };
 
-PCSZ LastComponent(PCSZ path) {
-  PCSZ last = path;
-  for (PCSZ p = path; *p; ++p)
-    if (*p == '\\' || *p == '/') last = p + 1;
-  return last;
-}
-
 }  // namespace
 
 bool FindDocumentEntry(FILEFINDBUF* entry) {
-  PCSZ path = fileBuffer.hostPath[0] ? fileBuffer.hostPath : fileBuffer.documentName;
-  if (!path[0]) return false;
-  HDIR dir = HDIR_SYSTEM;
-  PCSZ name = LastComponent(path);
-  for (BOOL found = DosFindFirst(path, &dir, FIND_ATTRIBUTES, entry); found;
-       found = DosFindNext(dir, entry)) {
-    if (std::strcmp(entry->achName, name) == 0) return true;
-  }
-  return false;
+  if (!fileBuffer.hostPath[0] || !fileBuffer.fileHandle) return false;
+  return DosQueryFileInfo(fileBuffer.fileHandle, fileBuffer.hostPath, entry) != FALSE;
 }
 
 int FormatFileAttributes(HAB hab, USHORT attributes, char* buffer, int bufferSize) {

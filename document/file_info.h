@@ -5,10 +5,9 @@
 #include "platform/directories.h"
 #include "platform/window.h"
 
-// The directory entry of the open document itself, found by one directory search.
-// A name holding "*" or "?" is searched as a pattern, so the entry that carries
-// exactly that name is picked among the matches. false when there is none (no
-// document, or its file has gone).
+// The directory entry of the open document itself, from the handle it was read
+// through: the file shown, even once another file has taken its name or it has
+// been deleted. false when there is no document.
 bool FindDocumentEntry(FILEFINDBUF* entry);
 
 // The attribute text of a directory entry's attribute word: "Normal " for 0,

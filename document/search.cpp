@@ -50,14 +50,12 @@ SearchQuery CurrentQuery() {
   return query;
 }
 
-// The search's own handle of the document; the main thread's when none can be
-// opened (reads at an offset do not disturb each other).
+// The search's own handle of the document, a second one of the file the reader
+// opened (the name may lead to another file by now); the main thread's when
+// none can be made (reads at an offset do not disturb each other).
 HFILE OpenSearchFile(bool* own) {
   HFILE file = 0;
-  ULONG action = 0;
-  const char* path = fileBuffer.hostPath[0] ? fileBuffer.hostPath : fileBuffer.documentName;
-  *own = DosOpen(path, &file, &action, 0, 0, OPEN_ACTION_OPEN_IF_EXISTS | OPEN_ACTION_FAIL_IF_NEW,
-                 OPEN_FLAGS_FAIL_ON_ERROR | OPEN_SHARE_DENYNONE | OPEN_ACCESS_READONLY);
+  *own = DosDupHandle(fileBuffer.fileHandle, &file) != FALSE;
   return *own ? file : fileBuffer.fileHandle;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "platform/files.h"
 #include "platform/types.h"
 
 // The host's limits: a path (with its terminating zero) and one name component.
@@ -109,6 +110,11 @@ BOOL DosFindFirst(PCSZ fileSpec, HDIR* dir, USHORT attributes, FILEFINDBUF* entr
                   ULONG infoLevel = FIL_STANDARD);
 // The next entry; FALSE at the end.
 BOOL DosFindNext(HDIR dir, FILEFINDBUF* entry);
+// The entry of the open file itself, as a search would find it under name (a
+// host path, whose last component becomes achName): the file the handle holds,
+// whatever now has that name, and without a search, so that no pattern in the
+// name can match another file.
+BOOL DosQueryFileInfo(HFILE file, PCSZ name, FILEFINDBUF* entry);
 BOOL DosFindClose(HDIR dir);
 
 // TRUE when name matches pattern as a directory search matches it.

@@ -61,3 +61,7 @@ BOOL DosWrite(HFILE file, const void* buffer, ULONG count, ULONG* written);
 BOOL DosChgFilePtr(HFILE file, std::int64_t distance, ULONG method, FileOffset* newPosition);
 
 BOOL DosClose(HFILE file);
+
+// A second handle of the same open file, closed on its own: a reader of the file
+// already open that must not reopen it by name (which may mean another file now).
+BOOL DosDupHandle(HFILE file, HFILE* copy);

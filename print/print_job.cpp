@@ -42,7 +42,7 @@ constexpr ULONG FILE_OPEN_MODE =
 constexpr ULONG PORT_OPEN_ACTION = OPEN_ACTION_OPEN_IF_EXISTS | OPEN_ACTION_CREATE_IF_NEW;
 constexpr ULONG PORT_OPEN_MODE = OPEN_SHARE_DENYWRITE | OPEN_ACCESS_WRITEONLY;
 
-// The open document is opened again by the exact host path it was opened by.
+// The host form of the name: the open document's exact host path.
 std::string HostName(const char* name) {
   if (fileBuffer.documentName[0] && std::strcmp(name, fileBuffer.documentName) == 0)
     return fileBuffer.hostPath;
@@ -114,7 +114,11 @@ void StartPrintJob(HWND owner, const char* name, FileOffset start, FileOffset en
 
   ULONG action;
   HFILE file = 0;
-  if (!DosOpen(job.hostName.c_str(), &file, &action, 0, 0, FILE_OPEN_ACTION, FILE_OPEN_MODE)) {
+  // The document shown is printed through the handle it was read by: its name may
+  // lead to another file by now.
+  bool shown = fileBuffer.documentName[0] && std::strcmp(name, fileBuffer.documentName) == 0;
+  if (shown ? !DosDupHandle(fileBuffer.fileHandle, &file)
+            : !DosOpen(job.hostName.c_str(), &file, &action, 0, 0, FILE_OPEN_ACTION, FILE_OPEN_MODE)) {
     ShowFailureBox(owner, IDS_CANNOTOPEN, job.hostName.c_str(), MB_OK | MB_ICONEXCLAMATION);
     return;
   }

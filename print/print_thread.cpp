@@ -322,14 +322,12 @@ bool PrintRange(PrintLayout& layout, Sender& sender, FileReader& reader, bool he
   return !Cancelled();
 }
 
-// The last change of the file, as the File Statistics dialog shows it; blank
-// when the file cannot be found by its name any more.
-void DateText(const char* name, char* text) {
+// The last change of the file printed, as the File Statistics dialog shows it;
+// blank when the system cannot tell.
+void DateText(HFILE file, const char* name, char* text) {
   text[0] = '\0';
-  HDIR dir = HDIR_CREATE;
   FILEFINDBUF entry;
-  if (!DosFindFirst(name, &dir, FILE_HIDDEN | FILE_SYSTEM | FILE_READONLY, &entry)) return;
-  DosFindClose(dir);
+  if (!DosQueryFileInfo(file, name, &entry)) return;
   FormatFileDateTime(entry.ftimeLastWrite, entry.fdateLastWrite, text);
 }
 
@@ -343,7 +341,7 @@ void PrintThread(void*) {
   std::string header;
   if (settings.pageHeader) {
     char date[FILE_DATE_TIME_BUFFER_SIZE];
-    DateText(job.hostName.c_str(), date);
+    DateText(job.file, job.hostName.c_str(), date);
     header = HeaderTemplate(settings.charsPerLine, date, job.hostName.c_str());
   }
   PrintLayout layout(settings, header);

@@ -92,8 +92,10 @@ struct HostStat {
 
 // Follows symbolic links, so that a link to a directory can be entered; a link
 // that leads nowhere is reported as itself (a system entry).
+// An empty name is dirFd's own file.
 bool StatEntry(int dirFd, const char* name, HostStat* out) {
-  for (int flags : {0, AT_SYMLINK_NOFOLLOW}) {
+  int self = name[0] ? 0 : AT_EMPTY_PATH;
+  for (int flags : {self, self | AT_SYMLINK_NOFOLLOW}) {
     struct statx sx;
     if (statx(dirFd, name, flags, STATX_BASIC_STATS | STATX_BTIME, &sx) == 0) {
       out->mode = sx.stx_mode;
@@ -106,7 +108,7 @@ bool StatEntry(int dirFd, const char* name, HostStat* out) {
     }
     if (errno == ENOSYS) break;
   }
-  for (int flags : {0, AT_SYMLINK_NOFOLLOW}) {
+  for (int flags : {self, self | AT_SYMLINK_NOFOLLOW}) {
     struct stat st;
     if (fstatat(dirFd, name, &st, flags) == 0) {
       out->mode = st.st_mode;
@@ -121,10 +123,9 @@ bool StatEntry(int dirFd, const char* name, HostStat* out) {
   return false;
 }
 
-bool BuildEntry(int dirFd, const std::string& name, FILEFINDBUF* entry) {
-  if (name.size() > static_cast<std::size_t>(CCHMAXCOMP)) return false;
-  HostStat st;
-  if (!StatEntry(dirFd, name.c_str(), &st)) return false;
+// The entry of name from what the host reports of it; readOnly: the user cannot
+// write it.
+void FillEntry(const HostStat& st, const std::string& name, bool readOnly, FILEFINDBUF* entry) {
   std::memset(entry, 0, sizeof *entry);
   PackDateTime(st.created, &entry->fdateCreation, &entry->ftimeCreation);
   PackDateTime(st.accessed, &entry->fdateLastAccess, &entry->ftimeLastAccess);
@@ -138,11 +139,18 @@ bool BuildEntry(int dirFd, const std::string& name, FILEFINDBUF* entry) {
     attributes |= FILE_SYSTEM;
   }
   if (name[0] == '.') attributes |= FILE_HIDDEN;
-  if (faccessat(dirFd, name.c_str(), W_OK, AT_EACCESS) != 0) attributes |= FILE_READONLY;
+  if (readOnly) attributes |= FILE_READONLY;
   entry->attrFile = attributes;
   entry->cchName = static_cast<BYTE>(name.size());
   std::memcpy(entry->achName, name.data(), name.size());
   entry->achName[name.size()] = '\0';
+}
+
+bool BuildEntry(int dirFd, const std::string& name, FILEFINDBUF* entry) {
+  if (name.size() > static_cast<std::size_t>(CCHMAXCOMP)) return false;
+  HostStat st;
+  if (!StatEntry(dirFd, name.c_str(), &st)) return false;
+  FillEntry(st, name, faccessat(dirFd, name.c_str(), W_OK, AT_EACCESS) != 0, entry);
   return true;
 }
 
@@ -487,6 +495,21 @@ BOOL MatchFileName(PCSZ pattern, PCSZ name) {
     return GlobMatch(stem.c_str(), name) ? TRUE : FALSE;
   }
   return FALSE;
+}
+
+BOOL DosQueryFileInfo(HFILE file, PCSZ name, FILEFINDBUF* entry) {
+  int fd = file == 0 ? -1 : static_cast<int>(file - 1);
+  if (fd < 0 || !entry || !name) return FALSE;
+  // The host's separator alone: a backslash is part of a host name.
+  PCSZ last = std::strrchr(name, '/');
+  std::string shown = last ? last + 1 : name;
+  HostStat st;
+  if (shown.size() > static_cast<std::size_t>(CCHMAXCOMP) || !StatEntry(fd, "", &st)) return FALSE;
+  // Whether the user may write the file itself, not whatever now has its name.
+  std::string self = "/proc/self/fd/" + std::to_string(fd);
+  bool readOnly = faccessat(AT_FDCWD, self.c_str(), W_OK, AT_EACCESS) != 0;
+  FillEntry(st, shown, readOnly, entry);
+  return TRUE;
 }
 
 BOOL DosFindFirst(PCSZ fileSpec, HDIR* dir, USHORT attributes, FILEFINDBUF* entry,

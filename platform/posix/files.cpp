@@ -154,3 +154,17 @@ BOOL DosClose(HFILE file) {
   if (fd < 0) return FALSE;
   return ::close(fd) == 0 ? TRUE : FALSE;
 }
+
+BOOL DosDupHandle(HFILE file, HFILE* copy) {
+  int fd = Descriptor(file);
+  if (!copy) return FALSE;
+  *copy = 0;
+  if (fd < 0) return FALSE;
+  int second = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  if (second < 0) {
+    SetFailureReason(errno);
+    return FALSE;
+  }
+  *copy = static_cast<HFILE>(second) + 1;
+  return TRUE;
+}

@@ -11,6 +11,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "document/file_buffer.h"
@@ -62,8 +63,13 @@ class FileInfoTest : public testing::Test {
     return path;
   }
 
-  // What the dialog shows for path as the open document.
-  Shown Show(const std::string& path) {
+  // What the dialog shows for path as the open document; remove runs once the
+  // document has been opened.
+  Shown Show(const std::string& path, std::function<void()> remove = nullptr) {
+    ULONG action;
+    EXPECT_TRUE(DosOpen(path.c_str(), &fileBuffer.fileHandle, &action, 0, 0,
+                        OPEN_ACTION_OPEN_IF_EXISTS, OPEN_ACCESS_READONLY));
+    if (remove) remove();
     std::strncpy(fileBuffer.hostPath, path.c_str(), sizeof fileBuffer.hostPath - 1);
     std::string shown = "C:" + path;
     std::replace(shown.begin(), shown.end(), '/', '\\');
@@ -76,6 +82,8 @@ class FileInfoTest : public testing::Test {
                           PressButton(dlg, DID_OK);
                         }),
               1u);
+    DosClose(fileBuffer.fileHandle);
+    fileBuffer.fileHandle = 0;
     return s;
   }
 
@@ -133,10 +141,21 @@ TEST_F(FileInfoTest, HiddenFileAndNameWithWildcardCharacters) {
   EXPECT_EQ(Show(MakeFile("a?c", "12")).size, "2");
 }
 
-TEST_F(FileInfoTest, FileDeletedSinceItWasOpenedShowsNothing) {
-  std::string path = MakeFile("gone.txt", "g");
-  fs::remove(path);
-  Shown s = Show(path);
+// The open file is the one shown, even once its name is gone.
+TEST_F(FileInfoTest, FileDeletedSinceItWasOpenedIsStillDescribed) {
+  std::string path = MakeFile("gone.txt", "gone");
+  Shown s = Show(path, [&] { fs::remove(path); });
+  EXPECT_EQ(s.size, "4");
+  EXPECT_EQ(s.attributes, "Normal ");
+}
+
+TEST_F(FileInfoTest, NoOpenFileShowsNothing) {
+  Shown s;
+  RunDialog(FILEINFODLG, IDD_FILEINFO, client, [&](HWND dlg) {
+    s = {ItemText(dlg, IDT_FILEALLOCATED), ItemText(dlg, IDT_FILESIZE),
+         ItemText(dlg, IDT_FILEWRITTEN), ItemText(dlg, IDT_FILEATTRIBUTES)};
+    PressButton(dlg, DID_OK);
+  });
   EXPECT_EQ(s.allocated + s.size + s.written + s.attributes, "");
 }
 

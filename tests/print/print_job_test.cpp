@@ -16,6 +16,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <sstream>
@@ -23,6 +24,10 @@
 #include <vector>
 
 #include "app/main_window.h"
+#include "dialogs/file_info_dialog.h"
+#include "document/search.h"
+#include "resources/dialog_templates_fileinfo.h"
+#include "tests/support/dialog_script.h"
 #include "document/messages.h"
 #include "platform/dialog.h"
 #include "platform/printer_ports.h"
@@ -627,6 +632,74 @@ TEST_F(PrintJobTest, CancelEndsACommandThatHangs) {
   ASSERT_EQ(printActive, 1);  // waiting for the command
   CancelPrintJob();
   EXPECT_TRUE(WaitForEnd(4000));
+}
+
+// The file shown is the one its commands use, whatever has its name now: an
+// editor's save by rename, a log rotation.
+TEST_F(PrintJobTest, RenamedOverFileIsStillTheOneSearchedPrintedAndDescribed) {
+  std::string lines;
+  for (int i = 0; i < 20000; ++i) lines += "aaaaaaaa\r\n";
+  Open(lines);
+  std::string shown = files.back();
+  ASSERT_EQ(std::rename(MakeFile("NEEDLE!!\r\n").c_str(), shown.c_str()), 0);
+
+  EXPECT_EQ(StartSearch("NEEDLE", 1, 1, hwndClient), SearchResult::NOT_FOUND);
+  std::string size;
+  RunDialog(FILEINFODLG, IDD_FILEINFO, hwndClient, [&](HWND dlg) {
+    size = ItemText(dlg, IDT_FILESIZE);
+    PressButton(dlg, DID_OK);
+  });
+  EXPECT_EQ(size, std::to_string(lines.size()));
+  std::string port = Temp("renamed");
+  PointPort(port);
+  PrintFile(hwndClient, fileBuffer.documentName);
+  EXPECT_TRUE(WaitForEnd());
+  std::string printed = Slurp(port);
+  EXPECT_EQ(printed.substr(0, 10), "aaaaaaaa\r\n");
+  EXPECT_EQ(printed.find("NEEDLE"), std::string::npos);
+  EXPECT_GT(printed.size(), lines.size());
+}
+
+// A name holding a backslash, "?" or "*" is that name alone: the page header's
+// date and File Statistics describe the file itself, not a neighbour that the
+// name would match as a pattern or reach as a path.
+TEST_F(PrintJobTest, NamesWithPatternCharactersDescribeTheirOwnFile) {
+  namespace fs = std::filesystem;
+  std::string folder = Temp("names");
+  fs::create_directories(folder + "/a");
+  struct Case {
+    std::string name, neighbour;
+  } cases[] = {{"a\\b.txt", "a/b.txt"}, {"q?.txt", "q1.txt"}, {"s*.txt", "sa.txt"}};
+  printerOptions.pageHeader = 1;
+  printerOptions.charsPerLine = 120;
+  for (const Case& c : cases) {
+    std::string path = folder + "/" + c.name;
+    std::ofstream(path, std::ios::binary) << "the file itself, 23 b\r\n";
+    std::ofstream(folder + "/" + c.neighbour, std::ios::binary) << "neighbour\r\n";
+    // The neighbour is older: the date tells which file was looked at.
+    struct timespec old[2] = {{631152000, 0}, {631152000, 0}};  // 1990
+    ASSERT_EQ(utimensat(AT_FDCWD, (folder + "/" + c.neighbour).c_str(), old, 0), 0);
+    ASSERT_EQ(OpenDocumentAt(hwndFrame, path.c_str(), path.c_str()), 1) << c.name;
+    PlatformRunUntil([] { return !ReaderActive.IsSet(); });
+
+    std::string size, written;
+    RunDialog(FILEINFODLG, IDD_FILEINFO, hwndClient, [&](HWND dlg) {
+      size = ItemText(dlg, IDT_FILESIZE);
+      written = ItemText(dlg, IDT_FILEWRITTEN);
+      PressButton(dlg, DID_OK);
+    });
+    EXPECT_EQ(size, "23") << c.name;
+    std::string port = Temp(("header" + std::to_string(ports++)).c_str());
+    PointPort(port);
+    PrintFile(hwndClient, fileBuffer.documentName);
+    EXPECT_TRUE(WaitForEnd());
+    std::string printed = Slurp(port);
+    EXPECT_EQ(printed.substr(0, written.size()), written) << c.name;
+    EXPECT_NE(written.substr(6, 2), "90") << c.name;
+    EXPECT_NE(printed.find("the file itself"), std::string::npos) << c.name;
+  }
+  CloseDocument();
+  fs::remove_all(folder);
 }
 
 }  // namespace
