@@ -127,32 +127,46 @@ void CopyToField(char* field, std::size_t size, const char* text) {
 
 }  // namespace
 
-std::string ScanCommandLine(int argc, const char* const* argv) {
-  std::string candidate;
-  for (int i = 1; i <= 2 && i < argc; ++i)
-    if (argv[i] && argv[i][0] != '-') candidate = argv[i];
-  return candidate;
-}
-
-CommandLineRequest ScanSwitches(int argc, const char* const* argv) {
-  for (int i = 1; i <= 2 && i < argc; ++i) {
+CommandLine ScanCommandLine(int argc, const char* const* argv) {
+  CommandLine line;
+  bool switchesEnded = false;
+  int lookedAt = 0;
+  for (int i = 1; i < argc && lookedAt < 2; ++i) {
     const char* arg = argv[i];
-    if (!arg || arg[0] != '-') continue;
-    if (!std::strcmp(arg, "-h") || !std::strcmp(arg, "--help")) return CommandLineRequest::HELP;
-    if (!std::strcmp(arg, "-v") || !std::strcmp(arg, "--version"))
-      return CommandLineRequest::VERSION;
-    return CommandLineRequest::UNKNOWN_SWITCH;
+    if (!arg) continue;
+    // "--" is not one of the two arguments looked at: it only says that what
+    // follows is a name, however it begins.
+    if (!switchesEnded && !std::strcmp(arg, "--")) {
+      switchesEnded = true;
+      continue;
+    }
+    ++lookedAt;
+    if (switchesEnded || arg[0] != '-') {
+      line.file = arg;
+      continue;
+    }
+    // The first switch decides.
+    if (line.request != CommandLineRequest::VIEW) continue;
+    if (!std::strcmp(arg, "-h") || !std::strcmp(arg, "--help"))
+      line.request = CommandLineRequest::HELP;
+    else if (!std::strcmp(arg, "-v") || !std::strcmp(arg, "--version"))
+      line.request = CommandLineRequest::VERSION;
+    else {
+      line.request = CommandLineRequest::UNKNOWN_SWITCH;
+      line.unknownSwitch = arg;
+    }
   }
-  return CommandLineRequest::VIEW;
+  return line;
 }
 
 const char* UsageText() {
-  return "Usage: scanlet [FILE]\n"
+  return "Usage: scanlet [--] [FILE]\n"
          "Shows FILE as text, as 7-bit text or as a hex dump, without ever writing it.\n"
          "Without FILE, File > Open chooses one.\n"
          "\n"
          "  -h, --help     show this text and exit\n"
-         "  -v, --version  show the version and exit\n";
+         "  -v, --version  show the version and exit\n"
+         "  --             end the options: a FILE that begins with '-' follows\n";
 }
 
 int InitApplication() {
@@ -290,7 +304,8 @@ int QueryExit(HWND owner) {
 }
 
 int RunScanlet(int argc, const char* const* argv) {
-  switch (ScanSwitches(argc, argv)) {
+  CommandLine line = ScanCommandLine(argc, argv);
+  switch (line.request) {
     case CommandLineRequest::HELP:
       std::fputs(UsageText(), stdout);
       return 0;
@@ -298,12 +313,12 @@ int RunScanlet(int argc, const char* const* argv) {
       std::printf("Scanlet %s\n", SCANLET_VERSION);
       return 0;
     case CommandLineRequest::UNKNOWN_SWITCH:
+      std::fprintf(stderr, "scanlet: unknown option '%s'\n", line.unknownSwitch.c_str());
       std::fputs(UsageText(), stderr);
       return 2;
     case CommandLineRequest::VIEW:
       break;
   }
-  std::string candidate = ScanCommandLine(argc, argv);
   hab = WinInitialize(0);
   if (!hab) {
     std::fprintf(
@@ -315,7 +330,7 @@ int RunScanlet(int argc, const char* const* argv) {
   DosRegisterResources(&ProgramResources());
   if (!InitApplication()) return 2;
   PlaceAsInstance();
-  OpenCommandLineFile(candidate);
+  OpenCommandLineFile(line.file);
   // Drawn before the desktop paints the new window, so that its first picture
   // already holds the text rather than an empty page followed by a second one.
   WinUpdateWindow(hwndClient);

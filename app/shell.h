@@ -19,15 +19,19 @@ extern HPOINTER textPointer;
 extern SWCNTRL switchEntry;
 extern HSWITCH switchHandle;
 
-// The file named on the command line: of arguments 1 and 2, those that do not
-// begin with "-" are candidates, and the later candidate wins. Empty when none.
-std::string ScanCommandLine(int argc, const char* const* argv);
-
-// What the switches among arguments 1 and 2 ask for, before any window is made:
-// the usage or the version on standard output, or the usage on standard error for
-// a switch the program does not know. The first switch decides.
+// What the command line asks for, before any window is made: the usage or the
+// version on standard output, the usage on standard error for a switch the
+// program does not know, or a view of the file named.
 enum class CommandLineRequest { VIEW, HELP, VERSION, UNKNOWN_SWITCH };
-CommandLineRequest ScanSwitches(int argc, const char* const* argv);
+struct CommandLine {
+  CommandLineRequest request = CommandLineRequest::VIEW;
+  // Of the first two arguments, the later one that is not a switch; empty when none.
+  std::string file;
+  std::string unknownSwitch;  // as typed, for the message
+};
+// Only the first two arguments are looked at, not counting a "--", after which
+// every argument is a name even where it begins with "-". The first switch decides.
+CommandLine ScanCommandLine(int argc, const char* const* argv);
 // The usage text that --help prints, ending in a newline.
 const char* UsageText();
 

@@ -1,6 +1,6 @@
 // The main window's accelerator table (id 1): function keys for Exit and the
 // search commands, Ctrl+Insert for Copy; beside them, the keys this desktop's
-// programs use for the same commands. The menus show only the first set.
+// programs use for the same commands. The menus show both.
 #include <iterator>
 
 #include "platform/window.h"

@@ -1,4 +1,6 @@
-// The main window's menu bar (menu id 1): six pull-downs with their items.
+// The main window's menu bar (menu id 1): six pull-downs with their items. An
+// item's key column names every key that reaches it: the function keys first,
+// then the keys this desktop's programs use.
 #include <iterator>
 
 #include "resources/ids.h"
@@ -24,22 +26,22 @@ constexpr MenuItemTemplate Separator() {
 }
 
 const MenuItemTemplate FILE_ITEMS[] = {
-    Text(IDM_OPEN, "~Open..."),
+    Text(IDM_OPEN, "~Open...\tCtrl+O"),
     Separator(),
     DisabledValue(IDM_CLEAR, "~Clear"),
     DisabledValue(IDM_FILEINFO, "~FileInfo"),
     Separator(),
     Text(IDM_FILEPRINT, "~Print"),
     Separator(),
-    Text(IDM_EXIT, "E~xit\tF3"),
+    Text(IDM_EXIT, "E~xit\tF3, Ctrl+Q"),
 };
 
 const MenuItemTemplate EDIT_ITEMS[] = {
-    DisabledValue(IDM_COPY, "~Copy\tCtrl+Ins"),
+    DisabledValue(IDM_COPY, "~Copy\tCtrl+Ins, Ctrl+C"),
     DisabledValue(IDM_EDITPRINT, "~Print"),
     Separator(),
     Text(IDM_MARK, "~Mark"),
-    Text(IDM_SELECTALL, "~Select All"),
+    Text(IDM_SELECTALL, "~Select All\tCtrl+A"),
 };
 
 const MenuItemTemplate VIEW_ITEMS[] = {
@@ -59,13 +61,13 @@ const MenuItemTemplate OPTIONS_ITEMS[] = {
 };
 
 const MenuItemTemplate SEARCH_ITEMS[] = {
-    DisabledValue(IDM_FIND, "~Find...\tF7"),
-    DisabledValue(IDM_NEXT, "~Next\tF8"),
-    DisabledValue(IDM_REVERSE, "~Reverse\tF9"),
+    DisabledValue(IDM_FIND, "~Find...\tF7, Ctrl+F"),
+    DisabledValue(IDM_NEXT, "~Next\tF8, Ctrl+G"),
+    DisabledValue(IDM_REVERSE, "~Reverse\tF9, Ctrl+Shift+G"),
 };
 
 const MenuItemTemplate HELP_ITEMS[] = {
-    Text(IDM_EXTENDEDHELP, "~Extended Help"),
+    Text(IDM_EXTENDEDHELP, "~Extended Help\tF1"),
     Text(IDM_ABOUT, "~About..."),
 };
 

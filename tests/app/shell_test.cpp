@@ -36,49 +36,46 @@ class ShellTest : public MainWindowTest {
   }
 };
 
-TEST(CommandLine, OnlyTheFirstTwoArgumentsAndNoSwitches) {
-  struct Case {
-    std::vector<const char*> args;
-    const char* expected;
-  } cases[] = {
-      {{"scanlet"}, ""},
-      {{"scanlet", "-x", "FILE.TXT"}, "FILE.TXT"},
-      {{"scanlet", "FILE.TXT", "-x"}, "FILE.TXT"},
-      {{"scanlet", "A.TXT", "B.TXT"}, "B.TXT"},
-      {{"scanlet", "A.TXT", "B.TXT", "C.TXT"}, "B.TXT"},
-      {{"scanlet", "-A.TXT"}, ""},
-      {{"scanlet", "-x", "-y", "C.TXT"}, ""},
-      // On this host "/" begins an absolute path, never a switch.
-      {{"scanlet", "/etc/hosts"}, "/etc/hosts"},
-  };
-  for (const Case& c : cases)
-    EXPECT_EQ(ScanCommandLine(static_cast<int>(c.args.size()), c.args.data()), c.expected)
-        << c.args.size() << " arguments, expected " << c.expected;
-}
-
-TEST(CommandLine, SwitchesAskForHelpVersionOrTheUsageError) {
+TEST(CommandLine, TheFirstTwoArgumentsNameTheFileOrAskForHelpVersionOrTheUsageError) {
   using R = CommandLineRequest;
   struct Case {
     std::vector<const char*> args;
-    R expected;
+    R request;
+    const char* file;
+    const char* unknownSwitch;
   } cases[] = {
-      {{"scanlet"}, R::VIEW},
-      {{"scanlet", "FILE.TXT"}, R::VIEW},
-      {{"scanlet", "/etc/hosts", "B.TXT"}, R::VIEW},
-      {{"scanlet", "--help"}, R::HELP},
-      {{"scanlet", "-h", "FILE.TXT"}, R::HELP},
-      {{"scanlet", "FILE.TXT", "--version"}, R::VERSION},
-      {{"scanlet", "-v"}, R::VERSION},
-      {{"scanlet", "-x", "FILE.TXT"}, R::UNKNOWN_SWITCH},
-      {{"scanlet", "--versions"}, R::UNKNOWN_SWITCH},
-      {{"scanlet", "-"}, R::UNKNOWN_SWITCH},
+      {{"scanlet"}, R::VIEW, "", ""},
+      {{"scanlet", "FILE.TXT", "-x"}, R::UNKNOWN_SWITCH, "FILE.TXT", "-x"},
+      {{"scanlet", "A.TXT", "B.TXT"}, R::VIEW, "B.TXT", ""},
+      {{"scanlet", "A.TXT", "B.TXT", "C.TXT"}, R::VIEW, "B.TXT", ""},
+      {{"scanlet", "A.TXT", "B.TXT", "--help"}, R::VIEW, "B.TXT", ""},
+      // On this host "/" begins an absolute path, never a switch.
+      {{"scanlet", "/etc/hosts"}, R::VIEW, "/etc/hosts", ""},
+      {{"scanlet", "--help"}, R::HELP, "", ""},
+      {{"scanlet", "-h", "FILE.TXT"}, R::HELP, "FILE.TXT", ""},
+      {{"scanlet", "FILE.TXT", "--version"}, R::VERSION, "FILE.TXT", ""},
+      {{"scanlet", "-v"}, R::VERSION, "", ""},
+      {{"scanlet", "--versions"}, R::UNKNOWN_SWITCH, "", "--versions"},
+      {{"scanlet", "-"}, R::UNKNOWN_SWITCH, "", "-"},
       // The first switch decides; a third argument is never looked at.
-      {{"scanlet", "-q", "--help"}, R::UNKNOWN_SWITCH},
-      {{"scanlet", "A.TXT", "B.TXT", "--help"}, R::VIEW},
+      {{"scanlet", "-q", "--help"}, R::UNKNOWN_SWITCH, "", "-q"},
+      {{"scanlet", "-x", "-y", "C.TXT"}, R::UNKNOWN_SWITCH, "", "-x"},
+      // "--" ends the switches and is not one of the two arguments.
+      {{"scanlet", "--", "-name"}, R::VIEW, "-name", ""},
+      {{"scanlet", "--", "--help"}, R::VIEW, "--help", ""},
+      {{"scanlet", "--", "--"}, R::VIEW, "--", ""},
+      {{"scanlet", "A.TXT", "--", "-b"}, R::VIEW, "-b", ""},
+      {{"scanlet", "--", "A.TXT", "B.TXT", "C.TXT"}, R::VIEW, "B.TXT", ""},
+      {{"scanlet", "-v", "--", "-name"}, R::VERSION, "-name", ""},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(ScanSwitches(static_cast<int>(c.args.size()), c.args.data()), c.expected)
-        << c.args.size() << " arguments, the last " << c.args.back();
+  for (const Case& c : cases) {
+    CommandLine line = ScanCommandLine(static_cast<int>(c.args.size()), c.args.data());
+    std::string shown;
+    for (const char* arg : c.args) shown += std::string(" ") + arg;
+    EXPECT_EQ(line.request, c.request) << shown;
+    EXPECT_EQ(line.file, c.file) << shown;
+    EXPECT_EQ(line.unknownSwitch, c.unknownSwitch) << shown;
+  }
 }
 
 TEST_F(ShellTest, WithoutFileTheTitleIsUntitledInBarAndTaskList) {
@@ -140,6 +137,12 @@ TEST_F(ShellTest, ACommandLineNameThatExistsAsGivenIsOpenedAsGiven) {
   EXPECT_EQ(std::string(fileBuffer.hostPath), dir + "/x\\y.txt");
   GetLineText(Line{0}, text);
   EXPECT_STREQ(text, "as given");
+  // A name that begins with "-" (given after "--") opens like any other.
+  CloseDocument();
+  write(dir + "/-name", "dash\n");
+  OpenCommandLineFile("-name");
+  GetLineText(Line{0}, text);
+  EXPECT_STREQ(text, "dash");
   // A name that does not exist as given is resolved as before.
   CloseDocument();
   std::remove((dir + "/x\\y.txt").c_str());

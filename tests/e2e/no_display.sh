@@ -15,15 +15,23 @@ case "$out" in *display*) ;; *) fail "no display: message does not mention the d
 for arg in --help -h; do
   out=$(nodisplay "$arg" 2>/dev/null); code=$?
   [ "$code" -eq 0 ] || fail "$arg: exit code $code, expected 0"
-  case "$out" in "Usage: scanlet [FILE]"*) ;; *) fail "$arg: no usage on standard output: $out" ;; esac
+  case "$out" in "Usage: scanlet "*) ;; *) fail "$arg: no usage on standard output: $out" ;; esac
 done
 for arg in --version -v; do
   out=$(nodisplay "$arg" 2>/dev/null); code=$?
   [ "$code" -eq 0 ] || fail "$arg: exit code $code, expected 0"
   printf '%s\n' "$out" | grep -qxE 'Scanlet [0-9]+\.[0-9]+\.[0-9]+' || fail "$arg: printed '$out'"
 done
-out=$(nodisplay --frobnicate 2>&1 >/dev/null); code=$?
-[ "$code" -eq 2 ] || fail "unknown switch: exit code $code, expected 2"
-case "$out" in "Usage: scanlet [FILE]"*) ;; *) fail "unknown switch: no usage on standard error: $out" ;; esac
+for arg in --frobnicate -x; do
+  out=$(nodisplay "$arg" 2>&1 >/dev/null); code=$?
+  [ "$code" -eq 2 ] || fail "$arg: exit code $code, expected 2"
+  first=$(printf '%s\n' "$out" | head -1)
+  [ "$first" = "scanlet: unknown option '$arg'" ] || fail "$arg: first line on standard error: $first"
+  printf '%s\n' "$out" | sed -n 2p | grep -q '^Usage: scanlet ' || fail "$arg: no usage after the message: $out"
+done
+# After "--" a name that looks like a switch is a file: without a display that
+# is the display's message, not a usage error.
+out=$(nodisplay -- --frobnicate 2>&1 >/dev/null); code=$?
+[ "$code" -eq 1 ] || fail "-- --frobnicate: exit code $code, expected 1: $out"
 
 if [ $failed -eq 0 ]; then echo "1 passed, 0 failed"; else echo "0 passed, 1 failed"; exit 1; fi

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstring>
 #include <iterator>
+#include <map>
 #include <set>
 #include <string>
 #include <utility>
@@ -12,6 +13,7 @@
 
 #include "platform/resources.h"
 #include "platform/window.h"
+#include "resources/ids.h"
 #include "resources/resources.h"
 
 namespace {
@@ -52,21 +54,21 @@ const std::vector<ExpectedPullDown>& ExpectedMenuBar() {
   static const std::vector<ExpectedPullDown> bar = {
       {1,
        "~File",
-       {{10, "~Open...", MIS_TEXT},
+       {{10, "~Open...\tCtrl+O", MIS_TEXT},
         {SEP, nullptr, 0},
         {12, "~Clear", DISABLED_STYLE},
         {13, "~FileInfo", DISABLED_STYLE},
         {SEP, nullptr, 0},
         {11, "~Print", MIS_TEXT},
         {SEP, nullptr, 0},
-        {15, "E~xit\tF3", MIS_TEXT}}},
+        {15, "E~xit\tF3, Ctrl+Q", MIS_TEXT}}},
       {2,
        "~Edit",
-       {{21, "~Copy\tCtrl+Ins", DISABLED_STYLE},
+       {{21, "~Copy\tCtrl+Ins, Ctrl+C", DISABLED_STYLE},
         {22, "~Print", DISABLED_STYLE},
         {SEP, nullptr, 0},
         {24, "~Mark", MIS_TEXT},
-        {23, "~Select All", MIS_TEXT}}},
+        {23, "~Select All\tCtrl+A", MIS_TEXT}}},
       {6,
        "~View",
        {{32, "~ASCII Display", MIS_TEXT},
@@ -83,10 +85,10 @@ const std::vector<ExpectedPullDown>& ExpectedMenuBar() {
         {36, "~Save...", MIS_TEXT}}},
       {4,
        "~Search",
-       {{40, "~Find...\tF7", DISABLED_STYLE},
-        {41, "~Next\tF8", DISABLED_STYLE},
-        {42, "~Reverse\tF9", DISABLED_STYLE}}},
-      {5, "~Help", {{50, "~Extended Help", MIS_TEXT}, {51, "~About...", MIS_TEXT}}},
+       {{40, "~Find...\tF7, Ctrl+F", DISABLED_STYLE},
+        {41, "~Next\tF8, Ctrl+G", DISABLED_STYLE},
+        {42, "~Reverse\tF9, Ctrl+Shift+G", DISABLED_STYLE}}},
+      {5, "~Help", {{50, "~Extended Help\tF1", MIS_TEXT}, {51, "~About...", MIS_TEXT}}},
   };
   return bar;
 }
@@ -154,56 +156,62 @@ TEST_F(ProgramResourceTables, MenuCommandIdsAreUniqueAndEachTextHasOneMnemonic) 
   EXPECT_EQ(barMnemonics.size(), menu->count);
 }
 
-std::string KeyLabelOf(USHORT command) {
-  const MenuTemplate* menu = DosFindMenu(ID_RESOURCE);
-  for (std::size_t p = 0; menu && p < menu->count; ++p)
-    for (std::size_t i = 0; i < menu->items[p].submenuCount; ++i) {
-      const MenuItemTemplate& item = menu->items[p].submenu[i];
-      if (item.style != MIS_SEPARATOR && item.id == command) {
-        const char* tab = std::strchr(item.text, '\t');
-        return tab ? tab + 1 : "";
-      }
-    }
-  return "(no such item)";
+// An accelerator as a menu names it.
+std::string KeyName(const AcceleratorEntry& entry) {
+  std::string name;
+  if (entry.flags & AF_CONTROL) name += "Ctrl+";
+  if (entry.flags & AF_SHIFT) name += "Shift+";
+  if (entry.flags & AF_CHAR) return name + static_cast<char>(entry.key);
+  if (entry.key == VK_INSERT) return name + "Ins";
+  return name + "F" + std::to_string(entry.key - VK_F1 + 1);
 }
 
-TEST_F(ProgramResourceTables, AcceleratorsMatchTheKeyLabelsOfTheirMenuItems) {
+TEST_F(ProgramResourceTables, AcceleratorsReachTheirCommandsAndEveryMenuItemNamesItsKeys) {
   const AcceleratorTable* table = DosFindAccelTable(ID_RESOURCE);
   ASSERT_NE(table, nullptr);
-  struct Expected {
-    USHORT flags;
-    USHORT key;
-    USHORT command;
-    const char* label;
-  };
-  const Expected expected[] = {
-      {AF_VIRTUALKEY, VK_F3, 15, "F3"},
-      {AF_VIRTUALKEY, VK_F7, 40, "F7"},
-      {AF_VIRTUALKEY, VK_F8, 41, "F8"},
-      {AF_VIRTUALKEY, VK_F9, 42, "F9"},
-      {AF_VIRTUALKEY | AF_CONTROL, VK_INSERT, 21, "Ctrl+Ins"},
-      // The desktop's own keys for the same commands; the menus keep the labels above
-      // (Open, Select All and Exit show none or F3).
-      {AF_CHAR | AF_CONTROL, 'O', 10, nullptr},
-      {AF_CHAR | AF_CONTROL, 'F', 40, nullptr},
-      {AF_CHAR | AF_CONTROL, 'G', 41, nullptr},
-      {AF_CHAR | AF_CONTROL | AF_SHIFT, 'G', 42, nullptr},
-      {AF_CHAR | AF_CONTROL, 'C', 21, nullptr},
-      {AF_CHAR | AF_CONTROL, 'A', 23, nullptr},
-      {AF_CHAR | AF_CONTROL, 'Q', 15, nullptr},
+  const std::pair<AcceleratorEntry, USHORT> expected[] = {
+      {{AF_VIRTUALKEY, VK_F3, 0}, 15},
+      {{AF_VIRTUALKEY, VK_F7, 0}, 40},
+      {{AF_VIRTUALKEY, VK_F8, 0}, 41},
+      {{AF_VIRTUALKEY, VK_F9, 0}, 42},
+      {{AF_VIRTUALKEY | AF_CONTROL, VK_INSERT, 0}, 21},
+      {{AF_CHAR | AF_CONTROL, 'O', 0}, 10},
+      {{AF_CHAR | AF_CONTROL, 'F', 0}, 40},
+      {{AF_CHAR | AF_CONTROL, 'G', 0}, 41},
+      {{AF_CHAR | AF_CONTROL | AF_SHIFT, 'G', 0}, 42},
+      {{AF_CHAR | AF_CONTROL, 'C', 0}, 21},
+      {{AF_CHAR | AF_CONTROL, 'A', 0}, 23},
+      {{AF_CHAR | AF_CONTROL, 'Q', 0}, 15},
   };
   ASSERT_EQ(table->count, std::size(expected));
+  // F1 is the frame's help key, outside the table.
+  std::map<USHORT, std::string> keysOf = {{50, "F1"}};
   for (std::size_t i = 0; i < table->count; ++i) {
+    const AcceleratorEntry& entry = table->entries[i];
     SCOPED_TRACE(i);
-    EXPECT_EQ(table->entries[i].flags, expected[i].flags);
-    EXPECT_EQ(table->entries[i].key, expected[i].key);
-    EXPECT_EQ(table->entries[i].command, expected[i].command);
-    if (expected[i].label) {
-      EXPECT_EQ(KeyLabelOf(table->entries[i].command), expected[i].label);
-    }
+    EXPECT_EQ(entry.flags, expected[i].first.flags);
+    EXPECT_EQ(entry.key, expected[i].first.key);
+    EXPECT_EQ(entry.command, expected[i].second);
+    std::string& keys = keysOf[entry.command];
+    keys += (keys.empty() ? "" : ", ") + KeyName(entry);
   }
-  EXPECT_EQ(KeyLabelOf(10), "");
-  EXPECT_EQ(KeyLabelOf(23), "");
+  // A key that works but is not shown is as bad as one shown that does nothing.
+  const MenuTemplate* menu = DosFindMenu(ID_RESOURCE);
+  ASSERT_NE(menu, nullptr);
+  for (std::size_t p = 0; p < menu->count; ++p)
+    for (std::size_t i = 0; i < menu->items[p].submenuCount; ++i) {
+      const MenuItemTemplate& item = menu->items[p].submenu[i];
+      if (item.style == MIS_SEPARATOR) continue;
+      const char* tab = std::strchr(item.text, '\t');
+      auto keys = keysOf.find(item.id);
+      EXPECT_EQ(tab ? tab + 1 : "", keys == keysOf.end() ? "" : keys->second) << item.text;
+    }
+  // The help window's key list names the same keys, a command's keys on one line.
+  const RawResource* help = DosGetResource(NULLHANDLE, RT_MARKUPTEXT, IDT_HELP);
+  ASSERT_NE(help, nullptr);
+  std::string helpText(help->data, help->size);
+  for (const auto& [command, keys] : keysOf)
+    EXPECT_NE(helpText.find("\nK" + keys + "\t"), std::string::npos) << keys;
 }
 
 TEST_F(ProgramResourceTables, KeyStringsReadExactly) {
