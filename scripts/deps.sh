@@ -9,6 +9,11 @@ packages+=(xclip)
 # The printing end-to-end test runs a private CUPS daemon with a raw queue; the
 # daemon's recommended extras (browsing, colour management) are not needed.
 lean=(cups-daemon cups-client)
+# The install test checks the package and its desktop metadata as a distribution would.
+packages+=(lintian appstream)
+# The program as a Wayland client (the Qt plugin), tried under a headless compositor;
+# the start-up benchmark and the sessions also run under a window manager.
+packages+=(qt6-wayland weston openbox)
 # scripts/make_pictures.sh makes the pictures from their vector source.
 packages+=(librsvg2-bin)
 missing=()

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # What a user installs: `cmake --install` into a fresh prefix gives the program, a
-# valid desktop entry, the icons and the manual page; `cpack -G DEB` gives a Debian
-# package whose own program runs and whose control data lists what it depends on.
+# valid desktop entry, valid software-centre metadata, the icons and the manual
+# page; `cpack -G DEB` gives a Debian package that lintian finds nothing wrong with,
+# whose own program runs and whose control data lists what it depends on.
 set -u
 build=$1
 work=$(mktemp -d)
@@ -10,7 +11,8 @@ failed=0
 fail() { echo "$*"; failed=1; }
 
 cmake --install "$build" --prefix "$work/prefix" >/dev/null || fail "cmake --install failed"
-for f in bin/scanlet share/applications/scanlet.desktop share/man/man1/scanlet.1; do
+metainfo=share/metainfo/org.scanlet.Scanlet.metainfo.xml
+for f in bin/scanlet share/applications/scanlet.desktop share/man/man1/scanlet.1.gz $metainfo; do
   [ -f "$work/prefix/$f" ] || fail "not installed: $f"
 done
 [ -x "$work/prefix/bin/scanlet" ] || fail "bin/scanlet is not executable"
@@ -27,8 +29,18 @@ command -v desktop-file-validate >/dev/null || fail "desktop-file-validate is mi
 desktop-file-validate "$work/prefix/share/applications/scanlet.desktop" | grep -v ': hint: ' \
   && fail "the desktop entry does not validate"
 grep -qx 'Exec=scanlet %f' "$work/prefix/share/applications/scanlet.desktop" || fail "no Exec line with %f"
+# File managers offer "Open With" for these: any text, any file at all, logs.
+mimetypes=$(sed -n 's/^MimeType=//p' "$work/prefix/share/applications/scanlet.desktop")
+for type in text/plain application/octet-stream text/x-log; do
+  case ";$mimetypes" in *";$type;"*) ;; *) fail "the desktop entry offers no $type: $mimetypes" ;; esac
+done
+command -v appstreamcli >/dev/null || fail "appstreamcli is missing"
+out=$(appstreamcli validate --no-net "$work/prefix/$metainfo" 2>&1) || fail "the metainfo file does not validate: $out"
+grep -q '<release version="'"$("$build/scanlet" --version | cut -d' ' -f2)"'"' "$work/prefix/$metainfo" \
+  || fail "the metainfo file does not carry the program's release"
+grep -q '<screenshot type="default">' "$work/prefix/$metainfo" || fail "the metainfo file shows no screenshot"
 out=$("$work/prefix/bin/scanlet" --version 2>&1) || fail "installed scanlet --version failed: $out"
-grep -q "Scanlet $("$build/scanlet" --version | cut -d' ' -f2)" "$work/prefix/share/man/man1/scanlet.1" \
+zgrep -q "Scanlet $("$build/scanlet" --version | cut -d' ' -f2)" "$work/prefix/share/man/man1/scanlet.1.gz" \
   || fail "the manual page does not carry the program's version"
 
 cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/deb" >"$work/cpack.log" 2>&1 \
@@ -43,6 +55,13 @@ if [ -n "$deb" ]; then
     case "$depends" in *"$p"*) ;; *) fail "the package does not depend on $p: $depends" ;; esac
   done
   [ -f "$work/unpacked/usr/share/applications/scanlet.desktop" ] || fail "the package has no desktop entry"
+  command -v lintian >/dev/null || fail "lintian is missing"
+  # Errors and warnings only; lintian's informational tags are advice.
+  allowRoot=()
+  [ "$(id -u)" -eq 0 ] && allowRoot=(--allow-root)
+  out=$(lintian "${allowRoot[@]}" "$deb" 2>&1); code=$?
+  tags=$(printf '%s\n' "$out" | grep -E '^[EW]: ')
+  [ $code -eq 0 ] && [ -z "$tags" ] || fail "lintian (exit $code): $out"
 else
   fail "cpack made no .deb"
 fi
