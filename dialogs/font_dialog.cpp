@@ -1,11 +1,13 @@
 // The Select Font dialog: picks a face and one of its sizes from the font table,
-// and the Bold and Italic attributes, and makes them the view font.
+// or a size typed for it, and the Bold and Italic attributes, and makes them the
+// view font.
 #include "dialogs/font_dialog.h"
 
 #include <cstdio>
 #include <cstdlib>
 
 #include "platform/dialog.h"
+#include "platform/fonts.h"
 #include "platform/graphics.h"
 #include "resources/dialog_templates_fonts.h"
 #include "resources/ids.h"
@@ -39,7 +41,7 @@ void SizeText(SHORT face, SHORT size, char* text, int textSize) {
 void FillSizes(HWND dlg, SHORT face) {
   const FontFace* f = Face(face);
   if (!f) return;
-  for (int slot = 0; slot < FONT_SIZE_SLOTS; ++slot) {
+  for (int slot = 0; slot < LISTED_SIZE_SLOTS; ++slot) {
     if (f->pointSize[slot] == 0) continue;
     char text[SIZE_TEXT_SIZE + 4];
     std::snprintf(text, sizeof text, "%d", f->pointSize[slot] / 10);
@@ -71,6 +73,9 @@ void InitDialog(HWND dlg) {
   SizeText(static_cast<SHORT>(fontChoice.faceIndex), static_cast<SHORT>(fontChoice.sizeIndex), text,
            sizeof text);
   SelectSize(dlg, text);
+  // A typed size is in no list: the field shows it.
+  WinSendDlgItemMsg(dlg, IDE_FONTSIZE, EM_SETTEXTLIMIT, MPFROMSHORT(SIZE_TEXT_SIZE - 1), 0);
+  if (text[0]) WinSetDlgItemText(dlg, IDE_FONTSIZE, text);
   WinSendDlgItemMsg(dlg, IDC_FONTITALIC, BM_SETCHECK,
                     MPFROMSHORT((fontChoice.selection & FONT_ITALIC) ? 1 : 0), 0);
   WinSendDlgItemMsg(dlg, IDC_FONTBOLD, BM_SETCHECK,
@@ -86,13 +91,18 @@ void FaceChanged(HWND dlg) {
   if (face < 0) return;
   char text[SIZE_TEXT_SIZE + 4];
   SizeText(chosenFace, chosenSize, text, sizeof text);
+  char typed[SIZE_TEXT_SIZE + 4] = "";
+  WinQueryDlgItemText(dlg, IDE_FONTSIZE, sizeof typed, typed);
   chosenFace = face;
   WinSendDlgItemMsg(dlg, IDL_FONTSIZES, LM_DELETEALL, 0, 0);
   FillSizes(dlg, chosenFace);
   SelectSize(dlg, text);
+  // A size the user typed stays typed: the new face is tried at it at OK.
+  if (std::atoi(typed) != std::atoi(text)) WinSetDlgItemText(dlg, IDE_FONTSIZE, typed);
 }
 
-// A size was picked: find its slot in the chosen face; 10 when no slot has it.
+// A size was picked: the field shows it, and its slot in the chosen face is
+// chosen; FONT_SIZE_SLOTS when no slot has it.
 void SizeChanged(HWND dlg) {
   auto item = static_cast<SHORT>(SHORT1FROMMR(
       WinSendDlgItemMsg(dlg, IDL_FONTSIZES, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), 0)));
@@ -102,10 +112,11 @@ void SizeChanged(HWND dlg) {
                       MPFROM2SHORT(static_cast<USHORT>(item), SIZE_TEXT_SIZE), MPFROMP(text));
   int points = std::atoi(text);
   chosenSize = FONT_SIZE_SLOTS;
+  WinSetDlgItemText(dlg, IDE_FONTSIZE, text);
   const FontFace* f = Face(chosenFace);
   // An empty text must not pick an empty slot.
   if (!f || points <= 0) return;
-  for (SHORT slot = 0; slot < FONT_SIZE_SLOTS; ++slot) {
+  for (SHORT slot = 0; slot < LISTED_SIZE_SLOTS; ++slot) {
     if (f->pointSize[slot] == points * 10) {
       chosenSize = slot;
       return;
@@ -113,15 +124,39 @@ void SizeChanged(HWND dlg) {
   }
 }
 
+// The slot of the size in the field when it is not the one picked from the
+// list: a face that scales takes it as typed, a face of images its nearest size.
+// FONT_SIZE_SLOTS for a size no face has, chosenSize when nothing was typed.
+SHORT TypedSlot(HWND dlg, HWND client) {
+  char typed[SIZE_TEXT_SIZE + 4] = "";
+  WinQueryDlgItemText(dlg, IDE_FONTSIZE, sizeof typed, typed);
+  char picked[SIZE_TEXT_SIZE + 4] = "";
+  auto item = static_cast<SHORT>(SHORT1FROMMR(
+      WinSendDlgItemMsg(dlg, IDL_FONTSIZES, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), 0)));
+  if (item >= 0)
+    WinSendDlgItemMsg(dlg, IDL_FONTSIZES, LM_QUERYITEMTEXT,
+                      MPFROM2SHORT(static_cast<USHORT>(item), sizeof picked), MPFROMP(picked));
+  int points = std::atoi(typed);
+  if (typed[0] == '\0' || points == std::atoi(picked)) return chosenSize;
+  if (points < MIN_SCALED_POINTS || points > MAX_SCALED_POINTS) return FONT_SIZE_SLOTS;
+  HPS hps = WinGetPS(client);
+  SHORT slot = SlotForTypedSize(hps, chosenFace, static_cast<USHORT>(points * 10));
+  WinReleasePS(hps);
+  return slot < 0 ? FONT_SIZE_SLOTS : slot;
+}
+
 void Accept(HWND dlg) {
   USHORT selection = 0;
   if (WinSendDlgItemMsg(dlg, IDC_FONTITALIC, BM_QUERYCHECK, 0, 0)) selection |= FONT_ITALIC;
   if (WinSendDlgItemMsg(dlg, IDC_FONTBOLD, BM_QUERYCHECK, 0, 0)) selection |= FONT_BOLD;
   HWND client = WinQueryWindow(dlg, QW_OWNER);
-  if (SelectFont(client, chosenFace, chosenSize, selection)) {
+  SHORT size = TypedSlot(dlg, client);
+  if (SelectFont(client, chosenFace, size, selection)) {
     displayOptions.fontFaceIndex = chosenFace;
-    displayOptions.fontSizeIndex = chosenSize;
+    displayOptions.fontSizeIndex = size;
     displayOptions.fontSelection = selection;
+    displayOptions.fontPointSize =
+        size == TYPED_SIZE_SLOT ? Face(chosenFace)->pointSize[TYPED_SIZE_SLOT] : 0;
     WinDismissDlg(dlg, 1);
     WinInvalidateRect(client, nullptr, FALSE);
     if (fontChangedHook) fontChangedHook();

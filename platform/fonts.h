@@ -69,6 +69,15 @@ inline constexpr LONG GPI_ALTERROR = -1;
 LONG GpiQueryFonts(HPS hps, ULONG options, PCSZ face, LONG* requestCount, LONG metricsLength,
                    FONTMETRICS* metrics);
 
+// A family that scales is listed at a ladder of sizes; this gives the record of
+// its font at another whole point size (decipoints, MIN_SCALED_POINTS to
+// MAX_SCALED_POINTS points), with a match number of its own for GpiCreateLogFont.
+// FALSE for a face that is not listed or does not scale: an image family offers
+// only the sizes it has.
+inline constexpr int MIN_SCALED_POINTS = 4;
+inline constexpr int MAX_SCALED_POINTS = 144;
+BOOL QueryScaledFont(HPS hps, PCSZ face, SHORT decipoints, FONTMETRICS* metrics);
+
 // ---- Logical fonts -------------------------------------------------------------
 inline constexpr LONG GPI_ERROR = 0;
 inline constexpr LONG FONT_DEFAULT = 1;

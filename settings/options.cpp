@@ -30,7 +30,7 @@ constexpr DisplayOptions DEFAULT_DISPLAY_OPTIONS = {
     0,             // fontFaceIndex
     2,             // fontSizeIndex
     0,             // fontSelection
-    0,
+    0,             // fontPointSize
     {},
 };
 
@@ -64,7 +64,7 @@ void EncodeDisplayOptions(const DisplayOptions& options, BYTE* bytes) {
   Put16(bytes, 4, static_cast<std::uint16_t>(options.fontFaceIndex));
   Put16(bytes, 6, static_cast<std::uint16_t>(options.fontSizeIndex));
   Put16(bytes, 8, options.fontSelection);
-  Put16(bytes, 10, options.reserved1);
+  Put16(bytes, 10, options.fontPointSize);
   std::memcpy(bytes + 12, options.reserved2, sizeof options.reserved2);
 }
 
@@ -76,7 +76,7 @@ DisplayOptions DecodeDisplayOptions(const BYTE* bytes) {
   options.fontFaceIndex = static_cast<std::int16_t>(Get16(bytes, 4));
   options.fontSizeIndex = static_cast<std::int16_t>(Get16(bytes, 6));
   options.fontSelection = Get16(bytes, 8);
-  options.reserved1 = Get16(bytes, 10);
+  options.fontPointSize = Get16(bytes, 10);
   std::memcpy(options.reserved2, bytes + 12, sizeof options.reserved2);
   return options;
 }
@@ -134,7 +134,12 @@ constexpr int PRINTER_NUMBER_MAX = 999;
 constexpr int COPIES_MIN = -9;
 constexpr int COPIES_MAX = 99;
 constexpr int MAX_TAB_INTERVAL = 30;
-constexpr int MAX_FONT_SIZE_INDEX = 9;
+// Fifteen listed sizes of a face, then the slot of a typed size, which the
+// record keeps as its points (whole points from 4 to 144).
+constexpr int MAX_FONT_SIZE_INDEX = 15;
+constexpr int TYPED_FONT_SIZE_INDEX = 15;
+constexpr int MIN_TYPED_DECIPOINTS = 40;
+constexpr int MAX_TYPED_DECIPOINTS = 1440;
 constexpr std::uint16_t FONT_SELECTION_BITS = 0x0001 | 0x0020;
 
 template <typename T, typename U>
@@ -156,8 +161,12 @@ void ValidateDisplayOptions(DisplayOptions* o) {
   KeepIf((mode == DISPLAY_TEXT || mode == DISPLAY_HEX) &&
              (o->displayMode & ~(DISPLAY_TEXT | DISPLAY_7BIT | DISPLAY_HEX)) == 0,
          &o->displayMode, d.displayMode);
-  KeepIf(o->fontSizeIndex >= 0 && o->fontSizeIndex <= MAX_FONT_SIZE_INDEX, &o->fontSizeIndex,
-         d.fontSizeIndex);
+  bool typed = o->fontPointSize % 10 == 0 && o->fontPointSize >= MIN_TYPED_DECIPOINTS &&
+               o->fontPointSize <= MAX_TYPED_DECIPOINTS;
+  KeepIf(o->fontSizeIndex >= 0 && o->fontSizeIndex <= MAX_FONT_SIZE_INDEX &&
+             (o->fontSizeIndex != TYPED_FONT_SIZE_INDEX || typed),
+         &o->fontSizeIndex, d.fontSizeIndex);
+  KeepIf(o->fontSizeIndex == TYPED_FONT_SIZE_INDEX, &o->fontPointSize, d.fontPointSize);
   KeepIf((o->fontSelection & ~FONT_SELECTION_BITS) == 0, &o->fontSelection, d.fontSelection);
 }
 
@@ -224,11 +233,14 @@ void SaveDisplayOptions(HAB hab, BOOL font, BOOL tab, BOOL numbers, BOOL mode) {
     storedDisplayOptions.fontFaceIndex = displayOptions.fontFaceIndex;
     storedDisplayOptions.fontSizeIndex = displayOptions.fontSizeIndex;
     storedDisplayOptions.fontSelection = displayOptions.fontSelection;
+    storedDisplayOptions.fontPointSize = displayOptions.fontPointSize;
   }
+  // Points beside a listed size are left over from another writer.
+  if (storedDisplayOptions.fontSizeIndex != TYPED_FONT_SIZE_INDEX)
+    storedDisplayOptions.fontPointSize = 0;
   if (tab) storedDisplayOptions.tabInterval = displayOptions.tabInterval;
   if (numbers) storedDisplayOptions.lineNumbers = displayOptions.lineNumbers;
   if (mode) storedDisplayOptions.displayMode = displayOptions.displayMode;
-  storedDisplayOptions.reserved1 = 0;
   std::memset(storedDisplayOptions.reserved2, 0, sizeof storedDisplayOptions.reserved2);
   WriteDisplayRecord(hab, storedDisplayOptions);
 }

@@ -17,9 +17,9 @@ struct DisplayOptions {
   std::uint8_t lineNumbers;     // 1 = lines shown with their numbers
   std::uint16_t displayMode;    // DISPLAY_TEXT or DISPLAY_HEX, with DISPLAY_7BIT
   std::int16_t fontFaceIndex;   // face in the font table
-  std::int16_t fontSizeIndex;   // 0 to 9 in that face's sizes
+  std::int16_t fontSizeIndex;   // 0 to 14 in that face's sizes, 15 for a typed size
   std::uint16_t fontSelection;  // 0x0001 italic, 0x0020 bold
-  std::uint16_t reserved1;
+  std::uint16_t fontPointSize;  // a typed size in decipoints, with fontSizeIndex 15
   std::uint8_t reserved2[38];
 };
 

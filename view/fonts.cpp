@@ -4,6 +4,7 @@
 
 #include <strings.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -68,7 +69,7 @@ void EnumerateFonts(HPS hps) {
       faces.push_back(entry);
       sizeCounts.push_back(0);
     }
-    if (sizeCounts[face] < FONT_SIZE_SLOTS) {
+    if (sizeCounts[face] < LISTED_SIZE_SLOTS) {
       faces[face].pointSize[sizeCounts[face]] = static_cast<USHORT>(font.sNominalPointSize);
       faces[face].match[sizeCounts[face]] = font.lMatch;
       ++sizeCounts[face];
@@ -141,6 +142,28 @@ int SelectFont(HWND hwnd, SHORT faceIndex, SHORT sizeIndex, USHORT selection) {
   return selected;
 }
 
+SHORT SlotForTypedSize(HPS hps, SHORT faceIndex, USHORT decipoints) {
+  if (faceIndex < 0 || faceIndex >= fontTable.faceCount || decipoints < MIN_SCALED_POINTS * 10 ||
+      decipoints > MAX_SCALED_POINTS * 10)
+    return -1;
+  FontFace& face = fontTable.faces[static_cast<std::size_t>(faceIndex)];
+  SHORT nearest = -1;
+  for (SHORT slot = 0; slot < LISTED_SIZE_SLOTS && face.pointSize[slot]; ++slot) {
+    if (face.pointSize[slot] == decipoints) return slot;
+    if (nearest < 0 || std::abs(face.pointSize[slot] - decipoints) <
+                           std::abs(face.pointSize[nearest] - decipoints))
+      nearest = slot;
+  }
+  FONTMETRICS scaled{};
+  if (QueryScaledFont(hps, fontTable.faceNames[static_cast<std::size_t>(faceIndex)],
+                      static_cast<SHORT>(decipoints), &scaled)) {
+    face.pointSize[TYPED_SIZE_SLOT] = decipoints;
+    face.match[TYPED_SIZE_SLOT] = scaled.lMatch;
+    return TYPED_SIZE_SLOT;
+  }
+  return nearest;
+}
+
 void FontStartUp(HWND frame) {
   HPS hps = WinGetPS(frame);
   EnumerateFonts(hps);
@@ -149,6 +172,12 @@ void FontStartUp(HWND frame) {
 }
 
 void SelectSavedFont(HWND client) {
-  SelectFont(client, displayOptions.fontFaceIndex, displayOptions.fontSizeIndex,
-             displayOptions.fontSelection);
+  SHORT size = displayOptions.fontSizeIndex;
+  // A typed size is saved as its points; the typed slot is made again for it.
+  if (size == TYPED_SIZE_SLOT) {
+    HPS hps = WinGetPS(client);
+    size = SlotForTypedSize(hps, displayOptions.fontFaceIndex, displayOptions.fontPointSize);
+    WinReleasePS(hps);
+  }
+  SelectFont(client, displayOptions.fontFaceIndex, size, displayOptions.fontSelection);
 }

@@ -6,7 +6,11 @@
 
 #include "platform/types.h"
 
-inline constexpr int FONT_SIZE_SLOTS = 10;
+// A face holds the sizes the display lists for it, then one slot for a size the
+// user typed for a face that scales (SlotForTypedSize).
+inline constexpr int LISTED_SIZE_SLOTS = 15;
+inline constexpr int TYPED_SIZE_SLOT = LISTED_SIZE_SLOTS;
+inline constexpr int FONT_SIZE_SLOTS = LISTED_SIZE_SLOTS + 1;
 
 // One face of the table; slots after its last size hold 0. Kept in memory only,
 // so its fields keep their natural alignment.
@@ -54,6 +58,13 @@ LONG CreateViewFont(HPS hps, LONG fontId, SHORT faceIndex, SHORT sizeIndex, USHO
 // Makes the choice current and loads its metrics; 1 when it became current, 0
 // (and nothing changed) when the font cannot be created exactly.
 int SelectFont(HWND hwnd, SHORT faceIndex, SHORT sizeIndex, USHORT selection);
+
+// The slot of a face that holds a size typed in whole points (decipoints): the
+// listed slot of that size; for a face that scales, otherwise its typed slot,
+// made to hold that size; for a face of images, the slot of its nearest size.
+// -1 for a face that does not exist or a size beyond the sizes the display
+// scales to (MIN_SCALED_POINTS to MAX_SCALED_POINTS).
+SHORT SlotForTypedSize(HPS hps, SHORT faceIndex, USHORT decipoints);
 
 // Start-up: the table of fonts and the metrics of the default font, measured in
 // a presentation space of the main frame.

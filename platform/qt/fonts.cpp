@@ -44,10 +44,12 @@ struct DisplayFont {
   QString family;     // the Qt family, with its foundry where two foundries differ
   int pixelSize = 0;  // the image's own size for a family of images, else 0
   bool fromFiles = false;  // a family the program registers from its files
+  bool scalable = false;
 };
 
-// Point sizes offered for a family that scales to any size.
-constexpr int SCALABLE_SIZES[] = {8, 9, 10, 11, 12, 14, 16, 18, 20, 24};
+// Point sizes offered for a family that scales to any size: up to 72 points for
+// large screens and readers who need large type.
+constexpr int SCALABLE_SIZES[] = {8, 9, 10, 11, 12, 14, 16, 18, 20, 24, 28, 32, 36, 48, 72};
 constexpr int DEFAULT_POINT_SIZE = 10;
 
 // Names the font configuration resolves to some other family; listing them would
@@ -212,7 +214,7 @@ int ImagePixelSize(const QString& family, int points, int dpi) {
 // them, the environment that steers font matching, the display's resolution and
 // the toolkit's version). When any of that differs, the table is built again.
 
-constexpr char CACHE_MAGIC[] = "Scanlet font table 1";
+constexpr char CACHE_MAGIC[] = "Scanlet font table 2";
 constexpr qint64 CACHE_LIMIT = 4 << 20;
 constexpr int MAX_CACHED_FONTS = 20000;
 constexpr int MAX_FINGERPRINT_FOLDERS = 5000;
@@ -234,12 +236,16 @@ QStringList FontRoots() {
 }
 
 // What the table is built for and from, made afresh on every start: the toolkit,
-// the display, the environment, the configuration files and the roots of the
-// font folders.
+// the display, the sizes a scalable family is offered at, the environment, the
+// configuration files and the roots of the font folders.
 QString FixedFingerprint(SHORT dpi) {
   QString print = QString::fromLatin1(qVersion()) + QLatin1Char(' ') +
                   QGuiApplication::platformName() + QLatin1Char(' ') + QString::number(dpi) +
                   QLatin1Char(' ') + QString::number(sizeof(FONTMETRICS)) + QLatin1Char('\n');
+  // A table built with another ladder lacks sizes this one offers.
+  print += QLatin1String("ladder");
+  for (int points : SCALABLE_SIZES) print += QLatin1Char(' ') + QString::number(points);
+  print += QLatin1Char('\n');
   for (const char* name : {"FONTCONFIG_FILE", "FONTCONFIG_PATH", "FONTCONFIG_SYSROOT",
                            "QT_FONT_DPI", "QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS",
                            "QT_ENABLE_HIGHDPI_SCALING", "QT_QPA_FONTDIR", "LANG", "LC_ALL",
@@ -323,7 +329,7 @@ bool LoadFontCache(const QString& fixedPrint, std::vector<DisplayFont>* list,
     QByteArray metrics;
     qint32 pixelSize = 0;
     bool fromFiles = false;
-    in >> metrics >> d.family >> pixelSize >> fromFiles;
+    in >> metrics >> d.family >> pixelSize >> fromFiles >> d.scalable;
     if (in.status() != QDataStream::Ok || metrics.size() != sizeof(FONTMETRICS)) return false;
     std::memcpy(&d.metrics, metrics.constData(), sizeof(FONTMETRICS));
     d.pixelSize = pixelSize;
@@ -347,7 +353,7 @@ void SaveFontCache(const QString& print, const std::vector<DisplayFont>& list) {
       << static_cast<qint32>(list.size());
   for (const DisplayFont& d : list)
     out << QByteArray(reinterpret_cast<const char*>(&d.metrics), sizeof(FONTMETRICS)) << d.family
-        << static_cast<qint32>(d.pixelSize) << d.fromFiles;
+        << static_cast<qint32>(d.pixelSize) << d.fromFiles << d.scalable;
   if (out.status() == QDataStream::Ok) file.commit();
 }
 
@@ -383,6 +389,7 @@ std::vector<DisplayFont> BuildDesktopFonts() {
       d.metrics.lMatch = static_cast<LONG>(list.size() + 1);
       d.family = f.qtName;
       d.fromFiles = fromFiles.contains(f.base, Qt::CaseInsensitive);
+      d.scalable = f.scalable;
       list.push_back(d);
     }
   }
@@ -407,6 +414,11 @@ std::vector<DisplayFont>* substituteFonts = nullptr;
 const std::vector<DisplayFont>& ActiveFonts() {
   return substituteFonts ? *substituteFonts : DesktopFonts();
 }
+
+// The sizes off the ladder that were asked for, each made once; their match
+// numbers follow the listed fonts' at a distance no list reaches.
+constexpr LONG FIRST_SCALED_MATCH = 1 << 20;
+std::vector<DisplayFont> scaledFonts;
 
 bool SameFace(const char* a, const char* b) {
   return strncasecmp(a, b, FACESIZE) == 0;
@@ -433,6 +445,10 @@ QFont DefaultFont() {
 // The display font a logical font was made from, or null.
 const DisplayFont* FindFont(LONG match) {
   if (match == 0) return nullptr;
+  if (match >= FIRST_SCALED_MATCH) {
+    auto index = static_cast<std::size_t>(match - FIRST_SCALED_MATCH);
+    return index < scaledFonts.size() ? &scaledFonts[index] : nullptr;
+  }
   for (const DisplayFont& d : ActiveFonts())
     if (d.metrics.lMatch == match) return &d;
   return nullptr;
@@ -489,15 +505,18 @@ void PlatformSetFontList(const FONTMETRICS* fonts, LONG count) {
     table.push_back(d);
   }
   substituteFonts = &table;
+  scaledFonts.clear();
 }
 
 void PlatformUseDesktopFonts() {
   substituteFonts = nullptr;
+  scaledFonts.clear();
 }
 
 void PlatformForgetDesktopFonts() {
   desktopFonts.clear();
   desktopFontsBuilt = false;
+  scaledFonts.clear();
   if (bitmapFilesRegistered) QFontDatabase::removeAllApplicationFonts();
   bitmapFamilies.clear();
   bitmapFilesRegistered = false;
@@ -522,6 +541,29 @@ LONG GpiQueryFonts(HPS hps, ULONG options, PCSZ face, LONG* requestCount, LONG m
                 &found[i]->metrics, length);
   *requestCount = copied;
   return total - copied;
+}
+
+BOOL QueryScaledFont(HPS hps, PCSZ face, SHORT decipoints, FONTMETRICS* metrics) {
+  if (!hps || !face || !metrics || decipoints % 10 != 0 ||
+      decipoints < MIN_SCALED_POINTS * 10 || decipoints > MAX_SCALED_POINTS * 10)
+    return FALSE;
+  const std::vector<DisplayFont>& listed = ActiveFonts();
+  auto family = std::find_if(listed.begin(), listed.end(), [&](const DisplayFont& d) {
+    return d.scalable && SameFace(d.metrics.szFacename, face);
+  });
+  if (family == listed.end()) return FALSE;
+  auto made = std::find_if(scaledFonts.begin(), scaledFonts.end(), [&](const DisplayFont& d) {
+    return SameFace(d.metrics.szFacename, face) && d.metrics.sNominalPointSize == decipoints;
+  });
+  if (made == scaledFonts.end()) {
+    DisplayFont d = *family;
+    d.metrics.sNominalPointSize = decipoints;
+    d.metrics.lEmHeight = static_cast<LONG>(std::lround(decipoints * d.metrics.sYDeviceRes / 720.0));
+    d.metrics.lMatch = FIRST_SCALED_MATCH + static_cast<LONG>(scaledFonts.size());
+    made = scaledFonts.insert(scaledFonts.end(), d);
+  }
+  *metrics = made->metrics;
+  return TRUE;
 }
 
 LONG GpiCreateLogFont(HPS hps, PCSZ logicalName, LONG lcid, const FATTRS* attrs) {

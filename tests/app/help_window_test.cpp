@@ -155,13 +155,14 @@ TEST_F(HelpWindowTest, ANewFontShowsAtTheNextPaint) {
   Open();
   SHORT face = -1, size = -1;
   for (USHORT f = 0; f < fontTable.faceCount && face < 0; ++f)
-    for (SHORT s = FONT_SIZE_SLOTS - 1; s > 0; --s)
-      if (fontTable.faces[f].pointSize[s] >= 180) {
+    // The smallest such size: the window must stay wide enough for a key.
+    for (SHORT s = 1; s < LISTED_SIZE_SLOTS; ++s)
+      if (fontTable.faces[f].pointSize[s] >= 240) {
         face = static_cast<SHORT>(f);
         size = s;
         break;
       }
-  if (face < 0) GTEST_SKIP() << "no font of 18 points or more";
+  if (face < 0) GTEST_SKIP() << "no font of 24 points or more";
   LONG oldColumn = Width("KCtrl+PgDown") + displayMetrics.averageCharWidth;
   ASSERT_EQ(SelectFont(hwndClient, face, size, 0), 1);
   // Wide enough for the larger font: the window keeps the width it was given.

@@ -199,7 +199,7 @@ TEST_F(FontDialogTest, ChangingTheFaceRefillsTheSizesAndKeepsTheSizeWhereItCan) 
 TEST_F(FontDialogTest, OkStoresTheFontWordsAndTheMetricsFollowTheNewFont) {
   ASSERT_EQ(SelectFont(client, 0, 0, 0), 1);  // Test Mono 8
   DisplayMetrics small = displayMetrics;
-  displayOptions.reserved1 = 0x5A5A;
+  displayOptions.fontPointSize = 400;  // a typed size before
   EXPECT_EQ(Run([&](HWND dlg) {
               Pick(dlg, IDL_FONTSIZES, 3);  // 14
               WinSendDlgItemMsg(dlg, IDC_FONTBOLD, BM_SETCHECK, MPFROMSHORT(1), 0);
@@ -210,7 +210,7 @@ TEST_F(FontDialogTest, OkStoresTheFontWordsAndTheMetricsFollowTheNewFont) {
   EXPECT_EQ(displayOptions.fontFaceIndex, 0);
   EXPECT_EQ(displayOptions.fontSizeIndex, 3);
   EXPECT_EQ(displayOptions.fontSelection, FONT_BOLD | FONT_ITALIC);
-  EXPECT_EQ(displayOptions.reserved1, 0x5A5A);
+  EXPECT_EQ(displayOptions.fontPointSize, 0);
   EXPECT_EQ(fontChoice.sizeIndex, 3);
   EXPECT_EQ(fontChoice.selection, FONT_BOLD | FONT_ITALIC);
   EXPECT_EQ(fontChoice.fontId, 1u);
@@ -218,6 +218,81 @@ TEST_F(FontDialogTest, OkStoresTheFontWordsAndTheMetricsFollowTheNewFont) {
   EXPECT_GT(displayMetrics.widthTable['M'], small.widthTable['M']);
   EXPECT_EQ(fontChanges, 1);
   EXPECT_TRUE(boxes.empty());
+}
+
+// The faces of the fixture are families of images: a typed size gives the
+// nearest size they have, or the message for a size beyond any face's.
+TEST_F(FontDialogTest, ATypedSizeOfAFaceOfImagesGivesItsNearestSize) {
+  const struct {
+    const char* typed;
+    SHORT face;
+    SHORT size;  // -1: refused with the message
+  } cases[] = {
+      {"13", 0, 2},   {"9", 0, 0},     {"72", 0, 3}, {"14", 1, 0},
+      {"16", 1, 1},   {"145", 0, -1},  {"3", 0, -1}, {"", 0, 1},  // nothing typed: the list's
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    ASSERT_EQ(SelectFont(client, 0, 0, 0), 1);
+    boxes.clear();
+    EXPECT_EQ(Run([&](HWND dlg) {
+                Pick(dlg, IDL_FONTFACES, c.face);
+                Pick(dlg, IDL_FONTSIZES, 1);
+                WinSetDlgItemText(dlg, IDE_FONTSIZE, c.typed);
+                PressButton(dlg, DID_OK);
+                if (c.size < 0) {
+                  EXPECT_EQ(boxes.size(), 1u);
+                  PressButton(dlg, DID_CANCEL);
+                }
+              }),
+              1u);
+    if (c.size >= 0) {
+      EXPECT_TRUE(boxes.empty());
+      EXPECT_EQ(fontChoice.faceIndex, c.face);
+      EXPECT_EQ(fontChoice.sizeIndex, c.size);
+      EXPECT_EQ(displayOptions.fontPointSize, 0);
+    } else {
+      EXPECT_EQ(fontChoice.sizeIndex, 0);
+    }
+  }
+}
+
+// The desktop's own fixed-pitch family scales: a typed size is used as typed,
+// kept in the options as its points, and shown in the field when the dialog
+// opens again; choosing another face keeps the typed size.
+TEST_F(FontDialogTest, ATypedSizeOfAScalableFaceIsUsedAtThatSize) {
+  PlatformUseDesktopFonts();
+  HPS hps = WinGetPS(client);
+  EnumerateFonts(hps);
+  WinReleasePS(hps);
+  ASSERT_EQ(SelectFont(client, 0, 2, 0), 1);
+  SHORT ten = displayMetrics.lineHeight;
+  EXPECT_EQ(Run([&](HWND dlg) {
+              EXPECT_EQ(Items(dlg, IDL_FONTSIZES).back(), "72");
+              char shown[8] = "";
+              WinQueryDlgItemText(dlg, IDE_FONTSIZE, sizeof shown, shown);
+              EXPECT_STREQ(shown, "10");
+              WinSetDlgItemText(dlg, IDE_FONTSIZE, "40");
+              Pick(dlg, IDL_FONTFACES, 0);
+              PressButton(dlg, DID_OK);
+            }),
+            1u);
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_EQ(fontChoice.sizeIndex, TYPED_SIZE_SLOT);
+  EXPECT_EQ(displayOptions.fontSizeIndex, TYPED_SIZE_SLOT);
+  EXPECT_EQ(displayOptions.fontPointSize, 400);
+  EXPECT_GT(displayMetrics.lineHeight, ten * 3);
+  EXPECT_EQ(fontChanges, 1);
+  EXPECT_EQ(Run([&](HWND dlg) {
+              char shown[8] = "";
+              WinQueryDlgItemText(dlg, IDE_FONTSIZE, sizeof shown, shown);
+              EXPECT_STREQ(shown, "40");
+              EXPECT_EQ(Items(dlg, IDL_FONTSIZES).size(), static_cast<std::size_t>(LISTED_SIZE_SLOTS));
+              PressButton(dlg, DID_OK);
+            }),
+            1u);
+  EXPECT_EQ(fontChoice.sizeIndex, TYPED_SIZE_SLOT);
+  EXPECT_EQ(displayOptions.fontPointSize, 400);
 }
 
 TEST_F(FontDialogTest, SizeThatNamesNoSlotIsReportedAndTheDialogStaysOpen) {

@@ -115,8 +115,9 @@ TEST_F(OptionsTest, FirstStartWritesBothDefaultRecords) {
 }
 
 TEST_F(OptionsTest, ValidRecordsAreLoadedFieldByFieldAndLeftAsTheyAre) {
-  // tab 4, numbers on, hex with 7-bit, face -1, size 9, bold and italic.
-  Bytes display = {0x04, 0x01, 0x06, 0x00, 0xFF, 0xFF, 0x09, 0x00, 0x21, 0x00};
+  // tab 4, numbers on, hex with 7-bit, face -1, a typed size of 40 points, bold
+  // and italic.
+  Bytes display = {0x04, 0x01, 0x06, 0x00, 0xFF, 0xFF, 0x0F, 0x00, 0x21, 0x00, 0x90, 0x01};
   display.resize(50, 0);
   Store("Options", display);
   Store("Printer Options", CustomPrinterBytes());
@@ -127,8 +128,9 @@ TEST_F(OptionsTest, ValidRecordsAreLoadedFieldByFieldAndLeftAsTheyAre) {
   EXPECT_EQ(displayOptions.lineNumbers, 1);
   EXPECT_EQ(displayOptions.displayMode, DISPLAY_HEX | DISPLAY_7BIT);
   EXPECT_EQ(displayOptions.fontFaceIndex, -1);
-  EXPECT_EQ(displayOptions.fontSizeIndex, 9);
+  EXPECT_EQ(displayOptions.fontSizeIndex, 15);
   EXPECT_EQ(displayOptions.fontSelection, 0x21);
+  EXPECT_EQ(displayOptions.fontPointSize, 400);
   EXPECT_EQ(ImageOf(storedDisplayOptions), display);
   EXPECT_EQ(printerOptions.charsPerLine, 132);
   EXPECT_EQ(printerOptions.linesPerPage, 66);
@@ -194,8 +196,10 @@ TEST_F(OptionsTest, FieldsOutOfRangeFallBackToTheirDefaultsAndTheRestIsKept) {
       {"lineNumbers", 1, {2}},          {"displayMode", 2, {0xFF, 0xFF}},
       {"displayMode", 2, {0, 0}},       {"displayMode", 2, {5, 0}},
       {"displayMode", 2, {2, 0}},       {"displayMode", 2, {9, 0}},
-      {"fontSizeIndex", 6, {10, 0}},
+      {"fontSizeIndex", 6, {16, 0}},
       {"fontSizeIndex", 6, {0xFF, 0xFF}}, {"fontSelection", 8, {0x02, 0}},
+      // The typed slot without a size, and a size beside a listed slot.
+      {"fontSizeIndex", 6, {15, 0}},    {"fontPointSize", 10, {0x2C, 0x01}},
   };
   for (const Case& c : displayCases) {
     SCOPED_TRACE(std::string(c.field) + " " + std::to_string(c.value[0]));

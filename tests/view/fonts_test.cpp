@@ -111,8 +111,9 @@ TEST_F(FontsTest, EnumerationKeepsUsableImageFontsOneFacePerNameIgnoringCase) {
       Screen("Gamma", 140, 6),
       Screen("alpha", 120, 7),
   };
-  // A face offered in twelve sizes keeps the first ten, in the order given.
-  for (LONG i = 0; i < 12; ++i)
+  // A face offered in twenty sizes keeps the first fifteen, in the order given;
+  // the slot for a typed size stays empty.
+  for (LONG i = 0; i < 20; ++i)
     fonts.push_back(Screen("Delta", static_cast<SHORT>(60 + 10 * i), 100 + i));
   Enumerate(fonts);
 
@@ -130,10 +131,11 @@ TEST_F(FontsTest, EnumerationKeepsUsableImageFontsOneFacePerNameIgnoringCase) {
   EXPECT_EQ(gamma.match[0], 6);
   EXPECT_EQ(gamma.pointSize[1], 0);
   const FontFace& delta = fontTable.faces[3];
-  for (int slot = 0; slot < FONT_SIZE_SLOTS; ++slot) {
+  for (int slot = 0; slot < LISTED_SIZE_SLOTS; ++slot) {
     EXPECT_EQ(delta.pointSize[slot], 60 + 10 * slot);
     EXPECT_EQ(delta.match[slot], 100 + slot);
   }
+  EXPECT_EQ(delta.pointSize[TYPED_SIZE_SLOT], 0);
 
   Enumerate({});
   EXPECT_EQ(fontTable.faceCount, 0);
@@ -284,6 +286,76 @@ TEST_F(FontsTest, EveryImageSizeOfAnInstalledBitmapFamilyIsOffered) {
   EXPECT_GE(offered, 9);
 }
 
+// The system's fixed-pitch family scales: it is offered up to 72 points, each
+// size larger than the one before, and any other whole size can be typed for it.
+// A family of images keeps its own sizes.
+TEST_F(FontsTest, AScalableFaceOffersTheLadderToSeventyTwoPointsAndAnyTypedSize) {
+  FontStartUp(frame);
+  ASSERT_GT(fontTable.faceCount, 0);
+  const FontFace& face = fontTable.faces[0];
+  const USHORT ladder[] = {80, 90, 100, 110, 120, 140, 160, 180, 200, 240, 280, 320, 360, 480, 720};
+  ASSERT_EQ(LISTED_SIZE_SLOTS, static_cast<int>(std::size(ladder)));
+  SHORT previous = 0;
+  for (SHORT slot = 0; slot < LISTED_SIZE_SLOTS; ++slot) {
+    SCOPED_TRACE(ladder[slot]);
+    EXPECT_EQ(face.pointSize[slot], ladder[slot]);
+    ASSERT_EQ(SelectFont(client, 0, slot, 0), 1);
+    EXPECT_GT(displayMetrics.lineHeight, previous);
+    previous = displayMetrics.lineHeight;
+  }
+  EXPECT_GE(previous, 72 * yRes / 72);
+  EXPECT_EQ(face.pointSize[TYPED_SIZE_SLOT], 0);
+
+  HPS hps = WinGetPS(client);
+  ASSERT_EQ(SelectFont(client, 0, 12, 0), 1);  // 36
+  SHORT below = displayMetrics.lineHeight;
+  ASSERT_EQ(SelectFont(client, 0, 13, 0), 1);  // 48
+  SHORT above = displayMetrics.lineHeight;
+  EXPECT_EQ(SlotForTypedSize(hps, 0, 240), 9);  // a listed size keeps its slot
+  ASSERT_EQ(SlotForTypedSize(hps, 0, 400), TYPED_SIZE_SLOT);
+  EXPECT_EQ(face.pointSize[TYPED_SIZE_SLOT], 400);
+  ASSERT_EQ(SelectFont(client, 0, TYPED_SIZE_SLOT, FONT_BOLD), 1);
+  EXPECT_GT(displayMetrics.lineHeight, below);
+  EXPECT_LT(displayMetrics.lineHeight, above);
+  HPS shown = WinGetPS(client);
+  ASSERT_EQ(CreateViewFont(shown, 2, 0, TYPED_SIZE_SLOT, 0), FONT_MATCH);
+  GpiSetCharSet(shown, 2);
+  FONTMETRICS metrics{};
+  GpiQueryFontMetrics(shown, sizeof metrics, &metrics);
+  EXPECT_EQ(metrics.sNominalPointSize, 400);
+  GpiSetCharSet(shown, 0);
+  GpiDeleteSetId(shown, 2);
+  WinReleasePS(shown);
+  for (USHORT tooLarge : {1450, 2000}) EXPECT_EQ(SlotForTypedSize(hps, 0, tooLarge), -1);
+
+  // Saved as its points, the typed size comes back at the next start.
+  DisplayOptions saved = displayOptions;
+  displayOptions.fontFaceIndex = 0;
+  displayOptions.fontSizeIndex = TYPED_SIZE_SLOT;
+  displayOptions.fontPointSize = 300;
+  EnumerateFonts(hps);
+  SelectSavedFont(client);
+  EXPECT_EQ(fontChoice.sizeIndex, TYPED_SIZE_SLOT);
+  EXPECT_EQ(fontTable.faces[0].pointSize[TYPED_SIZE_SLOT], 300);
+  EXPECT_GT(displayMetrics.lineHeight, previous * 28 / 72);
+  EXPECT_LT(displayMetrics.lineHeight, below);
+  displayOptions = saved;
+
+  // Terminus is a family of images: a size it lacks gives its nearest one.
+  std::vector<std::string> names = FaceNames();
+  auto terminus = std::find(names.begin(), names.end(), "Terminus");
+  ASSERT_NE(terminus, names.end());
+  auto images = static_cast<SHORT>(terminus - names.begin());
+  const FontFace& sizes = fontTable.faces[static_cast<std::size_t>(images)];
+  SHORT last = 0;
+  while (last + 1 < LISTED_SIZE_SLOTS && sizes.pointSize[last + 1]) ++last;
+  EXPECT_EQ(SlotForTypedSize(hps, images, 720), last);
+  EXPECT_EQ(SlotForTypedSize(hps, images, 40), 0);
+  EXPECT_EQ(SlotForTypedSize(hps, images, sizes.pointSize[1]), 1);
+  EXPECT_EQ(sizes.pointSize[TYPED_SIZE_SLOT], 0);
+  WinReleasePS(hps);
+}
+
 // Every record of the display's fonts, in order.
 std::vector<FONTMETRICS> DisplayFonts(HWND window) {
   HPS hps = WinGetPS(window);
@@ -348,6 +420,21 @@ TEST_F(FontsTest, TheTableKeptBesideTheProfileIsTheOneBuilt) {
   EXPECT_TRUE(SameRecords(DisplayFonts(client), built));
   EXPECT_EQ(FileText(cache), kept);
 
+  // A copy made with another ladder of sizes lacks sizes this one offers.
+  auto utf16 = [](const char* text) {
+    std::string wide;
+    for (const char* c = text; *c; ++c) wide += std::string(1, '\0') + *c;
+    return wide;
+  };
+  std::string otherLadder = kept;
+  std::size_t at = otherLadder.find(utf16(" 48 72\n"));
+  ASSERT_NE(at, std::string::npos);
+  otherLadder.replace(at, utf16(" 48 72\n").size(), utf16(" 48 64\n"));
+  std::ofstream(cache, std::ios::binary) << otherLadder;
+  PlatformForgetDesktopFonts();
+  EXPECT_TRUE(SameRecords(DisplayFonts(client), built));
+  EXPECT_EQ(FileText(cache), kept);
+
   std::string data = folder.substr(0, folder.rfind('/')) + "/data";
   std::filesystem::create_directories(data + "/fonts/a");
   setenv("XDG_DATA_HOME", data.c_str(), 1);
@@ -387,10 +474,14 @@ TEST_F(FontsTest, SavedFontThatNoLongerExistsLeavesTheDefaultFontWithoutAMessage
   const struct {
     SHORT face;
     SHORT size;
-  } cases[] = {{static_cast<SHORT>(fontTable.faceCount), 0}, {0, 10}, {-3, 2}};
+  } cases[] = {{static_cast<SHORT>(fontTable.faceCount), 0},
+               {0, FONT_SIZE_SLOTS},
+               {0, TYPED_SIZE_SLOT},  // without its points
+               {-3, 2}};
   for (const auto& c : cases) {
     displayOptions.fontFaceIndex = c.face;
     displayOptions.fontSizeIndex = c.size;
+    displayOptions.fontPointSize = 0;
     SelectSavedFont(client);
     EXPECT_EQ(fontChoice.fontId, 0u);
     EXPECT_EQ(displayMetrics.lineHeight, defaults.lineHeight);
