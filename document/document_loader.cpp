@@ -13,6 +13,7 @@
 #include "document/file_buffer.h"
 #include "document/messages.h"
 #include "document/search_hit.h"
+#include "platform/clock.h"
 #include "platform/directories.h"
 #include "platform/failure_reason.h"
 #include "platform/files.h"
@@ -46,7 +47,7 @@ std::atomic<bool> progressPosted{false};
 Clock::time_point readStart;
 
 void PostProgressWhenDue(HWND client, Clock::time_point* last) {
-  Clock::time_point now = Clock::now();
+  Clock::time_point now = DosQueryMonotonicTime();
   if (now - *last < PROGRESS_INTERVAL || progressPosted.exchange(true)) return;
   *last = now;
   WinPostMsg(client, UM_READPROGRESS, 0, 0);
@@ -98,7 +99,7 @@ void ReaderThread(void* argument) {
     // Every full chunk is cut back to its last complete line, so a file may need
     // more blocks than planned: reading goes on to the end of the file.
     BlockReader blockReader(file, -1, NextBlockOffset(built));
-    Clock::time_point lastProgress = Clock::now();
+    Clock::time_point lastProgress = DosQueryMonotonicTime();
     for (;;) {
       if (ReaderStopRequest.IsSet()) break;
       BuildResult result = blockReader.ReadNextBlock(&built, &lines);
@@ -211,7 +212,7 @@ int OpenDocumentAt(HWND owner, const char* name, const char* hostPath) {
   readerStatusWindow = nullptr;
   if (ReadFirstBlock(file)) {
     ShowReadingWindow(hostPath);
-    readStart = Clock::now();
+    readStart = DosQueryMonotonicTime();
     progressPosted = false;
     DosSemSet(&ReaderActive);
     TID tid = DosCreateThread(ReaderThread, reinterpret_cast<void*>(std::uintptr_t{file}));
@@ -258,7 +259,7 @@ bool TakeReadProgress(char* text, std::size_t size) {
   progressPosted = false;
   std::uint64_t fileSize = fileBuffer.fileSize.load().value();
   if (!readerStatusWindow.load() || !ReaderActive.IsSet() || fileSize == 0 ||
-      Clock::now() - readStart < PROGRESS_SHOWN_AFTER)
+      DosQueryMonotonicTime() - readStart < PROGRESS_SHOWN_AFTER)
     return false;
   // The figure first: a long name is cut at the window's edges.
   std::snprintf(text, size, "%d%%  %s",

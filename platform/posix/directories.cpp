@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/benchmark.h"
+#include "platform/clock.h"
 #include "platform/failure_reason.h"
 
 namespace {
@@ -282,8 +283,7 @@ std::shared_ptr<const Listing> ReadListing(int dirFd) {
     if (listFd >= 0) close(listFd);
     return nullptr;
   }
-  struct timespec now = {};
-  clock_gettime(CLOCK_REALTIME, &now);
+  struct timespec now = DosQueryWallTime();
   bool keep = Settled(here.st_mtim, now) && Settled(here.st_ctim, now);
   auto listing = std::make_shared<Listing>();
   listing->device = here.st_dev;

@@ -161,13 +161,20 @@ BOOL WinTerminate(HAB hab) {
   return hab ? TRUE : FALSE;
 }
 
+// The thread has one queue; a queue created again is a new one, which takes
+// shutdown requests whatever the last one refused.
 HMQ WinCreateMsgQueue(HAB hab, LONG queueSize) {
-  return hab ? 1 : 0;
+  if (!hab) return 0;
+  refuseShutdown = false;
+  refuseAlways = false;
+  return 1;
 }
 
 BOOL WinDestroyMsgQueue(HMQ hmq) {
   std::lock_guard<std::mutex> lock(queueLock);
   queue.clear();
+  refuseShutdown = false;
+  refuseAlways = false;
   return TRUE;
 }
 

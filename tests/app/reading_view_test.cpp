@@ -5,7 +5,6 @@
 #include <chrono>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "app/main_window.h"
 #include "app/shell.h"
@@ -13,6 +12,7 @@
 #include "document/document_loader.h"
 #include "document/file_buffer.h"
 #include "document/messages.h"
+#include "platform/clock_testing.h"
 #include "platform/testing.h"
 #include "platform/threads.h"
 #include "settings/options.h"
@@ -145,7 +145,7 @@ TEST_F(ReadingViewTest, ALongReadShowsHowFarItGot) {
   WinPostMsg(hwndClient, UM_READPROGRESS, 0, 0);
   PlatformRunUntilIdle();
   EXPECT_EQ(text(), path);
-  std::this_thread::sleep_for(std::chrono::milliseconds(1050));
+  PlatformAdvanceClock(std::chrono::milliseconds(1050));
   WinPostMsg(hwndClient, UM_READPROGRESS, 0, 0);
   PlatformRunUntilIdle();
   int percent =

@@ -9,6 +9,7 @@
 #include "document/block_reader.h"
 #include "document/formatting.h"
 #include "platform/memory.h"
+#include "platform/window.h"
 
 std::vector<ULONG> DocTest::posted;
 
@@ -36,6 +37,7 @@ void DocTest::SetUp() {
 void DocTest::TearDown() {
   FreeFileBuffer();
   fileBuffer.notifyWindow = nullptr;
+  filePostMessage = WinPostMsg;
   DosSetMemoryBudget(std::uint64_t{1} << 30);
   std::filesystem::remove_all(directory);
 }

@@ -21,6 +21,7 @@
 #include "platform/resources.h"
 #include "platform/testing.h"
 #include "resources/resources.h"
+#include "settings/options.h"
 
 namespace {
 
@@ -51,6 +52,9 @@ class ReaderTest : public testing::Test {
                                NULLHANDLE, 0, &client);
     WinSetWindowPos(frame, nullptr, 0, 0, 600, 400, SWP_SIZE | SWP_MOVE);
     SetDocumentWindows(frame, client);
+    // The texts these tests read are the plain ones, whatever a test before set.
+    displayOptions = DisplayOptions{};
+    displayOptions.displayMode = DISPLAY_TEXT;
     PlatformSetMessageBoxResponder([this](const MessageBoxRequest& r) {
       boxes.push_back(r);
       return MBID_OK;

@@ -16,8 +16,9 @@
 #include <fstream>
 #include <map>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "platform/clock_testing.h"
 
 namespace {
 
@@ -319,9 +320,11 @@ TEST_F(DirectoryTree, ListingReusedOnlyWhileTheDirectoryIsUnchanged) {
     return found;
   };
   // Old enough for a second search to reuse what the first one read.
-  std::this_thread::sleep_for(std::chrono::milliseconds(2200));
+  PlatformAdvanceClock(std::chrono::milliseconds(2200));
   EXPECT_EQ(names("sub\\*"), std::vector<std::string>{"inner.txt"});
   EXPECT_EQ(names("sub\\*"), std::vector<std::string>{"inner.txt"});
+  // What changes from now on is as new as it is.
+  PlatformResetClock();
   Write("sub/added.txt", "a");
   EXPECT_EQ(names("sub\\*"), (std::vector<std::string>{"added.txt", "inner.txt"}));
   fs::remove(root + "/sub/inner.txt");

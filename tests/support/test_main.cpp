@@ -1,6 +1,7 @@
 // Test entry: headless offscreen platform and a temporary profile, so that no
 // test ever touches the user's own settings. The profile has no start-up logo,
-// so that every test starts with the main window shown at once.
+// so that every test starts with the main window shown at once; the process
+// guard gives each test the process as the test before it found it.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "platform/threads_testing.h"
+#include "tests/support/process_guard.h"
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
@@ -23,6 +25,7 @@ int main(int argc, char** argv) {
   // What only the main thread may do is checked in every test, as in debug builds.
   PlatformSetMainThreadChecks(true);
   testing::InitGoogleTest(&argc, argv);
+  if (home) InstallProcessGuard(home);
   int result = RUN_ALL_TESTS();
   if (home) std::filesystem::remove_all(home);
   return result;
