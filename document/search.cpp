@@ -76,7 +76,9 @@ SearchFound Search(const SearchQuery& query, const SearchRange& range, HWND owne
   if (!tid) {
     job->found = RunSearch(job->file, job->doc, job->query, job->range, nullptr);
   } else {
-    if (!WinMsgSemWait(&job->done, searchProgressDelayMs)) {
+    // With no delay the window shows even for a search that has already ended, so
+    // that it shows whatever the machine's speed.
+    if (searchProgressDelayMs == 0 || !WinMsgSemWait(&job->done, searchProgressDelayMs)) {
       RunningSearch running{searchState.searchPattern, &job->done, &job->control};
       if (!searchHooks.showProgress || !searchHooks.showProgress(owner, running))
         WinMsgSemWait(&job->done, SEM_INDEFINITE_WAIT);

@@ -63,5 +63,6 @@ SearchResult SearchStep(USHORT command, StartMode startMode, HWND owner = nullpt
 // current view's texts, and where the match ends.
 int MatchAt(ViewRow line, int column, ViewRow* endLine, int* lastLineCount);
 
-// How long a search runs before it shows its progress window.
+// How long a search runs before it shows its progress window (0: every search
+// shows it, however soon it ends).
 extern LONG searchProgressDelayMs;

@@ -23,7 +23,14 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-fail() { echo "FAILED: $*"; [ -f "$work/error_log" ] && tail -5 "$work/error_log"; exit 1; }
+# The program's own output goes with a failure, so that a run that ended early
+# says why.
+fail() {
+  echo "FAILED: $*"
+  [ -f "$work/error_log" ] && tail -5 "$work/error_log"
+  [ -s "$work/program.out" ] && { echo "the program wrote:"; tail -5 "$work/program.out"; }
+  exit 1
+}
 
 # A cupsd of our own on a private socket, with its own state and a backend that
 # appends the job (its file, or standard input) to the path in its device URI.
@@ -70,8 +77,8 @@ SystemGroup root
 CONF
 cupsd -f -c "$work/cupsd.conf" -s "$work/cups-files.conf" &
 cupsd_pid=$!
-for _ in $(seq 100); do [ -S "$work/cups.sock" ] && break; sleep 0.1; done
-[ -S "$work/cups.sock" ] || skip "cupsd did not start here (see its log: $(tail -1 "$work/error_log" 2>/dev/null))"
+. "$(dirname "$0")/xvfb.sh"
+await test -S "$work/cups.sock" || skip "cupsd did not start here (see its log: $(tail -1 "$work/error_log" 2>/dev/null))"
 export CUPS_SERVER=$work/cups.sock
 queue=scanlet-test
 lpadmin -p "$queue" -E -v "scanletfile:$work/printed.bin" -m raw 2>/dev/null || fail "lpadmin could not make the raw queue"
@@ -87,33 +94,31 @@ printf 'Dear printer,\r\n\tthis is Scanlet.\n\xe9t\xe9\n' > "$file"  # CR LF and
 # No header, eject at the end, tabs of 8: the defaults of a fresh profile.
 printf 'Dear printer,\r\n        this is Scanlet.\r\n\xe9t\xe9\r\n\r\n\f' > "$work/expected.bin"
 
-. "$(dirname "$0")/xvfb.sh"
 xvfb=""
 start_xvfb "$work" 1280x1024
+started=$?
 xvfb_pid=$xvfb
-[ -n "$xvfb_pid" ] && xdpyinfo >/dev/null 2>&1 || fail "Xvfb did not start"
+[ "$started" -eq 0 ] || fail "Xvfb did not start"
 export XDG_CONFIG_HOME=$work/home
 unset QT_QPA_PLATFORM
 "$program" "$file" >"$work/program.out" 2>&1 &
 app_pid=$!
-window=$(find_window "^Scanlet - ")
-[ -n "$window" ] || fail "no Scanlet window appeared"
+window=$(find_drawn_window "^Scanlet - ")
+if [ -z "$window" ]; then
+  process_gone "$app_pid" && { wait "$app_pid"; fail "the program ended with code $? before its window appeared"; }
+  fail "no Scanlet window appeared"
+fi
 xdotool windowfocus --sync "$window" 2>/dev/null
-sleep 0.5
-# File > Print.
-xdotool key --window "$window" alt+f
-sleep 0.3
-xdotool key --window "$window" p
-for _ in $(seq 200); do
-  cmp -s "$work/printed.bin" "$work/expected.bin" && break
-  sleep 0.1
-done
-cmp -s "$work/printed.bin" "$work/expected.bin" || {
+pick f p
+await cmp -s "$work/printed.bin" "$work/expected.bin" || {
   echo "the queue received:"; od -c "$work/printed.bin" 2>/dev/null | head; fail "the queue's output differs from the job's bytes"
 }
+# The job has ended once its Printing window has gone: F3 before that would ask
+# whether to stop the job.
+printing_over() { [ -z "$(shown_windows '^Printing$' '')" ]; }
+await printing_over || fail "the Printing window stayed after the job"
 xdotool key --window "$window" F3
-for _ in $(seq 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$app_pid" 2>/dev/null && fail "F3 did not end the program"
+await process_gone "$app_pid" || fail "F3 did not end the program"
 wait "$app_pid"
 code=$?
 app_pid=""

@@ -11,32 +11,24 @@ trap '[ -n "$xvfb" ] && kill $xvfb 2>/dev/null; rm -rf "$profile"' EXIT
 start_session "$profile" 1280x1024 "$profile"
 fail() { echo "$1"; kill $pid 2>/dev/null; exit 1; }
 shown() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1; }
-# The window named $1 once it is shown, waiting up to $2 tenths of a second.
-await() {
-  local found=""
-  for _ in $(seq "$2"); do
-    found=$(shown "$1")
-    [ -n "$found" ] && break
-    sleep 0.1
-  done
-  echo "$found"
-}
+# Timed from the start: the logo's time begins later, so a loaded machine that is
+# slow to show or to find the windows only makes the wait look longer.
+since=$(date +%s%N)
 "$program" &
 pid=$!
-logo=$(await '^Introducing Scanlet$' 50)
+logo=$(find_window '^Introducing Scanlet$')
 [ -n "$logo" ] || fail "no logo window appeared"
-since=$(date +%s%N)
 [ -z "$(shown '^Scanlet \(untitled\)$')" ] || fail "the main window showed beside the logo"
-window=$(await '^Scanlet \(untitled\)$' 100)
+window=$(find_window '^Scanlet \(untitled\)$')
 [ -n "$window" ] || fail "the main window never came"
 waited=$(( ($(date +%s%N) - since) / 1000000 ))
 [ "$waited" -ge 1500 ] || fail "the logo went after $waited ms, not 2 s"
-[ -z "$(shown '^Introducing Scanlet$')" ] || fail "the logo stayed beside the main window"
+logo_hidden() { [ -z "$(shown '^Introducing Scanlet$')" ]; }
+await logo_hidden || fail "the logo stayed beside the main window"
 grep -q 'LogoDisplayTime=2000' "$profile/Scanlet/profile.ini" || fail "no installed logo time"
 xdotool windowfocus --sync "$window" 2>/dev/null
 xdotool key --window "$window" F3
-for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
-kill -0 $pid 2>/dev/null && fail "F3 did not end the program"
+await process_gone $pid || fail "F3 did not end the program"
 wait $pid
 code=$?
 [ "$code" -eq 0 ] || { echo "exit code $code"; exit 1; }

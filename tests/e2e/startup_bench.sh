@@ -19,19 +19,10 @@ done
 
 "$program" /etc/hosts 2>/dev/null &
 pid=$!
-window=""
-for _ in $(seq 100); do
-  window=$(xdotool search --onlyvisible --name "^Scanlet - " 2>/dev/null | head -1)
-  [ -n "$window" ] && break
-  sleep 0.05
-done
+window=$(find_window "^Scanlet - ")
 [ -n "$window" ] || { echo "no main window"; kill $pid; exit 1; }
-for _ in $(seq 100); do
-  [ "$(xdotool getwindowfocus 2>/dev/null)" = "$window" ] && break
-  sleep 0.05
-done
-[ "$(xdotool getwindowfocus 2>/dev/null)" = "$window" ] || { echo "the main window has no keyboard focus"; kill $pid; exit 1; }
+has_keyboard() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$window" ]; }
+await has_keyboard || { echo "the main window has no keyboard focus"; kill $pid; exit 1; }
 xdotool key F3
-for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.05; done
-if kill -0 $pid 2>/dev/null; then echo "F3 did not reach the program"; kill $pid; exit 1; fi
+if ! await process_gone $pid; then echo "F3 did not reach the program"; kill $pid; exit 1; fi
 echo "1 passed, 0 failed"

@@ -17,33 +17,28 @@ cd "$work/tree" || exit 1
 "$program" a.txt &
 pid=$!
 
-wait_for() {  # a window whose name matches $1 becomes viewable
-  for _ in $(seq 50); do
-    for w in $(xdotool search --onlyvisible --name "$1" 2>/dev/null); do echo "$w"; return 0; done
-    sleep 0.1
-  done
-  return 1
-}
-
-main=$(wait_for "^Scanlet - ") || { echo "no main window"; exit 1; }
+main=$(find_drawn_window "^Scanlet - ")
+[ -n "$main" ] || { echo "no main window"; exit 1; }
 xdotool windowfocus --sync "$main" 2>/dev/null
-sleep 0.3
+dialog_shown() { [ -n "$(shown_windows '^Open$' '')" ]; }
+dialog_gone() { ! dialog_shown; }
+dialog_has_keyboard() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$(shown_windows '^Open$' '' | head -1)" ]; }
+main_has_keyboard() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$main" ]; }
 for round in 1 2; do
   xdotool key ctrl+o
-  wait_for "^Open$" >/dev/null || { echo "Ctrl+O showed no Open dialog (round $round)"; exit 1; }
-  sleep 0.3
+  await dialog_shown || { echo "Ctrl+O showed no Open dialog (round $round)"; exit 1; }
+  await dialog_has_keyboard || { echo "the Open dialog has no keyboard (round $round)"; exit 1; }
   xdotool key Escape
-  sleep 0.5
-  [ "$(xdotool getwindowfocus)" = "$main" ] || { echo "the main window lost the keyboard after Escape"; exit 1; }
+  await dialog_gone || { echo "Escape did not close the Open dialog (round $round)"; exit 1; }
+  await main_has_keyboard || { echo "the main window lost the keyboard after Escape"; exit 1; }
 done
 xdotool key ctrl+o
-wait_for "^Open$" >/dev/null || { echo "no Open dialog"; exit 1; }
-sleep 0.3
+await dialog_shown || { echo "no Open dialog"; exit 1; }
+await dialog_has_keyboard || { echo "the Open dialog has no keyboard"; exit 1; }
 xdotool key ctrl+a
 xdotool type --delay 20 'sub/name.txt'
 xdotool key Return
 expected="Scanlet - $work/tree/sub/name.txt"
-for _ in $(seq 50); do [ "$(xdotool getwindowname "$main")" = "$expected" ] && break; sleep 0.1; done
-title=$(xdotool getwindowname "$main")
-[ "$title" = "$expected" ] || { echo "title '$title', expected '$expected'"; exit 1; }
+titled() { [ "$(xdotool getwindowname "$main")" = "$expected" ]; }
+await titled || { echo "title '$(xdotool getwindowname "$main")', expected '$expected'"; exit 1; }
 echo "1 passed, 0 failed"

@@ -14,25 +14,24 @@ trap '[ -n "$xvfb" ] && kill $xvfb 2>/dev/null; rm -rf "$profile"' EXIT
 start_session "$profile" 1280x1024 "$profile"
 "$program" "$file" &
 pid=$!
-window=$(find_window "^Scanlet - ")
+window=$(find_drawn_window "^Scanlet - ")
 [ -n "$window" ] || { echo "no window titled 'Scanlet - ...' appeared"; kill $pid; exit 1; }
 title=$(xdotool getwindowname "$window")
 expected="Scanlet - $file"
 [ "$title" = "$expected" ] || { echo "title '$title', expected '$expected'"; kill $pid; exit 1; }
 xdotool windowfocus --sync "$window" 2>/dev/null
-sleep 0.5
+# The picture the window shows, in FILE.
+capture() { xwd -silent -id "$window" > "$1"; }
+# The text view once drawn: two captures in a row agree.
+settled() { capture "$profile/text.xwd" && capture "$profile/again.xwd" && cmp -s "$profile/text.xwd" "$profile/again.xwd"; }
+await settled || { echo "the window's picture never settled"; kill $pid; exit 1; }
 # Alt+V opens the View pull-down, H picks Hex Display: the picture changes.
-xwd -silent -id "$window" > "$profile/text.xwd"
-xdotool key --window "$window" alt+v
-sleep 0.3
-xdotool key --window "$window" h
-sleep 0.5
-xwd -silent -id "$window" > "$profile/hex.xwd"
-if cmp -s "$profile/text.xwd" "$profile/hex.xwd"; then echo "Alt+V, H did not change the view"; kill $pid; exit 1; fi
-grep -q 'Options' "$profile/Scanlet/profile.ini" || { echo "no profile written"; kill $pid; exit 1; }
+pick v h
+changed() { capture "$profile/hex.xwd" && ! cmp -s "$profile/text.xwd" "$profile/hex.xwd"; }
+await changed || { echo "Alt+V, H did not change the view"; kill $pid; exit 1; }
+await grep -q 'Options' "$profile/Scanlet/profile.ini" || { echo "no profile written"; kill $pid; exit 1; }
 xdotool key --window "$window" F3
-for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
-if kill -0 $pid 2>/dev/null; then echo "F3 did not end the program"; kill $pid; exit 1; fi
+if ! await process_gone $pid; then echo "F3 did not end the program"; kill $pid; exit 1; fi
 wait $pid
 code=$?
 [ "$code" -eq 0 ] || { echo "exit code $code"; exit 1; }
