@@ -6,6 +6,8 @@ packages=(cmake g++ make qt6-base-dev libgl-dev libgtest-dev zlib1g-dev libfontc
 packages+=(clang libclang-rt-14-dev)
 # The selection session reads the clipboard as another program does.
 packages+=(xclip)
+# The message-box session runs once under a window manager too.
+packages+=(openbox)
 # The printing end-to-end test runs a private CUPS daemon with a raw queue; the
 # daemon's recommended extras (browsing, colour management) are not needed.
 lean=(cups-daemon cups-client)

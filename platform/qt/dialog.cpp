@@ -9,7 +9,6 @@
 #include <QFrame>
 #include <QKeyEvent>
 #include <QPointer>
-#include <QWindow>
 #include <cstdio>
 #include <cstring>
 #include <unordered_map>
@@ -278,7 +277,10 @@ ULONG WinProcessDlg(HWND dlg) {
   HWND previousActive = WinQueryActiveWindow(HWND_DESKTOP);
   bool topLevel = Resolve(dlg)->widget->isWindow();
   if (!state->dismissed) {
-    if (topLevel) Resolve(dlg)->widget->setWindowModality(Qt::ApplicationModal);
+    if (topLevel) {
+      Resolve(dlg)->widget->setWindowModality(Qt::ApplicationModal);
+      PushModal(Resolve(dlg)->widget);
+    }
     // The window before, or else the one the dialog belongs to.
     HWND returnTo = IsLive(previousActive) && previousActive != dlg ? previousActive
                                                                     : FrameOf(Resolve(dlg)->owner);
@@ -290,6 +292,7 @@ ULONG WinProcessDlg(HWND dlg) {
   }
   ULONG result = state->dismissed ? state->result : DID_ERROR;
   if (IsLive(dlg)) {
+    PopModal(Resolve(dlg)->widget);
     WinShowWindow(dlg, FALSE);
     if (topLevel && Resolve(dlg)->widget) Resolve(dlg)->widget->setWindowModality(Qt::NonModal);
   }
@@ -319,13 +322,12 @@ BOOL WinDismissDlg(HWND dlg, ULONG result) {
   state->dismissed = true;
   state->result = result;
   // Without a window manager the keyboard focus of a window that goes away goes
-  // nowhere, so the window before takes it while the dialog still has it. The
-  // toolkit counts that window active already (the dialog stands for it), so it
-  // is asked directly.
+  // nowhere, so the window before takes it while the dialog is still there.
+  PopModal(Resolve(dlg)->widget);
   HWND returnTo = std::exchange(state->returnTo, nullptr);
   if (IsLive(returnTo) && Resolve(returnTo)->widget && Resolve(dlg)->widget &&
       Resolve(dlg)->widget->isVisible()) {
-    if (QWindow* top = Resolve(returnTo)->widget->window()->windowHandle()) top->requestActivate();
+    HandKeyboardTo(Resolve(returnTo)->widget);
     WinSetActiveWindow(HWND_DESKTOP, returnTo);
   }
   WinShowWindow(dlg, FALSE);

@@ -1,5 +1,6 @@
 // Message boxes: the desktop's dialog, or the test responder when one is set.
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 
 #include "platform/qt/window_record.h"
@@ -50,7 +51,9 @@ ULONG WinMessageBox(HWND parent, HWND owner, PCSZ text, PCSZ caption, USHORT id,
   if (Responder())
     return Responder()(MessageBoxRequest{owner, text ? text : "", caption ? caption : "", style});
   EnsureApplication();
-  WindowRecord* o = Resolve(owner);
+  // A box of no window belongs to the window that was active.
+  WindowRecord* o =
+      Resolve(IsLive(owner) && owner != HWND_DESKTOP ? owner : WinQueryActiveWindow(HWND_DESKTOP));
   QWidget* ownerWidget = o && o->widget ? o->widget->window() : nullptr;
   QMessageBox box(ownerWidget);
   box.setWindowTitle(FromCp850(caption ? caption : ""));
@@ -76,9 +79,24 @@ ULONG WinMessageBox(HWND parent, HWND owner, PCSZ text, PCSZ caption, USHORT id,
   box.setWindowModality(Qt::ApplicationModal);
   bool finished = false;
   QObject::connect(&box, &QDialog::finished, [&finished] { finished = true; });
-  box.open();
   HWND focus = WinQueryFocus(HWND_DESKTOP);
+  // The box hands the keyboard back while it is still there (the toolkit hides it
+  // before anyone hears it is done): to its owner, or while that is hidden
+  // (behind the start-up logo) to the window that had it before.
+  WindowRecord* active = Resolve(WinQueryActiveWindow(HWND_DESKTOP));
+  QPointer<QWidget> owned = ownerWidget;
+  QPointer<QWidget> before = active && active->widget ? active->widget->window() : nullptr;
+  QObject::connect(&box, &QMessageBox::buttonClicked, [&box, owned, before] {
+    PopModal(&box);
+    if (owned && owned->isVisible())
+      HandKeyboardTo(owned);
+    else if (before && before->isVisible())
+      HandKeyboardTo(before);
+  });
+  PushModal(&box);
+  box.open();
   RunModalLoop([&finished] { return finished; });
+  PopModal(&box);
   if (IsLive(focus)) WinSetFocus(HWND_DESKTOP, focus);
   QAbstractButton* clicked = box.clickedButton();
   for (const ButtonSpec& b : buttons)

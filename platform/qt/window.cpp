@@ -453,7 +453,11 @@ BOOL WinShowWindow(HWND hwnd, BOOL show) {
   else
     w->style &= ~WS_VISIBLE;
   if (want && w->widget && w->widget->isWindow()) NoteTopLevelShown();
+  // A window shown under an open modal window does not take the keyboard from it.
+  if (want && w->widget && w->widget->isWindow())
+    w->widget->setAttribute(Qt::WA_ShowWithoutActivating, BlockedByModal(w->widget));
   if (w->widget) w->widget->setVisible(want);
+  if (want && w->widget && w->widget->isWindow()) KeepModalsOnTop(w->widget);
   // Showing a window whose drawing was frozen draws it again, once.
   if (want && w->widget && w->widget->testAttribute(Qt::WA_ForceUpdatesDisabled))
     WinEnableWindowUpdate(hwnd, TRUE);
@@ -498,7 +502,12 @@ BOOL WinSetActiveWindow(HWND desktop, HWND hwnd) {
   if (top->isVisible()) {
     // The headless desktop of the tests has no stacking order to change.
     if (QGuiApplication::platformName() != QLatin1String("offscreen")) top->raise();
-    top->activateWindow();
+    // Under an open modal window the window comes up to it and no further; the
+    // keyboard stays where it is.
+    if (BlockedByModal(top))
+      KeepModalsOnTop(top);
+    else
+      top->activateWindow();
   }
   // The desktop may activate later, or never (no window manager, offscreen):
   // the program sees the activation at once, as it asked for it.

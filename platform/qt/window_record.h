@@ -116,6 +116,21 @@ bool HasPendingPaint();
 void NoteFocus(HWND hwnd);
 void NoteActivation(HWND frame, bool active);
 
+// The modal windows open now (message boxes, dialogs in their modal run), the
+// innermost last. Without a window manager nothing keeps them above the windows
+// they belong to: whenever the program shows or activates another of its windows,
+// KeepModalsOnTop puts them back on top. A window leaves the stack before it hands
+// the keyboard back.
+void PushModal(QWidget* window);
+void PopModal(QWidget* window);
+void KeepModalsOnTop(QWidget* shown);
+// Whether a modal window that window does not belong to is open and shown.
+bool BlockedByModal(QWidget* window);
+// Asks the desktop to give window the keyboard while the modal window above it is
+// still there: without a window manager the focus of a window that goes away goes
+// to the root window.
+void HandKeyboardTo(QWidget* window);
+
 // Frames.
 HWND CreateFrameRecord(HWND parent, ULONG frameStyle, ULONG createFlags, PCSZ title, HMODULE module,
                        USHORT id);
