@@ -1,7 +1,7 @@
 // The start-up benchmark: the real program started under the X server it finds
-// ($DISPLAY), timed from the exec to its main window mapped with its title and to
-// the first text painted in it, against the bare Qt window program built beside
-// it, the two in turn in the same run.
+// ($DISPLAY), with or without a window manager, timed from the exec to its main
+// window mapped with its title and to the first text painted in it, against the
+// bare Qt window program built beside it, the two in turn in the same run.
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -45,6 +45,16 @@ std::string WindowName(xcb_connection_t* c, xcb_window_t w) {
   return name;
 }
 
+// Mapped, and so are all its ancestors: its pixels can be read.
+bool IsViewable(xcb_connection_t* c, xcb_window_t w) {
+  xcb_get_window_attributes_reply_t* reply =
+      xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr);
+  if (!reply) return false;
+  bool viewable = reply->map_state == XCB_MAP_STATE_VIEWABLE;
+  std::free(reply);
+  return viewable;
+}
+
 // Whether the part of w given holds text. FALSE also while the window cannot be
 // read yet.
 bool ShowsText(xcb_connection_t* c, xcb_window_t w, int x, int y, int width, int height) {
@@ -72,31 +82,29 @@ Timing RunOnce(xcb_connection_t* c, xcb_window_t root, const std::vector<std::st
   pid_t pid;
   if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), env) != 0) return timing;
 
-  std::set<xcb_window_t> mapped;
+  // Every top-level window the program makes is created on the root. A window
+  // manager then moves it into a frame of its own before mapping it, so that its
+  // map is not seen on the root: whether it is mapped is asked of the window.
+  std::set<xcb_window_t> created;
   xcb_window_t main = 0;
   int x = 0, y = 0, width = 0, height = 0;
   while (BenchSeconds() - start < TIMEOUT_S) {
     bool seen = false;
     while (xcb_generic_event_t* event = xcb_poll_for_event(c)) {
       seen = true;
-      switch (event->response_type & 0x7F) {
-        case XCB_CREATE_NOTIFY: {
-          auto* e = reinterpret_cast<xcb_create_notify_event_t*>(event);
-          uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
-          xcb_change_window_attributes(c, e->window, XCB_CW_EVENT_MASK, &mask);
-          break;
-        }
-        case XCB_MAP_NOTIFY:
-          mapped.insert(reinterpret_cast<xcb_map_notify_event_t*>(event)->window);
-          break;
+      if ((event->response_type & 0x7F) == XCB_CREATE_NOTIFY) {
+        auto* e = reinterpret_cast<xcb_create_notify_event_t*>(event);
+        uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        xcb_change_window_attributes(c, e->window, XCB_CW_EVENT_MASK, &mask);
+        created.insert(e->window);
       }
       std::free(event);
     }
     if (!main) {
-      // Names are looked at on every turn: a title set before its window was
-      // watched sends no event.
-      for (xcb_window_t w : mapped) {
-        if (WindowName(c, w).rfind(titlePrefix, 0) == 0) {
+      // Names and map states are looked at on every turn: a title set or a map
+      // made before its window was watched sends no event.
+      for (xcb_window_t w : created) {
+        if (WindowName(c, w).rfind(titlePrefix, 0) == 0 && IsViewable(c, w)) {
           main = w;
           timing.windowMs = (BenchSeconds() - start) * 1000;
           xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, w), nullptr);

@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
-# The start-up benchmark on a bare X server: one timed pair, with a file and
-# without, gives every figure. Then the real program, started as a user starts
-# it, takes the keys without a click: F3 ends it.
+# The start-up benchmark on a bare X server, or under a window manager when the
+# third argument is "wm": one timed pair, with a file and without, gives every
+# figure. Then the real program, started as a user starts it, takes the keys
+# without a click: F3 ends it.
 set -u
 bench=$1
 program=$2
 profile=$(mktemp -d)
-xvfb=""
-trap '[ -n "$xvfb" ] && kill $xvfb 2>/dev/null; rm -rf "$profile"' EXIT
+xvfb="" wm=""
+trap '[ -n "$wm" ] && kill $wm 2>/dev/null; [ -n "$xvfb" ] && kill $xvfb 2>/dev/null; rm -rf "$profile"' EXIT
 . "$(dirname "$0")/xvfb.sh"
 start_session "$profile" 1920x1080 "$profile"
+if [ "${3:-}" = wm ]; then
+  start_window_manager || { echo "the window manager did not start"; exit 1; }
+fi
 for file in /etc/hosts ""; do
   out=$("$bench" startup -n 1 $file 2>&1) || { echo "startup $file failed: $out"; exit 1; }
   for figure in window_ms paint_ms floor_ms ratio pair_ratio; do

@@ -95,3 +95,12 @@ pick() {
 }
 
 process_gone() { ! kill -0 "$1" 2>/dev/null; }
+
+# start_window_manager starts openbox on $DISPLAY and sets wm to its pid, once it
+# manages the screen (it names itself on the root window); 1 when it did not.
+start_window_manager() {
+  openbox --sm-disable >/dev/null 2>&1 &
+  wm=$!
+  await window_manager_running
+}
+window_manager_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
