@@ -29,7 +29,61 @@ constexpr double TIMEOUT_S = 20;
 struct Timing {
   double windowMs = -1;
   double paintMs = -1;
+  double exitMs = -1;  // from the window going away to the end of the process
 };
+
+// The close request a window manager sends when the user closes a window.
+struct CloseRequest {
+  xcb_atom_t protocols = 0;
+  xcb_atom_t deleteWindow = 0;
+};
+
+xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
+  xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+      c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+  if (!reply) return 0;
+  xcb_atom_t atom = reply->atom;
+  std::free(reply);
+  return atom;
+}
+
+// Closes w as its close button does, and times the process out of its window:
+// from the window's unmapping (or destruction, whichever is seen first) to the
+// end of the process. Ends the process when it has not ended by the limit.
+double CloseAndTimeExit(xcb_connection_t* c, xcb_window_t w, const CloseRequest& close,
+                        pid_t pid) {
+  xcb_client_message_event_t message{};
+  message.response_type = XCB_CLIENT_MESSAGE;
+  message.format = 32;
+  message.window = w;
+  message.type = close.protocols;
+  message.data.data32[0] = close.deleteWindow;
+  message.data.data32[1] = XCB_CURRENT_TIME;
+  xcb_send_event(c, 0, w, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+  xcb_flush(c);
+  double start = BenchSeconds(), gone = -1;
+  while (BenchSeconds() - start < TIMEOUT_S) {
+    while (xcb_generic_event_t* event = xcb_poll_for_event(c)) {
+      uint8_t type = event->response_type & 0x7F;
+      xcb_window_t about = type == XCB_UNMAP_NOTIFY
+                               ? reinterpret_cast<xcb_unmap_notify_event_t*>(event)->window
+                           : type == XCB_DESTROY_NOTIFY
+                               ? reinterpret_cast<xcb_destroy_notify_event_t*>(event)->window
+                               : 0;
+      if (about == w && gone < 0) gone = BenchSeconds();
+      std::free(event);
+    }
+    if (waitpid(pid, nullptr, WNOHANG) == pid) {
+      double ended = BenchSeconds();
+      // A process that ends first takes its windows with it.
+      return gone < 0 ? 0 : (ended - gone) * 1000;
+    }
+    usleep(100);
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  return -1;
+}
 
 std::filesystem::path ProgramFolder() {
   return std::filesystem::read_symlink("/proc/self/exe").parent_path();
@@ -70,8 +124,9 @@ bool ShowsText(xcb_connection_t* c, xcb_window_t w, int x, int y, int width, int
   return found;
 }
 
-// One start: exec, the window with its title, the first text; then the program is ended.
-Timing RunOnce(xcb_connection_t* c, xcb_window_t root, const std::vector<std::string>& args,
+// One start: exec, the window with its title, the first text; then the window
+// is closed as a user closes it, and the process must end.
+Timing RunOnce(xcb_connection_t* c, const CloseRequest& close, const std::vector<std::string>& args,
                const std::string& titlePrefix, bool textBelowMenu, char** env) {
   Timing timing;
   std::vector<char*> argv;
@@ -131,8 +186,12 @@ Timing RunOnce(xcb_connection_t* c, xcb_window_t root, const std::vector<std::st
     }
     if (!seen) usleep(200);
   }
-  kill(pid, SIGTERM);
-  waitpid(pid, nullptr, 0);
+  if (timing.paintMs >= 0) {
+    timing.exitMs = CloseAndTimeExit(c, main, close, pid);
+  } else {
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+  }
   return timing;
 }
 
@@ -165,6 +224,7 @@ int BenchStartup(int argc, char** argv) {
   xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
   uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
   xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, &mask);
+  CloseRequest close{Atom(c, "WM_PROTOCOLS"), Atom(c, "WM_DELETE_WINDOW")};
 
   // A fresh profile without the start-up logo, as a user who turned it off has;
   // the desktop's own platform, not the offscreen one of the other benchmarks.
@@ -194,13 +254,17 @@ int BenchStartup(int argc, char** argv) {
     program.push_back(file);
     floor.push_back(file);
   }
-  std::vector<double> windowMs, paintMs, floorWindowMs, floorMs, pairRatios;
+  std::vector<double> windowMs, paintMs, floorWindowMs, floorMs, pairRatios, exitMs, floorExitMs;
   for (int run = 0; run <= runs; ++run) {
-    Timing a = RunOnce(c, root, program, "Scanlet", file != nullptr, env.data());
-    Timing b = RunOnce(c, root, floor, "Bare window", false, env.data());
-    if (a.paintMs < 0 || b.paintMs < 0) {
-      std::fprintf(stderr, "startup: %s did not show its text within %.0f s\n",
-                   a.paintMs < 0 ? "the program" : "the bare window", TIMEOUT_S);
+    Timing a = RunOnce(c, close, program, "Scanlet", file != nullptr, env.data());
+    Timing b = RunOnce(c, close, floor, "Bare window", false, env.data());
+    const char* failure = a.paintMs < 0   ? "the program did not show its text"
+                          : b.paintMs < 0 ? "the bare window did not show its text"
+                          : a.exitMs < 0  ? "the program did not end when its window was closed"
+                          : b.exitMs < 0  ? "the bare window did not end when it was closed"
+                                          : nullptr;
+    if (failure) {
+      std::fprintf(stderr, "startup: %s within %.0f s\n", failure, TIMEOUT_S);
       std::filesystem::remove_all(folder);
       return 1;
     }
@@ -210,6 +274,8 @@ int BenchStartup(int argc, char** argv) {
     floorWindowMs.push_back(b.windowMs);
     floorMs.push_back(b.paintMs);
     pairRatios.push_back(a.paintMs / b.paintMs);
+    exitMs.push_back(a.exitMs);
+    floorExitMs.push_back(b.exitMs);
   }
   xcb_disconnect(c);
   std::filesystem::remove_all(folder);
@@ -221,5 +287,8 @@ int BenchStartup(int argc, char** argv) {
   std::printf("ratio %.2f\n", Median(paintMs) / Median(floorMs));
   // The same pair by pair: steadier while the machine's speed drifts.
   std::printf("pair_ratio %.2f\n", Median(pairRatios));
+  // Closed as a user closes them: how long each process outlived its window.
+  std::printf("exit_ms %.1f\n", Median(exitMs));
+  std::printf("floor_exit_ms %.1f\n", Median(floorExitMs));
   return 0;
 }

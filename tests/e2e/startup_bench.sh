@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The start-up benchmark on a bare X server, or under a window manager when the
 # third argument is "wm": one timed pair, with a file and without, gives every
-# figure. Then the real program, started as a user starts it, takes the keys
-# without a click: F3 ends it.
+# figure. Each program is closed as its close button closes it, and must end
+# within 100 ms of its window going away, beyond what the bare Qt window takes
+# in the same run; so too while a large file is still being read. Then the real
+# program, started as a user starts it, takes the keys without a click: F3 ends it.
 set -u
 bench=$1
 program=$2
@@ -14,11 +16,20 @@ start_session "$profile" 1920x1080 "$profile"
 if [ "${3:-}" = wm ]; then
   start_window_manager || { echo "the window manager did not start"; exit 1; }
 fi
-for file in /etc/hosts ""; do
+# Lines of text, then a hole to eight gigabytes: no room taken, and far from
+# read at the close.
+large=$profile/large.txt
+for i in $(seq 2000); do echo "line $i of a file that is still being read"; done >"$large"
+truncate -s 8G "$large"
+for file in /etc/hosts "" "$large"; do
   out=$("$bench" startup -n 1 $file 2>&1) || { echo "startup $file failed: $out"; exit 1; }
-  for figure in window_ms paint_ms floor_ms ratio pair_ratio; do
+  for figure in window_ms paint_ms floor_ms ratio pair_ratio exit_ms floor_exit_ms; do
     echo "$out" | grep -qE "^$figure [0-9.]+$" || { echo "no $figure in: $out"; exit 1; }
   done
+  exit_ms=$(echo "$out" | sed -n 's/^exit_ms //p')
+  floor_exit_ms=$(echo "$out" | sed -n 's/^floor_exit_ms //p')
+  awk -v a="$exit_ms" -v b="$floor_exit_ms" 'BEGIN { exit !(a <= b + 100) }' ||
+    { echo "startup ${file:-without a file}: the program outlived its window by $exit_ms ms (the bare window by $floor_exit_ms ms)"; exit 1; }
 done
 
 "$program" /etc/hosts 2>/dev/null &
