@@ -16,6 +16,8 @@ packages+=(lintian appstream)
 # The program as a Wayland client (the Qt plugin), tried under a headless compositor;
 # the start-up benchmark and the sessions also run under a window manager.
 packages+=(qt6-wayland weston openbox)
+# The Wayland session measures the compositor's screenshots with netpbm's tools.
+packages+=(netpbm)
 # scripts/make_pictures.sh makes the pictures from their vector source.
 packages+=(librsvg2-bin)
 missing=()
