@@ -45,8 +45,22 @@ bool BlockedByModal(QWidget* window) {
 
 void KeepModalsOnTop(QWidget* shown) {
   if (!BlockedByModal(shown) || Headless()) return;
-  for (const QPointer<QWidget>& m : Modals())
-    if (m && m->isVisible()) m->raise();
+  // A Wayland compositor takes no raise from a client; it keeps a window above
+  // the one named as its parent when the window is mapped. A modal window mapped
+  // while this one was hidden (behind the start-up logo) is mapped again over it.
+  QWindow* under = shown->window()->windowHandle();
+  bool wayland = QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+  for (const QPointer<QWidget>& m : Modals()) {
+    if (!m || !m->isVisible()) continue;
+    QWindow* modal = m->windowHandle();
+    if (!wayland || !modal || !under) {
+      m->raise();
+    } else if (modal->transientParent() != under || !under->isExposed()) {
+      modal->setVisible(false);
+      modal->setTransientParent(under);
+      modal->setVisible(true);
+    }
+  }
 }
 
 void HandKeyboardTo(QWidget* window) {
