@@ -39,9 +39,11 @@ class ReadingViewTest : public MainWindowTest {
 
   // Opens the file and keeps the reader from publishing more blocks: it waits
   // at its next publication, which takes the critical section.
+  // Held before the reader starts, so that however soon it could end, it is still
+  // reading when the test looks.
   void OpenAndHoldReader(const std::string& path) {
-    ASSERT_EQ(OpenDocument(hwndFrame, path.c_str()), 1);
     heldReader.emplace();
+    ASSERT_EQ(OpenDocument(hwndFrame, path.c_str()), 1);
     ASSERT_TRUE(ReaderActive.IsSet());
   }
 
