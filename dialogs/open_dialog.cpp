@@ -79,7 +79,9 @@ void FocusEntry(HWND dlg) {
 }
 
 void PatternToEntry(HWND dlg) {
-  WinSetDlgItemText(dlg, IDE_OPENNAME, openPattern);
+  char shown[CCHMAXPATH];
+  FormatShownPath(openPattern, shown, sizeof shown);
+  WinSetDlgItemText(dlg, IDE_OPENNAME, shown);
   FocusEntry(dlg);
 }
 
@@ -95,10 +97,13 @@ void ShowCannotOpen(HWND dlg, PCSZ name) {
   ShowMessageBox(dlg, IDS_CANNOTOPEN, shown, MB_OK | MB_ICONEXCLAMATION);
 }
 
-// Enters directory name (relative to the current one) and lists it. When it
-// cannot be entered or listed, the directory that was current before is current
-// again and the lists stay as they were.
-bool EnterDirectory(HWND dlg, PCSZ name) {
+// Enters the directory listed under that name (relative to the current one) and
+// lists it. When it cannot be entered or listed, the directory that was current
+// before is current again and the lists stay as they were.
+bool EnterDirectory(HWND dlg, PCSZ listed) {
+  char name[RESOLVE_PATH_SIZE];
+  std::strcpy(name, listed);
+  NameToDisplay(name);
   char previous[RESOLVE_PATH_SIZE];
   bool known = ReadCurrentDirectory(previous);
   if (!DosChDir(name)) {
@@ -108,6 +113,30 @@ bool EnterDirectory(HWND dlg, PCSZ name) {
   if (ListDrivesAndDirs(dlg, entryText, driveSel, -1, FALSE)) return true;
   if (known) DosChDir(previous);
   return false;
+}
+
+// The drive list holds the places this desktop starts from, as the host writes
+// them: the root of the one drive and the home folder.
+void FillPlaces(HWND dlg, LONG item) {
+  HWND drives = WinWindowFromID(dlg, IDL_OPENDRIVES);
+  WinSendMsg(drives, LM_DELETEALL, 0, 0);
+  WinSendMsg(drives, LM_INSERTITEM, MPFROMSHORT(LIT_END), MPFROMP(const_cast<char*>("/")));
+  char home[CCHMAXPATH];
+  if (QueryHomeFolder(home, sizeof home) && std::strcmp(home, "/") != 0)
+    WinSendMsg(drives, LM_INSERTITEM, MPFROMSHORT(LIT_END), MPFROMP(home));
+  Select(dlg, IDL_OPENDRIVES, item, TRUE);
+}
+
+// Goes to the place of the drive list's item (its text in entryText) and lists it.
+bool EnterPlace(HWND dlg, LONG item) {
+  char place[RESOLVE_PATH_SIZE];
+  std::strcpy(place, entryText);
+  NameToDisplay(place);
+  if (!DosChDir(place)) {
+    ShowDirError(dlg, place);
+    return false;
+  }
+  return ListDrivesAndDirs(dlg, entryText, item, dirSel, TRUE) != FALSE;
 }
 
 void Refresh(HWND dlg) {
@@ -137,7 +166,7 @@ void ListWithNewPattern(HWND dlg) {
     fileSel = -1;
     dirSel = -1;
     QueryItem(dlg, IDL_OPENDRIVES, driveSel);
-    ListDrivesAndDirs(dlg, entryText, driveSel, -1, TRUE);
+    EnterPlace(dlg, driveSel);
     ListFiles(dlg, -1, openPattern);
     Select(dlg, IDL_OPENDRIVES, driveSel, FALSE);
     driveSel = -1;
@@ -145,9 +174,7 @@ void ListWithNewPattern(HWND dlg) {
   if (dirSel != -1) {
     fileSel = -1;
     QueryItem(dlg, IDL_OPENDIRS, dirSel);
-    char name[RESOLVE_PATH_SIZE];
-    std::strcpy(name, entryText);
-    if (EnterDirectory(dlg, name)) ListFiles(dlg, -1, openPattern);
+    if (EnterDirectory(dlg, entryText)) ListFiles(dlg, -1, openPattern);
     Select(dlg, IDL_OPENDIRS, dirSel, FALSE);
     dirSel = -1;
   }
@@ -156,6 +183,7 @@ void ListWithNewPattern(HWND dlg) {
 
 void Open(HWND dlg) {
   WinQueryDlgItemText(dlg, IDE_OPENNAME, CCHMAXPATH, entryText);
+  ExpandHomeFolder(entryText, sizeof entryText);
   const char* listed = listedPath;
   ResolveResult result = ResolveFileName(dlg, openPath, sizeof openPath, entryText);
   if (result == ResolveResult::NOFILE) {
@@ -183,10 +211,11 @@ void Open(HWND dlg) {
                        (listed[directory - 1] == '\0' ||
                         (directory == DRIVE_PREFIX_LENGTH && listed[directory] == '\0'));
   fileSel = -1;
-  if (sameDirectory)
+  char listedName[CCHMAXPATH];
+  if (sameDirectory && HostPathFromDisplay(last, listedName, sizeof listedName))
     fileSel = static_cast<SHORT>(SHORT1FROMMR(WinSendDlgItemMsg(
         dlg, IDL_OPENFILES, LM_SEARCHSTRING,
-        MPFROM2SHORT(LSS_CASESENSITIVE, static_cast<USHORT>(LIT_FIRST)), MPFROMP(last))));
+        MPFROM2SHORT(LSS_CASESENSITIVE, static_cast<USHORT>(LIT_FIRST)), MPFROMP(listedName))));
   WinDismissDlg(dlg, 1);
 }
 
@@ -209,8 +238,7 @@ void ListChanged(HWND dlg, USHORT list, USHORT code) {
           dirSel = -1;
           driveSel = sel;
         }
-        if (ListDrivesAndDirs(dlg, entryText, driveSel, dirSel, TRUE))
-          ListFiles(dlg, fileSel, openPattern);
+        if (EnterPlace(dlg, driveSel)) ListFiles(dlg, fileSel, openPattern);
         PatternToEntry(dlg);
       }
       break;
@@ -223,9 +251,7 @@ void ListChanged(HWND dlg, USHORT list, USHORT code) {
         // remembered there.
         fileSel = -1;
         dirSel = -1;
-        char name[RESOLVE_PATH_SIZE];
-        std::strcpy(name, entryText);
-        if (EnterDirectory(dlg, name))
+        if (EnterDirectory(dlg, entryText))
           ListFiles(dlg, fileSel, openPattern);
         else
           Select(dlg, IDL_OPENDIRS, sel, FALSE);
@@ -258,20 +284,10 @@ BOOL ListDrivesAndDirs(HWND dlg, PSZ path, LONG driveItem, LONG dirItem, BOOL re
   if (refillDrives && path[0] >= 'A' && path[0] <= 'Z')
     DosSelectDisk(static_cast<USHORT>(path[0] - 'A' + 1));
   USHORT drive = entryDrive;
-  ULONG driveMap = 0;
-  DosQCurDisk(&drive, &driveMap);
+  DosQCurDisk(&drive, nullptr);
   SetPrefix(path, drive);
 
-  if (refillDrives) {
-    HWND drives = WinWindowFromID(dlg, IDL_OPENDRIVES);
-    WinSendMsg(drives, LM_DELETEALL, 0, 0);
-    for (int number = 0; number < 26; ++number) {
-      if (!(driveMap & (1UL << number))) continue;
-      char text[3] = {static_cast<char>('A' + number), ':', '\0'};
-      WinSendMsg(drives, LM_INSERTITEM, MPFROMSHORT(LIT_END), MPFROMP(text));
-    }
-    Select(dlg, IDL_OPENDRIVES, driveItem, TRUE);
-  }
+  if (refillDrives) FillPlaces(dlg, driveItem);
 
   if (!ReadCurrentDirectory(path)) {
     char failed = path[0];

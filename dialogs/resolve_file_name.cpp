@@ -65,6 +65,9 @@ ResolveResult ResolvePath(PSZ out, ULONG outSize, PSZ name, ResolveFault* fault)
   if (out && outSize > 0) out[0] = '\0';
   if (!out || outSize <= DRIVE_PREFIX_LENGTH + 1) return ResolveResult::NOFILE;
   if (!name || name[0] == '\0') return ResolveResult::NOFILE;
+  // A name that exists on the host exactly as typed is that name, backslashes and
+  // all, rather than a directory part and a name.
+  if (name[1] != ':') ReadAsHostPath(name);
 
   USHORT entryDrive = 0;
   DosQCurDisk(&entryDrive, nullptr);

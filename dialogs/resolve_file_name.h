@@ -30,8 +30,10 @@ struct ResolveFault {
 
 // The resolver without its error boxes. name may be changed in place: a drive
 // letter becomes upper case, and a name with a directory part is cut at its last
-// separator. Names keep their case; "\" and "/" both separate. out receives
-// "C:\" and the current directory and name, at most outSize bytes.
+// separator. Names keep their case; "\" and "/" both separate, except in a name
+// that exists on the host exactly as typed: its backslashes are part of its names
+// (ReadAsHostPath). out receives "C:\" and the current directory and name, at most
+// outSize bytes.
 ResolveResult ResolvePath(PSZ out, ULONG outSize, PSZ name, ResolveFault* fault);
 
 // ResolvePath, showing the error box owned by owner when the result is

@@ -11,6 +11,12 @@
 inline constexpr int CCHMAXPATH = 4096;
 inline constexpr int CCHMAXCOMP = 255;
 
+// In the program's form "\" and "/" separate components, so a host name's own
+// backslash is written there as HOST_BACKSLASH, and comes back when the path is
+// turned into the host's form. Names are listed and shown as the host has them; a
+// name that holds HOST_BACKSLASH itself cannot be reached and is not listed.
+inline constexpr char HOST_BACKSLASH = '\x01';
+
 // Drive numbers count from 1 = A:. The host file system is drive C:, whose root
 // is "/"; no other drive exists.
 inline constexpr USHORT HOST_DRIVE = 3;
@@ -23,18 +29,30 @@ BOOL DosSelectDisk(USHORT drive);
 // backslash, components separated by backslashes; "" at the root. When the
 // buffer is too small, FALSE with *bufferLength set to the length needed (the
 // terminating zero counted). Also FALSE when the directory cannot be written in
-// this form (a component holds a backslash).
+// this form (a component holds HOST_BACKSLASH).
 BOOL DosQCurDir(USHORT drive, PSZ buffer, ULONG* bufferLength);
 // Changes the current directory. "\" and "/" both separate; a leading one starts
 // from the root; an optional "C:" in front is allowed (any other drive fails).
 BOOL DosChDir(PCSZ path);
 
 // Converts a path in the program's form ("C:\tmp\notes.txt", "sub\a.txt") into
-// the host's ("/tmp/notes.txt", "sub/a.txt"). Both separators become "/", so a
-// host name holding a backslash cannot be reached this way; the directory search
-// leaves such names out for that reason. FALSE when another drive is named or the
-// result does not fit.
+// the host's ("/tmp/notes.txt", "sub/a.txt"). Both separators become "/" and
+// HOST_BACKSLASH a name's "\". FALSE when another drive is named or the result
+// does not fit.
 BOOL HostPathFromDisplay(PCSZ display, PSZ hostPath, ULONG hostPathSize);
+// Writes a host name (one component, as a listing gives it) in the program's form,
+// in place: each "\" becomes HOST_BACKSLASH.
+void NameToDisplay(PSZ name);
+// When text, read as a host path exactly as written (a "\" is part of a name),
+// names an entry that exists and holds a "\", rewrites it in place into the
+// program's form of that path (NameToDisplay for every name) and returns TRUE.
+BOOL ReadAsHostPath(PSZ text);
+// Replaces a leading "~/" with the user's home folder and "/", and a lone "~" with
+// the folder and "/" (a folder, not a file, is meant), in place; FALSE when text
+// does not begin so, or the result would not fit.
+BOOL ExpandHomeFolder(PSZ text, ULONG textSize);
+// The user's home folder as a host path ($HOME, else the password database's).
+BOOL QueryHomeFolder(PSZ folder, ULONG folderSize);
 // The form in which a person reads a path on this desktop: the program's form
 // ("C:\etc\hosts", "sub\a.txt") turned into the host's ("/etc/hosts", "sub/a.txt");
 // a path that does not convert is shown as it stands. Always zero-terminated.

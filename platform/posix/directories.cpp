@@ -4,12 +4,14 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -38,6 +40,7 @@ bool ToHostPath(PCSZ display, std::string* host) {
   }
   host->assign(display);
   std::replace(host->begin(), host->end(), '\\', '/');
+  std::replace(host->begin(), host->end(), HOST_BACKSLASH, '\\');
   return true;
 }
 
@@ -296,9 +299,8 @@ std::shared_ptr<const Listing> ReadListing(int dirFd) {
     const char* name = found->d_name;
     // The root of a drive has no "." or ".." entries.
     if (root && (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)) continue;
-    // A name holding a backslash would read as a directory and a name in every
-    // path the program builds from it, which could open a different file.
-    if (std::strchr(name, '\\') != nullptr) continue;
+    // The program's form has no way to write this byte of a name.
+    if (std::strchr(name, HOST_BACKSLASH) != nullptr) continue;
     listing->names.push_back({OrderKey(name), name, found->d_type});
   }
   int readError = errno;
@@ -417,7 +419,8 @@ BOOL DosQCurDir(USHORT drive, PSZ buffer, ULONG* bufferLength) {
   }
   if (host[0] != '/') return FALSE;
   std::string shown(host + 1);
-  if (shown.find('\\') != std::string::npos) return FALSE;
+  if (shown.find(HOST_BACKSLASH) != std::string::npos) return FALSE;
+  std::replace(shown.begin(), shown.end(), '\\', HOST_BACKSLASH);
   std::replace(shown.begin(), shown.end(), '/', '\\');
   ULONG needed = static_cast<ULONG>(shown.size() + 1);
   if (!buffer || *bufferLength < needed) {
@@ -464,6 +467,42 @@ void FormatShownPath(PCSZ path, PSZ out, ULONG outSize) {
   std::size_t length = strnlen(path, outSize - 1);
   std::memcpy(out, path, length);
   out[length] = '\0';
+}
+
+void NameToDisplay(PSZ name) {
+  if (!name) return;
+  for (char* p = name; *p; ++p)
+    if (*p == '\\') *p = HOST_BACKSLASH;
+}
+
+BOOL ReadAsHostPath(PSZ text) {
+  struct stat info;
+  if (!text || !std::strchr(text, '\\') || lstat(text, &info) != 0) return FALSE;
+  NameToDisplay(text);
+  return TRUE;
+}
+
+BOOL QueryHomeFolder(PSZ folder, ULONG folderSize) {
+  const char* home = getenv("HOME");
+  struct passwd entry, *found = nullptr;
+  char buffer[4096];
+  if ((!home || home[0] != '/') &&
+      getpwuid_r(getuid(), &entry, buffer, sizeof buffer, &found) == 0 && found)
+    home = found->pw_dir;
+  if (!home || home[0] != '/' || !folder || std::strlen(home) + 1 > folderSize) return FALSE;
+  std::strcpy(folder, home);
+  return TRUE;
+}
+
+BOOL ExpandHomeFolder(PSZ text, ULONG textSize) {
+  if (!text || text[0] != '~' || (text[1] != '\0' && text[1] != '/')) return FALSE;
+  char home[CCHMAXPATH];
+  if (!QueryHomeFolder(home, sizeof home)) return FALSE;
+  // "~" alone names the folder itself, as "sub/" does.
+  std::string expanded = std::string(home) + (text[1] ? text + 1 : "/");
+  if (expanded.size() + 1 > textSize) return FALSE;
+  std::memcpy(text, expanded.c_str(), expanded.size() + 1);
+  return TRUE;
 }
 
 BOOL FullHostPath(PCSZ hostPath, PSZ fullPath, ULONG fullPathSize) {

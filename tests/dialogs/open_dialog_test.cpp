@@ -79,6 +79,9 @@ class OpenDialogTest : public MainWindowTest {
     std::ofstream(root + "/sub/name.txt") << "in sub\n";
     std::ofstream(root + "/sub/other.c") << "c\n";
     ASSERT_EQ(chdir(root.c_str()), 0);
+    // The tree is the home folder, which the drive list offers beside the root.
+    if (const char* home = getenv("HOME")) savedHome = home;
+    setenv("HOME", root.c_str(), 1);
     std::strcpy(openPattern, "*.*");
     openPath[0] = '\0';
     driveSel = dirSel = fileSel = -1;
@@ -87,6 +90,10 @@ class OpenDialogTest : public MainWindowTest {
     MainWindowTest::TearDown();
     fs::current_path(saved);
     fs::remove_all(root);
+    if (savedHome.empty())
+      unsetenv("HOME");
+    else
+      setenv("HOME", savedHome.c_str(), 1);
   }
 
   ULONG Run(std::function<void(HWND)> script) {
@@ -114,12 +121,13 @@ class OpenDialogTest : public MainWindowTest {
 
   fs::path saved;
   std::string root;
+  std::string savedHome;
 };
 
 TEST_F(OpenDialogTest, OpensOnTheCurrentDirectoryWithEverythingListed) {
   Run([&](HWND dlg) {
     EXPECT_EQ(ItemText(dlg, IDT_OPENDIR), root);
-    EXPECT_EQ(Items(dlg, IDL_OPENDRIVES), Names{"C:"});
+    EXPECT_EQ(Items(dlg, IDL_OPENDRIVES), (Names{"/", root}));
     EXPECT_EQ(Items(dlg, IDL_OPENDIRS), (Names{"..", "Beta", "sub"}));
     EXPECT_EQ(Items(dlg, IDL_OPENFILES),
               (Names{".hidden", "a.log", "b.TXT", "notes.txt", "README"}));
@@ -148,9 +156,15 @@ TEST_F(OpenDialogTest, DoubleClicksMoveDownAndUpAndPutThePatternBack) {
     DoubleClick(dlg, IDL_OPENDIRS, "..");
     EXPECT_EQ(Cwd(), root);
     EXPECT_EQ(Items(dlg, IDL_OPENDIRS), (Names{"..", "Beta", "sub"}));
-    DoubleClick(dlg, IDL_OPENDRIVES, "C:");
-    EXPECT_EQ(Cwd(), root);
+    // The drive list's places: the root, and the home folder.
+    DoubleClick(dlg, IDL_OPENDRIVES, "/");
+    EXPECT_EQ(Cwd(), "/");
+    EXPECT_EQ(ItemText(dlg, IDT_OPENDIR), "/");
     EXPECT_EQ(Selected(dlg, IDL_OPENDRIVES), 0);
+    DoubleClick(dlg, IDL_OPENDRIVES, root.c_str());
+    EXPECT_EQ(Cwd(), root);
+    EXPECT_EQ(Items(dlg, IDL_OPENDIRS), (Names{"..", "Beta", "sub"}));
+    EXPECT_EQ(Selected(dlg, IDL_OPENDRIVES), 1);
     PressButton(dlg, DID_CANCEL);
   });
   EXPECT_TRUE(boxes.empty());
@@ -220,6 +234,64 @@ TEST_F(OpenDialogTest, TypedNamesAndWhatTheyLeaveCurrent) {
   }
 }
 
+// A backslash is part of a name on this host: such names are listed, opened from
+// the list or typed, and entered, and the next Open finds them again.
+TEST_F(OpenDialogTest, NamesHoldingABackslashAreListedOpenedAndEntered) {
+  std::ofstream(root + "/a\\b.txt") << "a backslash\n";
+  fs::create_directory(root + "/d\\e");
+  std::ofstream(root + "/d\\e/inner.txt") << "inner\n";
+  Run([&](HWND dlg) {
+    EXPECT_EQ(Items(dlg, IDL_OPENDIRS), (Names{"..", "Beta", "d\\e", "sub"}));
+    EXPECT_EQ(IndexOf(dlg, IDL_OPENFILES, "a\\b.txt"), 2);  // after .hidden and a.log
+    DoubleClick(dlg, IDL_OPENFILES, "a\\b.txt");
+  });
+  EXPECT_EQ(std::string(fileBuffer.hostPath), root + "/a\\b.txt");
+  View next = NextOpen();
+  ASSERT_GE(next.file, 0);
+  EXPECT_EQ(next.files[static_cast<std::size_t>(next.file)], "a\\b.txt");
+
+  Run([&](HWND dlg) {
+    DoubleClick(dlg, IDL_OPENDIRS, "d\\e");
+    EXPECT_EQ(Cwd(), root + "/d\\e");
+    EXPECT_EQ(ItemText(dlg, IDT_OPENDIR), root + "/d\\e");
+    EXPECT_EQ(Items(dlg, IDL_OPENFILES), Names{"inner.txt"});
+    DoubleClick(dlg, IDL_OPENDIRS, "..");
+    EXPECT_EQ(Cwd(), root);
+    Type(dlg, "d\\e/inner.txt");
+  });
+  EXPECT_EQ(std::string(fileBuffer.hostPath), root + "/d\\e/inner.txt");
+  EXPECT_EQ(Cwd(), root + "/d\\e");
+  // Typed from elsewhere, and in a place that does not exist: that one reads as a
+  // directory part, as before.
+  Run([&](HWND dlg) { Type(dlg, (root + "/a\\b.txt").c_str()); });
+  EXPECT_EQ(std::string(fileBuffer.hostPath), root + "/a\\b.txt");
+  Run([&](HWND dlg) {
+    Type(dlg, "sub\\name.txt");
+    EXPECT_EQ(WinIsWindowVisible(dlg), FALSE);
+  });
+  EXPECT_EQ(std::string(fileBuffer.hostPath), root + "/sub/name.txt");
+  EXPECT_TRUE(boxes.empty()) << boxes[0].text;
+}
+
+// "~" is the home folder, alone or in front of a path.
+TEST_F(OpenDialogTest, TildeIsTheHomeFolder) {
+  ASSERT_EQ(chdir((root + "/sub/deeper").c_str()), 0);
+  Run([&](HWND dlg) {
+    Type(dlg, "~/*.log");
+    EXPECT_EQ(Cwd(), root);
+    EXPECT_EQ(Items(dlg, IDL_OPENFILES), Names{"a.log"});
+    ASSERT_EQ(chdir((root + "/sub/deeper").c_str()), 0);
+    Type(dlg, "~");
+    EXPECT_EQ(Cwd(), root);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Cannot open " + root);
+    Type(dlg, "~/sub/name.txt");
+  });
+  EXPECT_EQ(std::string(fileBuffer.hostPath), root + "/sub/name.txt");
+  EXPECT_EQ(Cwd(), root + "/sub");
+  EXPECT_EQ(boxes.size(), 1u);
+}
+
 TEST_F(OpenDialogTest, DoubleClickedFileOpensAndIsHighlightedNextTime) {
   EXPECT_EQ(Run([&](HWND dlg) {
               Click(dlg, IDL_OPENFILES, "notes.txt");
@@ -256,10 +328,11 @@ TEST_F(OpenDialogTest, RememberedDirectoryOrDriveIsActedOnByAPattern) {
     EXPECT_EQ(Selected(dlg, IDL_OPENDIRS), -1);
     EXPECT_EQ(dirSel, -1);
 
-    Click(dlg, IDL_OPENDRIVES, "C:");
-    EXPECT_EQ(driveSel, 0);
-    Type(dlg, "*.c");
-    EXPECT_EQ(Items(dlg, IDL_OPENFILES), Names{"other.c"});
+    Click(dlg, IDL_OPENDRIVES, root.c_str());
+    EXPECT_EQ(driveSel, 1);
+    Type(dlg, "*.log");
+    EXPECT_EQ(Cwd(), root);
+    EXPECT_EQ(Items(dlg, IDL_OPENFILES), Names{"a.log"});
     EXPECT_EQ(Selected(dlg, IDL_OPENDRIVES), -1);
     EXPECT_EQ(driveSel, -1);
     PressButton(dlg, DID_CANCEL);

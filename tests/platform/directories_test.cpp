@@ -51,6 +51,7 @@ class DirectoryTree : public testing::Test {
     Write("ro.txt", "r");
     chmod((root + "/ro.txt").c_str(), 0444);
     Write("back\\slash", "b");
+    Write(std::string("escape") + HOST_BACKSLASH + "byte", "e");
     fs::create_directory(root + "/sub");
     Write("sub/inner.txt", "i");
     ASSERT_EQ(mkfifo((root + "/fifo").c_str(), 0644), 0);
@@ -123,6 +124,19 @@ TEST_F(DirectoryTree, ChangeAndReportCurrentDirectory) {
   EXPECT_EQ(DosChDir(slashed.c_str()), TRUE);
   EXPECT_EQ(CurrentDir(), shown);
 
+  // A directory whose name holds a backslash is reported so that the path leads
+  // back to it and reads as the host writes it.
+  fs::create_directory(root + "/back\\dir");
+  ASSERT_EQ(chdir((root + "/back\\dir").c_str()), 0);
+  std::string reported = "C:\\" + CurrentDir();
+  ASSERT_EQ(chdir("/"), 0);
+  EXPECT_EQ(DosChDir(reported.c_str()), TRUE);
+  EXPECT_EQ(fs::current_path().string(), root + "/back\\dir");
+  char host[CCHMAXPATH];
+  ASSERT_EQ(HostPathFromDisplay(reported.c_str(), host, sizeof host), TRUE);
+  EXPECT_EQ(std::string(host), root + "/back\\dir");
+  ASSERT_EQ(chdir(root.c_str()), 0);
+
   char small[4];
   ULONG length = sizeof small;
   EXPECT_EQ(DosQCurDir(0, small, &length), FALSE);
@@ -184,13 +198,15 @@ TEST_F(DirectoryTree, AttributesSelectAndDescribeEntries) {
       {"..", FILE_DIRECTORY | FILE_HIDDEN},
       {".hidden", FILE_HIDDEN},
       {"Notes.TXT", FILE_NORMAL},
+      {"back\\slash", FILE_NORMAL},
       {"fifo", FILE_SYSTEM},
       {"link", FILE_DIRECTORY},
       {"readme", FILE_NORMAL},
       {"ro.txt", static_cast<USHORT>(privileged ? FILE_NORMAL : FILE_READONLY)},
       {"sub", FILE_DIRECTORY},
   };
-  ASSERT_EQ(all.size(), std::size(expected)) << "the name with a backslash is left out";
+  ASSERT_EQ(all.size(), std::size(expected))
+      << "the name holding the byte that stands for a backslash is left out";
   for (const Expect& e : expected) {
     ASSERT_TRUE(all.count(e.name)) << e.name;
     EXPECT_EQ(all[e.name].attrFile, e.attributes) << e.name;
@@ -201,7 +217,7 @@ TEST_F(DirectoryTree, AttributesSelectAndDescribeEntries) {
   auto plain = FindAll("*", FILE_NORMAL);
   std::vector<std::string> names;
   for (auto& [name, entry] : plain) names.push_back(name);
-  EXPECT_EQ(names, (std::vector<std::string>{"Notes.TXT", "readme", "ro.txt"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"Notes.TXT", "back\\slash", "readme", "ro.txt"}));
   EXPECT_EQ(FindAll("*", FILE_DIRECTORY).count("sub"), 1u);
   EXPECT_EQ(FindAll("*", FILE_DIRECTORY).count("fifo"), 0u);
 }
@@ -285,8 +301,8 @@ TEST_F(DirectoryTree, EntriesComeInListOrderAndDescribedWhenTaken) {
   FILEFINDBUF entry;
   for (BOOL more = DosFindFirst("*", &dir, ALL, &entry); more; more = DosFindNext(dir, &entry))
     order.push_back(entry.achName);
-  EXPECT_EQ(order, (std::vector<std::string>{".", "..", ".hidden", "fifo", "link", "Notes.TXT",
-                                             "readme", "ro.txt", "sub"}));
+  EXPECT_EQ(order, (std::vector<std::string>{".", "..", ".hidden", "back\\slash", "fifo", "link",
+                                             "Notes.TXT", "readme", "ro.txt", "sub"}));
 
   // Names only: the kind and the name decide the attributes; nothing is measured.
   std::map<std::string, FILEFINDBUF> named;
@@ -302,6 +318,8 @@ TEST_F(DirectoryTree, EntriesComeInListOrderAndDescribedWhenTaken) {
 
   // A name removed after the search began is passed over, not reported.
   ASSERT_EQ(DosFindFirst("*", &dir, FILE_NORMAL, &entry), TRUE);
+  EXPECT_STREQ(entry.achName, "back\\slash");
+  ASSERT_EQ(DosFindNext(dir, &entry), TRUE);
   EXPECT_STREQ(entry.achName, "Notes.TXT");
   fs::remove(root + "/readme");
   ASSERT_EQ(DosFindNext(dir, &entry), TRUE);
