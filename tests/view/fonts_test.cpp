@@ -43,6 +43,13 @@ std::vector<std::string> FaceNames() {
   return {fontTable.faceNames.begin(), fontTable.faceNames.end()};
 }
 
+// The face of the table with that name; -1 when there is none.
+SHORT FaceIndexOf(const char* name) {
+  std::vector<std::string> names = FaceNames();
+  auto found = std::find(names.begin(), names.end(), name);
+  return found == names.end() ? -1 : static_cast<SHORT>(found - names.begin());
+}
+
 class FontsTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -269,10 +276,8 @@ TEST_F(FontsTest, EveryImageSizeOfAnInstalledBitmapFamilyIsOffered) {
   ASSERT_EQ(access("/usr/share/fonts/X11/misc/ter-u16n_unicode.pcf.gz", R_OK), 0)
       << "the Terminus bitmap fonts (xfonts-terminus) are not installed";
   FontStartUp(frame);
-  std::vector<std::string> names = FaceNames();
-  auto terminus = std::find(names.begin(), names.end(), "Terminus");
-  ASSERT_NE(terminus, names.end());
-  auto face = static_cast<SHORT>(terminus - names.begin());
+  SHORT face = FaceIndexOf("Terminus");
+  ASSERT_GE(face, 0);
   const FontFace& sizes = fontTable.faces[static_cast<std::size_t>(face)];
   SHORT previous = 0;
   int offered = 0;
@@ -342,10 +347,8 @@ TEST_F(FontsTest, AScalableFaceOffersTheLadderToSeventyTwoPointsAndAnyTypedSize)
   displayOptions = saved;
 
   // Terminus is a family of images: a size it lacks gives its nearest one.
-  std::vector<std::string> names = FaceNames();
-  auto terminus = std::find(names.begin(), names.end(), "Terminus");
-  ASSERT_NE(terminus, names.end());
-  auto images = static_cast<SHORT>(terminus - names.begin());
+  SHORT images = FaceIndexOf("Terminus");
+  ASSERT_GE(images, 0);
   const FontFace& sizes = fontTable.faces[static_cast<std::size_t>(images)];
   SHORT last = 0;
   while (last + 1 < LISTED_SIZE_SLOTS && sizes.pointSize[last + 1]) ++last;
