@@ -84,7 +84,9 @@ pid=""
 # The same window on a page of letters: the page must darken the screen by more
 # than twice what the whole empty window did.
 for i in $(seq 60); do printf 'MWMWMWMWMWMWMWMWMWMWMWMWMWMWMWMWMWMWMWMWMWMWMWMWMWMWMWMWMW\n'; done >"$work/letters.txt"
-QT_QPA_PLATFORM=wayland "$program" "$work/letters.txt" 2>"$work/letters.log" &
+# Started as a user without an X server starts it, with nothing that names the
+# platform: the program finds the compositor itself.
+"$program" "$work/letters.txt" 2>"$work/letters.log" &
 pid=$!
 limit=$(awk -v d="$desktop" -v e="$empty" 'BEGIN { print e - 2 * (d - e) }')
 shown=$(await_brightness '<' "$limit")
