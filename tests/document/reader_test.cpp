@@ -87,8 +87,13 @@ class ReaderTest : public testing::Test {
     }
     return s;
   }
+  // Until the reader has ended: its last messages are posted after it has let
+  // the counts go, so the thread itself is waited for before they are looked at.
   bool WaitUntilRead() {
-    return PlatformRunUntil([] { return readerThreadId == 0 && !ReaderActive.IsSet(); }, 20000);
+    if (!PlatformRunUntil([] { return readerThreadId == 0 && !ReaderActive.IsSet(); }, 20000))
+      return false;
+    StopReader();
+    return true;
   }
   int Count(ULONG msg) {
     int n = 0;
