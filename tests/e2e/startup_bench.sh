@@ -28,7 +28,9 @@ for file in /etc/hosts "" "$large"; do
   done
   exit_ms=$(echo "$out" | sed -n 's/^exit_ms //p')
   floor_exit_ms=$(echo "$out" | sed -n 's/^floor_exit_ms //p')
-  awk -v a="$exit_ms" -v b="$floor_exit_ms" 'BEGIN { exit !(a <= b + 100) }' ||
+  # A sanitizer build ends with checks of its own (SCANLET_SANITIZE names it).
+  [ -n "${SCANLET_SANITIZE:-}" ] ||
+    awk -v a="$exit_ms" -v b="$floor_exit_ms" 'BEGIN { exit !(a <= b + 100) }' ||
     { echo "startup ${file:-without a file}: the program outlived its window by $exit_ms ms (the bare window by $floor_exit_ms ms)"; exit 1; }
 done
 
