@@ -553,15 +553,21 @@ TEST_F(PrintJobTest, CommandReceivesTheBytes) {
 }
 
 TEST_F(PrintJobTest, FileThatShrinksEndsTheJob) {
-  std::string path = MakeFile(Lines(100000));
+  // Far more than the job lays out ahead of a port that takes nothing.
+  std::string lines = Lines(400000);
+  std::string path = MakeFile(lines);
   FifoPort();
   StartPrintJob(hwndClient, path.c_str(), FileOffset{0}, FileOffset{0}, Line{0});
-  PlatformRunUntilIdle(100);
+  int capacity = fcntl(reader, F_GETPIPE_SZ);
+  ASSERT_TRUE(PlatformRunUntil([&] {
+    int waiting = 0;
+    return ioctl(reader, FIONREAD, &waiting) == 0 && waiting == capacity;
+  }));
   ASSERT_EQ(printActive, 1);
   ASSERT_EQ(truncate(path.c_str(), 1000), 0);
   std::string got = DrainFifo(3000);
   EXPECT_TRUE(WaitForEnd());
-  EXPECT_LT(got.size(), 600000u);
+  EXPECT_LT(got.size(), lines.size() / 2);
   EXPECT_EQ(got.substr(got.size() - 3), "\r\n\f");
   EXPECT_TRUE(boxes.empty());
 }
