@@ -227,6 +227,11 @@ class PrintJobTest : public MainWindowTest {
     }
     return got;
   }
+  // The job has filled the FIFO port that nobody reads.
+  bool FifoIsFull() {
+    int waiting = 0;
+    return ioctl(reader, FIONREAD, &waiting) == 0 && waiting == fcntl(reader, F_GETPIPE_SZ);
+  }
   // A FIFO port of one page read by a slow printer, which the test owns.
   std::unique_ptr<SlowReader> SlowPort() {
     FifoPort();
@@ -418,11 +423,7 @@ TEST_F(PrintJobTest, CancelOnASlowPortEndsThePage) {
 TEST_F(PrintJobTest, PortThatTakesNothingAfterCancelSaysWhatWasNotSent) {
   FifoPort();
   StartPrintJob(hwndClient, MakeFile(Lines(40000)).c_str(), FileOffset{0}, FileOffset{0}, Line{0});
-  int capacity = fcntl(reader, F_GETPIPE_SZ);
-  ASSERT_TRUE(PlatformRunUntil([&] {
-    int waiting = 0;
-    return ioctl(reader, FIONREAD, &waiting) == 0 && waiting == capacity;
-  }));
+  ASSERT_TRUE(PlatformRunUntil([&] { return FifoIsFull(); }));
   Press(DID_CANCEL);
   EXPECT_TRUE(WaitForEnd());
   PlatformRunUntilIdle();
@@ -558,11 +559,7 @@ TEST_F(PrintJobTest, FileThatShrinksEndsTheJob) {
   std::string path = MakeFile(lines);
   FifoPort();
   StartPrintJob(hwndClient, path.c_str(), FileOffset{0}, FileOffset{0}, Line{0});
-  int capacity = fcntl(reader, F_GETPIPE_SZ);
-  ASSERT_TRUE(PlatformRunUntil([&] {
-    int waiting = 0;
-    return ioctl(reader, FIONREAD, &waiting) == 0 && waiting == capacity;
-  }));
+  ASSERT_TRUE(PlatformRunUntil([&] { return FifoIsFull(); }));
   ASSERT_EQ(printActive, 1);
   ASSERT_EQ(truncate(path.c_str(), 1000), 0);
   std::string got = DrainFifo(3000);
