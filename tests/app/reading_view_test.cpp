@@ -47,9 +47,12 @@ class ReadingViewTest : public MainWindowTest {
     ASSERT_TRUE(ReaderActive.IsSet());
   }
 
+  // The reader posts its end and its count after it lets the counts go: the
+  // thread itself is waited for before the view's count is looked at.
   void ReleaseReaderAndWait() {
     heldReader.reset();
     ASSERT_TRUE(PlatformRunUntil([] { return !ReaderActive.IsSet(); }, 30000));
+    StopReader();
     PlatformRunUntilIdle();
   }
 
