@@ -6,11 +6,8 @@
 #include <charconv>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "document/line_split.h"
+#include "platform/byte_vectors.h"
 #include "settings/options.h"
 
 namespace {
@@ -50,20 +47,11 @@ void WriteFourDigits(unsigned value, char* out) {
   out[3] = rowTables.hexPair[value & 0xFF][1];
 }
 
-#if defined(__SSE2__)
-__m128i HexDigits(__m128i nibbles) {
-  __m128i letters =
-      _mm_and_si128(_mm_cmpgt_epi8(nibbles, _mm_set1_epi8(9)), _mm_set1_epi8('A' - '0' - 10));
-  return _mm_add_epi8(_mm_add_epi8(nibbles, _mm_set1_epi8('0')), letters);
-}
-
 // "HHHH:LLLL" for an offset below 4 GiB: its eight digits in one vector step.
 void WriteShortAddress(std::uint32_t value, char* out) {
-  __m128i v = _mm_cvtsi32_si128(static_cast<int>(__builtin_bswap32(value)));
-  const __m128i nibble = _mm_set1_epi8(0x0F);
-  __m128i digits = _mm_unpacklo_epi8(HexDigits(_mm_and_si128(_mm_srli_epi16(v, 4), nibble)),
-                                     HexDigits(_mm_and_si128(v, nibble)));
-  auto eight = static_cast<std::uint64_t>(_mm_cvtsi128_si64(digits));
+  Bytes16 digits, unused;
+  HexPairs(FromUint32(__builtin_bswap32(value)), &digits, &unused);
+  std::uint64_t eight = Low64(digits);
   std::memcpy(out, &eight, 4);
   out[4] = ':';
   eight >>= 32;
@@ -74,39 +62,16 @@ void WriteShortAddress(std::uint32_t value, char* out) {
 // and their characters: the 50 characters after the address. A print job and a
 // screen of hex rows format millions of rows, so a row is a few vector steps.
 void WriteRowBody(const BYTE* bytes, bool sevenBit, char* out) {
-  __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
-  const __m128i nibble = _mm_set1_epi8(0x0F);
-  __m128i high = HexDigits(_mm_and_si128(_mm_srli_epi16(v, 4), nibble));
-  __m128i low = HexDigits(_mm_and_si128(v, nibble));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(high, low));
+  Bytes16 v = Load16(bytes);
+  Bytes16 first, second;
+  HexPairs(v, &first, &second);
+  Store16(out, first);
   out[16] = ' ';
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 17), _mm_unpackhi_epi8(high, low));
+  Store16(out + 17, second);
   out[33] = ' ';
-  if (sevenBit) v = _mm_and_si128(v, _mm_set1_epi8(0x7F));
-  // 32 to 126 show as themselves: shifted by 96 they are the signed bytes below -33.
-  __m128i shows = _mm_cmplt_epi8(_mm_add_epi8(v, _mm_set1_epi8(96)), _mm_set1_epi8(-33));
-  __m128i chars = _mm_or_si128(_mm_and_si128(shows, v), _mm_andnot_si128(shows, _mm_set1_epi8('.')));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 34), chars);
+  if (sevenBit) v = And(v, Splat16(0x7F));
+  Store16(out + 34, Select(InRange(v, 32, 126), v, Splat16('.')));
 }
-#else
-void WriteShortAddress(std::uint32_t value, char* out) {
-  WriteFourDigits(value >> 16, out);
-  out[4] = ':';
-  WriteFourDigits(value & 0xFFFF, out + 5);
-}
-
-void WriteRowBody(const BYTE* bytes, bool sevenBit, char* out) {
-  int pos = 0;
-  for (int i = 0; i < 16; ++i) {
-    if (i == 8) out[pos++] = ' ';
-    std::memcpy(out + pos, rowTables.hexPair[bytes[i]], 2);
-    pos += 2;
-  }
-  out[pos++] = ' ';
-  const char* chars = RowChars(sevenBit);
-  for (int i = 0; i < 16; ++i) out[pos++] = chars[bytes[i]];
-}
-#endif
 
 }  // namespace
 

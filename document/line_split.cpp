@@ -1,14 +1,13 @@
 // Line splitting, 64 bytes at a time: a window's LF and CR bytes become bit
 // masks, and the LF positions give most line ends at once. This is most of the
-// reader's work, so the window step has an AVX2 form where the processor has it.
+// reader's work, so the window step has a wide form where the processor has it.
 #include "document/line_split.h"
-
-#include <immintrin.h>
 
 #include <cstdint>
 #include <cstring>
 
 #include "document/thread_scratch.h"
+#include "platform/byte_vectors.h"
 
 namespace {
 
@@ -21,33 +20,29 @@ struct WindowMasks {
   std::uint64_t cr;
 };
 
-struct Sse2Window {
+struct NarrowWindow {
   static WindowMasks Load(const BYTE* window) {
-    const __m128i lf = _mm_set1_epi8(static_cast<char>(LF));
-    const __m128i cr = _mm_set1_epi8(static_cast<char>(CR));
+    const Bytes16 lf = Splat16(LF);
+    const Bytes16 cr = Splat16(CR);
     WindowMasks masks{0, 0};
     for (int k = 0; k < 4; ++k) {
-      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(window + 16 * k));
-      auto lfBits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf)));
-      auto crBits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, cr)));
-      masks.lf |= std::uint64_t(lfBits) << (16 * k);
-      masks.cr |= std::uint64_t(crBits) << (16 * k);
+      Bytes16 v = Load16(window + 16 * k);
+      masks.lf |= std::uint64_t{Mask(Equal(v, lf))} << (16 * k);
+      masks.cr |= std::uint64_t{Mask(Equal(v, cr))} << (16 * k);
     }
     return masks;
   }
 };
 
 // The bytes equal to `byte` among 32 as a mask.
-__attribute__((target("avx2"))) inline std::uint64_t Avx2Bits(const BYTE* bytes, BYTE byte) {
-  __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes));
-  __m256i same = _mm256_cmpeq_epi8(v, _mm256_set1_epi8(static_cast<char>(byte)));
-  return static_cast<std::uint32_t>(_mm256_movemask_epi8(same));
+BYTES32_OP std::uint64_t WideBits(const BYTE* bytes, BYTE byte) {
+  return Mask(Equal(Load32(bytes), Splat32(byte)));
 }
 
-struct Avx2Window {
-  __attribute__((target("avx2"))) static WindowMasks Load(const BYTE* window) {
-    return {Avx2Bits(window, LF) | Avx2Bits(window + 32, LF) << 32,
-            Avx2Bits(window, CR) | Avx2Bits(window + 32, CR) << 32};
+struct WideWindow {
+  WIDE_VECTOR_CODE static WindowMasks Load(const BYTE* window) {
+    return {WideBits(window, LF) | WideBits(window + 32, LF) << 32,
+            WideBits(window, CR) | WideBits(window + 32, CR) << 32};
   }
 };
 
@@ -101,23 +96,20 @@ inline void FindLineEndsWith(const BYTE* data, ULONG size, LineEnds* ends) {
   ends->loneCrCount = cr;
 }
 
-__attribute__((flatten)) void FindLineEndsSse2(const BYTE* data, ULONG size, LineEnds* ends) {
-  FindLineEndsWith<Sse2Window>(data, size, ends);
+__attribute__((flatten)) void FindLineEndsNarrow(const BYTE* data, ULONG size, LineEnds* ends) {
+  FindLineEndsWith<NarrowWindow>(data, size, ends);
 }
 
-__attribute__((flatten, target("avx2,bmi,popcnt"))) void FindLineEndsAvx2(const BYTE* data,
-                                                                          ULONG size,
-                                                                          LineEnds* ends) {
-  FindLineEndsWith<Avx2Window>(data, size, ends);
+__attribute__((flatten)) WIDE_VECTOR_CODE void FindLineEndsWide(const BYTE* data, ULONG size,
+                                                                LineEnds* ends) {
+  FindLineEndsWith<WideWindow>(data, size, ends);
 }
 
 void FindLineEnds(const BYTE* data, ULONG size, LineEnds* ends) {
-  static const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
-                           __builtin_cpu_supports("popcnt");
-  if (avx2)
-    FindLineEndsAvx2(data, size, ends);
+  if (WideVectors())
+    FindLineEndsWide(data, size, ends);
   else
-    FindLineEndsSse2(data, size, ends);
+    FindLineEndsNarrow(data, size, ends);
 }
 
 // Splitting one block: the lines stored so far, the start of the next one, and

@@ -9,14 +9,13 @@
 // - otherwise, line by line over the texts, each block read once.
 #include "document/search_scan.h"
 
-#include <immintrin.h>
-
 #include <algorithm>
 #include <cstring>
 
 #include "document/file_buffer.h"
 #include "document/formatting.h"
 #include "document/line_split.h"
+#include "platform/byte_vectors.h"
 
 namespace {
 
@@ -581,27 +580,23 @@ bool Engine::Candidate(Byte offset, Hit* found) {
   return true;
 }
 
-// One character of the filter as vectors, and CR for the bytes up to it.
-struct Avx2Char {
-  __m256i b0, b1, b2, b3;
+// One character of the filter as vectors: its bytes, repeated up to the width.
+struct WideChar {
+  Bytes32 b0, b1, b2, b3;
 };
 
-__attribute__((target("avx2"), always_inline)) inline __m256i Load(const BYTE* p) {
-  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-}
-
 template <int WIDTH>
-__attribute__((target("avx2"), always_inline)) inline __m256i Shows(__m256i v, const Avx2Char& c) {
-  __m256i hit = _mm256_cmpeq_epi8(v, c.b0);
-  if constexpr (WIDTH > 1) hit = _mm256_or_si256(hit, _mm256_cmpeq_epi8(v, c.b1));
+BYTES32_OP Bytes32 Shows(Bytes32 v, const WideChar& c) {
+  Bytes32 hit = Equal(v, c.b0);
+  if constexpr (WIDTH > 1) hit = Or(hit, Equal(v, c.b1));
   if constexpr (WIDTH > 2) {
-    hit = _mm256_or_si256(hit, _mm256_cmpeq_epi8(v, c.b2));
-    hit = _mm256_or_si256(hit, _mm256_cmpeq_epi8(v, c.b3));
+    hit = Or(hit, Equal(v, c.b2));
+    hit = Or(hit, Equal(v, c.b3));
   }
   return hit;
 }
 
-// Line ends as ScanAvx2 meets them: none (dump rows), line texts, line texts
+// Line ends as ScanWide meets them: none (dump rows), line texts, line texts
 // with number fields.
 inline constexpr int ENDS_NONE = 0;
 inline constexpr int ENDS_TEXT = 1;
@@ -609,45 +604,41 @@ inline constexpr int ENDS_FIELDS = 2;
 
 // The candidate marks of 32 bytes from p: bit i when Filter::Pass(p + i).
 template <int WIDTH, int DEPTH, int ENDS>
-__attribute__((target("avx2"), always_inline)) inline std::uint32_t Marks(const BYTE* p,
-                                                                          const Avx2Char* c,
-                                                                          __m256i lf, __m256i cr) {
-  __m256i hit = Shows<WIDTH>(Load(p), c[0]);
+BYTES32_OP std::uint32_t Marks(const BYTE* p, const WideChar* c, Bytes32 lf, Bytes32 cr) {
+  Bytes32 hit = Shows<WIDTH>(Load32(p), c[0]);
   if constexpr (DEPTH > 1) {
-    __m256i v1 = Load(p + 1);
-    __m256i rest = Shows<WIDTH>(v1, c[1]);
-    __m256i v2 = Load(p + 2);
+    Bytes32 v1 = Load32(p + 1);
+    Bytes32 rest = Shows<WIDTH>(v1, c[1]);
+    Bytes32 v2 = Load32(p + 2);
     if constexpr (DEPTH > 2) {
-      __m256i third = Shows<WIDTH>(v2, c[2]);
+      Bytes32 third = Shows<WIDTH>(v2, c[2]);
       // Any byte up to CR: LF and CR among them, in one comparison.
-      if constexpr (ENDS != ENDS_NONE)
-        third = _mm256_or_si256(third, _mm256_cmpeq_epi8(_mm256_min_epu8(v2, cr), v2));
-      rest = _mm256_and_si256(rest, third);
+      if constexpr (ENDS != ENDS_NONE) third = Or(third, AtMost(v2, cr));
+      rest = And(rest, third);
     }
     if constexpr (ENDS != ENDS_NONE) {
-      __m256i atLf = _mm256_cmpeq_epi8(v1, lf);
-      if constexpr (ENDS == ENDS_TEXT) atLf = _mm256_and_si256(atLf, Shows<WIDTH>(v2, c[1]));
-      rest = _mm256_or_si256(rest, _mm256_or_si256(atLf, _mm256_cmpeq_epi8(v1, cr)));
+      Bytes32 atLf = Equal(v1, lf);
+      if constexpr (ENDS == ENDS_TEXT) atLf = And(atLf, Shows<WIDTH>(v2, c[1]));
+      rest = Or(rest, Or(atLf, Equal(v1, cr)));
     }
-    hit = _mm256_and_si256(hit, rest);
+    hit = And(hit, rest);
   }
-  return static_cast<std::uint32_t>(_mm256_movemask_epi8(hit));
+  return Mask(hit);
 }
 
 // Calls visit(i) for every i in [begin, end) that passes the filter, upward or
 // downward, until visit returns true; returns whether it did. Reads up to 66
 // bytes beyond end.
 template <int WIDTH, int DEPTH, int ENDS, typename Visit>
-__attribute__((target("avx2"))) bool ScanAvx2(const BYTE* data, std::size_t begin, std::size_t end,
-                                              const Filter& filter, bool forward, Visit&& visit) {
-  Avx2Char c[FILTER_DEPTH];
+WIDE_VECTOR_CODE bool ScanWide(const BYTE* data, std::size_t begin, std::size_t end,
+                               const Filter& filter, bool forward, Visit&& visit) {
+  WideChar c[FILTER_DEPTH];
   for (int k = 0; k < DEPTH; ++k) {
-    const auto* b = reinterpret_cast<const char*>(filter.bytes[k]);
-    c[k] = {_mm256_set1_epi8(b[0]), _mm256_set1_epi8(b[1]), _mm256_set1_epi8(b[2]),
-            _mm256_set1_epi8(b[3])};
+    const BYTE* b = filter.bytes[k];
+    c[k] = {Splat32(b[0]), Splat32(b[1]), Splat32(b[2]), Splat32(b[3])};
   }
-  __m256i lf = _mm256_set1_epi8(static_cast<char>(LF));
-  __m256i cr = _mm256_set1_epi8(static_cast<char>(CR));
+  Bytes32 lf = Splat32(LF);
+  Bytes32 cr = Splat32(CR);
   std::size_t steps = (end - begin + 63) / 64;
   for (std::size_t n = 0; n < steps; ++n) {
     std::size_t w = begin + 64 * (forward ? n : steps - 1 - n);
@@ -677,9 +668,9 @@ bool ScanTable(const BYTE* data, std::size_t begin, std::size_t end, const Filte
 template <int WIDTH, int DEPTH, typename Visit>
 bool ScanDepth(const BYTE* data, std::size_t begin, std::size_t end, const Filter& f, bool forward,
                Visit&& visit) {
-  if (!f.lineEnds) return ScanAvx2<WIDTH, DEPTH, ENDS_NONE>(data, begin, end, f, forward, visit);
-  if (!f.fields) return ScanAvx2<WIDTH, DEPTH, ENDS_TEXT>(data, begin, end, f, forward, visit);
-  return ScanAvx2<WIDTH, DEPTH, ENDS_FIELDS>(data, begin, end, f, forward, visit);
+  if (!f.lineEnds) return ScanWide<WIDTH, DEPTH, ENDS_NONE>(data, begin, end, f, forward, visit);
+  if (!f.fields) return ScanWide<WIDTH, DEPTH, ENDS_TEXT>(data, begin, end, f, forward, visit);
+  return ScanWide<WIDTH, DEPTH, ENDS_FIELDS>(data, begin, end, f, forward, visit);
 }
 
 template <int WIDTH, typename Visit>
@@ -687,7 +678,7 @@ bool ScanWidth(const BYTE* data, std::size_t begin, std::size_t end, const Filte
                Visit&& visit) {
   switch (f.depth) {
     case 1:
-      return ScanAvx2<WIDTH, 1, ENDS_NONE>(data, begin, end, f, forward, visit);
+      return ScanWide<WIDTH, 1, ENDS_NONE>(data, begin, end, f, forward, visit);
     case 2:
       return ScanDepth<WIDTH, 2>(data, begin, end, f, forward, visit);
     default:
@@ -698,9 +689,8 @@ bool ScanWidth(const BYTE* data, std::size_t begin, std::size_t end, const Filte
 template <typename Visit>
 bool Scan(const BYTE* data, std::size_t begin, std::size_t end, const Filter& f, bool forward,
           Visit&& visit) {
-  static const bool avx2 = __builtin_cpu_supports("avx2");
   if (begin >= end) return false;
-  if (!avx2 || f.width == 0) return ScanTable(data, begin, end, f, forward, visit);
+  if (!WideVectors() || f.width == 0) return ScanTable(data, begin, end, f, forward, visit);
   switch (f.width) {
     case 1:
       return ScanWidth<1>(data, begin, end, f, forward, visit);

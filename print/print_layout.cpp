@@ -6,14 +6,9 @@
 #include <charconv>
 #include <cstring>
 
-#if defined(__x86_64__)
-#include <immintrin.h>
-#elif defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
-#include "settings/options.h"
 #include "document/formatting.h"
+#include "platform/byte_vectors.h"
+#include "settings/options.h"
 
 namespace {
 
@@ -34,44 +29,33 @@ constexpr std::array<bool, 256> SPECIAL = [] {
 // The number of plain bytes at p, at most room.
 std::size_t PlainRunTail(const BYTE* p, std::size_t room) {
   std::size_t i = 0;
-#if defined(__SSE2__)
   // Only bytes up to Ctrl-Z can be special: sixteen at a time are tested for that.
-  const __m128i highest = _mm_set1_epi8(static_cast<char>(CTRL_Z));
+  const Bytes16 highest = Splat16(CTRL_Z);
   for (; i + 16 <= room; i += 16) {
-    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-    auto low = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, highest), v)));
-    for (; low; low &= low - 1) {
+    for (std::uint32_t low = Mask(AtMost(Load16(p + i), highest)); low; low &= low - 1) {
       std::size_t at = i + static_cast<std::size_t>(__builtin_ctz(low));
       if (SPECIAL[p[at]]) return at;
     }
   }
-#endif
   while (i < room && !SPECIAL[p[i]]) ++i;
   return i;
 }
 
-#if defined(__x86_64__)
 // The same, 32 bytes at a time: a printed line is mostly one run.
-__attribute__((target("avx2"))) std::size_t PlainRunAvx2(const BYTE* p, std::size_t room) {
-  const __m256i highest = _mm256_set1_epi8(static_cast<char>(CTRL_Z));
+WIDE_VECTOR_CODE std::size_t PlainRunWide(const BYTE* p, std::size_t room) {
+  const Bytes32 highest = Splat32(CTRL_Z);
   std::size_t i = 0;
   for (; i + 32 <= room; i += 32) {
-    __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
-    auto low = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_min_epu8(v, highest), v)));
-    for (; low; low &= low - 1) {
+    for (std::uint32_t low = Mask(AtMost(Load32(p + i), highest)); low; low &= low - 1) {
       std::size_t at = i + static_cast<std::size_t>(__builtin_ctz(low));
       if (SPECIAL[p[at]]) return at;
     }
   }
   return i + PlainRunTail(p + i, room - i);
 }
-#endif
 
 std::size_t PlainRun(const BYTE* p, std::size_t room) {
-#if defined(__x86_64__)
-  static const bool avx2 = __builtin_cpu_supports("avx2");
-  if (avx2) return PlainRunAvx2(p, room);
-#endif
+  if (WideVectors()) return PlainRunWide(p, room);
   return PlainRunTail(p, room);
 }
 

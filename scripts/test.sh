@@ -6,6 +6,8 @@
 #                                  UndefinedBehaviorSanitizer, leaks checked at exit
 #   scripts/test.sh fuzz [SECONDS] every fuzz target for a few seconds (3) from its
 #                                  checked-in corpus, so that a regression shows
+#   scripts/test.sh scalar         the suite built without vector instructions
+#                                  (SCANLET_VECTOR=OFF), as other processors build it
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 "$here/scripts/deps.sh"
@@ -36,6 +38,11 @@ case "${1:-}" in
     ;;
   fuzz)
     "$here/scripts/fuzz.sh" all "${2:-3}"
+    ;;
+  scalar)
+    "$here/scripts/build.sh" "$here/build-scalar" -DSCANLET_VECTOR=OFF
+    cd "$here/build-scalar"
+    ctest -j"$(nproc)" --output-on-failure
     ;;
   *)
     "$here/scripts/build.sh" "$here/build"
