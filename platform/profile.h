@@ -11,9 +11,17 @@
 // anchor block is accepted for the callers' sake and not examined. Every call may
 // be made from any thread.
 //
-// The first call that opens a profile with no "PM_ControlPanel" application at all
-// writes "LogoDisplayTime" = 2000 there, the installed default of a fresh desktop.
-// A profile that has the application keeps what the user set, 0 included.
+// The file is the user's: a value is read exactly as it stands after "key=" (no
+// quoting, escapes or comments inside it), and only the write calls change the
+// file, each only in the line of its key (a new key goes to the end of its group,
+// a new group to the end of the file), so comments, unknown lines, the spelling
+// of names and the order stay. Binary values are stored as "@ByteArray(...)".
+// A profile that is not a regular file (a FIFO, a device, a directory, links in a
+// loop) is never opened: reads then find only the installed settings below, and
+// writes fail.
+//
+// What a fresh desktop has installed, "PM_ControlPanel" "LogoDisplayTime" = 2000,
+// reads as if the profile held it whenever the profile does not set it.
 
 // Reads the binary value of app/key. *size holds the buffer size on entry; on
 // return it holds the size of the stored value, which may exceed the buffer: then
@@ -24,8 +32,10 @@
 BOOL WinQueryProfileData(HAB hab, PCSZ app, PCSZ key, PVOID buffer, ULONG* size);
 
 // Stores size bytes as the exact value of app/key. data null removes the key, key
-// null removes the whole application. Each write reaches the file before the call
-// returns; FALSE when the file could not be written.
+// null removes the whole application. Each write reads the file afresh (what other
+// processes wrote meanwhile stays) and replaces it atomically before the call
+// returns; FALSE when the file could not be written, with the reason as the
+// thread's failure reason (platform/failure_reason.h).
 BOOL WinWriteProfileData(HAB hab, PCSZ app, PCSZ key, const void* data, ULONG size);
 
 // The integer value of app/key in decimal, or defaultValue when the key is missing
@@ -40,7 +50,9 @@ ULONG WinQueryProfileString(HAB hab, PCSZ app, PCSZ key, PCSZ defaultText, PSZ b
                             ULONG bufferSize);
 
 // Stores text as the value of app/key; text null removes the key, key null the
-// whole application. FALSE when the file could not be written.
+// whole application. Text that would not read back as written (line breaks,
+// blanks at either end) is stored in the binary form. FALSE as for
+// WinWriteProfileData.
 BOOL WinWriteProfileString(HAB hab, PCSZ app, PCSZ key, PCSZ text);
 
 // Tests use this: points the layer at another profile file (null: back to the

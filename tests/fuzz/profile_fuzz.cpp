@@ -1,7 +1,7 @@
 // The profile from a file of any bytes, as a person or another program may have
 // left it: the reads terminate and stay in their buffers, the option records load
-// as usable values, and a record written next to whatever is there reads back
-// byte for byte.
+// as usable values, and a record or a text written next to whatever is there reads
+// back byte for byte.
 #include <unistd.h>
 
 #include <cstdint>
@@ -57,6 +57,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
     ULONG backSize = sizeof back;
     Check(WinQueryProfileData(hab, "Fuzz", "Bytes", back, &backSize));
     Check(backSize == length && std::memcmp(back, input, length) == 0);
+  }
+  // Any text without a zero in it, as a port line could be.
+  std::string typed(reinterpret_cast<const char*>(input), length);
+  typed = typed.substr(0, typed.find('\0'));
+  if (WinWriteProfileString(hab, "Fuzz", "Text", typed.c_str())) {
+    PrfUseProfileFile(path.c_str());
+    char back[65];
+    WinQueryProfileString(hab, "Fuzz", "Text", "", back, sizeof back);
+    Check(typed == back);
   }
   return 0;
 }

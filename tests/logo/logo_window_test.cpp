@@ -3,8 +3,10 @@
 #include "logo/logo_window.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
+#include <cstdio>
 #include <string>
 
 #include "logo/logo_layout.h"
@@ -69,9 +71,25 @@ class ShortLogo : public LogoStartTest {
  protected:
   ShortLogo() : LogoStartTest("300") {}
 };
-class NoLogoEntry : public LogoStartTest {
+// The desktop's installed logo time: a profile without the entry, and one that
+// cannot be used at all (a FIFO), both mean the desktop's defaults.
+class InstalledLogoTime : public LogoStartTest, public testing::WithParamInterface<bool> {
  protected:
-  NoLogoEntry() : LogoStartTest(nullptr) {}
+  InstalledLogoTime() : LogoStartTest(nullptr) {}
+  void BeforeStart() override {
+    LogoStartTest::BeforeStart();
+    usual = PrfQueryProfileFile();
+    if (!GetParam()) return;
+    fifo = usual.substr(0, usual.rfind('/')) + "/fifo.ini";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    PrfUseProfileFile(fifo.c_str());
+  }
+  void TearDown() override {
+    PrfUseProfileFile(usual.c_str());
+    if (!fifo.empty()) std::remove(fifo.c_str());
+    LogoStartTest::TearDown();
+  }
+  std::string usual, fifo;
 };
 class NoLogo : public LogoStartTest {
  protected:
@@ -106,15 +124,16 @@ TEST_F(ShortLogo, PauseKeepsTheLogoUntilContinue) {
   ExpectMainWindowBack();
 }
 
-TEST_F(NoLogoEntry, WithoutAnEntryTheDisplayLasts65535Ms) {
-  ExpectLogoShownAlone();
-  EXPECT_EQ(logo.logoTime, -1);
-  EXPECT_EQ(LogoTimerMs(logo.logoTime), 65535u);
-  EXPECT_EQ(ButtonText(), "Pause");
-  Press();
-  Press();
+TEST_P(InstalledLogoTime, TheLogoStaysTwoSeconds) {
+  // Not 65 s, which a missing entry read as -1 would give.
+  ASSERT_TRUE(PlatformRunUntil([] { return WinIsWindowVisible(hwndFrame) != FALSE; }, 30000));
+  EXPECT_GE(ElapsedMs(), 1900);
   ExpectMainWindowBack();
 }
+INSTANTIATE_TEST_SUITE_P(Profiles, InstalledLogoTime, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                           return info.param ? "UnusableProfile" : "NoEntry";
+                         });
 
 TEST_F(NoLogo, WithZeroTheMainWindowShowsAtOnceAndAboutMakesTheLogo) {
   EXPECT_TRUE(WinIsWindowVisible(hwndFrame));

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/failure_reason.h"
+
 namespace {
 
 const HAB hab = 1;
@@ -172,15 +174,19 @@ TEST_F(ProfileTest, IntegersFromTheFileOrTheDefault) {
   EXPECT_EQ(WinQueryProfileInt(hab, "Test", "Data", -1), 123);
 }
 
-TEST_F(ProfileTest, FreshProfileGetsTheInstalledLogoTimeOnce) {
+TEST_F(ProfileTest, TheInstalledLogoTimeIsReadWhereTheProfileSetsNone) {
+  // A fresh profile: the desktop's installed 2 s, and no file made for it.
   EXPECT_EQ(WinQueryProfileInt(hab, "PM_ControlPanel", "LogoDisplayTime", -1), 2000);
-  EXPECT_NE(FileText().find("LogoDisplayTime=2000"), std::string::npos);
+  char text[8];
+  WinQueryProfileString(hab, "PM_ControlPanel", "LogoDisplayTime", "", text, sizeof text);
+  EXPECT_STREQ(text, "2000");
+  EXPECT_FALSE(std::filesystem::exists(path));
 
-  // Once there, the layer leaves it to the user: removing the key is not undone.
-  WinWriteProfileData(hab, "PM_ControlPanel", "LogoDisplayTime", nullptr, 0);
-  WinWriteProfileString(hab, "PM_ControlPanel", "Other", "x");
-  PrfUseProfileFile(path.c_str());
-  EXPECT_EQ(WinQueryProfileInt(hab, "PM_ControlPanel", "LogoDisplayTime", -1), -1);
+  // A profile whose control-panel group lacks the key reads the same, and stays
+  // as it is.
+  WriteFileText("[PM_ControlPanel]\nOther=x\n");
+  EXPECT_EQ(WinQueryProfileInt(hab, "PM_ControlPanel", "LogoDisplayTime", -1), 2000);
+  EXPECT_EQ(FileText(), "[PM_ControlPanel]\nOther=x\n");
 }
 
 TEST_F(ProfileTest, UserLogoTimeIsNeverOverwritten) {
@@ -217,17 +223,173 @@ TEST_F(ProfileTest, TextValuesWithDefaultsAndTruncation) {
   EXPECT_EQ(Read("Printer Ports", "LPT2"), bytes);
 }
 
-TEST_F(ProfileTest, HandEditedTextIsReadAsTyped) {
-  WriteFileText(
-      "[Printer%20Ports]\nLPT1=/tmp/printer out\nLPT2=|lp -o raw,x\n"
-      "LPT3=\"/dev/usb/lp0\"\n");
-  char buffer[64];
-  WinQueryProfileString(hab, "Printer Ports", "LPT1", "", buffer, sizeof buffer);
-  EXPECT_STREQ(buffer, "/tmp/printer out");
-  WinQueryProfileString(hab, "Printer Ports", "LPT2", "", buffer, sizeof buffer);
-  EXPECT_STREQ(buffer, "|lp -o raw,x");
-  WinQueryProfileString(hab, "Printer Ports", "LPT3", "", buffer, sizeof buffer);
-  EXPECT_STREQ(buffer, "/dev/usb/lp0");
+TEST_F(ProfileTest, HandWrittenValuesAreReadExactlyAsTyped) {
+  // Port lines as the README invites them: everything after "=" is the value,
+  // whatever a shell makes of it; only the blanks around it go.
+  const std::string values[] = {
+      "/tmp/printer out",
+      "|lp -o raw,x",
+      "\"/dev/usb/lp0\"",
+      "|cat > x; touch y",
+      "|cat > \"/tmp/quo ted.txt\"",
+      "|printf '\\x41' # not a comment",
+      "a=b",
+      "\\",
+      "@@x",
+  };
+  for (const char* group : {"[Printer Ports]", "[Printer%20Ports]", "  [Printer Ports]  "}) {
+    for (const std::string& value : values) {
+      SCOPED_TRACE(std::string(group) + " " + value);
+      WriteFileText(std::string("; my printers\n") + group + "\nLPT2 =  " + value + " \t\n");
+      char buffer[64];
+      WinQueryProfileString(hab, "Printer Ports", "LPT2", "", buffer, sizeof buffer);
+      EXPECT_EQ(std::string(buffer), value);
+    }
+  }
+}
+
+TEST_F(ProfileTest, WrittenTextReadsBackAndStandsInTheFileAsWritten) {
+  const std::string plain[] = {
+      "|cat > x; touch y", "|cat > \"/tmp/quo ted.txt\"", "\\x41", "a # b", "", "@ByteArray"};
+  for (const std::string& value : plain) {
+    SCOPED_TRACE(value);
+    ASSERT_TRUE(WinWriteProfileString(hab, "Printer Ports", "LPT1", value.c_str()));
+    EXPECT_NE(FileText().find("\nLPT1=" + value + "\n"), std::string::npos) << FileText();
+    PrfUseProfileFile(path.c_str());
+    char buffer[64];
+    WinQueryProfileString(hab, "Printer Ports", "LPT1", "?", buffer, sizeof buffer);
+    EXPECT_EQ(std::string(buffer), value);
+  }
+  // Text that a line cannot hold as it is still reads back exactly.
+  const std::string odd[] = {" lead", "trail\t", "two\nlines", "cr\r", "@ByteArray(x)"};
+  for (const std::string& value : odd) {
+    SCOPED_TRACE(value);
+    ASSERT_TRUE(WinWriteProfileString(hab, "Printer Ports", "LPT1", value.c_str()));
+    PrfUseProfileFile(path.c_str());
+    char buffer[64];
+    WinQueryProfileString(hab, "Printer Ports", "LPT1", "?", buffer, sizeof buffer);
+    EXPECT_EQ(std::string(buffer), value);
+  }
+}
+
+TEST_F(ProfileTest, WhatTheUserWroteSurvivesWritesOfOtherKeys) {
+  const std::string handWritten =
+      "# Scanlet, as I keep it\r\n"
+      "[Printer Ports]\r\n"
+      "LPT1=|lp -o raw -d Office ; the laser\r\n"
+      "  LPT2 = /dev/usb/lp0\r\n"
+      "no equals sign here\r\n"
+      "\r\n"
+      "; the viewer's own\r\n"
+      "[Scanlet]\r\n"
+      "Mine=1\r\n"
+      "; before the next group\r\n"
+      "[Other]\r\n"
+      "Key=Value";
+  WriteFileText(handWritten);
+  const BYTE record[] = {8, 0, 1};
+  ASSERT_TRUE(WinWriteProfileData(hab, "Scanlet", "Options", record, sizeof record));
+  ASSERT_TRUE(WinWriteProfileString(hab, "Printer Ports", "LPT2", "/dev/usb/lp1"));
+  ASSERT_TRUE(WinWriteProfileString(hab, "Other", "New", "n"));
+  ASSERT_TRUE(WinWriteProfileString(hab, "Fresh Group", "K", "v"));
+  EXPECT_EQ(FileText(),
+            "# Scanlet, as I keep it\r\n"
+            "[Printer Ports]\r\n"
+            "LPT1=|lp -o raw -d Office ; the laser\r\n"
+            "  LPT2 = /dev/usb/lp1\r\n"
+            "no equals sign here\r\n"
+            "\r\n"
+            "; the viewer's own\r\n"
+            "[Scanlet]\r\n"
+            "Mine=1\r\n"
+            "Options=@ByteArray(\\b\\0\\x1)\r\n"
+            "; before the next group\r\n"
+            "[Other]\r\n"
+            "Key=Value\r\n"
+            "New=n\r\n"
+            "\r\n"
+            "[Fresh Group]\r\n"
+            "K=v\r\n");
+
+  // Removing takes only the lines of the key, or of the group.
+  ASSERT_TRUE(WinWriteProfileData(hab, "Scanlet", "Options", nullptr, 0));
+  ASSERT_TRUE(WinWriteProfileData(hab, "Fresh Group", nullptr, nullptr, 0));
+  ASSERT_TRUE(WinWriteProfileData(hab, "Other", "New", nullptr, 0));
+  std::string expected = handWritten + "\r\n\r\n";
+  expected.replace(expected.find("lp0"), 3, "lp1");
+  EXPECT_EQ(FileText(), expected);
+}
+
+TEST_F(ProfileTest, AProfileOfEarlierVersionsReadsUnchanged) {
+  // As earlier versions wrote it, with their escapes and quotes.
+  const std::string earlier =
+      "[PM_ControlPanel]\n"
+      "LogoDisplayTime=750\n"
+      "\n"
+      "[Printer%20Ports]\n"
+      "LPT1=|lp -o raw\n"
+      "\n"
+      "[Scanlet]\n"
+      "Options=@ByteArray(\\x4\\x1\\x6\\0\\xff\\xff\\t\\0!\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0"
+      "\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0"
+      "\\0\\0)\n"
+      "Printer%20Options=\"@ByteArray(\\x84\\0\\x42\\0\\x2\\0\\x3\\0\\0\\0\\x1\\0\\x1\\0\\0"
+      "\\0\\\\e@;=,\\\"\\0old\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0"
+      "\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0)\"\n";
+  WriteFileText(earlier);
+  std::vector<BYTE> display = {0x04, 0x01, 0x06, 0x00, 0xFF, 0xFF, 0x09, 0x00, 0x21, 0x00};
+  display.resize(50, 0);
+  std::vector<BYTE> printer = {0x84, 0x00, 0x42, 0x00, 0x02, 0x00, 0x03, 0x00,
+                               0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00, 0x00};
+  printer.resize(74, 0);
+  const char setup[] = "\\e@;=,\"\0old";
+  std::memcpy(printer.data() + 16, setup, sizeof setup);
+  EXPECT_EQ(Read("Scanlet", "Options"), display);
+  EXPECT_EQ(Read("Scanlet", "Printer Options"), printer);
+  EXPECT_EQ(WinQueryProfileInt(hab, "PM_ControlPanel", "LogoDisplayTime", -1), 750);
+  char port[32];
+  WinQueryProfileString(hab, "Printer Ports", "LPT1", "", port, sizeof port);
+  EXPECT_STREQ(port, "|lp -o raw");
+
+  // The same records written again are the same lines: the file stays as it was.
+  ASSERT_TRUE(WinWriteProfileData(hab, "Scanlet", "Options", display.data(), 50));
+  ASSERT_TRUE(WinWriteProfileData(hab, "Scanlet", "Printer Options", printer.data(), 74));
+  EXPECT_EQ(FileText(), earlier);
+}
+
+// The bytes this process has read so far, as the system counts them.
+std::uint64_t BytesReadByThisProcess() {
+  std::ifstream io("/proc/self/io");
+  std::string name;
+  std::uint64_t value = 0;
+  while (io >> name >> value)
+    if (name == "rchar:") return value;
+  return 0;
+}
+
+TEST_F(ProfileTest, ALargeProfileIsReadOnceNotForEveryQuery) {
+  constexpr std::uint64_t SIZE = 16 << 20;
+  {
+    std::ofstream out(path, std::ios::binary);
+    out << "[Scanlet]\nTab=4\n[Bulk]\n";
+    std::string line(1023, 'x');
+    line += '\n';
+    for (std::uint64_t i = 0; i < SIZE / line.size(); ++i) out << line;
+  }
+  PrfUseProfileFile(path.c_str());
+  std::uint64_t before = BytesReadByThisProcess();
+  char text[16];
+  ULONG size = 0;
+  for (int i = 0; i < 10; ++i) {
+    EXPECT_EQ(WinQueryProfileInt(hab, "Scanlet", "Tab", 0), 4);
+    EXPECT_EQ(WinQueryProfileInt(hab, "PM_ControlPanel", "LogoDisplayTime", -1), 2000);
+    WinQueryProfileString(hab, "Printer Ports", "LPT1", "", text, sizeof text);
+    WinQueryProfileData(hab, "Scanlet", "Options", nullptr, &size);
+  }
+  // A write reads the file afresh once; what it wrote is known without a read.
+  ASSERT_TRUE(WinWriteProfileString(hab, "Scanlet", "Tab", "6"));
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(WinQueryProfileInt(hab, "Scanlet", "Tab", 0), 6);
+  EXPECT_LT(BytesReadByThisProcess() - before, 3 * SIZE);
 }
 
 TEST_F(ProfileTest, EachWriteIsInTheFileAndMergesWithOtherProcesses) {
@@ -270,9 +432,10 @@ TEST_F(ProfileTest, UnwritableProfileFailsWithoutHarm) {
   const BYTE one = 1;
   EXPECT_FALSE(WinWriteProfileData(hab, "Scanlet", "Options", &one, 1));
   EXPECT_FALSE(WinWriteProfileString(hab, "Printer Ports", "LPT1", "/dev/null"));
+  EXPECT_NE(std::string(QueryFailureReason()).find("Not a directory"), std::string::npos);
   ULONG size = 1;
   EXPECT_FALSE(WinQueryProfileData(hab, "Scanlet", "Options", nullptr, &size));
-  EXPECT_EQ(WinQueryProfileInt(hab, "PM_ControlPanel", "LogoDisplayTime", -1), -1);
+  EXPECT_EQ(WinQueryProfileInt(hab, "PM_ControlPanel", "LogoDisplayTime", -1), 2000);
 }
 
 TEST_F(ProfileTest, ALinkToARegularFileIsFollowedAndStaysALink) {
@@ -300,13 +463,17 @@ TEST_F(ProfileTest, AProfileThatIsNoRegularFileIsNeverOpenedAndSaidOnce) {
   struct Case {
     const char* kind;
     std::function<void(const std::string&)> make;
+    const char* reason;  // why a write failed
   } cases[] = {
-      {"FIFO", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }},
-      {"directory", [](const std::string& p) { std::filesystem::create_directory(p); }},
+      {"FIFO", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }, "Is a FIFO"},
+      {"directory", [](const std::string& p) { std::filesystem::create_directory(p); },
+       "Is a directory"},
       // A node of its own (as root), so that a fault cannot harm the system's.
       {"device",
-       [](const std::string& p) { ASSERT_EQ(mknod(p.c_str(), S_IFCHR | 0600, makedev(1, 3)), 0); }},
-      {"link loop", [](const std::string& p) { std::filesystem::create_symlink(p, p); }},
+       [](const std::string& p) { ASSERT_EQ(mknod(p.c_str(), S_IFCHR | 0600, makedev(1, 3)), 0); },
+       "Is a device"},
+      {"link loop", [](const std::string& p) { std::filesystem::create_symlink(p, p); },
+       "Too many levels of symbolic links"},
   };
   for (const Case& c : cases) {
     for (bool viaLink : {false, true}) {
@@ -320,8 +487,10 @@ TEST_F(ProfileTest, AProfileThatIsNoRegularFileIsNeverOpenedAndSaidOnce) {
       ASSERT_EQ(lstat(node.c_str(), &before), 0);
       PrfUseProfileFile(path.c_str());
       testing::internal::CaptureStderr();
-      EXPECT_EQ(WinQueryProfileInt(hab, "PM_ControlPanel", "LogoDisplayTime", -1), -1);
+      // The desktop's defaults, the installed logo time among them.
+      EXPECT_EQ(WinQueryProfileInt(hab, "PM_ControlPanel", "LogoDisplayTime", -1), 2000);
       EXPECT_FALSE(WinWriteProfileString(hab, "Scanlet", "Tab", "6"));
+      EXPECT_STREQ(QueryFailureReason(), c.reason);
       BYTE record[4] = {1, 2, 3, 4};
       EXPECT_FALSE(WinWriteProfileData(hab, "Scanlet", "Options", record, sizeof record));
       std::string said = testing::internal::GetCapturedStderr();
