@@ -175,7 +175,7 @@ void DoCommand(HWND hwnd, USHORT command) {
       ShowAbout();
       break;
     case IDM_RESTOREDEFAULTS:
-      RestoreDefaults(hab);
+      if (!RestoreDefaults(hab)) ShowSaveFailure(hwnd);
       break;
     case IDM_FIND:
       WinDlgBox(HWND_DESKTOP, hwnd, FINDDLG, NULLHANDLE, IDD_FIND, nullptr);

@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "dialogs/message_box.h"
 #include "platform/dialog.h"
+#include "platform/profile.h"
 #include "platform/resources.h"
 #include "resources/dialog_templates_options.h"
 #include "resources/ids.h"
@@ -67,11 +69,14 @@ bool Ticked(HWND dlg, USHORT box) {
   return WinSendDlgItemMsg(dlg, box, BM_QUERYCHECK, 0, 0) != 0;
 }
 
+// A save that did not reach the file says so: the user would otherwise find
+// the settings gone at the next start.
 void Accept(HWND dlg) {
   HAB hab = WinQueryAnchorBlock(dlg);
-  SaveDisplayOptions(hab, Ticked(dlg, IDC_SAVEFONT), Ticked(dlg, IDC_SAVETABS),
-                     Ticked(dlg, IDC_SAVENUMBERS), Ticked(dlg, IDC_SAVEMODE));
-  if (Ticked(dlg, IDC_SAVEPRINTER)) SavePrinterOptions(hab);
+  BOOL saved = SaveDisplayOptions(hab, Ticked(dlg, IDC_SAVEFONT), Ticked(dlg, IDC_SAVETABS),
+                                  Ticked(dlg, IDC_SAVENUMBERS), Ticked(dlg, IDC_SAVEMODE));
+  if (Ticked(dlg, IDC_SAVEPRINTER) && !SavePrinterOptions(hab)) saved = FALSE;
+  if (!saved) ShowSaveFailure(dlg);
   WinDismissDlg(dlg, 1);
 }
 
@@ -91,6 +96,10 @@ int FontDescription(char* buffer, int size) {
   if (fontChoice.selection & FONT_BOLD) Append(buffer, size, " Bold");
   if (fontChoice.selection & FONT_ITALIC) Append(buffer, size, " Italic");
   return static_cast<int>(std::strlen(buffer));
+}
+
+void ShowSaveFailure(HWND owner) {
+  ShowFailureBox(owner, IDS_CANNOTSAVEOPTIONS, PrfQueryProfileFile(), MB_OK | MB_ICONEXCLAMATION);
 }
 
 MRESULT OPTIONSAVEDLG(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {

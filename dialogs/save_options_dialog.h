@@ -10,4 +10,8 @@
 // Returns the length written.
 int FontDescription(char* buffer, int size);
 
+// "Cannot save the options in " and the profile's path, the reason below, in a
+// box owned by owner: after a write of the option records failed.
+void ShowSaveFailure(HWND owner);
+
 MRESULT OPTIONSAVEDLG(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);

@@ -47,6 +47,7 @@ const StringResource PROGRAM_STRINGS[] = {
     {IDS_READNOMEMORY, "Cannot allocate enough memory for file.  Read truncated."},
     {IDS_READERROR, "Error reading file.  Read truncated."},
     {IDS_FILEEMPTY, "File is empty ( 0 bytes )"},
+    {IDS_CANNOTSAVEOPTIONS, "Cannot save the options in "},
     {IDS_SEARCHINGFOR, "Searching for "},
     {IDS_SEARCHCANCELLED, "Search cancelled: the hit and the view are as they were"},
 };

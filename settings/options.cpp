@@ -107,18 +107,17 @@ PrinterOptions DecodePrinterOptions(const BYTE* bytes) {
   return options;
 }
 
-// The results of the profile writes are not examined: an unwritable profile costs
-// the user the saved settings, not the session.
-void WriteDisplayRecord(HAB hab, const DisplayOptions& options) {
+// FALSE when the profile could not be written; the layer has set the reason.
+BOOL WriteDisplayRecord(HAB hab, const DisplayOptions& options) {
   BYTE bytes[DISPLAY_OPTIONS_SIZE];
   EncodeDisplayOptions(options, bytes);
-  WinWriteProfileData(hab, OPTIONS_APP, DISPLAY_OPTIONS_KEY, bytes, sizeof bytes);
+  return WinWriteProfileData(hab, OPTIONS_APP, DISPLAY_OPTIONS_KEY, bytes, sizeof bytes);
 }
 
-void WritePrinterRecord(HAB hab, const PrinterOptions& options) {
+BOOL WritePrinterRecord(HAB hab, const PrinterOptions& options) {
   BYTE bytes[PRINTER_OPTIONS_SIZE];
   EncodePrinterOptions(options, bytes);
-  WinWriteProfileData(hab, OPTIONS_APP, PRINTER_OPTIONS_KEY, bytes, sizeof bytes);
+  return WinWriteProfileData(hab, OPTIONS_APP, PRINTER_OPTIONS_KEY, bytes, sizeof bytes);
 }
 
 // Reads a record of exactly recordSize bytes; any other size, or no record, fails.
@@ -147,8 +146,11 @@ void KeepIf(bool valid, T* field, U fallback) {
   if (!valid) *field = static_cast<T>(fallback);
 }
 
-bool IsFlag(unsigned value) {
-  return value == 0 || value == 1;
+// A flag is on when it is not 0, as every reader tests it; the working copy
+// holds it as 1, so that a comparison with 1 reads it the same way.
+template <typename T>
+void ReadAsFlag(T* field) {
+  *field = *field != 0 ? 1 : 0;
 }
 
 }  // namespace
@@ -156,7 +158,7 @@ bool IsFlag(unsigned value) {
 void ValidateDisplayOptions(DisplayOptions* o) {
   const DisplayOptions& d = DEFAULT_DISPLAY_OPTIONS;
   KeepIf(o->tabInterval <= MAX_TAB_INTERVAL, &o->tabInterval, d.tabInterval);
-  KeepIf(IsFlag(o->lineNumbers), &o->lineNumbers, d.lineNumbers);
+  ReadAsFlag(&o->lineNumbers);
   std::uint16_t mode = o->displayMode & ~DISPLAY_7BIT;
   KeepIf((mode == DISPLAY_TEXT || mode == DISPLAY_HEX) &&
              (o->displayMode & ~(DISPLAY_TEXT | DISPLAY_7BIT | DISPLAY_HEX)) == 0,
@@ -167,7 +169,8 @@ void ValidateDisplayOptions(DisplayOptions* o) {
              (o->fontSizeIndex != TYPED_FONT_SIZE_INDEX || typed),
          &o->fontSizeIndex, d.fontSizeIndex);
   KeepIf(o->fontSizeIndex == TYPED_FONT_SIZE_INDEX, &o->fontPointSize, d.fontPointSize);
-  KeepIf((o->fontSelection & ~FONT_SELECTION_BITS) == 0, &o->fontSelection, d.fontSelection);
+  // Selection bits are flags too: those the program does not know are dropped.
+  o->fontSelection &= FONT_SELECTION_BITS;
 }
 
 void ValidatePrinterOptions(PrinterOptions* o) {
@@ -179,14 +182,16 @@ void ValidatePrinterOptions(PrinterOptions* o) {
          d.linesPerPage);
   KeepIf(inRange(o->copies, COPIES_MIN, COPIES_MAX), &o->copies, d.copies);
   KeepIf(inRange(o->printerPort, 1, 3), &o->printerPort, d.printerPort);
-  KeepIf(IsFlag(o->pageHeader), &o->pageHeader, d.pageHeader);
-  KeepIf(IsFlag(o->wrapLines), &o->wrapLines, d.wrapLines);
-  KeepIf(IsFlag(o->pageEject), &o->pageEject, d.pageEject);
+  ReadAsFlag(&o->pageHeader);
+  ReadAsFlag(&o->wrapLines);
+  ReadAsFlag(&o->pageEject);
   // The setup string is read as a zero-terminated text everywhere; a record
   // damaged outside the program must not lead those readers past its end.
   o->setupString[sizeof o->setupString - 1] = '\0';
 }
 
+// The profile is left as it is: a record that is missing or malformed gives the
+// defaults until the user saves.
 void LoadOptionRecords(HAB hab) {
   BYTE displayBytes[DISPLAY_OPTIONS_SIZE];
   if (QueryRecord(hab, DISPLAY_OPTIONS_KEY, displayBytes, sizeof displayBytes)) {
@@ -196,7 +201,7 @@ void LoadOptionRecords(HAB hab) {
     displayOptions = storedDisplayOptions;
     ValidateDisplayOptions(&displayOptions);
   } else {
-    WriteDefaultOptions(hab, OPTIONS_DISPLAY);
+    displayOptions = storedDisplayOptions = DEFAULT_DISPLAY_OPTIONS;
   }
 
   BYTE printerBytes[PRINTER_OPTIONS_SIZE];
@@ -205,30 +210,37 @@ void LoadOptionRecords(HAB hab) {
     printerOptions = storedPrinterOptions;
     ValidatePrinterOptions(&printerOptions);
   } else {
-    WriteDefaultOptions(hab, OPTIONS_PRINTER);
+    printerOptions = storedPrinterOptions = DEFAULT_PRINTER_OPTIONS;
   }
 }
 
-void WriteDefaultOptions(HAB hab, int record) {
+BOOL WriteDefaultOptions(HAB hab, int record) {
   if (record == OPTIONS_DISPLAY) {
     displayOptions = DEFAULT_DISPLAY_OPTIONS;
-    WriteDisplayRecord(hab, displayOptions);
     storedDisplayOptions = displayOptions;
-  } else if (record == OPTIONS_PRINTER) {
-    printerOptions = DEFAULT_PRINTER_OPTIONS;
-    WritePrinterRecord(hab, printerOptions);
-    storedPrinterOptions = printerOptions;
+    return WriteDisplayRecord(hab, displayOptions);
   }
+  if (record == OPTIONS_PRINTER) {
+    printerOptions = DEFAULT_PRINTER_OPTIONS;
+    storedPrinterOptions = printerOptions;
+    return WritePrinterRecord(hab, printerOptions);
+  }
+  return FALSE;
 }
 
-void RestoreDefaults(HAB hab) {
-  WriteDefaultOptions(hab, OPTIONS_DISPLAY);
-  WriteDefaultOptions(hab, OPTIONS_PRINTER);
+BOOL RestoreDefaults(HAB hab) {
+  BOOL display = WriteDefaultOptions(hab, OPTIONS_DISPLAY);
+  BOOL printer = WriteDefaultOptions(hab, OPTIONS_PRINTER);
+  return display && printer;
 }
 
-void SaveDisplayOptions(HAB hab, BOOL font, BOOL tab, BOOL numbers, BOOL mode) {
-  // Groups not ticked keep what the profile holds, so the user saves exactly the
-  // groups chosen.
+BOOL SaveDisplayOptions(HAB hab, BOOL font, BOOL tab, BOOL numbers, BOOL mode) {
+  // Groups not ticked keep what the profile holds now, read afresh: another
+  // instance may have saved them since this one started.
+  BYTE bytes[DISPLAY_OPTIONS_SIZE];
+  storedDisplayOptions = QueryRecord(hab, DISPLAY_OPTIONS_KEY, bytes, sizeof bytes)
+                             ? DecodeDisplayOptions(bytes)
+                             : DEFAULT_DISPLAY_OPTIONS;
   if (font) {
     storedDisplayOptions.fontFaceIndex = displayOptions.fontFaceIndex;
     storedDisplayOptions.fontSizeIndex = displayOptions.fontSizeIndex;
@@ -242,11 +254,11 @@ void SaveDisplayOptions(HAB hab, BOOL font, BOOL tab, BOOL numbers, BOOL mode) {
   if (numbers) storedDisplayOptions.lineNumbers = displayOptions.lineNumbers;
   if (mode) storedDisplayOptions.displayMode = displayOptions.displayMode;
   std::memset(storedDisplayOptions.reserved2, 0, sizeof storedDisplayOptions.reserved2);
-  WriteDisplayRecord(hab, storedDisplayOptions);
+  return WriteDisplayRecord(hab, storedDisplayOptions);
 }
 
-void SavePrinterOptions(HAB hab) {
+BOOL SavePrinterOptions(HAB hab) {
   storedPrinterOptions = printerOptions;
   storedPrinterOptions.reserved = 0;
-  WritePrinterRecord(hab, storedPrinterOptions);
+  return WritePrinterRecord(hab, storedPrinterOptions);
 }

@@ -50,14 +50,20 @@ extern PrinterOptions storedPrinterOptions;
 inline constexpr int OPTIONS_DISPLAY = 1;
 inline constexpr int OPTIONS_PRINTER = 2;
 
-// A record read from the profile may have been written by anything: each field
-// outside the values the program itself produces takes its default, the other
-// fields stay as they are. LoadOptionRecords applies them to the working copies.
+// A record read from the profile may have been written by anything: a flag is on
+// when it is not 0; each field whose value a computation depends on takes its
+// default when outside the values the program itself produces; the other fields
+// stay as they are. LoadOptionRecords applies them to the working copies.
 void ValidateDisplayOptions(DisplayOptions* options);
 void ValidatePrinterOptions(PrinterOptions* options);
 
+// Reads both records; a record that is missing or malformed gives the defaults,
+// and the profile is not written.
 void LoadOptionRecords(HAB hab);
-void WriteDefaultOptions(HAB hab, int record);
-void RestoreDefaults(HAB hab);
-void SaveDisplayOptions(HAB hab, BOOL font, BOOL tab, BOOL numbers, BOOL mode);
-void SavePrinterOptions(HAB hab);
+// The writers return FALSE when the profile could not be written, with the
+// reason as the thread's failure reason.
+BOOL WriteDefaultOptions(HAB hab, int record);
+BOOL RestoreDefaults(HAB hab);
+// The groups not chosen keep what the profile holds at the moment of the save.
+BOOL SaveDisplayOptions(HAB hab, BOOL font, BOOL tab, BOOL numbers, BOOL mode);
+BOOL SavePrinterOptions(HAB hab);

@@ -2,9 +2,18 @@
 // after each choice of groups.
 #include "dialogs/save_options_dialog.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "platform/profile.h"
@@ -162,6 +171,79 @@ TEST_F(SaveOptionsTest, CancelWritesNothing) {
             [&](HWND dlg) { PressButton(dlg, DID_CANCEL); });
   EXPECT_TRUE(Stored("Options").empty());
   EXPECT_TRUE(Stored("Printer Options").empty());
+}
+
+// A folder nobody may write in: read-only, and for root, who writes anyway,
+// immutable as well. Undone when it goes.
+class ReadOnlyFolder {
+ public:
+  ReadOnlyFolder() {
+    char pattern[] = "/tmp/scanlet-readonly-XXXXXX";
+    path = mkdtemp(pattern);
+    std::ofstream(path + "/profile.ini") << "; mine\n[Scanlet]\n";
+    chmod(path.c_str(), 0555);
+    if (geteuid() == 0) SetImmutable(true);
+  }
+  ~ReadOnlyFolder() {
+    if (geteuid() == 0) SetImmutable(false);
+    chmod(path.c_str(), 0755);
+    std::filesystem::remove_all(path);
+  }
+  bool Holds() const {
+    std::string probe = path + "/probe";
+    int fd = open(probe.c_str(), O_CREAT | O_WRONLY, 0600);
+    if (fd < 0) return true;
+    close(fd);
+    unlink(probe.c_str());
+    return false;
+  }
+  std::string path;
+
+ private:
+  void SetImmutable(bool on) {
+    int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return;
+    int flags = 0;
+    if (ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+      flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+      ioctl(fd, FS_IOC_SETFLAGS, &flags);
+    }
+    close(fd);
+  }
+};
+
+TEST_F(SaveOptionsTest, ASaveThatDoesNotReachTheFileSaysWhy) {
+  std::string usual = PrfQueryProfileFile();
+  ReadOnlyFolder folder;
+  if (!folder.Holds()) GTEST_SKIP() << "no folder here can be made read-only";
+  std::string profile = folder.path + "/profile.ini";
+  PrfUseProfileFile(profile.c_str());
+  ChangeEverything();
+  for (bool printerOnly : {false, true}) {
+    SCOPED_TRACE(printerOnly ? "printer only" : "all");
+    boxes.clear();
+    RunDialog(OPTIONSAVEDLG, IDD_SAVEOPTIONS, hwndClient, [&](HWND dlg) {
+      if (printerOnly)
+        for (USHORT box : {IDC_SAVEFONT, IDC_SAVETABS, IDC_SAVENUMBERS, IDC_SAVEMODE})
+          SetChecked(dlg, box, false);
+      PressButton(dlg, DID_OK);
+    });
+    ASSERT_EQ(boxes.size(), 1u);
+    std::string expected = "Cannot save the options in " + profile + "\n";
+    EXPECT_EQ(boxes[0].text.substr(0, expected.size()), expected);
+    std::string reason = boxes[0].text.substr(std::min(expected.size(), boxes[0].text.size()));
+    EXPECT_TRUE(reason == std::strerror(EACCES) || reason == std::strerror(EPERM)) << reason;
+    EXPECT_EQ(boxes[0].caption, "Scanlet");
+  }
+  // Restore Defaults writes too, and says so the same way.
+  boxes.clear();
+  WinSendMsg(hwndClient, WM_COMMAND, MPFROMSHORT(IDM_RESTOREDEFAULTS),
+             MPFROM2SHORT(CMDSRC_MENU, FALSE));
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text.substr(0, 27), "Cannot save the options in ");
+  std::ifstream kept(profile);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "; mine\n[Scanlet]\n");
+  PrfUseProfileFile(usual.c_str());
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The real program started as a new user starts it, with a fresh profile: the logo
 # window shows alone for the desktop's default 2 seconds, then the main window
-# takes its place; F3 ends the program with exit code 0.
+# takes its place; F3 ends the program with exit code 0, and no profile was made.
 set -u
 program=$1
 profile=$(mktemp -d)
@@ -25,7 +25,7 @@ waited=$(( ($(date +%s%N) - since) / 1000000 ))
 [ "$waited" -ge 1500 ] || fail "the logo went after $waited ms, not 2 s"
 logo_hidden() { [ -z "$(shown '^Introducing Scanlet$')" ]; }
 await logo_hidden || fail "the logo stayed beside the main window"
-grep -q 'LogoDisplayTime=2000' "$profile/Scanlet/profile.ini" || fail "no installed logo time"
+[ ! -e "$profile/Scanlet/profile.ini" ] || fail "the profile was written without a save"
 xdotool windowfocus --sync "$window" 2>/dev/null
 xdotool key --window "$window" F3
 await process_gone $pid || fail "F3 did not end the program"

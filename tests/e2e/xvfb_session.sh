@@ -29,7 +29,8 @@ await settled || { echo "the window's picture never settled"; kill $pid; exit 1;
 pick v h
 changed() { capture "$profile/hex.xwd" && ! cmp -s "$profile/text.xwd" "$profile/hex.xwd"; }
 await changed || { echo "Alt+V, H did not change the view"; kill $pid; exit 1; }
-await grep -q 'Options' "$profile/Scanlet/profile.ini" || { echo "no profile written"; kill $pid; exit 1; }
+[ "$(cat "$profile/Scanlet/profile.ini")" = "$(printf '[PM_ControlPanel]\nLogoDisplayTime=0')" ] ||
+  { echo "the profile was changed without a save"; kill $pid; exit 1; }
 xdotool key --window "$window" F3
 if ! await process_gone $pid; then echo "F3 did not end the program"; kill $pid; exit 1; fi
 wait $pid

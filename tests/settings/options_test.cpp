@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -86,12 +88,12 @@ Bytes ImageOf(const Record& record) {
   return Bytes(p, p + sizeof record);
 }
 
-TEST_F(OptionsTest, FirstStartWritesBothDefaultRecords) {
+TEST_F(OptionsTest, FirstStartLoadsTheDefaultsAndWritesNothing) {
   LoadOptionRecords(hab);
 
-  EXPECT_TRUE(std::filesystem::exists(path));
-  EXPECT_EQ(Stored("Options"), DefaultDisplayBytes());
-  EXPECT_EQ(Stored("Printer Options"), DefaultPrinterBytes());
+  EXPECT_FALSE(std::filesystem::exists(path));
+  EXPECT_TRUE(Stored("Options").empty());
+  EXPECT_TRUE(Stored("Printer Options").empty());
 
   EXPECT_EQ(displayOptions.tabInterval, 8);
   EXPECT_EQ(displayOptions.lineNumbers, 0);
@@ -146,17 +148,18 @@ TEST_F(OptionsTest, ValidRecordsAreLoadedFieldByFieldAndLeftAsTheyAre) {
   EXPECT_EQ(Stored("Printer Options"), CustomPrinterBytes());
 }
 
-TEST_F(OptionsTest, MalformedRecordIsReplacedWhileItsNeighbourIsUsed) {
+TEST_F(OptionsTest, MalformedRecordGivesTheDefaultsWhileItsNeighbourIsUsed) {
   for (std::size_t size : {0, 1, 49, 51, 74}) {
     SCOPED_TRACE(size);
     Store("Options", Bytes(size, 0x03));
     Store("Printer Options", CustomPrinterBytes());
     LoadOptionRecords(hab);
-    EXPECT_EQ(Stored("Options"), DefaultDisplayBytes());
     EXPECT_EQ(ImageOf(displayOptions), DefaultDisplayBytes());
     EXPECT_EQ(ImageOf(storedDisplayOptions), DefaultDisplayBytes());
     EXPECT_EQ(ImageOf(storedPrinterOptions), CustomPrinterBytes());
     EXPECT_EQ(printerOptions.charsPerLine, 132);
+    // The profile stays as it was until the user saves.
+    EXPECT_EQ(Stored("Options"), Bytes(size, 0x03));
     EXPECT_EQ(Stored("Printer Options"), CustomPrinterBytes());
   }
   for (std::size_t size : {0, 50, 73, 75}) {
@@ -166,40 +169,45 @@ TEST_F(OptionsTest, MalformedRecordIsReplacedWhileItsNeighbourIsUsed) {
     Store("Options", display);
     Store("Printer Options", Bytes(size, 0x07));
     LoadOptionRecords(hab);
-    EXPECT_EQ(Stored("Printer Options"), DefaultPrinterBytes());
     EXPECT_EQ(ImageOf(printerOptions), DefaultPrinterBytes());
+    EXPECT_EQ(Stored("Printer Options"), Bytes(size, 0x07));
     EXPECT_EQ(displayOptions.tabInterval, 3);
   }
-  // A value typed by hand in the file is text, not a record, and is replaced too.
+  // A value typed by hand in the file is text, not a record.
   WinWriteProfileString(hab, "Scanlet", "Options", "tab=4");
   LoadOptionRecords(hab);
-  EXPECT_EQ(Stored("Options"), DefaultDisplayBytes());
+  EXPECT_EQ(ImageOf(displayOptions), DefaultDisplayBytes());
 }
 
 TEST_F(OptionsTest, FieldsOutOfRangeFallBackToTheirDefaultsAndTheRestIsKept) {
   // Each case spoils one field of a record that differs from the defaults
   // elsewhere: that field loads as its default, the others as stored. (A face
   // index is checked against the fonts there are when the font is selected.)
+  // Flags have no range: any value but 0 is on (below).
   struct Case {
     const char* field;
     std::size_t offset;
     std::vector<BYTE> value;
   };
   Bytes display = DefaultDisplayBytes();
-  display[0] = 4;   // tab interval
-  display[1] = 1;   // line numbers
-  display[2] = 6;   // hex with 7 bits
-  display[6] = 5;   // size index
+  display[0] = 4;     // tab interval
+  display[1] = 1;     // line numbers
+  display[2] = 6;     // hex with 7 bits
+  display[6] = 5;     // size index
   display[8] = 0x21;  // bold italic
   const Case displayCases[] = {
-      {"tabInterval", 0, {31}},         {"tabInterval", 0, {255}},
-      {"lineNumbers", 1, {2}},          {"displayMode", 2, {0xFF, 0xFF}},
-      {"displayMode", 2, {0, 0}},       {"displayMode", 2, {5, 0}},
-      {"displayMode", 2, {2, 0}},       {"displayMode", 2, {9, 0}},
+      {"tabInterval", 0, {31}},
+      {"tabInterval", 0, {255}},
+      {"displayMode", 2, {0xFF, 0xFF}},
+      {"displayMode", 2, {0, 0}},
+      {"displayMode", 2, {5, 0}},
+      {"displayMode", 2, {2, 0}},
+      {"displayMode", 2, {9, 0}},
       {"fontSizeIndex", 6, {16, 0}},
-      {"fontSizeIndex", 6, {0xFF, 0xFF}}, {"fontSelection", 8, {0x02, 0}},
+      {"fontSizeIndex", 6, {0xFF, 0xFF}},
       // The typed slot without a size, and a size beside a listed slot.
-      {"fontSizeIndex", 6, {15, 0}},    {"fontPointSize", 10, {0x2C, 0x01}},
+      {"fontSizeIndex", 6, {15, 0}},
+      {"fontPointSize", 10, {0x2C, 0x01}},
   };
   for (const Case& c : displayCases) {
     SCOPED_TRACE(std::string(c.field) + " " + std::to_string(c.value[0]));
@@ -215,11 +223,9 @@ TEST_F(OptionsTest, FieldsOutOfRangeFallBackToTheirDefaultsAndTheRestIsKept) {
   }
 
   const Case printerCases[] = {
-      {"charsPerLine", 0, {0xE8, 0x03}},  {"charsPerLine", 0, {0x00, 0x80}},
-      {"linesPerPage", 2, {0x9C, 0xFF}},  {"copies", 4, {100, 0}},
-      {"printerPort", 6, {0, 0}},         {"printerPort", 6, {4, 0}},
-      {"pageHeader", 10, {2, 0}},         {"wrapLines", 12, {0xFF, 0xFF}},
-      {"pageEject", 14, {7, 0}},
+      {"charsPerLine", 0, {0xE8, 0x03}}, {"charsPerLine", 0, {0x00, 0x80}},
+      {"linesPerPage", 2, {0x9C, 0xFF}}, {"copies", 4, {100, 0}},
+      {"printerPort", 6, {0, 0}},        {"printerPort", 6, {4, 0}},
   };
   for (const Case& c : printerCases) {
     SCOPED_TRACE(c.field);
@@ -239,6 +245,40 @@ TEST_F(OptionsTest, FieldsOutOfRangeFallBackToTheirDefaultsAndTheRestIsKept) {
   Store("Printer Options", edge);
   LoadOptionRecords(hab);
   EXPECT_EQ(ImageOf(printerOptions), edge);
+}
+
+TEST_F(OptionsTest, FlagsAreOnWhenNotZero) {
+  // As the print thread and the painting test them; the working copy holds 1,
+  // the stored copy what the profile holds.
+  struct Case {
+    const char* record;
+    const char* field;
+    std::size_t offset;
+    std::vector<BYTE> value;
+    std::vector<BYTE> working;
+  };
+  const Case cases[] = {
+      {"Options", "lineNumbers", 1, {2}, {1}},
+      {"Options", "lineNumbers", 1, {0xFF}, {1}},
+      {"Printer Options", "pageHeader", 10, {2, 0}, {1, 0}},
+      {"Printer Options", "wrapLines", 12, {0xFF, 0xFF}, {1, 0}},
+      {"Printer Options", "pageEject", 14, {0, 7}, {1, 0}},
+      {"Printer Options", "pageEject", 14, {0, 0}, {0, 0}},
+      // Selection bits are flags as well: bold and italic stay, the rest go.
+      {"Options", "fontSelection", 8, {0x23, 0x80}, {0x21, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.field) + " " + std::to_string(c.value[0]));
+    bool display = std::strcmp(c.record, "Options") == 0;
+    Bytes record = display ? DefaultDisplayBytes() : CustomPrinterBytes();
+    std::copy(c.value.begin(), c.value.end(), record.begin() + c.offset);
+    Store(c.record, record);
+    LoadOptionRecords(hab);
+    Bytes expected = record;
+    std::copy(c.working.begin(), c.working.end(), expected.begin() + c.offset);
+    EXPECT_EQ(display ? ImageOf(displayOptions) : ImageOf(printerOptions), expected);
+    EXPECT_EQ(display ? ImageOf(storedDisplayOptions) : ImageOf(storedPrinterOptions), record);
+  }
 }
 
 TEST_F(OptionsTest, UnterminatedSetupStringIsCutInTheWorkingCopyOnly) {
@@ -310,6 +350,32 @@ TEST_F(OptionsTest, SavePrinterOptionsWritesTheWorkingRecord) {
   EXPECT_EQ(Stored("Printer Options"), custom);
   EXPECT_EQ(ImageOf(storedPrinterOptions), custom);
   EXPECT_EQ(Stored("Options"), displayBefore);
+}
+
+TEST_F(OptionsTest, ASaveKeepsWhatAnotherInstanceSavedSinceThisOneStarted) {
+  LoadOptionRecords(hab);
+  // Another instance, started meanwhile, saves line numbers on.
+  pid_t other = fork();
+  ASSERT_GE(other, 0);
+  if (other == 0) {
+    PrfUseProfileFile(path.c_str());
+    LoadOptionRecords(hab);
+    displayOptions.lineNumbers = 1;
+    _exit(SaveDisplayOptions(hab, FALSE, FALSE, TRUE, FALSE) ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(other, &status, 0), other);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+  // This one saves the tab interval only, its line numbers off.
+  displayOptions.tabInterval = 4;
+  ASSERT_TRUE(SaveDisplayOptions(hab, FALSE, TRUE, FALSE, FALSE));
+  Bytes expected = DefaultDisplayBytes();
+  expected[0] = 4;
+  expected[1] = 1;
+  EXPECT_EQ(Stored("Options"), expected);
+  EXPECT_EQ(ImageOf(storedDisplayOptions), expected);
+  EXPECT_EQ(displayOptions.lineNumbers, 0);  // the working copy is this instance's
 }
 
 TEST_F(OptionsTest, RestoreDefaultsWritesBothRecordsAtOnce) {
