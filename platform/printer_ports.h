@@ -3,7 +3,9 @@
 // "LPT1".."LPT3": a device or file path, or "|command", a command line run by
 // /bin/sh that receives the bytes on its standard input. Without a key, LPT1 is
 // /dev/lp0 where that device exists and otherwise "|lp" (the desktop's default
-// printer); LPT2 and LPT3 are /dev/lp1 and /dev/lp2.
+// printer); LPT2 and LPT3 are /dev/lp1 and /dev/lp2. A relative path in the
+// profile is relative to the profile's folder, and a command runs there: the
+// program's own working directory moves with the Open dialog.
 //
 // Opening never waits: a device that is not there, or a FIFO that nobody has
 // open for reading, fails at once. Writes to a port wait for the port to take

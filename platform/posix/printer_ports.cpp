@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -114,11 +115,11 @@ void IgnoreBrokenPipes() {
   std::call_once(once, [] { signal(SIGPIPE, SIG_IGN); });
 }
 
-// The command reads the pipe as its standard input and writes its standard error
-// to a memory file, where a failure's reason finds its last words; everything
-// else it inherits, except that a broken pipe ends it as it would end any shell
-// command.
-bool StartCommand(const char* command, Port& port) {
+// The command reads the pipe as its standard input, writes its standard error
+// to a memory file, where a failure's reason finds its last words, and runs in
+// folder (when not empty); everything else it inherits, except that a broken
+// pipe ends it as it would end any shell command.
+bool StartCommand(const char* command, const std::string& folder, Port& port) {
   int pipeEnds[2];
   if (pipe2(pipeEnds, O_CLOEXEC) != 0) return false;
   port.errors = memfd_create("scanlet-port-errors", MFD_CLOEXEC);
@@ -126,6 +127,7 @@ bool StartCommand(const char* command, Port& port) {
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, pipeEnds[0], 0);
   if (port.errors >= 0) posix_spawn_file_actions_adddup2(&actions, port.errors, 2);
+  if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
   sigset_t defaults;
@@ -187,6 +189,32 @@ bool EndCommand(Port& port) {
   return false;
 }
 
+// The folder that a target the user wrote is relative to: the profile's own, so
+// that "LPT1=printed.txt" is one file however the program's working directory
+// changes (the Open dialog changes it with every folder the user enters).
+std::string ProfileFolder() {
+  std::string profile = PrfQueryProfileFile();
+  return profile.substr(0, profile.find_last_of('/') + 1);
+}
+
+// The target of port 1..3 and whether the profile gave it.
+bool PortTarget(USHORT port, std::string* target) {
+  char key[] = "LPT0";
+  key[3] = static_cast<char>('0' + port);
+  char text[4096];
+  ULONG size = 0;
+  if (WinQueryProfileData(0, PRINTER_PORTS_APP, key, nullptr, &size)) {
+    WinQueryProfileString(0, PRINTER_PORTS_APP, key, "", text, sizeof text);
+    *target = text;
+    return true;
+  }
+  const char* fallback = port == 2 ? "/dev/lp1" : port == 3 ? "/dev/lp2" : "/dev/lp0";
+  struct stat info;
+  if (port == 1 && stat(fallback, &info) != 0) fallback = "|lp";
+  *target = fallback;
+  return false;
+}
+
 // The reason names the target, so that the user sees what the port stands for.
 BOOL PortFailure(const char* target, const char* what = nullptr) {
   std::string reason = std::string(target) + ": " + (what ? what : std::strerror(errno));
@@ -211,12 +239,11 @@ void ReleasePort(Port& port) {
 
 BOOL DosQueryPortTarget(USHORT port, PSZ buffer, ULONG bufferSize) {
   if (port < 1 || port > 3 || !buffer || bufferSize == 0) return FALSE;
-  char key[] = "LPT0";
-  key[3] = static_cast<char>('0' + port);
-  const char* fallback = port == 2 ? "/dev/lp1" : port == 3 ? "/dev/lp2" : "/dev/lp0";
-  struct stat info;
-  if (port == 1 && stat(fallback, &info) != 0) fallback = "|lp";
-  WinQueryProfileString(0, PRINTER_PORTS_APP, key, fallback, buffer, bufferSize);
+  std::string target;
+  PortTarget(port, &target);
+  std::size_t length = std::min<std::size_t>(target.size(), bufferSize - 1);
+  std::memcpy(buffer, target.data(), length);
+  buffer[length] = '\0';
   return TRUE;
 }
 
@@ -253,20 +280,23 @@ bool PrinterPortNumber(PCSZ name, USHORT* port) {
 }
 
 BOOL OpenPrinterPort(USHORT number, HFILE* file) {
-  char target[4096];
-  if (!DosQueryPortTarget(number, target, sizeof target)) return FALSE;
+  if (number < 1 || number > 3) return FALSE;
+  std::string written;
+  std::string folder = PortTarget(number, &written) ? ProfileFolder() : std::string();
+  const char* target = written.c_str();
   IgnoreBrokenPipes();
   auto port = std::make_shared<Port>();
   port->target = target;
   if (target[0] == '|') {
-    if (!StartCommand(target + 1, *port)) {
+    if (!StartCommand(target + 1, folder, *port)) {
       ReleasePort(*port);
       return PortFailure(target);
     }
     port->command = target + 1;
     fcntl(port->fd, F_SETFL, fcntl(port->fd, F_GETFL) | O_NONBLOCK);
   } else {
-    port->fd = OpenTarget(target);
+    std::string path = target[0] == '/' ? written : folder + written;
+    port->fd = OpenTarget(path.c_str());
     if (port->fd < 0) return PortFailure(target);
   }
   port->wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
+#include "platform/profile.h"
 #include "platform/testing.h"
 #include "platform/window.h"
 #include "resources/resources.h"
@@ -182,6 +184,41 @@ TEST_F(ResolveTest, DeepDirectoryKeepsItsFullPath) {
   std::string file = "file.txt";
   EXPECT_EQ(ResolvePath(tiny, sizeof tiny, file.data(), &fault), ResolveResult::NOFILE);
   EXPECT_EQ(tiny[0], '\0');
+}
+
+// Opening a file enters its folder; a port the profile names relative to itself
+// must not follow.
+TEST_F(ResolveTest, RelativePortsStayBesideTheProfileWhenAFileIsOpened) {
+  std::string usual = PrfQueryProfileFile();
+  fs::create_directory(root + "/conf");
+  std::ofstream(root + "/conf/profile.ini")
+      << "[Printer Ports]\nLPT1=rel.txt\nLPT2=|cat > rel-command.txt\n";
+  PrfUseProfileFile((root + "/conf/profile.ini").c_str());
+  char out[RESOLVE_PATH_SIZE];
+  std::string name = "sub/inner.txt";
+  ASSERT_EQ(ResolvePath(out, sizeof out, name.data(), nullptr), RESOLVE_FILE);
+  ASSERT_EQ(fs::current_path(), fs::path(root + "/sub"));
+
+  for (const char* port : {"LPT1", "LPT2"}) {
+    HFILE file = 0;
+    ULONG action = 0;
+    ASSERT_TRUE(DosOpen(port, &file, &action, 0, 0,
+                        OPEN_ACTION_OPEN_IF_EXISTS | OPEN_ACTION_CREATE_IF_NEW,
+                        OPEN_ACCESS_WRITEONLY | OPEN_SHARE_DENYNONE))
+        << port;
+    ULONG written = 0;
+    EXPECT_TRUE(DosWrite(file, port, 4, &written));
+    EXPECT_TRUE(DosClose(file));  // a command has ended when this returns
+  }
+  auto text = [](const std::string& path) {
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  EXPECT_EQ(text(root + "/conf/rel.txt"), "LPT1");
+  EXPECT_EQ(text(root + "/conf/rel-command.txt"), "LPT2");
+  EXPECT_FALSE(fs::exists(root + "/sub/rel.txt"));
+  EXPECT_FALSE(fs::exists(root + "/sub/rel-command.txt"));
+  PrfUseProfileFile(usual.c_str());
 }
 
 }  // namespace
