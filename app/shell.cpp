@@ -2,6 +2,8 @@
 // and the exit question.
 #include "app/shell.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -226,14 +228,22 @@ int InitApplication() {
 }
 
 int OpenNamedFile(const std::string& candidate) {
-  // The resolver reads a backslash as a separator and "X:" as a drive: a name
-  // that exists on the host exactly as given would otherwise open another file.
+  if (candidate.empty()) return 0;
+  // The command line gives host names. The resolver reads a backslash as a
+  // separator and "X:" as a drive, so a name holding either is opened exactly as
+  // given or not at all: read the resolver's way, a name that is not there could
+  // open another file. A directory is opened as given too, so that the user is
+  // told what it is rather than left in an untitled window.
   bool readsOtherwise =
       candidate.find('\\') != std::string::npos || (candidate.size() >= 2 && candidate[1] == ':');
-  static char hostPath[CCHMAXPATH];
-  if (readsOtherwise && FullHostPath(candidate.c_str(), hostPath, sizeof hostPath))
-    return OpenDocumentAt(hwndFrame, hostPath, hostPath);
-  if (candidate.empty()) return 0;
+  struct stat info;
+  bool directory = stat(candidate.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+  if (readsOtherwise || directory) {
+    static char hostPath[CCHMAXPATH];
+    const char* given =
+        FullHostPath(candidate.c_str(), hostPath, sizeof hostPath) ? hostPath : candidate.c_str();
+    return OpenDocumentAt(hwndFrame, given, given);
+  }
   static char path[RESOLVE_PATH_SIZE];
   std::string name = candidate;
   return ResolveFileName(hwndClient, path, sizeof path, name.data()) == ResolveResult::FILE &&

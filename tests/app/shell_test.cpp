@@ -143,14 +143,33 @@ TEST_F(ShellTest, ACommandLineNameThatExistsAsGivenIsOpenedAsGiven) {
   OpenCommandLineFile("-name");
   GetLineText(Line{0}, text);
   EXPECT_STREQ(text, "dash");
-  // A name that does not exist as given is resolved as before.
+  // A name that is not there as given is not read another way, which would open
+  // another file: "x\y.txt" is not x/y.txt, "C:y.txt" not y.txt.
   CloseDocument();
   std::remove((dir + "/x\\y.txt").c_str());
-  OpenCommandLineFile("x\\y.txt");
-  GetLineText(Line{0}, text);
-  EXPECT_STREQ(text, "another file");
-  EXPECT_TRUE(boxes.empty());
-  CloseDocument();
+  write(dir + "/y.txt", "another file too\n");
+  // A directory says what it is, whether a path leads to it or not. Neither is
+  // entered.
+  const struct {
+    std::string name;
+    std::string message;
+  } refused[] = {
+      {"x\\y.txt", "Cannot open x\\y.txt\nNo such file or directory"},
+      {"C:y.txt", "Cannot open C:y.txt\nNo such file or directory"},
+      {"x", "Cannot open " + dir + "/x\nIs a directory"},
+      {dir + "/x", "Cannot open " + dir + "/x\nIs a directory"},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.name);
+    boxes.clear();
+    OpenCommandLineFile(c.name);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, c.message);
+    EXPECT_EQ(TitleBarText(), "Scanlet (untitled)");
+    char now[CCHMAXPATH];
+    ASSERT_NE(getcwd(now, sizeof now), nullptr);
+    EXPECT_EQ(std::string(now), dir);
+  }
   ASSERT_EQ(chdir(here), 0);
   std::filesystem::remove_all(dir);
 }
@@ -173,7 +192,8 @@ TEST_F(ShellTest, ADroppedLocalFileOpensAndAnythingElseIsRefused) {
   EXPECT_TRUE(boxes.empty());
 
   // Not a local file, or a list that starts with one: refused, the document stays.
-  for (const char* other : {"https://example.org/notes.txt\r\n", "mailto:someone@example.org\r\n"}) {
+  for (const char* other :
+       {"https://example.org/notes.txt\r\n", "mailto:someone@example.org\r\n"}) {
     EXPECT_FALSE(PlatformDropUriList(hwndClient, other)) << other;
     EXPECT_EQ(TitleBarText(), "Scanlet - " + first);
   }
