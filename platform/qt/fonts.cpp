@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <zlib.h>
 
+#include <QCryptographicHash>
 #include <QDataStream>
 #include <QDir>
 #include <QDirIterator>
@@ -214,7 +215,7 @@ int ImagePixelSize(const QString& family, int points, int dpi) {
 // them, the environment that steers font matching, the display's resolution and
 // the toolkit's version). When any of that differs, the table is built again.
 
-constexpr char CACHE_MAGIC[] = "Scanlet font table 2";
+constexpr char CACHE_MAGIC[] = "Scanlet font table 3";
 constexpr qint64 CACHE_LIMIT = 4 << 20;
 constexpr int MAX_CACHED_FONTS = 20000;
 constexpr int MAX_FINGERPRINT_FOLDERS = 5000;
@@ -308,6 +309,13 @@ QString CachePath() {
          QLatin1String("/fonts.cache");
 }
 
+// A table damaged after it was written (a disk fault, a copy cut short, an edit)
+// may still read as a well-formed table, of fewer fonts or wrong ones; a
+// checksum of its bytes at the end tells it apart, and it is built again.
+QByteArray CacheChecksum(const QByteArray& table) {
+  return QCryptographicHash::hash(table, QCryptographicHash::Sha1);
+}
+
 bool LoadFontCache(const QString& fixedPrint, std::vector<DisplayFont>* list,
                    QString* fixedFamily) {
   QFile file(CachePath());
@@ -316,13 +324,18 @@ bool LoadFontCache(const QString& fixedPrint, std::vector<DisplayFont>* list,
   if (stat(name.constData(), &info) != 0 || !S_ISREG(info.st_mode) ||
       info.st_size > CACHE_LIMIT || !file.open(QIODevice::ReadOnly))
     return false;
-  QDataStream in(&file);
+  QByteArray bytes = file.readAll();
+  qsizetype sumSize = CacheChecksum({}).size();
+  if (bytes.size() < sumSize) return false;
+  QByteArray table = bytes.left(bytes.size() - sumSize);
+  if (bytes.right(sumSize) != CacheChecksum(table)) return false;
+  QDataStream in(table);
   in.setVersion(QDataStream::Qt_6_0);
   QString magic, storedPrint, fixed;
   qint32 count = 0;
   in >> magic >> storedPrint >> fixed >> count;
   if (in.status() != QDataStream::Ok || magic != QLatin1String(CACHE_MAGIC) ||
-      !FingerprintHolds(storedPrint, fixedPrint) || count < 0 || count > MAX_CACHED_FONTS)
+      !FingerprintHolds(storedPrint, fixedPrint) || count <= 0 || count > MAX_CACHED_FONTS)
     return false;
   std::vector<DisplayFont> fonts(static_cast<std::size_t>(count));
   for (DisplayFont& d : fonts) {
@@ -345,16 +358,18 @@ bool LoadFontCache(const QString& fixedPrint, std::vector<DisplayFont>* list,
 void SaveFontCache(const QString& print, const std::vector<DisplayFont>& list) {
   QString path = CachePath();
   QDir().mkpath(QFileInfo(path).path());
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) return;
-  QDataStream out(&file);
+  QByteArray table;
+  QDataStream out(&table, QIODevice::WriteOnly);
   out.setVersion(QDataStream::Qt_6_0);
   out << QString::fromLatin1(CACHE_MAGIC) << print << SystemFixedFamily()
       << static_cast<qint32>(list.size());
   for (const DisplayFont& d : list)
     out << QByteArray(reinterpret_cast<const char*>(&d.metrics), sizeof(FONTMETRICS)) << d.family
         << static_cast<qint32>(d.pixelSize) << d.fromFiles << d.scalable;
-  if (out.status() == QDataStream::Ok) file.commit();
+  if (out.status() != QDataStream::Ok) return;
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) return;
+  if (file.write(table) == table.size() && file.write(CacheChecksum(table)) > 0) file.commit();
 }
 
 std::vector<DisplayFont> BuildDesktopFonts() {

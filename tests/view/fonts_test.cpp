@@ -417,11 +417,18 @@ TEST_F(FontsTest, TheTableKeptBesideTheProfileIsTheOneBuilt) {
   }
   WinReleasePS(hps);
 
-  // A damaged copy, and one made before a font folder came, are built again.
-  std::ofstream(cache, std::ios::binary) << "Scanlet font table 1 but not quite";
-  PlatformForgetDesktopFonts();
-  EXPECT_TRUE(SameRecords(DisplayFonts(client), built));
-  EXPECT_EQ(FileText(cache), kept);
+  // A damaged copy, and one made before a font folder came, are built again:
+  // cut short, or still well formed with one face name changed.
+  std::string renamed = kept;
+  std::size_t face = renamed.find(built[0].szFacename);
+  ASSERT_NE(face, std::string::npos);
+  renamed[face] = renamed[face] == 'Q' ? 'X' : 'Q';
+  for (const std::string& damaged : {std::string("Scanlet font table 3 but not quite"), renamed}) {
+    std::ofstream(cache, std::ios::binary) << damaged;
+    PlatformForgetDesktopFonts();
+    EXPECT_TRUE(SameRecords(DisplayFonts(client), built));
+    EXPECT_EQ(FileText(cache), kept);
+  }
 
   // A copy made with another ladder of sizes lacks sizes this one offers.
   auto utf16 = [](const char* text) {
