@@ -57,6 +57,8 @@ constexpr ULONG MAX_SCREENS = 16;
 char helpClassName[TITLE_SIZE] = "";
 char logoClassName[TITLE_SIZE] = "";
 char optionsKey[TITLE_SIZE] = "";
+// Where the main window stood once placed at start-up.
+WindowGeometry openedGeometry;
 char printerOptionsKey[TITLE_SIZE] = "";
 
 // The view follows the document: the lines in memory once the first block is in
@@ -271,7 +273,10 @@ void EndApplication() {
   DestroyLogoWindow();
   WinRemoveSwitchEntry(switchHandle);
   switchHandle = 0;
-  SaveWindowGeometry(hab, programTitle, hwndFrame);
+  // Only a window the user moved or resized is remembered: a start and an end
+  // alone leave the profile as it was.
+  if (!(QueryWindowGeometry(hwndFrame) == openedGeometry))
+    SaveWindowGeometry(hab, programTitle, hwndFrame);
   WinDestroyWindow(hwndFrame);
   hwndFrame = hwndClient = hwndMenu = hwndTitleBar = nullptr;
   DosWaitAllThreads();
@@ -340,6 +345,7 @@ int RunScanlet(int argc, const char* const* argv) {
   DosRegisterResources(&ProgramResources());
   if (!InitApplication()) return 2;
   PlaceAsInstance();
+  openedGeometry = QueryWindowGeometry(hwndFrame);
   OpenCommandLineFile(line.file);
   // Drawn before the desktop paints the new window, so that its first picture
   // already holds the text rather than an empty page followed by a second one.

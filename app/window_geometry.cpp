@@ -56,15 +56,23 @@ BOOL LoadWindowGeometry(HAB hab, PCSZ app, WindowGeometry* geometry) {
   return TRUE;
 }
 
-BOOL SaveWindowGeometry(HAB hab, PCSZ app, HWND frame) {
-  SWP swp;
-  if (!WinQueryWindowPos(frame, &swp)) return FALSE;
+WindowGeometry QueryWindowGeometry(HWND frame) {
+  SWP swp{};
+  WinQueryWindowPos(frame, &swp);
   auto restore = [frame](LONG index) {
     return static_cast<LONG>(static_cast<SHORT>(WinQueryWindowUShort(frame, index)));
   };
+  return WindowGeometry{restore(QWS_XRESTORE), restore(QWS_YRESTORE), restore(QWS_CXRESTORE),
+                        restore(QWS_CYRESTORE), (swp.fl & SWP_MAXIMIZE) ? TRUE : FALSE};
+}
+
+BOOL SaveWindowGeometry(HAB hab, PCSZ app, HWND frame) {
+  SWP swp;
+  if (!WinQueryWindowPos(frame, &swp)) return FALSE;
+  WindowGeometry g = QueryWindowGeometry(frame);
   char text[80];
-  std::snprintf(text, sizeof text, "%ld %ld %ld %ld %d", static_cast<long>(restore(QWS_XRESTORE)),
-                static_cast<long>(restore(QWS_YRESTORE)), static_cast<long>(restore(QWS_CXRESTORE)),
-                static_cast<long>(restore(QWS_CYRESTORE)), (swp.fl & SWP_MAXIMIZE) ? 1 : 0);
+  std::snprintf(text, sizeof text, "%ld %ld %ld %ld %d", static_cast<long>(g.x),
+                static_cast<long>(g.y), static_cast<long>(g.cx), static_cast<long>(g.cy),
+                g.maximized ? 1 : 0);
   return WinWriteProfileString(hab, app, WINDOW_KEY, text);
 }

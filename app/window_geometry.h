@@ -9,6 +9,7 @@
 struct WindowGeometry {
   LONG x = 0, y = 0, cx = 0, cy = 0;
   BOOL maximized = FALSE;
+  bool operator==(const WindowGeometry&) const = default;
 };
 
 // The main window's geometry: the saved one where its rectangle lies wholly on one
@@ -21,5 +22,7 @@ WindowGeometry PlaceMainWindow(const WindowGeometry* saved, LONG firstCx, LONG f
 // The record under application app, key "Window": "x y cx cy maximized". FALSE
 // when there is none or it is not five numbers with a size.
 BOOL LoadWindowGeometry(HAB hab, PCSZ app, WindowGeometry* geometry);
+// The frame's geometry as it stands now, as SaveWindowGeometry writes it.
+WindowGeometry QueryWindowGeometry(HWND frame);
 // Writes the frame's geometry as it stands now; that key alone.
 BOOL SaveWindowGeometry(HAB hab, PCSZ app, HWND frame);

@@ -5,13 +5,13 @@
 #include <cstdio>
 #include <cstring>
 
-#include "dialogs/message_box.h"
 #include "platform/dialog.h"
 #include "platform/profile.h"
 #include "platform/resources.h"
 #include "resources/dialog_templates_options.h"
 #include "resources/ids.h"
 #include "settings/center_dialog.h"
+#include "settings/message_box.h"
 #include "settings/options.h"
 #include "view/fonts.h"
 

@@ -196,7 +196,7 @@ TEST_F(ResolveTest, RelativePortsStayBesideTheProfileWhenAFileIsOpened) {
   PrfUseProfileFile((root + "/conf/profile.ini").c_str());
   char out[RESOLVE_PATH_SIZE];
   std::string name = "sub/inner.txt";
-  ASSERT_EQ(ResolvePath(out, sizeof out, name.data(), nullptr), RESOLVE_FILE);
+  ASSERT_EQ(ResolvePath(out, sizeof out, name.data(), nullptr), ResolveResult::FILE);
   ASSERT_EQ(fs::current_path(), fs::path(root + "/sub"));
 
   for (const char* port : {"LPT1", "LPT2"}) {
