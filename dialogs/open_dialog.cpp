@@ -2,7 +2,9 @@
 // and opens the file chosen from the list or typed, with or without wildcards.
 #include "dialogs/open_dialog.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "document/document_loader.h"
 #include "platform/dialog.h"
@@ -145,7 +147,53 @@ void Refresh(HWND dlg) {
   FocusEntry(dlg);
 }
 
+// How each control follows the dialog when the user makes it larger: the rows at
+// the top stay at the top, the buttons at the bottom, the lists take the height,
+// and the width is shared in fifths (the drive list one, the directory and file
+// lists two each).
+struct Anchor {
+  USHORT id;
+  int moveFifths;  // of the width gained, to the right
+  int growFifths;  // of the width gained, wider
+  bool top;        // keeps its distance from the top, else from the bottom
+  bool tall;       // takes the height gained
+};
+
+constexpr Anchor OPEN_LAYOUT[] = {
+    {IDT_OPENHEADING, 0, 0, true, false}, {IDT_OPENDIRLABEL, 0, 0, true, false},
+    {IDT_OPENDIR, 0, 5, true, false},     {IDT_OPENNAMELABEL, 0, 0, true, false},
+    {IDE_OPENNAME, 0, 5, true, false},    {IDT_OPENDRIVESLABEL, 0, 1, true, false},
+    {IDL_OPENDRIVES, 0, 1, false, true},  {IDT_OPENDIRSLABEL, 1, 2, true, false},
+    {IDL_OPENDIRS, 1, 2, false, true},    {IDT_OPENFILESLABEL, 3, 2, true, false},
+    {IDL_OPENFILES, 3, 2, false, true},   {DID_OK, 0, 0, false, false},
+    {DID_CANCEL, 0, 0, false, false},
+};
+
+// The dialog's size and its controls' places as the template made them.
+SWP designed;
+SWP designedControls[std::size(OPEN_LAYOUT)];
+
+void NoteLayout(HWND dlg) {
+  WinQueryWindowPos(dlg, &designed);
+  for (std::size_t i = 0; i < std::size(OPEN_LAYOUT); ++i)
+    WinQueryWindowPos(WinWindowFromID(dlg, OPEN_LAYOUT[i].id), &designedControls[i]);
+}
+
+void FollowSize(HWND dlg, LONG cx, LONG cy) {
+  if (designed.cx == 0) return;  // sized before it was laid out
+  LONG dx = std::max<LONG>(0, cx - designed.cx);
+  LONG dy = std::max<LONG>(0, cy - designed.cy);
+  for (std::size_t i = 0; i < std::size(OPEN_LAYOUT); ++i) {
+    const Anchor& a = OPEN_LAYOUT[i];
+    const SWP& was = designedControls[i];
+    WinSetWindowPos(WinWindowFromID(dlg, a.id), nullptr, was.x + dx * a.moveFifths / 5,
+                    was.y + (a.top ? dy : 0), was.cx + dx * a.growFifths / 5,
+                    was.cy + (a.tall ? dy : 0), SWP_MOVE | SWP_SIZE);
+  }
+}
+
 void InitDialog(HWND dlg) {
+  NoteLayout(dlg);
   HWND client = WinQueryWindow(dlg, QW_OWNER);
   CenterDialog(dlg, WinQueryWindow(client, QW_PARENT));
   driveSel = -1;
@@ -356,6 +404,9 @@ MRESULT OPENDLG(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_INITDLG:
       InitDialog(hwnd);
       return TRUE;  // the focus stays in the entry field
+    case WM_SIZE:
+      FollowSize(hwnd, SHORT1FROMMP(mp2), SHORT2FROMMP(mp2));
+      return 0;
     case WM_CONTROL: {
       USHORT id = SHORT1FROMMP(mp1);
       if (id == IDL_OPENDRIVES || id == IDL_OPENDIRS || id == IDL_OPENFILES)

@@ -122,6 +122,9 @@ inline constexpr ULONG FS_ICON = 0x00000001;
 inline constexpr ULONG FS_ACCELTABLE = 0x00000002;
 inline constexpr ULONG FS_DLGBORDER = 0x00000080;
 inline constexpr ULONG FS_BORDER = 0x00000100;
+// A dialog the user may make larger than its template (never smaller); its
+// procedure hears WM_SIZE and moves its controls.
+inline constexpr ULONG FS_SIZEBORDER = 0x00000200;
 
 inline constexpr ULONG FCF_TITLEBAR = 0x00000001;
 inline constexpr ULONG FCF_SYSMENU = 0x00000002;

@@ -377,7 +377,9 @@ QWidget* MakeListBox(HWND w, ControlState& s, QWidget* parent) {
   auto* l = new QListWidget(parent);
   l->setSelectionMode(Resolve(w)->style & LS_MULTIPLESEL ? QAbstractItemView::MultiSelection
                                                          : QAbstractItemView::SingleSelection);
-  l->setUniformItemSizes(true);
+  // Items of one size are laid out at once however many there are; a list that
+  // scrolls sideways measures each, so that its longest name can be reached.
+  l->setUniformItemSizes(!(Resolve(w)->style & LS_HORZSCROLL));
   l->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
   l->setHorizontalScrollBarPolicy(Resolve(w)->style & LS_HORZSCROLL ? Qt::ScrollBarAsNeeded
                                                                     : Qt::ScrollBarAlwaysOff);

@@ -9,6 +9,7 @@
 #include <QFrame>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QResizeEvent>
 #include <cstdio>
 #include <cstring>
 #include <unordered_map>
@@ -66,6 +67,13 @@ class DialogWidget : public QFrame {
     QFrame::changeEvent(event);
     if (isWindow() && event->type() == QEvent::ActivationChange && IsLive(hwnd_))
       NoteActivation(hwnd_, isActiveWindow());
+  }
+  void resizeEvent(QResizeEvent* event) override {
+    QFrame::resizeEvent(event);
+    QSize old = event->oldSize().isValid() ? event->oldSize() : QSize(0, 0);
+    if (IsLive(hwnd_))
+      WinSendMsg(hwnd_, WM_SIZE, MPFROM2SHORT(old.width(), old.height()),
+                 MPFROM2SHORT(event->size().width(), event->size().height()));
   }
 
  private:
@@ -225,12 +233,13 @@ HWND WinLoadDlg(HWND parent, HWND owner, PFNWP dlgProc, HMODULE module, USHORT i
     QWidget* ownerWindow = IsLive(owner) && owner != HWND_DESKTOP && Resolve(owner)->widget
                                ? Resolve(owner)->widget->window()
                                : nullptr;
-    widget = new DialogWidget(dlg->handle, ownerWindow,
-                              Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                                  Qt::MSWindowsFixedSizeDialogHint);
+    Qt::WindowFlags flags = Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+    if (!(tpl->style & FS_SIZEBORDER)) flags |= Qt::MSWindowsFixedSizeDialogHint;
+    widget = new DialogWidget(dlg->handle, ownerWindow, flags);
     widget->setWindowTitle(FromCp850(dlg->text));
     widget->setGeometry(area.xLeft, WindowHeight(Desktop()) - (area.yBottom + height), width,
                         height);
+    if (tpl->style & FS_SIZEBORDER) widget->setMinimumSize(width, height);
   } else {
     widget = new DialogWidget(dlg->handle, p->widget, Qt::Widget);
     if (tpl->style & FS_DLGBORDER)

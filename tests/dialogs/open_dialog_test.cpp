@@ -273,6 +273,37 @@ TEST_F(OpenDialogTest, NamesHoldingABackslashAreListedOpenedAndEntered) {
   EXPECT_TRUE(boxes.empty()) << boxes[0].text;
 }
 
+// Made larger, the dialog gives the room to its lists and its long fields; it does
+// not go below the size of its template.
+TEST_F(OpenDialogTest, ResizedTheListsGrowWithTheDialog) {
+  Run([&](HWND dlg) {
+    auto pos = [dlg](USHORT id) {
+      SWP swp;
+      WinQueryWindowPos(id ? WinWindowFromID(dlg, id) : dlg, &swp);
+      return swp;
+    };
+    const SWP before = pos(0), files = pos(IDL_OPENFILES), drives = pos(IDL_OPENDRIVES),
+              entry = pos(IDE_OPENNAME), ok = pos(DID_OK), heading = pos(IDT_OPENHEADING);
+    WinSetWindowPos(dlg, nullptr, before.x, before.y, before.cx + 200, before.cy + 100,
+                    SWP_MOVE | SWP_SIZE);
+    PlatformRunUntilIdle();
+    ASSERT_EQ(pos(0).cx, before.cx + 200);
+    EXPECT_EQ(pos(IDL_OPENFILES).cy, files.cy + 100);
+    EXPECT_EQ(pos(IDL_OPENFILES).x + pos(IDL_OPENFILES).cx, files.x + files.cx + 200);
+    EXPECT_EQ(pos(IDL_OPENDRIVES).cx, drives.cx + 40);
+    EXPECT_EQ(pos(IDE_OPENNAME).x + pos(IDE_OPENNAME).cx, entry.x + entry.cx + 200);
+    EXPECT_EQ(before.cy - heading.y, pos(0).cy - pos(IDT_OPENHEADING).y) << "the top row stays";
+    EXPECT_EQ(pos(DID_OK).x, ok.x);
+    EXPECT_EQ(pos(DID_OK).y, ok.y);
+    WinSetWindowPos(dlg, nullptr, before.x, before.y, before.cx / 2, before.cy / 2, SWP_SIZE);
+    PlatformRunUntilIdle();
+    EXPECT_EQ(pos(0).cx, before.cx);
+    EXPECT_EQ(pos(0).cy, before.cy);
+    EXPECT_EQ(pos(IDL_OPENFILES).cy, files.cy);
+    PressButton(dlg, DID_CANCEL);
+  });
+}
+
 // "~" is the home folder, alone or in front of a path.
 TEST_F(OpenDialogTest, TildeIsTheHomeFolder) {
   ASSERT_EQ(chdir((root + "/sub/deeper").c_str()), 0);
