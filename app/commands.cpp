@@ -28,7 +28,6 @@
 #include "settings/options.h"
 #include "view/copy_selection.h"
 #include "view/display_metrics.h"
-#include "view/selection_state.h"
 #include "view/track_selection.h"
 
 namespace {
@@ -52,40 +51,57 @@ void InvalidateIfLoaded(HWND hwnd) {
   if (DocumentLoaded()) WinInvalidateRect(hwnd, nullptr, FALSE);
 }
 
-void SwitchToText() {
+// Rows and columns stored for one display mean other text in another: a band
+// and a hit made in text display would stand for other bytes in the dump. They
+// go when the display changes; Select All stays, as it covers everything in any
+// display, and Next and Reverse go on from the view.
+void ForgetPositions(TextView& view, HWND hwnd) {
+  if (view.selection.shown || view.selection.tracking) WinSendMsg(hwnd, UM_CLEARSELECTION, 0, 0);
+  view.selection.range = SelectionRange{};
+  if (searchHit.active) {
+    searchHit.active = 0;
+    searchHit.fromView = 1;
+  }
+}
+
+void SwitchToText(TextView& view, HWND hwnd) {
+  ForgetPositions(view, hwnd);
   displayOptions.displayMode = DISPLAY_TEXT;
   LineCount lines = fileBuffer.linesAvailable;
-  SetLineCount(&mainView, ViewRowsOf(lines));
-  SetTopLine(ViewRowOf(LineAtOffset(OffsetOfRow(HexRowOf(mainView.topLine)))), Placement::TOP);
-  UpdateScrollBars(lines, FALSE, TRUE);
+  SetLineCount(&view, ViewRowsOf(lines));
+  SetTopLine(view, ViewRowOf(LineAtOffset(OffsetOfRow(HexRowOf(view.topLine)))), Placement::TOP);
+  UpdateScrollBars(view, lines, FALSE, TRUE);
 }
 
-void SwitchToHex() {
+void SwitchToHex(TextView& view, HWND hwnd) {
+  ForgetPositions(view, hwnd);
   displayOptions.displayMode = DISPLAY_HEX;
   HexRowCount rows = AvailableHexRows() + HexRowCount{1};
-  SetLineCount(&mainView, ViewRowsOf(rows));
-  SetTopLine(ViewRowOf(RowOfOffset(LineOffset(LineOf(mainView.topLine)))), Placement::TOP);
+  SetLineCount(&view, ViewRowsOf(rows));
+  SetTopLine(view, ViewRowOf(RowOfOffset(LineOffset(LineOf(view.topLine)))), Placement::TOP);
   // In hex display the ranges come from the bytes in memory; the count is not used.
-  UpdateScrollBars(LinesOf(mainView.lineCount), FALSE, TRUE);
+  UpdateScrollBars(view, LinesOf(view.lineCount), FALSE, TRUE);
 }
 
-void ToggleMark(HWND hwnd) {
-  selection.markMode = selection.markMode ? 0 : 0xFFFF;
-  if (selection.markMode) {
+void ToggleMark(TextView& view, HWND hwnd) {
+  view.selection.markMode = view.selection.markMode ? 0 : 0xFFFF;
+  if (view.selection.markMode) {
     SWP swp;
     WinQueryWindowPos(hwnd, &swp);
-    cursorX = 0;
-    cursorY = static_cast<SHORT>(swp.cy - displayMetrics.lineHeight);
-    CreateMarkCursor(hwnd);
+    view.cursorX = 0;
+    view.cursorY = static_cast<SHORT>(swp.cy - displayMetrics.lineHeight);
+    CreateMarkCursor(view, hwnd);
   } else {
     WinDestroyCursor(hwnd);
   }
 }
 
-// Next and Reverse, from the last hit.
+// Next and Reverse, from the last hit (from the view when a change of display
+// took the hit away).
 void SearchAgain(HWND hwnd, USHORT command) {
+  StartMode startMode = searchHit.active ? StartMode::FROM_HIT : StartMode::FROM_VIEW;
   WinSetPointer(HWND_DESKTOP, WinQuerySysPointer(HWND_DESKTOP, SPTR_WAIT, FALSE));
-  SearchResult result = SearchStep(command, StartMode::FROM_HIT, hwnd);
+  SearchResult result = SearchStep(command, startMode, hwnd);
   WinSetPointer(HWND_DESKTOP, textPointer);
   if (result == SearchResult::CANCELLED) return;
   // Found, the hit shows; not found, its highlight goes.
@@ -94,23 +110,25 @@ void SearchAgain(HWND hwnd, USHORT command) {
     ShowMessageBox(hwnd, IDS_NOMORE, nullptr, MB_OK | MB_ICONASTERISK);
 }
 
-void Clear(HWND hwnd) {
+void Clear(TextView& view, HWND hwnd) {
   CloseDocument();
   fileBuffer.totalLines = LineCount{0};
-  UpdateScrollBars(LineCount{0}, TRUE, TRUE);
+  UpdateScrollBars(view, LineCount{0}, TRUE, TRUE);
   UpdateTitle();
   WinInvalidateRect(hwnd, nullptr, FALSE);
 }
 
 }  // namespace
 
-void DoCommand(HWND hwnd, USHORT command) {
+void DoCommand(MainWindow& w, HWND hwnd, USHORT command) {
+  TextView& view = w.mainView;
+  const SelectionState& selection = view.selection;
   switch (command) {
     case IDM_CLEAR:
-      Clear(hwnd);
+      Clear(view, hwnd);
       break;
     case IDM_FILEPRINT:
-      PrintFile(hwnd, fileBuffer.documentName);
+      PrintFile(w.printJob, fileBuffer, hwnd);
       break;
     case IDM_EXIT:
       WinSendMsg(hwnd, WM_CLOSE, 0, 0);
@@ -119,22 +137,22 @@ void DoCommand(HWND hwnd, USHORT command) {
       // Ctrl+Insert reaches here before the Edit menu has ever been opened; with
       // nothing selected the clipboard is left alone.
       if (!selection.shown && !selection.selectAll) break;
-      CopySelection(hwnd);
+      CopySelection(view, hwnd);
       WinSendMsg(hwnd, UM_CLEARSELECTION, 0, 0);
       break;
     case IDM_SELECTALL:
-      if (DocumentLoaded()) ToggleSelectAll(hwnd);
+      if (DocumentLoaded()) ToggleSelectAll(view, hwnd);
       break;
     case IDM_EDITPRINT:
       if (!selection.shown && !selection.selectAll) break;
-      PrintSelection(hwnd, fileBuffer.documentName);
+      PrintSelection(w.printJob, fileBuffer, view, hwnd);
       WinSendMsg(hwnd, UM_CLEARSELECTION, 0, 0);
       break;
     case IDM_MARK:
-      ToggleMark(hwnd);
+      ToggleMark(view, hwnd);
       break;
     case IDM_ASCIIDISPLAY:
-      if (displayOptions.displayMode & DISPLAY_HEX) SwitchToText();
+      if (displayOptions.displayMode & DISPLAY_HEX) SwitchToText(view, hwnd);
       break;
     case IDM_7BITDISPLAY:
       displayOptions.displayMode ^= DISPLAY_7BIT;
@@ -142,11 +160,13 @@ void DoCommand(HWND hwnd, USHORT command) {
       break;
     case IDM_HEXDISPLAY:
       if (displayOptions.displayMode & DISPLAY_HEX)
-        SwitchToText();
+        SwitchToText(view, hwnd);
       else
-        SwitchToHex();
+        SwitchToHex(view, hwnd);
       break;
     case IDM_LINENUMBERS:
+      // The field moves every column of the text.
+      ForgetPositions(view, hwnd);
       displayOptions.lineNumbers = displayOptions.lineNumbers ? 0 : 1;
       InvalidateIfLoaded(hwnd);
       break;
@@ -184,12 +204,13 @@ void DoCommand(HWND hwnd, USHORT command) {
       break;
     case IDM_NEXT:
     case IDM_REVERSE:
-      if (searchHit.active) SearchAgain(hwnd, command);
+      if (searchHit.active || searchHit.fromView) SearchAgain(hwnd, command);
       break;
   }
 }
 
-void SetMenuState(USHORT pulldown) {
+void SetMenuState(const MainWindow& w, USHORT pulldown) {
+  const SelectionState& selection = w.mainView.selection;
   bool loaded = DocumentLoaded();
   USHORT mode = displayOptions.displayMode;
   switch (pulldown) {

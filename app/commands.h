@@ -3,7 +3,10 @@
 
 #include "platform/window.h"
 
-// WM_COMMAND: carries out command (a menu item's or an accelerator's id).
-void DoCommand(HWND hwnd, USHORT command);
+struct MainWindow;
+
+// WM_COMMAND of main window w (client hwnd): carries out command (a menu item's
+// or an accelerator's id).
+void DoCommand(MainWindow& w, HWND hwnd, USHORT command);
 // WM_INITMENU: enables and checks the items of the pull-down about to open.
-void SetMenuState(USHORT pulldown);
+void SetMenuState(const MainWindow& w, USHORT pulldown);

@@ -43,17 +43,17 @@ void LoadHelpText(HWND client) {
   help.width = 3 * metrics.lAveCharWidth + measure.widestLine;
   help.loaded = true;
 
-  helpView = ViewState{};
-  helpView.lineCount = ViewRowCount{help.lineCount};
-  helpView.docWidth = measure.widestLine;
-  helpView.docSize = resource ? resource->size : 0;
-  helpView.vScrollScale = 1;
-  helpView.hwndVScroll = WinWindowFromID(WinQueryWindow(client, QW_PARENT), FID_VERTSCROLL);
-  helpView.vScrollMax =
-      static_cast<SHORT>(std::max<LONG>(0, help.lineCount - VisibleLines(&helpView)));
-  WinSendMsg(helpView.hwndVScroll, SBM_SETSCROLLBAR, MPFROMSHORT(0),
-             MPFROM2SHORT(0, static_cast<USHORT>(helpView.vScrollMax)));
-  WinEnableWindow(helpView.hwndVScroll, helpView.vScrollMax != 0);
+  help.helpView = ViewState{};
+  help.helpView.lineCount = ViewRowCount{help.lineCount};
+  help.helpView.docWidth = measure.widestLine;
+  help.helpView.docSize = resource ? resource->size : 0;
+  help.helpView.vScrollScale = 1;
+  help.helpView.hwndVScroll = WinWindowFromID(WinQueryWindow(client, QW_PARENT), FID_VERTSCROLL);
+  help.helpView.vScrollMax =
+      static_cast<SHORT>(std::max<LONG>(0, help.lineCount - VisibleLines(&help.helpView)));
+  WinSendMsg(help.helpView.hwndVScroll, SBM_SETSCROLLBAR, MPFROMSHORT(0),
+             MPFROM2SHORT(0, static_cast<USHORT>(help.helpView.vScrollMax)));
+  WinEnableWindow(help.helpView.hwndVScroll, help.helpView.vScrollMax != 0);
 }
 
 void PaintHelp(HWND hwnd) {
@@ -74,15 +74,15 @@ void PaintHelp(HWND hwnd) {
   LONG keyColumn = MeasureChars(widths, help.widestKey.start, help.widestKey.length);
   LONG lineHeight = std::max<LONG>(1, displayMetrics.lineHeight);
   LONG average = displayMetrics.averageCharWidth;
-  LONG cyClient = helpView.cyClient;
-  LONG top = static_cast<LONG>(helpView.topLine.value());
+  LONG cyClient = help.helpView.cyClient;
+  LONG top = static_cast<LONG>(help.helpView.topLine.value());
 
   LONG first = std::max<LONG>(0, (cyClient - update.yTop) / lineHeight + top);
   LONG last = std::min<LONG>(help.lineCount, (cyClient - update.yBottom) / lineHeight + top + 1);
   POINTL at{0, cyClient + displayMetrics.maxDescender - (first - top + 1) * lineHeight};
   for (LONG i = first; i < last; ++i, at.y -= lineHeight) {
     HelpLineLayout layout =
-        LayoutHelpLine(help.lines[i], widths, average, keyColumn, helpView.cxClient);
+        LayoutHelpLine(help.lines[i], widths, average, keyColumn, help.helpView.cxClient);
     for (int r = 0; r < layout.runCount; ++r) {
       const HelpRun& run = layout.runs[r];
       GpiSetColor(hps, run.highlight ? help.highlight : help.text);
@@ -100,7 +100,7 @@ void PaintHelp(HWND hwnd) {
 void CloseHelpWindow() {
   HWND frame = help.frame;
   help.frame = help.client = nullptr;
-  helpView.hwndVScroll = nullptr;
+  help.helpView.hwndVScroll = nullptr;
   WinDestroyWindow(frame);
 }
 
@@ -116,7 +116,7 @@ MRESULT OnChar(HWND hwnd, MPARAM mp1, MPARAM mp2) {
       case VK_PAGEDOWN:
       case VK_UP:
       case VK_DOWN:
-        return WinSendMsg(helpView.hwndVScroll, WM_CHAR, mp1, mp2);
+        return WinSendMsg(help.helpView.hwndVScroll, WM_CHAR, mp1, mp2);
     }
   }
   return WinDefWindowProc(hwnd, WM_CHAR, mp1, mp2);
@@ -174,14 +174,14 @@ MRESULT HELPPROC(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_CREATE:
       LoadHelpText(hwnd);
       // A text loaded before belongs to a window that is gone.
-      helpView.hwndVScroll = WinWindowFromID(WinQueryWindow(hwnd, QW_PARENT), FID_VERTSCROLL);
+      help.helpView.hwndVScroll = WinWindowFromID(WinQueryWindow(hwnd, QW_PARENT), FID_VERTSCROLL);
       QueryHelpColors();
       return 0;
     case WM_SYSCOLORCHANGE:
       QueryHelpColors();
       return 0;
     case WM_SIZE: {
-      ResizeView(hwnd, mp2, &helpView);
+      ResizeView(hwnd, mp2, &help.helpView);
       SWP frame{};
       if (WinQueryWindowPos(WinQueryWindow(hwnd, QW_PARENT), &frame) && frame.cx > 0)
         help.width = frame.cx;
@@ -199,10 +199,12 @@ MRESULT HELPPROC(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       CloseHelpWindow();
       return 0;
     case WM_VSCROLL:
-      ScrollVertical(hwnd, SHORT2FROMMP(mp2), static_cast<SHORT>(SHORT1FROMMP(mp2)), &helpView);
+      ScrollVertical(hwnd, SHORT2FROMMP(mp2), static_cast<SHORT>(SHORT1FROMMP(mp2)),
+                     &help.helpView);
       return 0;
     case WM_HSCROLL:
-      ScrollHorizontal(hwnd, SHORT2FROMMP(mp2), static_cast<SHORT>(SHORT1FROMMP(mp2)), &helpView);
+      ScrollHorizontal(hwnd, SHORT2FROMMP(mp2), static_cast<SHORT>(SHORT1FROMMP(mp2)),
+                       &help.helpView);
       return 0;
     case WM_ERASEBACKGROUND:
       return TRUE;

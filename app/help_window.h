@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/window.h"
+#include "settings/view_state.h"
 #include "view/help_markup.h"
 
 // Invariant: client is 0 whenever frame is; lineCount lines of text are in lines
@@ -18,6 +19,7 @@ struct HelpState {
   COLOR background = 0;
   COLOR text = 0;
   COLOR highlight = 0;
+  ViewState helpView;  // how the help text stands in the window
 };
 
 extern HelpState help;

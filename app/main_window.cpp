@@ -20,61 +20,68 @@
 #include "settings/message_box.h"
 #include "view/display_metrics.h"
 #include "view/paint_text.h"
-#include "view/selection_state.h"
 #include "view/track_selection.h"
-
-int windowActive = 0;
-COLOR windowTextColor = 0;
-COLOR windowColor = 0xFFFFFF;
-COLOR staticTextColor = 0;
 
 namespace {
 
-void QuerySystemColors() {
-  windowTextColor = WinQuerySysColor(HWND_DESKTOP, SYSCLR_WINDOWTEXT, 0);
-  windowColor = WinQuerySysColor(HWND_DESKTOP, SYSCLR_WINDOW, 0);
-  staticTextColor = WinQuerySysColor(HWND_DESKTOP, SYSCLR_WINDOWSTATICTEXT, 0);
+void QuerySystemColors(MainWindow& w) {
+  w.windowTextColor = WinQuerySysColor(HWND_DESKTOP, SYSCLR_WINDOWTEXT, 0);
+  w.windowColor = WinQuerySysColor(HWND_DESKTOP, SYSCLR_WINDOW, 0);
+  w.staticTextColor = WinQuerySysColor(HWND_DESKTOP, SYSCLR_WINDOWSTATICTEXT, 0);
 }
 
 void OnCreate(HWND hwnd) {
+  auto* w = new MainWindow;
+  WinSetWindowPtr(hwnd, QWL_USER, w);
   HWND frame = WinQueryWindow(hwnd, QW_PARENT);
-  mainView.hwndHScroll = WinWindowFromID(frame, FID_HORZSCROLL);
-  mainView.hwndVScroll = WinWindowFromID(frame, FID_VERTSCROLL);
+  w->mainView.hwnd = hwnd;
+  w->mainView.hwndHScroll = WinWindowFromID(frame, FID_HORZSCROLL);
+  w->mainView.hwndVScroll = WinWindowFromID(frame, FID_VERTSCROLL);
   hwndTitleBar = WinWindowFromID(frame, FID_TITLEBAR);
-  QuerySystemColors();
+  QuerySystemColors(*w);
+}
+
+// Nothing the window owns may be in use once it is gone: the job's thread and
+// the primary selection hold on to its parts.
+void OnDestroy(HWND hwnd, MainWindow* w) {
+  WinSetWindowPtr(hwnd, QWL_USER, nullptr);
+  EndPrintJob(w->printJob);
+  ForgetSelection(w->mainView, hwnd);
+  delete w;
 }
 
 // After a resize the Mark cursor goes back to the top left corner.
-void OnSize(HWND hwnd, MPARAM mp2) {
-  ResizeView(hwnd, mp2, &mainView);
-  if (selection.markMode && WinQueryFocus(HWND_DESKTOP) == hwnd) {
-    cursorX = 0;
-    cursorY = static_cast<SHORT>(mainView.cyClient - displayMetrics.lineHeight);
+void OnSize(TextView& view, HWND hwnd, MPARAM mp2) {
+  ResizeTextView(view, mp2);
+  if (view.selection.markMode && WinQueryFocus(HWND_DESKTOP) == hwnd) {
+    view.cursorX = 0;
+    view.cursorY = static_cast<SHORT>(view.cyClient - displayMetrics.lineHeight);
     WinDestroyCursor(hwnd);
-    CreateMarkCursor(hwnd);
+    CreateMarkCursor(view, hwnd);
   }
 }
 
-void OnActivate(HWND hwnd, MPARAM mp1) {
+void OnActivate(MainWindow& w, HWND hwnd, MPARAM mp1) {
+  const TextView& view = w.mainView;
   if (SHORT1FROMMP(mp1)) {
-    windowActive = 1;
+    w.windowActive = 1;
     WinSetPointer(HWND_DESKTOP, textPointer);
     WinSetFocus(HWND_DESKTOP, hwnd);
-    if (selection.markMode) CreateMarkCursor(hwnd);
+    if (view.selection.markMode) CreateMarkCursor(view, hwnd);
   } else {
-    windowActive = 0;
-    if (selection.markMode) WinDestroyCursor(hwnd);
+    w.windowActive = 0;
+    if (view.selection.markMode) WinDestroyCursor(hwnd);
   }
 }
 
-void OnSetFocus(HWND hwnd, MPARAM mp2) {
-  if (!selection.markMode) return;
+void OnSetFocus(const TextView& view, HWND hwnd, MPARAM mp2) {
+  if (!view.selection.markMode) return;
   if (SHORT1FROMMP(mp2)) {
     CURSORINFO info;
     if (WinQueryCursorInfo(HWND_DESKTOP, &info) && info.hwnd == hwnd)
-      WinCreateCursor(hwnd, cursorX, cursorY, 0, 0, CURSOR_SETPOS, nullptr);
+      WinCreateCursor(hwnd, view.cursorX, view.cursorY, 0, 0, CURSOR_SETPOS, nullptr);
     else
-      CreateMarkCursor(hwnd);
+      CreateMarkCursor(view, hwnd);
     WinShowCursor(hwnd, TRUE);
   } else {
     WinDestroyCursor(hwnd);
@@ -88,13 +95,13 @@ void OnClose(HWND hwnd) {
   WinPostMsg(hwnd, WM_QUIT, 0, 0);
 }
 
-void OnPaint(HWND hwnd) {
+void OnPaint(MainWindow& w, HWND hwnd) {
   RECTL update;
   HPS hps = WinBeginPaint(hwnd, nullptr, &update);
-  LONG width =
-      PaintText(hps, update, mainView, ViewColors{windowTextColor, windowColor, staticTextColor});
+  LONG width = PaintText(hps, update, w.mainView,
+                         ViewColors{w.windowTextColor, w.windowColor, w.staticTextColor});
   WinEndPaint(hps);
-  if (width > 0) SetHorizontalExtent(&mainView, width);
+  if (width > 0) SetHorizontalExtent(&w.mainView, width);
 }
 
 // Failures that arrive while a read message is shown are the same failure
@@ -109,38 +116,51 @@ void ShowReadMessage(HWND hwnd, ULONG stringId) {
 
 }  // namespace
 
-void CreateMarkCursor(HWND hwnd) {
-  WinCreateCursor(hwnd, cursorX, cursorY, 0, displayMetrics.lineHeight, CURSOR_FLASH, nullptr);
+MainWindow* MainWindowOf(HWND client) {
+  return static_cast<MainWindow*>(WinQueryWindowPtr(client, QWL_USER));
+}
+
+void CreateMarkCursor(const TextView& view, HWND hwnd) {
+  WinCreateCursor(hwnd, view.cursorX, view.cursorY, 0, displayMetrics.lineHeight, CURSOR_FLASH,
+                  nullptr);
   WinShowCursor(hwnd, TRUE);
 }
 
 MRESULT WNDPROC(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (msg == WM_CREATE) {
+    OnCreate(hwnd);
+    return 0;
+  }
+  MainWindow* window = MainWindowOf(hwnd);
+  if (!window) return WinDefWindowProc(hwnd, msg, mp1, mp2);
+  MainWindow& w = *window;
+  TextView& view = w.mainView;
   switch (msg) {
-    case WM_CREATE:
-      OnCreate(hwnd);
+    case WM_DESTROY:
+      OnDestroy(hwnd, window);
       return 0;
     case WM_SIZE:
-      OnSize(hwnd, mp2);
+      OnSize(view, hwnd, mp2);
       return 0;
     case WM_CALCVALIDRECTS:
       return CVR_ALIGNLEFT | CVR_ALIGNTOP;
     case WM_ACTIVATE:
-      OnActivate(hwnd, mp1);
+      OnActivate(w, hwnd, mp1);
       return 0;
     case WM_SETFOCUS:
-      OnSetFocus(hwnd, mp2);
+      OnSetFocus(view, hwnd, mp2);
       return 0;
     case WM_COMMAND:
-      DoCommand(hwnd, SHORT1FROMMP(mp1));
+      DoCommand(w, hwnd, SHORT1FROMMP(mp1));
       return 0;
     case WM_DROPFILE:
       OpenNamedFile(static_cast<const char*>(PVOIDFROMMP(mp1)));
       return 0;
     case WM_VSCROLL:
-      OnVerticalScroll(hwnd, mp2);
+      OnVerticalScroll(view, hwnd, mp2);
       return 0;
     case WM_HSCROLL:
-      OnHorizontalScroll(hwnd, mp2);
+      OnHorizontalScroll(view, hwnd, mp2);
       return 0;
     case WM_CHAR:
       if (!(SHORT1FROMMP(mp1) & KC_KEYUP) && (SHORT1FROMMP(mp1) & KC_VIRTUALKEY) &&
@@ -150,14 +170,14 @@ MRESULT WNDPROC(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       }
       // Key releases and the Mark-mode keys belong to the selection; the other
       // navigation keys move the view, in Mark mode too.
-      if (SelectionKey(hwnd, mp1, mp2)) return TRUE;
-      if (OnNavigationKey(hwnd, mp1, mp2)) return TRUE;
+      if (SelectionKey(view, hwnd, mp1, mp2)) return TRUE;
+      if (OnNavigationKey(view, hwnd, mp1, mp2)) return TRUE;
       break;
     case WM_INITMENU:
-      SetMenuState(SHORT1FROMMP(mp1));
+      SetMenuState(w, SHORT1FROMMP(mp1));
       return 0;
     case WM_PAINT:
-      OnPaint(hwnd);
+      OnPaint(w, hwnd);
       return 0;
     case WM_TIMER:
       // The only timer here is the start-up logo's.
@@ -170,7 +190,7 @@ MRESULT WNDPROC(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       OnClose(hwnd);
       return 0;
     case WM_SYSCOLORCHANGE:
-      QuerySystemColors();
+      QuerySystemColors(w);
       return 0;
     case WM_MINMAXFRAME: {
       const SWP* swp = static_cast<const SWP*>(PVOIDFROMMP(mp1));
@@ -181,34 +201,34 @@ MRESULT WNDPROC(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       return TRUE;
     case WM_MOUSEMOVE:
       WinSetPointer(HWND_DESKTOP, textPointer);
-      if (selection.tracking && !selection.markMode)
+      if (view.selection.tracking && !view.selection.markMode)
         WinSendMsg(hwnd, UM_EXTENDSELECTION, mp1, mp2);
       return TRUE;
     case WM_BUTTON1DOWN:
       // The first click on an inactive window only activates it.
-      if (!windowActive)
+      if (!w.windowActive)
         WinSendMsg(hwnd, WM_ACTIVATE, TRUE, MPFROMHWND(hwnd));
       else
-        TrackSelection(hwnd, msg, mp1, mp2);
+        TrackSelection(view, hwnd, msg, mp1, mp2);
       return TRUE;
     case WM_BUTTON1UP:
     case UM_EXTENDSELECTION:
     case UM_CLEARSELECTION:
-      TrackSelection(hwnd, msg, mp1, mp2);
+      TrackSelection(view, hwnd, msg, mp1, mp2);
       return TRUE;
     case UM_PRINTERERROR:
-      OnPrinterError(hwnd);
+      OnPrinterError(w.printJob, hwnd);
       return 0;
     case UM_CLOSESTATUS:
       WinDestroyWindow(HWNDFROMMP(mp1));
       WinSetFocus(HWND_DESKTOP, hwnd);
       return 0;
     case UM_READPROGRESS:
-      ExtendDocument(fileBuffer.linesAvailable);
+      ExtendDocument(view, fileBuffer.linesAvailable);
       ShowReadProgress();
       return 0;
     case UM_READDONE:
-      ExtendDocument(LineCount(LONGFROMMP(mp1)));
+      ExtendDocument(view, LineCount(LONGFROMMP(mp1)));
       return 0;
     case UM_READNOMEMORY:
       ShowReadMessage(hwnd, IDS_READNOMEMORY);

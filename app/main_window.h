@@ -1,14 +1,27 @@
-// The main client window's procedure and the state it keeps.
+// The main client window's procedure and the state it owns.
 #pragma once
 
 #include "platform/window.h"
+#include "print/print_job.h"
+#include "view/text_view.h"
 
-extern int windowActive;
-extern COLOR windowTextColor;
-extern COLOR windowColor;
-extern COLOR staticTextColor;
+// What one main window holds: its view of the document and its print job. The
+// client window makes it at WM_CREATE and ends it at WM_DESTROY, and hands its
+// parts to the operations that work on them.
+struct MainWindow {
+  TextView mainView;
+  PrintJob printJob;
+  int windowActive = 0;
+  COLOR windowTextColor = 0;
+  COLOR windowColor = 0xFFFFFF;
+  COLOR staticTextColor = 0;
+};
+
+// The state of main client window client; null before its WM_CREATE and once
+// it is destroyed.
+MainWindow* MainWindowOf(HWND client);
 
 MRESULT WNDPROC(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 
-// The Mark-mode cursor at (cursorX, cursorY): created flashing, one line high.
-void CreateMarkCursor(HWND hwnd);
+// The Mark-mode cursor at view's (cursorX, cursorY): created flashing, one line high.
+void CreateMarkCursor(const TextView& view, HWND hwnd);

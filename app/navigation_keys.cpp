@@ -13,17 +13,17 @@ namespace {
 // row goes to the middle, with the empty rows beyond it below. While the file is
 // read, the end is that of what is in memory now: the estimate of the whole
 // file would show empty rows.
-void ShowDocumentEnd() {
-  ExtendDocument(fileBuffer.linesAvailable);
+void ShowDocumentEnd(TextView& view) {
+  ExtendDocument(view, fileBuffer.linesAvailable);
   if (displayOptions.displayMode & DISPLAY_HEX)
-    SetTopLine(ViewRowOf(RowOfOffset(AvailableBytes())), Placement::CENTER);
+    SetTopLine(view, ViewRowOf(RowOfOffset(AvailableBytes())), Placement::CENTER);
   else
-    SetTopLine(ViewRow{0} + mainView.lineCount, Placement::BOTTOM);
+    SetTopLine(view, ViewRow{0} + view.lineCount, Placement::BOTTOM);
 }
 
 }  // namespace
 
-BOOL OnNavigationKey(HWND hwnd, MPARAM mp1, MPARAM mp2) {
+BOOL OnNavigationKey(TextView& view, HWND hwnd, MPARAM mp1, MPARAM mp2) {
   USHORT flags = SHORT1FROMMP(mp1);
   USHORT key = SHORT2FROMMP(mp2);
   if (flags & KC_KEYUP) return FALSE;
@@ -31,43 +31,43 @@ BOOL OnNavigationKey(HWND hwnd, MPARAM mp1, MPARAM mp2) {
   switch (key) {
     case VK_PAGEUP:
       if (ctrl)
-        ScrollHorizontal(hwnd, SB_PAGELEFT, 0, &mainView);
+        ScrollHorizontal(hwnd, SB_PAGELEFT, 0, &view);
       else
-        ScrollVertical(hwnd, SB_PAGEUP, 0, &mainView);
+        ScrollVertical(hwnd, SB_PAGEUP, 0, &view);
       return TRUE;
     case VK_PAGEDOWN:
       if (ctrl)
-        ScrollHorizontal(hwnd, SB_PAGERIGHT, 0, &mainView);
+        ScrollHorizontal(hwnd, SB_PAGERIGHT, 0, &view);
       else
-        ScrollVertical(hwnd, SB_PAGEDOWN, 0, &mainView);
+        ScrollVertical(hwnd, SB_PAGEDOWN, 0, &view);
       return TRUE;
     case VK_HOME:
       if (ctrl) {
-        SetTopLine(ViewRow{0}, Placement::TOP);
+        SetTopLine(view, ViewRow{0}, Placement::TOP);
         WinInvalidateRect(hwnd, nullptr, FALSE);
       } else {
-        ScrollHorizontal(hwnd, HSCROLL_HOME, 0, &mainView);
+        ScrollHorizontal(hwnd, HSCROLL_HOME, 0, &view);
       }
       return TRUE;
     case VK_END:
       if (ctrl) {
-        ShowDocumentEnd();
+        ShowDocumentEnd(view);
         WinInvalidateRect(hwnd, nullptr, FALSE);
       } else {
-        ScrollHorizontal(hwnd, HSCROLL_END, 0, &mainView);
+        ScrollHorizontal(hwnd, HSCROLL_END, 0, &view);
       }
       return TRUE;
     case VK_LEFT:
-      ScrollHorizontal(hwnd, SB_LINELEFT, 0, &mainView);
+      ScrollHorizontal(hwnd, SB_LINELEFT, 0, &view);
       return TRUE;
     case VK_RIGHT:
-      ScrollHorizontal(hwnd, SB_LINERIGHT, 0, &mainView);
+      ScrollHorizontal(hwnd, SB_LINERIGHT, 0, &view);
       return TRUE;
     case VK_UP:
-      ScrollVertical(hwnd, SB_LINEUP, 0, &mainView);
+      ScrollVertical(hwnd, SB_LINEUP, 0, &view);
       return TRUE;
     case VK_DOWN:
-      ScrollVertical(hwnd, SB_LINEDOWN, 0, &mainView);
+      ScrollVertical(hwnd, SB_LINEDOWN, 0, &view);
       return TRUE;
   }
   // Keys 25 to 31 are left to the default handling; F1 (32) is taken before
@@ -75,10 +75,10 @@ BOOL OnNavigationKey(HWND hwnd, MPARAM mp1, MPARAM mp2) {
   return FALSE;
 }
 
-void OnVerticalScroll(HWND hwnd, MPARAM mp2) {
-  ScrollVertical(hwnd, SHORT2FROMMP(mp2), static_cast<SHORT>(SHORT1FROMMP(mp2)), &mainView);
+void OnVerticalScroll(TextView& view, HWND hwnd, MPARAM mp2) {
+  ScrollVertical(hwnd, SHORT2FROMMP(mp2), static_cast<SHORT>(SHORT1FROMMP(mp2)), &view);
 }
 
-void OnHorizontalScroll(HWND hwnd, MPARAM mp2) {
-  ScrollHorizontal(hwnd, SHORT2FROMMP(mp2), static_cast<SHORT>(SHORT1FROMMP(mp2)), &mainView);
+void OnHorizontalScroll(TextView& view, HWND hwnd, MPARAM mp2) {
+  ScrollHorizontal(hwnd, SHORT2FROMMP(mp2), static_cast<SHORT>(SHORT1FROMMP(mp2)), &view);
 }

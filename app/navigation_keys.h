@@ -4,12 +4,14 @@
 
 #include "platform/types.h"
 
+struct TextView;
+
 // WM_CHAR outside Mark mode: Page Up and Down, Home, End and the arrows, with and
-// without Ctrl, move mainView. TRUE when the key was one of them; FALSE for every
+// without Ctrl, move view. TRUE when the key was one of them; FALSE for every
 // other key and for key releases, which the caller passes on (WinDefWindowProc).
-BOOL OnNavigationKey(HWND hwnd, MPARAM mp1, MPARAM mp2);
+BOOL OnNavigationKey(TextView& view, HWND hwnd, MPARAM mp1, MPARAM mp2);
 
 // WM_VSCROLL and WM_HSCROLL of the main client window: mp2 holds the slider
 // position in the low and the command in the high 16 bits.
-void OnVerticalScroll(HWND hwnd, MPARAM mp2);
-void OnHorizontalScroll(HWND hwnd, MPARAM mp2);
+void OnVerticalScroll(TextView& view, HWND hwnd, MPARAM mp2);
+void OnHorizontalScroll(TextView& view, HWND hwnd, MPARAM mp2);

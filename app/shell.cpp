@@ -54,6 +54,12 @@ constexpr LONG FIRST_START_COLUMNS = 100;
 constexpr LONG FIRST_START_LINES = 40;
 constexpr ULONG MAX_SCREENS = 16;
 
+// The view of the program's one main window, which the document's notices and
+// the search go to.
+TextView& MainView() {
+  return MainWindowOf(hwndClient)->mainView;
+}
+
 char helpClassName[TITLE_SIZE] = "";
 char logoClassName[TITLE_SIZE] = "";
 char optionsKey[TITLE_SIZE] = "";
@@ -64,13 +70,13 @@ char printerOptionsKey[TITLE_SIZE] = "";
 // The view follows the document: the lines in memory once the first block is in
 // (the range grows as more arrive), an empty view once it is closed.
 void OnDocumentOpened(LineCount linesInMemory) {
-  UpdateScrollBars(linesInMemory, FALSE, TRUE);
+  UpdateScrollBars(MainView(), linesInMemory, FALSE, TRUE);
   UpdateTitle();
 }
 
 void OnDocumentClosed() {
-  ForgetSelection(hwndClient);
-  UpdateScrollBars(LineCount{0}, TRUE, TRUE);
+  ForgetSelection(MainView(), hwndClient);
+  UpdateScrollBars(MainView(), LineCount{0}, TRUE, TRUE);
 }
 
 // However small the user makes the window, the menu and one line of text stay.
@@ -80,7 +86,7 @@ void SetMinimumWindowSize() {
 
 // A new font changes the line height and the widths the ranges are made of.
 void OnFontChanged() {
-  UpdateScrollBars(LinesOf(mainView.lineCount), FALSE, TRUE);
+  UpdateScrollBars(MainView(), LinesOf(MainView().lineCount), FALSE, TRUE);
   SetMinimumWindowSize();
 }
 
@@ -114,13 +120,14 @@ void PlaceAsInstance() {
 
 // The search starts from the main view and brings its hits into it.
 void QuerySearchView(ViewRow* topLine, ViewRowCount* visibleLines, ViewRowCount* lineCount) {
-  *topLine = mainView.topLine;
-  *visibleLines = ViewRowCount{VisibleLines(&mainView)};
-  *lineCount = mainView.lineCount;
+  const TextView& view = MainView();
+  *topLine = view.topLine;
+  *visibleLines = ViewRowCount{VisibleLines(&view)};
+  *lineCount = view.lineCount;
 }
 
 void ShowSearchLine(ViewRow line) {
-  SetTopLine(line, Placement::CENTER);
+  SetTopLine(MainView(), line, Placement::CENTER);
 }
 
 // Cut to the field and zero-padded.
@@ -309,12 +316,12 @@ void UpdateTitle() {
 }
 
 int QueryExit(HWND owner) {
-  if (printThreadId == 0) return 1;
+  PrintJob& job = MainWindowOf(hwndClient)->printJob;
+  if (job.printThreadId == 0) return 1;
   ULONG answer =
       ShowMessageBox(owner, IDS_PRINTACTIVE, nullptr, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
   if (answer == MBID_YES) return 0;
-  CancelPrintJob();
-  while (printActive) DosSleep(1);
+  EndPrintJob(job);
   return 1;
 }
 

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "app/shell.h"
 #include "document/file_buffer.h"
 #include "platform/graphics.h"
 #include "platform/window.h"
@@ -17,10 +16,6 @@ namespace {
 
 constexpr std::int64_t ROWS_PER_SCALE = 32767;
 constexpr std::int64_t SHORT_LIMIT = 32767;
-
-// Lines (or dump rows) of mainView that have content, as last counted: the rows
-// from here on were drawn empty.
-ViewRowCount linesWithContent{};
 
 std::int64_t ScaleOf(const ViewState* view) {
   return std::max<std::int64_t>(1, view->vScrollScale);
@@ -91,8 +86,9 @@ LONG VisibleLines(const ViewState* view) {
   return height > 0 ? view->cyClient / height : 0;
 }
 
-void UpdateScrollBars(LineCount count, BOOL reset, BOOL redraw) {
-  ViewState* view = &mainView;
+void UpdateScrollBars(TextView& textView, LineCount count, BOOL reset, BOOL redraw) {
+  TextView* view = &textView;
+  ViewRowCount& linesWithContent = textView.linesWithContent;
   if (reset) {
     view->hScrollPos = 0;
     view->vScrollPos = 0;
@@ -122,15 +118,16 @@ void UpdateScrollBars(LineCount count, BOOL reset, BOOL redraw) {
     SetLineCount(view, view->lineCount);
     if (BringIntoRange(view)) redraw = TRUE;
   }
-  if (redraw) WinInvalidateRect(hwndClient, nullptr, FALSE);
+  if (redraw) WinInvalidateRect(view->hwnd, nullptr, FALSE);
   SetBar(view->hwndHScroll, view->hScrollPos, view->hScrollMax);
   SetBar(view->hwndVScroll, view->vScrollPos, view->vScrollMax);
 }
 
-void ExtendDocument(LineCount count) {
-  ViewState* view = &mainView;
+void ExtendDocument(TextView& textView, LineCount count) {
+  TextView* view = &textView;
+  const ViewRowCount& linesWithContent = textView.linesWithContent;
   ViewRowCount before = linesWithContent;
-  UpdateScrollBars(count, FALSE, FALSE);
+  UpdateScrollBars(textView, count, FALSE, FALSE);
   SHORT height = displayMetrics.lineHeight;
   if (linesWithContent <= before || height <= 0) return;
   // Window rows, from the top, that now have lines and were drawn without; the
@@ -142,7 +139,7 @@ void ExtendDocument(LineCount count) {
   if (first >= last) return;
   RECTL band{0, std::max<LONG>(0, view->cyClient - static_cast<LONG>(last) * height),
              view->cxClient, view->cyClient - static_cast<LONG>(first) * height};
-  WinInvalidateRect(hwndClient, &band, FALSE);
+  WinInvalidateRect(view->hwnd, &band, FALSE);
 }
 
 void SetHorizontalExtent(ViewState* view, LONG width) {
@@ -156,8 +153,8 @@ void SetLineCount(ViewState* view, ViewRowCount count) {
   view->vScrollMax = VScrollMaxOf(view);
 }
 
-void SetTopLine(ViewRow line, Placement placement) {
-  ViewState* view = &mainView;
+void SetTopLine(TextView& textView, ViewRow line, Placement placement) {
+  ViewState* view = &textView;
   LONG visible = VisibleLines(view);
   if (placement == Placement::CENTER)
     line -= ViewRowCount(visible / 2);
@@ -251,14 +248,16 @@ void ScrollHorizontal(HWND hwnd, USHORT command, SHORT position, ViewState* view
 void ResizeView(HWND hwnd, MPARAM size, ViewState* view) {
   view->cxClient = static_cast<SHORT>(SHORT1FROMMP(size));
   view->cyClient = static_cast<SHORT>(SHORT2FROMMP(size));
-  if (view == &mainView) {
-    UpdateScrollBars(LinesOf(view->lineCount), FALSE, TRUE);
-    return;
-  }
   view->hScrollMax = HScrollMaxOf(view);
   view->vScrollMax = VScrollMaxOf(view);
   BringIntoRange(view);
   SetBar(view->hwndHScroll, view->hScrollPos, view->hScrollMax);
   SetBar(view->hwndVScroll, view->vScrollPos, view->vScrollMax);
   WinInvalidateRect(hwnd, nullptr, TRUE);
+}
+
+void ResizeTextView(TextView& view, MPARAM size) {
+  view.cxClient = static_cast<SHORT>(SHORT1FROMMP(size));
+  view.cyClient = static_cast<SHORT>(SHORT2FROMMP(size));
+  UpdateScrollBars(view, LinesOf(view.lineCount), FALSE, TRUE);
 }

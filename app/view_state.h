@@ -3,6 +3,7 @@
 #pragma once
 
 #include "settings/view_state.h"
+#include "view/text_view.h"
 
 // SetTopLine placements.
 enum class Placement { TOP, CENTER, BOTTOM };
@@ -14,16 +15,16 @@ inline constexpr USHORT HSCROLL_HOME = 20;
 // Rows that fit wholly in the view's window.
 LONG VisibleLines(const ViewState* view);
 
-// Recomputes mainView for a document of count lines (in hex display the rows come
+// Recomputes view for a document of count lines (in hex display the rows come
 // from the file size instead) and sets both scroll bars. Reset empties the view;
-// redraw invalidates the main client window, as does any move of the view that a
+// redraw invalidates the view's window, as does any move of the view that a
 // shrunken range forces.
-void UpdateScrollBars(LineCount count, BOOL reset, BOOL redraw);
+void UpdateScrollBars(TextView& view, LineCount count, BOOL reset, BOOL redraw);
 
 // More of the document is in memory (count text lines; the dump counts the bytes
 // in): the ranges grow as UpdateScrollBars sets them, the view stays where it
 // is, and only the rows that were drawn empty and now have content are redrawn.
-void ExtendDocument(LineCount count);
+void ExtendDocument(TextView& view, LineCount count);
 
 // Widens or narrows the horizontal range to a document width that painting
 // measured, and sets the bar.
@@ -33,10 +34,10 @@ void SetHorizontalExtent(ViewState* view, LONG width);
 // to the UpdateScrollBars that follows.
 void SetLineCount(ViewState* view, ViewRowCount count);
 
-// Puts line of mainView at the top, centre or bottom of the window and moves the
+// Puts line of view at the top, centre or bottom of the window and moves the
 // thumb. No upper limit: a line near the end may leave empty rows below. The
 // caller invalidates.
-void SetTopLine(ViewRow line, Placement placement);
+void SetTopLine(TextView& view, ViewRow line, Placement placement);
 
 // WM_VSCROLL of a view's window (also the keys): a line, a page or the thumb.
 // While the thumb is dragged the view follows it; when it is let go the thumb is
@@ -50,3 +51,5 @@ void ScrollHorizontal(HWND hwnd, USHORT command, SHORT position, ViewState* view
 // WM_SIZE of a view's window; the new size is the width in the low and the height
 // in the high 16 bits.
 void ResizeView(HWND hwnd, MPARAM size, ViewState* view);
+// The same for a text view, whose ranges follow the document.
+void ResizeTextView(TextView& view, MPARAM size);

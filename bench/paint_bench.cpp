@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/commands.h"
+#include "app/main_window.h"
 #include "app/shell.h"
 #include "app/view_state.h"
 #include "bench/bench.h"
@@ -32,6 +33,10 @@ namespace {
 
 constexpr int REPEATS = 20;
 
+TextView& MainView() {
+  return MainWindowOf(hwndClient)->mainView;
+}
+
 // Milliseconds of one full repaint of the client, averaged.
 double PaintMs() {
   double start = BenchSeconds();
@@ -45,10 +50,10 @@ double PaintMs() {
 // The strings the window shows at the top line, as the floor draws them.
 std::vector<std::string> VisibleStrings(bool hex) {
   std::vector<std::string> lines;
-  LONG rows = mainView.cyClient / displayMetrics.lineHeight + 1;
+  LONG rows = MainView().cyClient / displayMetrics.lineHeight + 1;
   char text[LINE_TEXT_BUFFER_SIZE + HEX_ROW_BUFFER_SIZE];
   for (LONG k = 0; k < rows; ++k) {
-    ViewRow row = mainView.topLine + ViewRowCount{k};
+    ViewRow row = MainView().topLine + ViewRowCount{k};
     int n = hex ? GetHexRow(HexRowOf(row), text) : GetLineText(LineOf(row), text);
     lines.emplace_back(text, static_cast<std::size_t>(n));
   }
@@ -62,7 +67,7 @@ double FloorMs(bool hex) {
                    static_cast<SHORT>(fontChoice.sizeIndex), fontChoice.selection);
     GpiSetCharSet(hps, 1);
   }
-  double ms = PlatformDrawTextFloorMs(hps, mainView.cxClient, mainView.cyClient,
+  double ms = PlatformDrawTextFloorMs(hps, MainView().cxClient, MainView().cyClient,
                                       displayMetrics.lineHeight, VisibleStrings(hex), REPEATS);
   GpiSetCharSet(hps, 0);
   GpiDeleteSetId(hps, 1);
@@ -77,14 +82,15 @@ struct Figures {
 };
 
 Figures Measure(bool hex) {
-  SetTopLine(ViewRow{0}, Placement::TOP);
+  SetTopLine(MainView(), ViewRow{0}, Placement::TOP);
   Figures f;
   f.floor = FloorMs(hex);
   f.start = PaintMs();
   // The last line or row of the file in the bottom row.
   ViewRowCount rows =
       hex ? ViewRowsOf(RowsBefore(fileBuffer.fileSize)) : ViewRowsOf(fileBuffer.totalLines.load());
-  SetTopLine(ViewRow{0} + rows - ViewRowCount{mainView.cyClient / displayMetrics.lineHeight},
+  SetTopLine(MainView(),
+             ViewRow{0} + rows - ViewRowCount{MainView().cyClient / displayMetrics.lineHeight},
              Placement::TOP);
   f.end = PaintMs();
   return f;
@@ -143,9 +149,9 @@ int BenchPaint(int argc, char** argv) {
   PlatformRunUntilIdle();
 
   Figures text = Measure(false);
-  DoCommand(hwndClient, IDM_HEXDISPLAY);
+  DoCommand(*MainWindowOf(hwndClient), hwndClient, IDM_HEXDISPLAY);
   Figures hex = Measure(true);
-  std::printf("client %dx%d\n", mainView.cxClient, mainView.cyClient);
+  std::printf("client %dx%d\n", MainView().cxClient, MainView().cyClient);
   std::printf("paint_text_ms %.3f\n", text.start);
   std::printf("paint_hex_ms %.3f\n", hex.start);
   std::printf("paint_text_end_ms %.3f\n", text.end);

@@ -5,14 +5,14 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <vector>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "bench/bench.h"
+#include "document/file_buffer.h"
 #include "platform/printer_ports.h"
 #include "platform/profile.h"
 #include "platform/resources.h"
@@ -50,9 +50,12 @@ int BenchPrint(int argc, char** argv) {
   bool hex = false;
   bool numbers = false;
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "hex") == 0) hex = true;
-    else if (std::strcmp(argv[i], "numbers") == 0) numbers = true;
-    else return 2;
+    if (std::strcmp(argv[i], "hex") == 0)
+      hex = true;
+    else if (std::strcmp(argv[i], "numbers") == 0)
+      numbers = true;
+    else
+      return 2;
   }
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   // A profile of its own, so that the user's port settings stay untouched.
@@ -66,8 +69,8 @@ int BenchPrint(int argc, char** argv) {
   DosRegisterResources(&ProgramResources());
   ULONG flags = FCF_TITLEBAR;
   HWND client = nullptr;
-  HWND frame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, nullptr, "bench", 0,
-                                  NULLHANDLE, 0, &client);
+  HWND frame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, nullptr, "bench", 0, NULLHANDLE,
+                                  0, &client);
   WinSetWindowPos(frame, nullptr, 0, 0, 800, 600, SWP_SIZE | SWP_MOVE);
   PlatformSetMessageBoxResponder([](const MessageBoxRequest& r) {
     std::fprintf(stderr, "message: %s\n", r.text.c_str());
@@ -84,12 +87,13 @@ int BenchPrint(int argc, char** argv) {
   // The least of a few jobs and of the floors measured between them: the
   // machine may be shared, and writing a large file costs more while the
   // system still writes the last one back to disk.
+  PrintJob job;
   double print = 1e300, floor = 1e300;
   for (int run = 0; run < RUNS; ++run) {
     std::remove(port.c_str());
     double start = BenchSeconds();
-    StartPrintJob(client, path, FileOffset{0}, FileOffset{0}, Line{0});
-    PlatformRunUntil([] { return printActive == 0; }, 3600 * 1000);
+    StartPrintJob(job, fileBuffer, client, path, FileOffset{0}, FileOffset{0}, Line{0});
+    PlatformRunUntil([&job] { return job.printActive == 0; }, 3600 * 1000);
     print = std::min(print, BenchSeconds() - start);
     floor = std::min(floor, BenchFloorSeconds(path, &lineFeeds));
   }

@@ -18,9 +18,9 @@ char resumeText[TEXT_SIZE] = "";
 
 }  // namespace
 
-HWND ShowPrintStatusWindow(HWND owner) {
+HWND ShowPrintStatusWindow(PrintJob& job, HWND owner) {
   HWND frame = WinQueryWindow(owner, QW_PARENT);
-  HWND window = WinLoadDlg(frame, owner, PRINTSTATDLG, NULLHANDLE, IDD_PRINTING, nullptr);
+  HWND window = WinLoadDlg(frame, owner, PRINTSTATDLG, NULLHANDLE, IDD_PRINTING, &job);
   if (window) ShowStatusAtLowerRight(window, owner);
   return window;
 }
@@ -28,18 +28,22 @@ HWND ShowPrintStatusWindow(HWND owner) {
 MRESULT PRINTSTATDLG(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   switch (msg) {
     case WM_INITDLG:
+      WinSetWindowPtr(hwnd, QWL_USER, PVOIDFROMMP(mp2));
       WinLoadString(0, NULLHANDLE, IDS_SUSPEND, sizeof suspendText, suspendText);
       WinLoadString(0, NULLHANDLE, IDS_RESUME, sizeof resumeText, resumeText);
       WinSetDlgItemText(hwnd, ID_SUSPEND, suspendText);
       return 0;
-    case WM_COMMAND:
+    case WM_COMMAND: {
+      auto* job = static_cast<PrintJob*>(WinQueryWindowPtr(hwnd, QWL_USER));
+      if (!job) return 0;
       if (SHORT1FROMMP(mp1) == ID_SUSPEND)
         WinSetWindowText(WinWindowFromID(hwnd, ID_SUSPEND),
-                         ToggleSuspendPrintJob() ? resumeText : suspendText);
+                         ToggleSuspendPrintJob(*job) ? resumeText : suspendText);
       else if (SHORT1FROMMP(mp1) == DID_CANCEL)
         // The window stays until the thread has ended the job.
-        CancelPrintJob();
+        CancelPrintJob(*job);
       return 0;
+    }
   }
   return WinDefDlgProc(hwnd, msg, mp1, mp2);
 }

@@ -4,8 +4,11 @@
 
 #include "platform/window.h"
 
-// Loads the window owned by owner and shows it in the lower right corner of
-// owner's area.
-HWND ShowPrintStatusWindow(HWND owner);
+struct PrintJob;
 
+// Loads the window of job owned by owner and shows it in the lower right corner
+// of owner's area.
+HWND ShowPrintStatusWindow(PrintJob& job, HWND owner);
+
+// WinLoadDlg's createParams is the job the window controls.
 MRESULT PRINTSTATDLG(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);

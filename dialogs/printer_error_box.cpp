@@ -5,14 +5,14 @@
 #include "resources/ids.h"
 #include "settings/message_box.h"
 
-void OnPrinterError(HWND owner) {
-  switch (TakePrinterError()) {
+void OnPrinterError(PrintJob& job, HWND owner) {
+  switch (TakePrinterError(job)) {
     case PrinterError::ENDED:
       ShowFailureBox(owner, IDS_PRINTERERROR, nullptr, MB_OK | MB_ICONHAND);
       break;
     case PrinterError::ASK:
-      AnswerPrinterError(ShowFailureBox(owner, IDS_PRINTERERROR, nullptr,
-                                        MB_RETRYCANCEL | MB_ICONHAND) == MBID_RETRY);
+      AnswerPrinterError(job, ShowFailureBox(owner, IDS_PRINTERERROR, nullptr,
+                                             MB_RETRYCANCEL | MB_ICONHAND) == MBID_RETRY);
       break;
     case PrinterError::NONE:
       break;

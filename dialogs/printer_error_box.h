@@ -3,6 +3,8 @@
 
 #include "platform/window.h"
 
+struct PrintJob;
+
 // UM_PRINTERERROR: tells that the port failed as the job ended, or asks Retry or
 // Cancel and hands the answer to the waiting print thread.
-void OnPrinterError(HWND owner);
+void OnPrinterError(PrintJob& job, HWND owner);

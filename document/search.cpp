@@ -132,11 +132,11 @@ SearchResult SearchStep(USHORT command, StartMode startMode, HWND owner) {
   } else if (forward) {
     range.line = searchHit.startLine;
     range.startKind = StartKind::AFTER;
-    range.column = searchHit.startColumn;
-  } else if (searchHit.startColumn > 0) {
+    range.column = searchHit.startColumn.value();
+  } else if (searchHit.startColumn > Column{0}) {
     range.line = searchHit.startLine;
     range.startKind = StartKind::BEFORE;
-    range.column = searchHit.startColumn;
+    range.column = searchHit.startColumn.value();
   } else {
     range.line = searchHit.startLine - ViewRowCount{1};  // none before row 0: the range is empty
     range.startKind = StartKind::ALL;
@@ -149,6 +149,7 @@ SearchResult SearchStep(USHORT command, StartMode startMode, HWND owner) {
     ShowMessageBox(owner, IDS_SEARCHCANCELLED, nullptr, MB_OK | MB_ICONASTERISK);
     return SearchResult::CANCELLED;
   }
+  searchHit.fromView = 0;
   if (!found.found) {
     searchHit.active = 0;
     return SearchResult::NOT_FOUND;
@@ -156,12 +157,13 @@ SearchResult SearchStep(USHORT command, StartMode startMode, HWND owner) {
   searchHit.active = 1;
   searchHit.startLine = found.startLine;
   searchHit.endLine = found.endLine;
-  searchHit.startColumn = static_cast<USHORT>(found.startColumn);
+  searchHit.startColumn = Column{found.startColumn};
   searchHit.lastLineCount = static_cast<USHORT>(found.lastLineCount);
   // Beyond the start line the view follows the hit; so it does when the user
   // has scrolled the hit's line out of the window meanwhile.
   bool beyond = forward ? found.startLine > range.line : found.startLine < range.line;
-  bool outside = found.startLine < top || found.startLine >= top + std::max(visible, ViewRowCount{1});
+  bool outside =
+      found.startLine < top || found.startLine >= top + std::max(visible, ViewRowCount{1});
   if ((beyond || outside) && searchHooks.showLine) searchHooks.showLine(found.startLine);
   return SearchResult::FOUND;
 }
@@ -170,8 +172,8 @@ int MatchAt(ViewRow line, int column, ViewRow* endLine, int* lastLineCount) {
   if (!fileBuffer.blockTable) return 0;
   bool own = false;
   HFILE file = OpenSearchFile(&own);
-  bool match = MatchTextAt(file, SnapshotDocument(), CurrentQuery(), line, column, endLine,
-                           lastLineCount);
+  bool match =
+      MatchTextAt(file, SnapshotDocument(), CurrentQuery(), line, column, endLine, lastLineCount);
   if (own) DosClose(file);
   return match ? 1 : 0;
 }

@@ -10,8 +10,11 @@ struct SearchHit {
   USHORT active = 0;  // 1 while a hit is shown and the search may continue from it
   ViewRow startLine{};
   ViewRow endLine{};
-  USHORT startColumn = 0;
+  Column startColumn{0};
   USHORT lastLineCount = 0;
+  // 1 once a change of display took the hit away: its rows and columns meant
+  // other text there. Next and Reverse then search from the view.
+  USHORT fromView = 0;
 };
 
 extern SearchHit searchHit;

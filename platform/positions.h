@@ -8,6 +8,7 @@
 //   FileOffset + bytes -> FileOffset    FileOffset - FileOffset -> bytes (uint64)
 //   OffsetOfRow, RowOfOffset, RowsBefore               hex rows and offsets
 //   ViewRowOf, LineOf, HexRowOf, ViewRowsOf, LinesOf   a view's rows and what they show
+//   Column{n} + characters -> Column    Column - Column -> characters (int)
 #pragma once
 
 #include <cstdint>
@@ -120,6 +121,7 @@ struct LineTag;
 struct HexRowTag;
 struct ViewRowTag;
 struct ByteTag;
+struct ColumnTag;
 
 // A text line of the document; negative is no line.
 using LineCount = Amount<LineTag>;
@@ -134,6 +136,11 @@ using FileOffset = Position<ByteTag, std::uint64_t, std::uint64_t>;
 // row shows is asked through the conversions below.
 using ViewRowCount = Amount<ViewRowTag>;
 using ViewRow = Position<ViewRowTag, std::int64_t, ViewRowCount>;
+
+// A character of a line's display text (line-number field included), numbered
+// from 0 at its left end: where a selection, the Mark cursor or a search hit
+// stands in its line. The difference of two columns is a count of characters.
+using Column = Position<ColumnTag, std::int32_t, std::int32_t>;
 
 inline constexpr std::int64_t HEX_ROW_BYTES = 16;
 

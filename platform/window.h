@@ -341,6 +341,12 @@ inline constexpr LONG QWS_XRESTORE = -2;
 inline constexpr LONG QWS_YRESTORE = -3;
 inline constexpr LONG QWS_CXRESTORE = -4;
 inline constexpr LONG QWS_CYRESTORE = -5;
+// The pointer a window keeps for whoever owns its state: a window procedure finds
+// the objects it works on through it, so that two windows of a class can exist.
+// Null until set; a destroyed window's handle gives null.
+inline constexpr LONG QWL_USER = 0;
+BOOL WinSetWindowPtr(HWND hwnd, LONG index, PVOID pointer);
+PVOID WinQueryWindowPtr(HWND hwnd, LONG index);
 HAB WinQueryAnchorBlock(HWND hwnd);
 MRESULT WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 

@@ -5,8 +5,6 @@
 #include <cstring>
 #include <string>
 
-#include "settings/options.h"
-#include "settings/message_box.h"
 #include "document/file_buffer.h"
 #include "document/formatting.h"
 #include "platform/directories.h"
@@ -16,25 +14,13 @@
 #include "print/print_job_internal.h"
 #include "print/print_layout.h"
 #include "resources/ids.h"
-#include "view/selection_state.h"
+#include "settings/message_box.h"
+#include "settings/options.h"
+#include "view/text_view.h"
 
-std::atomic<TID> printThreadId{0};
-std::atomic<int> printActive{0};
-std::atomic<int> printCancel{0};
-RamSemaphore printPause;
-std::atomic<int> printPaused{0};
-std::atomic<int> printRetry{0};
-RamSemaphore printErrorEvent;
-HWND printStatusWindow = nullptr;
 PrintHooks printHooks;
 
-PrintJob printJob;
-std::atomic<int> printErrorPending{0};
-std::atomic<int> printEndFailed{0};
-std::string printFailure;
-
 namespace {
-
 
 constexpr ULONG FILE_OPEN_ACTION = OPEN_ACTION_OPEN_IF_EXISTS | OPEN_ACTION_FAIL_IF_NEW;
 constexpr ULONG FILE_OPEN_MODE =
@@ -43,49 +29,50 @@ constexpr ULONG PORT_OPEN_ACTION = OPEN_ACTION_OPEN_IF_EXISTS | OPEN_ACTION_CREA
 constexpr ULONG PORT_OPEN_MODE = OPEN_SHARE_DENYWRITE | OPEN_ACCESS_WRITEONLY;
 
 // The host form of the name: the open document's exact host path.
-std::string HostName(const char* name) {
-  if (fileBuffer.documentName[0] && std::strcmp(name, fileBuffer.documentName) == 0)
-    return fileBuffer.hostPath;
+std::string HostName(const FileBuffer& document, const char* name) {
+  if (document.documentName[0] && std::strcmp(name, document.documentName) == 0)
+    return document.hostPath;
   static char host[CCHMAXPATH];
   return HostPathFromDisplay(name, host, sizeof host) ? host : name;
 }
 
-void ShowStatusWindow(HWND owner) {
-  printStatusWindow = printHooks.showStatusWindow ? printHooks.showStatusWindow(owner) : nullptr;
+void ShowStatusWindow(PrintJob& job, HWND owner) {
+  job.printStatusWindow =
+      printHooks.showStatusWindow ? printHooks.showStatusWindow(job, owner) : nullptr;
 }
 
 // The file offset of a display column of a line. The columns count the display
 // text, whose line-number field is not in the file; a column past the text is
 // its end.
-FileOffset ColumnOffset(Line line, USHORT column) {
+FileOffset ColumnOffset(Line line, Column column) {
   char text[LINE_TEXT_BUFFER_SIZE];
   int length = GetLineText(line, text);
   int field = displayOptions.lineNumbers ? LINE_NUMBER_WIDTH : 0;
-  int at = std::clamp<int>(column, field, std::max(length, field)) - field;
+  int at = std::clamp<int>(column.value(), field, std::max(length, field)) - field;
   return LineOffset(line) + static_cast<std::uint64_t>(at);
 }
 
 }  // namespace
 
-void PrintFile(HWND owner, const char* name) {
-  StartPrintJob(owner, name, FileOffset{0}, FileOffset{0}, Line{0});
+void PrintFile(PrintJob& job, const FileBuffer& document, HWND owner) {
+  StartPrintJob(job, document, owner, document.documentName, FileOffset{0}, FileOffset{0}, Line{0});
 }
 
-void PrintSelection(HWND owner, const char* name) {
-  if (selection.selectAll) {
-    PrintFile(owner, name);
+void PrintSelection(PrintJob& job, const FileBuffer& document, const TextView& view, HWND owner) {
+  if (view.selection.selectAll) {
+    PrintFile(job, document, owner);
     return;
   }
-  const SelectionRange& r = selection.range;
+  const SelectionRange& r = view.selection.range;
   FileOffset start{0};
   FileOffset end{0};
   Line first{0};
   if (displayOptions.displayMode & DISPLAY_HEX) {
     // The rows the band covers; the last one only when the band reaches into it.
     HexRow last = HexRowOf(r.endLine);
-    if (r.endColumn > 0 || r.endLine == r.startLine) ++last;
+    if (r.endColumn > Column{0} || r.endLine == r.startLine) ++last;
     start = OffsetOfRow(HexRowOf(r.startLine));
-    end = std::min(OffsetOfRow(last), fileBuffer.fileSize.load());
+    end = std::min(OffsetOfRow(last), document.fileSize.load());
   } else {
     first = LineOf(r.startLine);
     start = ColumnOffset(first, r.startColumn);
@@ -94,18 +81,17 @@ void PrintSelection(HWND owner, const char* name) {
   if (end < start) end = start;
   // Nothing selected at the very start of the file: an end of 0 would print it whole.
   if (end == FileOffset{0}) return;
-  StartPrintJob(owner, name, start, end, first);
+  StartPrintJob(job, document, owner, document.documentName, start, end, first);
 }
 
-void StartPrintJob(HWND owner, const char* name, FileOffset start, FileOffset end,
-                   Line firstLine) {
-  if (printActive) {
+void StartPrintJob(PrintJob& job, const FileBuffer& document, HWND owner, const char* name,
+                   FileOffset start, FileOffset end, Line firstLine) {
+  if (job.printActive) {
     ShowMessageBox(owner, IDS_PRINTALREADYACTIVE, nullptr, MB_OK | MB_ICONASTERISK);
     return;
   }
-  PrintJob& job = printJob;
   job.fileName = name;
-  job.hostName = HostName(name);
+  job.hostName = HostName(document, name);
   job.mode = displayOptions.displayMode;
   if (displayOptions.lineNumbers) job.mode |= JOB_LINE_NUMBERS;
   job.settings = printerOptions;
@@ -116,9 +102,10 @@ void StartPrintJob(HWND owner, const char* name, FileOffset start, FileOffset en
   HFILE file = 0;
   // The document shown is printed through the handle it was read by: its name may
   // lead to another file by now.
-  bool shown = fileBuffer.documentName[0] && std::strcmp(name, fileBuffer.documentName) == 0;
-  if (shown ? !DosDupHandle(fileBuffer.fileHandle, &file)
-            : !DosOpen(job.hostName.c_str(), &file, &action, 0, 0, FILE_OPEN_ACTION, FILE_OPEN_MODE)) {
+  bool shown = document.documentName[0] && std::strcmp(name, document.documentName) == 0;
+  if (shown ? !DosDupHandle(document.fileHandle, &file)
+            : !DosOpen(job.hostName.c_str(), &file, &action, 0, 0, FILE_OPEN_ACTION,
+                       FILE_OPEN_MODE)) {
     ShowFailureBox(owner, IDS_CANNOTOPEN, job.hostName.c_str(), MB_OK | MB_ICONEXCLAMATION);
     return;
   }
@@ -140,20 +127,20 @@ void StartPrintJob(HWND owner, const char* name, FileOffset start, FileOffset en
   job.printer = printer;
   job.portTarget = target;
 
-  ShowStatusWindow(owner);
-  printCancel = 0;
-  printPaused = 0;
-  printErrorPending = 0;
-  DosSemClear(&printPause);
+  ShowStatusWindow(job, owner);
+  job.printCancel = 0;
+  job.printPaused = 0;
+  job.printErrorPending = 0;
+  DosSemClear(&job.printPause);
   job.start = start;
   job.end = end;
   job.firstLine = firstLine;
-  printActive = 1;
-  TID tid = DosCreateThread(PrintThread, nullptr);
+  job.printActive = 1;
+  TID tid = DosCreateThread(PrintThread, &job);
   if (!tid) {
-    printActive = 0;
-    if (printStatusWindow) WinDestroyWindow(printStatusWindow);
-    printStatusWindow = nullptr;
+    job.printActive = 0;
+    if (job.printStatusWindow) WinDestroyWindow(job.printStatusWindow);
+    job.printStatusWindow = nullptr;
     DosClose(job.printer.exchange(0));
     DosClose(job.file);
     job.file = 0;
@@ -162,45 +149,51 @@ void StartPrintJob(HWND owner, const char* name, FileOffset start, FileOffset en
   }
   // The thread clears the id when it ends; it may end before this line.
   CriticalSection guard;
-  if (printActive) printThreadId = tid;
+  if (job.printActive) job.printThreadId = tid;
 }
 
-void CancelPrintJob() {
-  printCancel = 1;
-  DosSemClear(&printPause);
-  DosSemClear(&printErrorEvent);
+void CancelPrintJob(PrintJob& job) {
+  job.printCancel = 1;
+  DosSemClear(&job.printPause);
+  DosSemClear(&job.printErrorEvent);
   CriticalSection guard;
-  if (printActive) DosCancelPortWrites(printJob.printer.load());
+  if (job.printActive) DosCancelPortWrites(job.printer.load());
 }
 
-bool ToggleSuspendPrintJob() {
+bool ToggleSuspendPrintJob(PrintJob& job) {
   // Under the lock that a retargeted port is opened in, so that it is held too.
   CriticalSection guard;
-  bool suspend = !printPaused;
+  bool suspend = !job.printPaused;
   if (suspend) {
-    DosSemSet(&printPause);
-    printPaused = 1;
+    DosSemSet(&job.printPause);
+    job.printPaused = 1;
   } else {
-    printPaused = 0;
-    DosSemClear(&printPause);
+    job.printPaused = 0;
+    DosSemClear(&job.printPause);
   }
-  if (printActive) DosHoldPortWrites(printJob.printer.load(), suspend ? TRUE : FALSE);
+  if (job.printActive) DosHoldPortWrites(job.printer.load(), suspend ? TRUE : FALSE);
   return suspend;
 }
 
-PrinterError TakePrinterError() {
+PrinterError TakePrinterError(PrintJob& job) {
   {
     CriticalSection guard;
-    SetFailureReasonText(printFailure.c_str());
+    SetFailureReasonText(job.printFailure.c_str());
   }
-  if (printEndFailed.exchange(0)) return PrinterError::ENDED;
-  return printErrorPending ? PrinterError::ASK : PrinterError::NONE;
+  if (job.printEndFailed.exchange(0)) return PrinterError::ENDED;
+  return job.printErrorPending ? PrinterError::ASK : PrinterError::NONE;
 }
 
-void AnswerPrinterError(bool retry) {
+void AnswerPrinterError(PrintJob& job, bool retry) {
   if (!retry) {
-    printRetry = 0;
-    CancelPrintJob();
+    job.printRetry = 0;
+    CancelPrintJob(job);
   }
-  DosSemClear(&printErrorEvent);
+  DosSemClear(&job.printErrorEvent);
+}
+
+void EndPrintJob(PrintJob& job) {
+  if (!job.printActive) return;
+  CancelPrintJob(job);
+  while (job.printActive) DosSleep(1);
 }

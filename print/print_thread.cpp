@@ -32,39 +32,34 @@ constexpr std::size_t SEND_SIZE = 2048 * OUT_BLOCK;
 constexpr std::size_t READ_SIZE = 256 * 1024;
 constexpr std::size_t RESERVE_EXTRA = 64 * 1024;  // a piece's output beyond a full block
 
-// Set when the user answered a "Printer error" with Cancel: a port that failed
-// like that is not reported again for the end of the page it could not take.
-std::atomic<bool> errorAnswered{false};
-
-bool Cancelled() {
-  return printCancel.load(std::memory_order_relaxed) != 0;
+bool Cancelled(const PrintJob& job) {
+  return job.printCancel.load(std::memory_order_relaxed) != 0;
 }
 
-bool Paused() {
-  return printPaused.load(std::memory_order_relaxed) != 0;
+bool Paused(const PrintJob& job) {
+  return job.printPaused.load(std::memory_order_relaxed) != 0;
 }
 
 // Asks the user through the main window; TRUE when the answer is Retry.
-bool AskRetry() {
-  DosSemSet(&printErrorEvent);
+bool AskRetry(PrintJob& job) {
+  DosSemSet(&job.printErrorEvent);
   // A cancel that came before the set would otherwise leave nobody to answer.
-  if (Cancelled()) return false;
+  if (Cancelled(job)) return false;
   {
     CriticalSection guard;
-    printFailure = QueryFailureReason();
+    job.printFailure = QueryFailureReason();
   }
-  printErrorPending = 1;
-  WinPostMsg(printJob.client, UM_PRINTERERROR, 0, 0);
-  DosSemWait(&printErrorEvent, SEM_INDEFINITE_WAIT);
-  printErrorPending = 0;
-  if (!printRetry) errorAnswered = true;
-  return printRetry && !Cancelled();
+  job.printErrorPending = 1;
+  WinPostMsg(job.client, UM_PRINTERERROR, 0, 0);
+  DosSemWait(&job.printErrorEvent, SEM_INDEFINITE_WAIT);
+  job.printErrorPending = 0;
+  if (!job.printRetry) job.errorAnswered = true;
+  return job.printRetry && !Cancelled(job);
 }
 
 // The user may have pointed the port at another target before choosing Retry:
 // the job goes on there.
-void ReopenIfRetargeted() {
-  PrintJob& job = printJob;
+void ReopenIfRetargeted(PrintJob& job) {
   char target[CCHMAXPATH] = "";
   DosQueryPortTarget(static_cast<USHORT>(job.settings.printerPort), target, sizeof target);
   if (job.portTarget == target) return;
@@ -83,7 +78,7 @@ void ReopenIfRetargeted() {
   {
     CriticalSection guard;
     job.printer = printer;
-    if (printer && Paused()) DosHoldPortWrites(printer, TRUE);
+    if (printer && Paused(job)) DosHoldPortWrites(printer, TRUE);
   }
   job.portTarget = target;
 }
@@ -91,21 +86,21 @@ void ReopenIfRetargeted() {
 // Writes with error recovery: a failed write asks Retry or Cancel; Retry goes on
 // with the first byte the port did not take, so nothing is lost or doubled.
 // Returns the count the port took: all of them unless the job was cancelled.
-std::size_t WriteToPrinter(const char* bytes, std::size_t count) {
+std::size_t WriteToPrinter(PrintJob& job, const char* bytes, std::size_t count) {
   std::size_t done = 0;
-  printRetry = 1;
+  job.printRetry = 1;
   while (done < count) {
-    if (Cancelled()) return done;
+    if (Cancelled(job)) return done;
     ULONG written = 0;
-    HFILE printer = printJob.printer.load();
+    HFILE printer = job.printer.load();
     BOOL ok =
         printer && DosWrite(printer, bytes + done, static_cast<ULONG>(count - done), &written);
     done += written;
     if (ok) break;
-    if (!AskRetry()) return done;
-    ReopenIfRetargeted();
+    if (!AskRetry(job)) return done;
+    ReopenIfRetargeted(job);
   }
-  printRetry = 0;
+  job.printRetry = 0;
   return done;
 }
 
@@ -126,7 +121,7 @@ std::string RestOfBlock(const std::string& bytes, std::size_t done, std::size_t 
 // job then sends the rest of the block under way and its end (CR LF, the eject).
 class Sender {
  public:
-  explicit Sender(PrintLayout& layout) : layout(layout) {
+  Sender(PrintJob& job, PrintLayout& layout) : job(job), layout(layout) {
     layout.output.reserve(SEND_SIZE + RESERVE_EXTRA);
     for (std::string& block : free) block.reserve(SEND_SIZE + RESERVE_EXTRA);
     try {
@@ -147,10 +142,10 @@ class Sender {
   // Hands the whole blocks collected to the writer once there are many.
   void Drain() {
     std::string& out = layout.output;
-    if (Cancelled() || out.size() < SEND_SIZE) return;
+    if (Cancelled(job) || out.size() < SEND_SIZE) return;
     std::size_t whole = out.size() - out.size() % OUT_BLOCK;
     if (!writer.joinable()) {
-      std::size_t done = WriteToPrinter(out.data(), whole);
+      std::size_t done = WriteToPrinter(job, out.data(), whole);
       if (done < whole) {
         owed = RestOfBlock(out, done, whole);
         out.clear();
@@ -161,7 +156,7 @@ class Sender {
     }
     // The layout goes on in a free buffer; no buffer is copied or grown again.
     std::unique_lock<std::mutex> hold(lock);
-    changed.wait(hold, [this] { return freeCount > 0 || Cancelled(); });
+    changed.wait(hold, [this] { return freeCount > 0 || Cancelled(job); });
     if (freeCount == 0) return;
     std::string next = std::move(free[--freeCount]);
     hold.unlock();
@@ -182,10 +177,10 @@ class Sender {
     WaitIdle();
     std::string& out = layout.output;
     *notSent = 0;
-    if (!Cancelled()) {
+    if (!Cancelled(job)) {
       std::size_t textEnd = out.size();
       layout.EndCopy();
-      std::size_t done = WriteToPrinter(out.data(), out.size());
+      std::size_t done = WriteToPrinter(job, out.data(), out.size());
       if (done == out.size()) {
         out.clear();
         return;
@@ -208,8 +203,8 @@ class Sender {
   static constexpr int QUEUE_DEPTH = 2;
 
   // Writes the end of a cancelled job; the port waits for a slow printer a while.
-  static void WriteClosing(const std::string& bytes, std::size_t* notSent) {
-    HFILE printer = printJob.printer.load();
+  void WriteClosing(const std::string& bytes, std::size_t* notSent) {
+    HFILE printer = job.printer.load();
     ULONG written = 0;
     if (bytes.empty()) return;
     // The cancel may not have reached the port yet; the write must count as one
@@ -223,20 +218,20 @@ class Sender {
   // takes no block more.
   void WaitIdle() {
     std::unique_lock<std::mutex> hold(lock);
-    changed.wait(hold, [this] { return !writing && (queued == 0 || Cancelled()); });
+    changed.wait(hold, [this] { return !writing && (queued == 0 || Cancelled(job)); });
   }
 
   void WriterLoop() {
     std::unique_lock<std::mutex> hold(lock);
     for (;;) {
-      changed.wait(hold, [this] { return (queued > 0 && !Cancelled()) || quit; });
-      if (queued == 0 || Cancelled()) return;
+      changed.wait(hold, [this] { return (queued > 0 && !Cancelled(job)) || quit; });
+      if (queued == 0 || Cancelled(job)) return;
       std::string block = std::move(queue[queueStart]);
       queueStart = (queueStart + 1) % QUEUE_DEPTH;
       --queued;
       writing = true;
       hold.unlock();
-      std::size_t done = WriteToPrinter(block.data(), block.size());
+      std::size_t done = WriteToPrinter(job, block.data(), block.size());
       bool cut = done < block.size();
       std::string rest = cut ? RestOfBlock(block, done, block.size()) : std::string();
       block.clear();
@@ -248,6 +243,7 @@ class Sender {
     }
   }
 
+  PrintJob& job;
   PrintLayout& layout;
   // Every buffer but the layout's is in one of these two, or with the writer.
   std::string free[QUEUE_DEPTH];
@@ -282,7 +278,8 @@ class FileReader {
       if (got == 0) return 0;
     }
     *bytes = block.data() + (offset - blockStart);
-    return static_cast<std::size_t>(std::min<std::uint64_t>(count, blockStart + blockLength - offset));
+    return static_cast<std::size_t>(
+        std::min<std::uint64_t>(count, blockStart + blockLength - offset));
   }
 
  private:
@@ -293,17 +290,17 @@ class FileReader {
 };
 
 // One pass over the range; false when the job was cancelled.
-bool PrintRange(PrintLayout& layout, Sender& sender, FileReader& reader, bool hex,
+bool PrintRange(PrintJob& job, PrintLayout& layout, Sender& sender, FileReader& reader, bool hex,
                 FileOffset start, FileOffset end) {
   std::size_t pieceSize = hex ? HEX_PIECE : TEXT_PIECE;
   FileOffset position = start;
   bool lastPiece = false;
   while (!lastPiece) {
-    if (Cancelled()) return false;
-    if (Paused()) {
-      DosSemWait(&printPause, SEM_INDEFINITE_WAIT);
+    if (Cancelled(job)) return false;
+    if (Paused(job)) {
+      DosSemWait(&job.printPause, SEM_INDEFINITE_WAIT);
       // Woken by a cancel: no piece more.
-      if (Cancelled()) return false;
+      if (Cancelled(job)) return false;
     }
     if (position + pieceSize > end) {
       pieceSize = end > position ? static_cast<std::size_t>(end - position) : 0;
@@ -319,7 +316,7 @@ bool PrintRange(PrintLayout& layout, Sender& sender, FileReader& reader, bool he
     position += pieceSize;
     sender.Drain();
   }
-  return !Cancelled();
+  return !Cancelled(job);
 }
 
 // The last change of the file printed, as the File Statistics dialog shows it;
@@ -333,10 +330,10 @@ void DateText(HFILE file, const char* name, char* text) {
 
 }  // namespace
 
-void PrintThread(void*) {
+void PrintThread(void* argument) {
   HAB threadHab = WinInitialize(0);
-  PrintJob& job = printJob;
-  errorAnswered = false;
+  PrintJob& job = *static_cast<PrintJob*>(argument);
+  job.errorAnswered = false;
   PrintLayoutSettings settings = JobLayoutSettings(job.settings, job.tabInterval, job.mode);
   std::string header;
   if (settings.pageHeader) {
@@ -345,11 +342,13 @@ void PrintThread(void*) {
     header = HeaderTemplate(settings.charsPerLine, date, job.hostName.c_str());
   }
   PrintLayout layout(settings, header);
-  Sender sender(layout);
+  Sender sender(job, layout);
 
   BYTE setup[SETUP_STRING_SIZE];
   int setupLength = ExpandSetupString(job.settings.setupString, setup);
-  if (setupLength > 0) WriteToPrinter(reinterpret_cast<const char*>(setup), static_cast<std::size_t>(setupLength));
+  if (setupLength > 0)
+    WriteToPrinter(job, reinterpret_cast<const char*>(setup),
+                   static_cast<std::size_t>(setupLength));
 
   FileOffset end = job.end;
   if (end == FileOffset{0}) {
@@ -359,7 +358,7 @@ void PrintThread(void*) {
   int copies = std::max<int>(job.settings.copies, 1);
   for (int copy = 0; copy < copies; ++copy) {
     layout.StartCopy(job.firstLine);
-    bool whole = PrintRange(layout, sender, reader, settings.hex, job.start, end);
+    bool whole = PrintRange(job, layout, sender, reader, settings.hex, job.start, end);
     if (!whole || copy + 1 == copies) break;
     layout.EndCopy();
     sender.Drain();
@@ -368,7 +367,7 @@ void PrintThread(void*) {
   sender.Finish(&notSent);
   // The reason the user is told at the end, if any.
   std::string closingFailure;
-  if (notSent > 0 && !errorAnswered)
+  if (notSent > 0 && !job.errorAnswered)
     closingFailure = std::string(QueryFailureReason()) + "; the last " + std::to_string(notSent) +
                      " bytes of the job (the end of its page) were not sent";
 
@@ -376,24 +375,25 @@ void PrintThread(void*) {
   // until it has, so that the close query waits for it too.
   DosClose(job.file);
   HFILE printer = job.printer.load();
-  bool portFailed = printer && !DosClose(printer) && !Cancelled();
+  bool portFailed = printer && !DosClose(printer) && !Cancelled(job);
   if (portFailed) closingFailure = QueryFailureReason();
   portFailed = !closingFailure.empty();
   HWND status;
+  HWND client;
   {
     CriticalSection guard;
-    if (portFailed) printFailure = closingFailure;
+    if (portFailed) job.printFailure = closingFailure;
     job.file = 0;
     job.printer = 0;
-    status = printStatusWindow;
-    printActive = 0;
-    printThreadId = 0;
+    status = job.printStatusWindow;
+    client = job.client;
+    if (portFailed) job.printEndFailed = 1;
+    // Once the job is no longer active its owner may end it: only copies are read.
+    job.printActive = 0;
+    job.printThreadId = 0;
   }
-  if (portFailed) {
-    printEndFailed = 1;
-    WinPostMsg(job.client, UM_PRINTERERROR, 0, 0);
-  }
-  WinPostMsg(job.client, UM_CLOSESTATUS, MPFROMHWND(status), 0);
+  if (portFailed) WinPostMsg(client, UM_PRINTERERROR, 0, 0);
+  WinPostMsg(client, UM_CLOSESTATUS, MPFROMHWND(status), 0);
   WinTerminate(threadHab);
   DosExit(EXIT_THREAD, 0);
 }

@@ -31,6 +31,3 @@ struct ViewState {
   std::int64_t docWidth = 0;
   std::uint64_t docSize = 0;
 };
-
-extern ViewState mainView;
-extern ViewState helpView;

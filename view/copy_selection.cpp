@@ -14,6 +14,7 @@
 #include "resources/ids.h"
 #include "settings/message_box.h"
 #include "settings/options.h"
+#include "view/line_advances.h"
 
 namespace {
 
@@ -22,23 +23,31 @@ bool HexDisplay() {
 }
 
 // What the primary selection was offered for, so that its text can be made later
-// (the window's own selection may be gone by then, as after a Copy).
+// (the window's own selection may be gone by then, as after a Copy). Select All
+// is taken as the display shows the document when the text is asked for.
 struct Offer {
+  const TextView* view = nullptr;
   SelectionRange range;
   bool hex = false;
+  bool all = false;
 };
 Offer offer;
 
 void ProvideOffer(char* buffer, ULONG size) {
   bool cut = false;
-  if (offer.hex != HexDisplay() || !fileBuffer.documentName[0]) {
+  if (!fileBuffer.documentName[0] || (!offer.all && offer.hex != HexDisplay())) {
     if (size > 0) buffer[0] = 0;
     return;
   }
-  GatherSelection(offer.range, offer.hex, buffer, size, &cut);
+  SelectionRange range = offer.all ? SelectAllRange(*offer.view) : offer.range;
+  GatherSelection(range, HexDisplay(), buffer, size, &cut);
 }
 
 }  // namespace
+
+SelectionRange SelectedRange(const TextView& view) {
+  return view.selection.selectAll ? SelectAllRange(view) : view.selection.range;
+}
 
 ULONG GatherSelection(const SelectionRange& range, bool hex, char* block, ULONG size, bool* cut) {
   *cut = false;
@@ -48,7 +57,7 @@ ULONG GatherSelection(const SelectionRange& range, bool hex, char* block, ULONG 
     bool first = line == range.startLine;
     bool last = line == range.endLine;
     // Nothing of an end line is selected when the selection stops at its start.
-    if (last && !first && range.endColumn == 0) break;
+    if (last && !first && range.endColumn == Column{0}) break;
     int length;
     if (hex) {
       length = GetHexRow(HexRowOf(line), text);
@@ -60,8 +69,8 @@ ULONG GatherSelection(const SelectionRange& range, bool hex, char* block, ULONG 
     int from = 0;
     int to = length;
     if (!hex) {
-      if (first) from = std::min<int>(range.startColumn, length);
-      if (last) to = std::clamp<int>(range.endColumn, from, length);
+      if (first) from = std::min<int>(range.startColumn.value(), length);
+      if (last) to = std::clamp<int>(range.endColumn.value(), from, length);
     }
     ULONG copied = static_cast<ULONG>(to - from);
     if (total + copied + 2 >= size) {
@@ -77,15 +86,15 @@ ULONG GatherSelection(const SelectionRange& range, bool hex, char* block, ULONG 
   return total;
 }
 
-void CopySelection(HWND owner) {
+void CopySelection(const TextView& view, HWND owner) {
   SEL sel;
   if (!DosAllocSeg(CLIPBOARD_LIMIT, &sel, SEG_GIVEABLE)) {
     ShowMessageBox(owner, IDS_NOCLIPBOARDMEMORY, nullptr, MB_OK | MB_ICONEXCLAMATION);
     return;
   }
   bool cut = false;
-  ULONG total = GatherSelection(selection.range, HexDisplay(), reinterpret_cast<char*>(MAKEP(sel)),
-                                CLIPBOARD_LIMIT, &cut);
+  ULONG total = GatherSelection(SelectedRange(view), HexDisplay(),
+                                reinterpret_cast<char*>(MAKEP(sel)), CLIPBOARD_LIMIT, &cut);
   // What fitted still goes to the clipboard.
   if (cut) ShowMessageBox(owner, IDS_CLIPBOARDLIMIT, nullptr, MB_OK | MB_ICONASTERISK);
   DosReallocSeg(total + 1, sel);
@@ -96,11 +105,12 @@ void CopySelection(HWND owner) {
   WinCloseClipbrd(hab);
 }
 
-void OfferSelection(HWND hwnd) {
-  offer = Offer{selection.range, HexDisplay()};
+void OfferSelection(const TextView& view, HWND hwnd) {
+  offer = Offer{&view, view.selection.range, HexDisplay(), view.selection.selectAll != 0};
   WinOfferPrimarySelection(WinQueryAnchorBlock(hwnd), ProvideOffer);
 }
 
 void WithdrawSelection(HWND hwnd) {
   WinOfferPrimarySelection(WinQueryAnchorBlock(hwnd), nullptr);
+  offer = Offer{};
 }

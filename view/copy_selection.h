@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/types.h"
-#include "view/selection_state.h"
+#include "view/text_view.h"
 
 // The clipboard block holds at most this many bytes, the terminating zero included.
 inline constexpr ULONG CLIPBOARD_LIMIT = 65535;
@@ -17,11 +17,14 @@ inline constexpr ULONG CLIPBOARD_LIMIT = 65535;
 // the zero.
 ULONG GatherSelection(const SelectionRange& range, bool hex, char* block, ULONG size, bool* cut);
 
-// The Copy command: the selection onto the clipboard, telling the user when it
-// does not fit. owner owns the message boxes.
-void CopySelection(HWND owner);
+// What view's selection covers in the display as it stands.
+SelectionRange SelectedRange(const TextView& view);
 
-// Offers the current selection as the primary selection; its text is gathered
-// only when another program asks. Withdraw takes the offer back.
-void OfferSelection(HWND hwnd);
+// The Copy command: view's selection onto the clipboard, telling the user when
+// it does not fit. owner owns the message boxes.
+void CopySelection(const TextView& view, HWND owner);
+
+// Offers view's selection as the primary selection; its text is gathered only
+// when another program asks. Withdraw takes the offer back.
+void OfferSelection(const TextView& view, HWND hwnd);
 void WithdrawSelection(HWND hwnd);

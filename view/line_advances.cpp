@@ -51,8 +51,16 @@ int LineAdvances(ViewRow line, char* text, LONG* advances) {
   return n;
 }
 
-ViewRowCount SelectableLines() {
+ViewRowCount SelectableLines(const TextView& view) {
   if (displayOptions.displayMode & DISPLAY_HEX)
     return ViewRowsOf(RowsBefore(fileBuffer.fileSize.load()));
-  return std::min(mainView.lineCount, ViewRowsOf(fileBuffer.linesAvailable.load()));
+  return std::min(view.lineCount, ViewRowsOf(fileBuffer.linesAvailable.load()));
+}
+
+SelectionRange SelectAllRange(const TextView& view) {
+  ViewRow last = std::max(ViewRow{0} + SelectableLines(view) - ViewRowCount{1}, ViewRow{0});
+  char text[LINE_ADVANCES_SIZE];
+  LONG advances[LINE_ADVANCES_SIZE];
+  int length = LineAdvances(last, text, advances);
+  return SelectionRange{ViewRow{0}, last, Column{0}, Column{length}};
 }

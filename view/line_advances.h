@@ -5,6 +5,7 @@
 
 #include "platform/positions.h"
 #include "platform/types.h"
+#include "view/text_view.h"
 
 // Room for a text line or a hex row and its terminating zero.
 inline constexpr int LINE_ADVANCES_SIZE = 256;
@@ -14,5 +15,9 @@ inline constexpr int LINE_ADVANCES_SIZE = 256;
 // of characters, 0 for no line.
 int LineAdvances(ViewRow line, char* text, LONG* advances);
 
-// The number of lines (hex rows) there are to select.
-ViewRowCount SelectableLines();
+// The number of lines (hex rows) there are to select in view.
+ViewRowCount SelectableLines(const TextView& view);
+
+// What Select All covers in view as the display stands: every line (hex row)
+// there is to select, the last one to its end.
+SelectionRange SelectAllRange(const TextView& view);

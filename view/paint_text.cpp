@@ -16,11 +16,8 @@
 #include "view/display_metrics.h"
 #include "view/fonts.h"
 #include "view/measure_text.h"
-#include "view/selection_state.h"
+#include "view/text_view.h"
 #include "view/track_selection.h"
-
-LONG charIncrements[CHAR_INCREMENTS_SIZE];
-SHORT hexRowWidth = 0;
 
 namespace {
 
@@ -41,11 +38,11 @@ void StepOverBlank(HPS hps) {
 
 // The run of one line in three pieces around the search hit: before it, the
 // highlighted part, and the rest.
-void DrawWithHit(HPS hps, const RECTL& clip, ViewRow line, const char* run, int count,
-                 int runStartColumn, const ViewColors& colors) {
+void DrawWithHit(const LONG* charIncrements, HPS hps, const RECTL& clip, ViewRow line,
+                 const char* run, int count, int runStartColumn, const ViewColors& colors) {
   int first = 0;
   if (line == searchHit.startLine)
-    first = std::clamp(searchHit.startColumn - runStartColumn, 0, count);
+    first = std::clamp(searchHit.startColumn.value() - runStartColumn, 0, count);
   int middleEnd = count;
   if (line == searchHit.endLine) {
     int base = line == searchHit.startLine ? first : 0;
@@ -64,7 +61,8 @@ void DrawWithHit(HPS hps, const RECTL& clip, ViewRow line, const char* run, int 
 
 }  // namespace
 
-char* DrawHexPrefix(HPS hps, char* row, const ViewColors& colors) {
+char* DrawHexPrefix(TextView& view, HPS hps, char* row, const ViewColors& colors) {
+  LONG* charIncrements = view.charIncrements;
   const LONG* widths = displayMetrics.widthTable;
   int rowLength = static_cast<int>(std::strlen(row));
   int addressLength = ADDRESS_LENGTH + (rowLength - HEX_ROW_LENGTH);
@@ -84,11 +82,11 @@ char* DrawHexPrefix(HPS hps, char* row, const ViewColors& colors) {
     ++digits;
   }
   GpiSetColor(hps, colors.windowText);
-  hexRowWidth = static_cast<SHORT>(rowLength * widths['D']);
+  view.hexRowWidth = static_cast<SHORT>(rowLength * widths['D']);
   return row + rowLength - 16;
 }
 
-LONG PaintText(HPS hps, const RECTL& update, const ViewState& view, const ViewColors& colors) {
+LONG PaintText(HPS hps, const RECTL& update, TextView& view, const ViewColors& colors) {
   GpiCreateLogColorTable(hps, LCOL_RESET, LCOLF_RGB, 0, 0, nullptr);
   GpiErase(hps);
   WinFillRect(hps, &update, colors.window);
@@ -129,7 +127,7 @@ LONG PaintText(HPS hps, const RECTL& update, const ViewState& view, const ViewCo
     int runStartColumn = 0;
     if (hex) {
       if (GetHexRow(HexRowOf(line), text) == 0) break;
-      run = DrawHexPrefix(hps, text, colors);
+      run = DrawHexPrefix(view, hps, text, colors);
       count = 16;
       runStartColumn = static_cast<int>(run - text);
     } else {
@@ -137,26 +135,26 @@ LONG PaintText(HPS hps, const RECTL& update, const ViewState& view, const ViewCo
       run = text;
     }
     LONG width = MeasureText(displayMetrics.widthTable, run, count, displayOptions.tabInterval,
-                             charIncrements);
+                             view.charIncrements);
     if (searchHit.active && line >= searchHit.startLine && line <= searchHit.endLine)
-      DrawWithHit(hps, update, line, run, count, runStartColumn, colors);
+      DrawWithHit(view.charIncrements, hps, update, line, run, count, runStartColumn, colors);
     else
-      DrawRun(hps, update, run, count, charIncrements);
+      DrawRun(hps, update, run, count, view.charIncrements);
     widest = std::max(widest, width);
     at.y -= h;
   }
 
   // Inversion is an exclusive-or: the repainted area looks selected again.
-  if (selection.shown || selection.tracking)
-    InvertSelectionBand(hps);
-  else if (selection.selectAll)
+  if (view.selection.shown || view.selection.tracking)
+    InvertSelectionBand(view, hps);
+  else if (view.selection.selectAll)
     WinInvertRect(hps, &grown);
   GpiSetClipRegion(hps, 0, nullptr);
   GpiDestroyRegion(hps, region);
 
   LONG extent = 0;
   if (hex)
-    extent = hexRowWidth;
+    extent = view.hexRowWidth;
   else if (widest - view.cxClient > view.hScrollMax)
     extent = MeasureLongestLine(displayMetrics.widthTable, LinesOf(view.lineCount));
 

@@ -12,15 +12,15 @@
 struct SelectionRange {
   ViewRow startLine{};
   ViewRow endLine{};
-  USHORT startColumn = 0;
-  USHORT endColumn = 0;
+  Column startColumn{0};
+  Column endColumn{0};
 };
 
 // One end of the band where it stands in the document: its line, the column of
 // the display text and the boundary's x counted from the text's left end.
 struct TextPosition {
   ViewRow line{};
-  USHORT column = 0;
+  Column column{0};
   LONG x = 0;
 };
 
@@ -43,9 +43,3 @@ struct SelectionState {
   TextPosition lastAt;
   TextPosition endAt;
 };
-
-extern SelectionState selection;
-
-// The Mark cursor: window coordinates of its bottom left corner.
-extern SHORT cursorX;
-extern SHORT cursorY;

@@ -17,7 +17,7 @@
 #include "view/copy_selection.h"
 #include "view/display_metrics.h"
 #include "view/line_advances.h"
-#include "view/selection_state.h"
+#include "view/text_view.h"
 
 namespace {
 
@@ -26,12 +26,12 @@ LONG LineHeight() {
 }
 
 // Whole rows in the window; row k spans y from cyClient - (k+1)H to cyClient - kH.
-LONG FullRows() {
-  return std::max<LONG>(mainView.cyClient / LineHeight(), 1);
+LONG FullRows(TextView& view) {
+  return std::max<LONG>(view.cyClient / LineHeight(), 1);
 }
 
-LONG RowBottom(LONG row) {
-  return mainView.cyClient - (row + 1) * LineHeight();
+LONG RowBottom(TextView& view, LONG row) {
+  return view.cyClient - (row + 1) * LineHeight();
 }
 
 LONG FloorDiv(LONG a, LONG b) {
@@ -42,83 +42,83 @@ LONG FloorDiv(LONG a, LONG b) {
 
 // The row the pointer's hotspot points at: a row begins where the hotspot, which
 // stands pointerRowOffset below the top of the pointer, enters it.
-LONG PointerRow(LONG y) {
+LONG PointerRow(TextView& view, LONG y) {
   LONG h = LineHeight();
-  LONG d = mainView.cyClient - h + displayMetrics.pointerRowOffset - y;
+  LONG d = view.cyClient - h + displayMetrics.pointerRowOffset - y;
   LONG row = FloorDiv(d, h);
   if (d - row * h > h / 2) ++row;
   return row;
 }
 
 // The row of a point given in window coordinates (the Mark cursor's bottom left).
-LONG PointRow(LONG y) {
-  return FloorDiv(mainView.cyClient - 1 - y, LineHeight());
+LONG PointRow(TextView& view, LONG y) {
+  return FloorDiv(view.cyClient - 1 - y, LineHeight());
 }
 
 // The window point of a document position: the bottom of its row, its boundary
 // shifted by the view. A position above the window stands at the start of the
 // row just above it, one below at the end of the row at (or below) the bottom
 // edge, so that the band still covers every visible row between.
-POINTL WindowPoint(const TextPosition& at) {
-  std::int64_t row = (at.line - mainView.topLine).value();
-  LONG bottomRow = mainView.cyClient / LineHeight();
-  if (row < -1) return POINTL{0, RowBottom(-1)};
-  if (row > bottomRow) return POINTL{mainView.cxClient, RowBottom(bottomRow)};
-  LONG x = std::clamp<LONG>(at.x - mainView.hScrollPos, 0, mainView.cxClient);
-  return POINTL{x, RowBottom(static_cast<LONG>(row))};
+POINTL WindowPoint(TextView& view, const TextPosition& at) {
+  std::int64_t row = (at.line - view.topLine).value();
+  LONG bottomRow = view.cyClient / LineHeight();
+  if (row < -1) return POINTL{0, RowBottom(view, -1)};
+  if (row > bottomRow) return POINTL{view.cxClient, RowBottom(view, bottomRow)};
+  LONG x = std::clamp<LONG>(at.x - view.hScrollPos, 0, view.cxClient);
+  return POINTL{x, RowBottom(view, static_cast<LONG>(row))};
 }
 
-void RefreshPoints() {
-  selection.anchorPoint = WindowPoint(selection.anchorAt);
-  selection.lastPoint = WindowPoint(selection.lastAt);
-  selection.endPoint = WindowPoint(selection.endAt);
+void RefreshPoints(TextView& view) {
+  view.selection.anchorPoint = WindowPoint(view, view.selection.anchorAt);
+  view.selection.lastPoint = WindowPoint(view, view.selection.lastAt);
+  view.selection.endPoint = WindowPoint(view, view.selection.endAt);
 }
 
 // The character boundary at or left of x (window coordinates) on line, or the
 // end of its text when x lies beyond it; its column is the index of the
 // character that follows the boundary.
-TextPosition HitTest(ViewRow line, LONG x) {
+TextPosition HitTest(TextView& view, ViewRow line, LONG x) {
   char text[LINE_ADVANCES_SIZE];
   LONG advances[LINE_ADVANCES_SIZE];
   int count = LineAdvances(line, text, advances);
-  LONG boundary = -mainView.hScrollPos;
+  LONG boundary = -view.hScrollPos;
   int column = 0;
   while (boundary < x && column < count) boundary += advances[column++];
   if (boundary > x && column > 0) boundary -= advances[--column];
-  return TextPosition{line, static_cast<USHORT>(column), boundary + mainView.hScrollPos};
+  return TextPosition{line, Column{column}, boundary + view.hScrollPos};
 }
 
 // The position at the given window row and x. Below the last line: the end of the
 // last line when toEnd is set, else nothing (FALSE).
-BOOL PositionAt(LONG row, LONG x, BOOL toEnd, TextPosition* at) {
-  ViewRow end = ViewRow{0} + SelectableLines();
-  ViewRow line = std::max(mainView.topLine + ViewRowCount{row}, ViewRow{0});
+BOOL PositionAt(TextView& view, LONG row, LONG x, BOOL toEnd, TextPosition* at) {
+  ViewRow end = ViewRow{0} + SelectableLines(view);
+  ViewRow line = std::max(view.topLine + ViewRowCount{row}, ViewRow{0});
   if (line >= end) {
     if (!toEnd || end == ViewRow{0}) return FALSE;
     line = end - ViewRowCount{1};
     x = INT32_MAX / 2;
   }
-  *at = HitTest(line, x);
+  *at = HitTest(view, line, x);
   return TRUE;
 }
 
 // The row and x a message points at.
-void PointedAt(HWND hwnd, MPARAM mp1, LONG* row, LONG* x) {
-  if (selection.markMode) {
+void PointedAt(TextView& view, HWND hwnd, MPARAM mp1, LONG* row, LONG* x) {
+  if (view.selection.markMode) {
     *x = static_cast<SHORT>(SHORT1FROMMP(mp1));
-    *row = PointRow(static_cast<SHORT>(SHORT2FROMMP(mp1)));
+    *row = PointRow(view, static_cast<SHORT>(SHORT2FROMMP(mp1)));
     return;
   }
   POINTL p;
   WinQueryPointerPos(HWND_DESKTOP, &p);
   WinMapWindowPoints(HWND_DESKTOP, hwnd, &p, 1);
   *x = p.x;
-  *row = PointerRow(p.y);
+  *row = PointerRow(view, p.y);
 }
 
-void InvertBetween(HWND hwnd, const TextPosition& a, const TextPosition& b) {
+void InvertBetween(TextView& view, HWND hwnd, const TextPosition& a, const TextPosition& b) {
   HPS hps = WinGetPS(hwnd);
-  InvertBand(hps, WindowPoint(a), WindowPoint(b));
+  InvertBand(view, hps, WindowPoint(view, a), WindowPoint(view, b));
   WinReleasePS(hps);
 }
 
@@ -131,46 +131,46 @@ bool Before(const TextPosition& a, const TextPosition& b) {
 }
 
 // Takes the band off the screen, whichever is there, and ends tracking.
-void RemoveBand(HWND hwnd) {
-  if (selection.shown)
-    InvertBetween(hwnd, selection.anchorAt, selection.endAt);
-  else if (selection.tracking)
-    InvertBetween(hwnd, selection.anchorAt, selection.lastAt);
-  if (selection.tracking) WinSetCapture(HWND_DESKTOP, nullptr);
-  selection.shown = 0;
-  selection.tracking = 0;
+void RemoveBand(TextView& view, HWND hwnd) {
+  if (view.selection.shown)
+    InvertBetween(view, hwnd, view.selection.anchorAt, view.selection.endAt);
+  else if (view.selection.tracking)
+    InvertBetween(view, hwnd, view.selection.anchorAt, view.selection.lastAt);
+  if (view.selection.tracking) WinSetCapture(HWND_DESKTOP, nullptr);
+  view.selection.shown = 0;
+  view.selection.tracking = 0;
 }
 
-void OnButtonDown(HWND hwnd, MPARAM mp1, MPARAM mp2) {
+void OnButtonDown(TextView& view, HWND hwnd, MPARAM mp1, MPARAM mp2) {
   LONG row, x;
-  PointedAt(hwnd, mp1, &row, &x);
+  PointedAt(view, hwnd, mp1, &row, &x);
   // A press is always inside the window: the partial row at the bottom counts
   // as the last whole row.
-  row = std::clamp<LONG>(row, 0, FullRows() - 1);
+  row = std::clamp<LONG>(row, 0, FullRows(view) - 1);
   TextPosition at;
-  if (!PositionAt(row, x, FALSE, &at)) return;
+  if (!PositionAt(view, row, x, FALSE, &at)) return;
   WinSetCapture(HWND_DESKTOP, hwnd);
-  if (selection.selectAll) ToggleSelectAll(hwnd);
-  if (selection.shown || selection.tracking) {
-    selection.range = SelectionRange{};
-    RemoveBand(hwnd);
+  if (view.selection.selectAll) ToggleSelectAll(view, hwnd);
+  if (view.selection.shown || view.selection.tracking) {
+    view.selection.range = SelectionRange{};
+    RemoveBand(view, hwnd);
     WinSetCapture(HWND_DESKTOP, hwnd);
   }
-  selection.anchorAt = selection.lastAt = selection.endAt = at;
-  selection.shown = 0;
-  selection.tracking = 1;
-  selection.range.startLine = selection.range.endLine = at.line;
-  selection.range.startColumn = at.column;
-  RefreshPoints();
-  selection.currentPoint = selection.anchorPoint;
+  view.selection.anchorAt = view.selection.lastAt = view.selection.endAt = at;
+  view.selection.shown = 0;
+  view.selection.tracking = 1;
+  view.selection.range.startLine = view.selection.range.endLine = at.line;
+  view.selection.range.startColumn = at.column;
+  RefreshPoints(view);
+  view.selection.currentPoint = view.selection.anchorPoint;
   WinSendMsg(hwnd, UM_EXTENDSELECTION, mp1, mp2);
 }
 
 // Beyond the top or bottom row the view scrolls by as many lines as the point
 // lies beyond it, and the point comes back to that row. The band's ends keep
 // their places in the text; an anchor scrolled out stays pinned at the edge.
-LONG ScrollToRow(HWND hwnd, LONG row) {
-  LONG lastRow = FullRows() - 1;
+LONG ScrollToRow(TextView& view, HWND hwnd, LONG row) {
+  LONG lastRow = FullRows(view) - 1;
   if (row >= 0 && row <= lastRow) return row;
   LONG lines = row < 0 ? -row : row - lastRow;
   USHORT command = row < 0 ? SB_LINEUP : SB_LINEDOWN;
@@ -179,52 +179,54 @@ LONG ScrollToRow(HWND hwnd, LONG row) {
   return std::clamp<LONG>(row, 0, lastRow);
 }
 
-void OnExtend(HWND hwnd, MPARAM mp1) {
-  if (!selection.tracking) return;
+void OnExtend(TextView& view, HWND hwnd, MPARAM mp1) {
+  if (!view.selection.tracking) return;
   LONG row, x;
-  PointedAt(hwnd, mp1, &row, &x);
-  LONG inside = ScrollToRow(hwnd, row);
+  PointedAt(view, hwnd, mp1, &row, &x);
+  LONG inside = ScrollToRow(view, hwnd, row);
   TextPosition at;
-  if (!PositionAt(inside, x, TRUE, &at)) return;
-  RefreshPoints();
-  selection.currentPoint = WindowPoint(at);
+  if (!PositionAt(view, inside, x, TRUE, &at)) return;
+  RefreshPoints(view);
+  view.selection.currentPoint = WindowPoint(view, at);
   if (inside != row) {
-    cursorX = static_cast<SHORT>(selection.currentPoint.x);
-    cursorY = static_cast<SHORT>(selection.currentPoint.y);
-    if (!selection.markMode) {
+    view.cursorX = static_cast<SHORT>(view.selection.currentPoint.x);
+    view.cursorY = static_cast<SHORT>(view.selection.currentPoint.y);
+    if (!view.selection.markMode) {
       // The pointer comes back to the edge, so that moving on scrolls further.
-      POINTL p = selection.currentPoint;
+      POINTL p = view.selection.currentPoint;
       WinMapWindowPoints(hwnd, HWND_DESKTOP, &p, 1);
       WinSetPointerPos(HWND_DESKTOP, p.x, p.y);
       WinShowPointer(HWND_DESKTOP, TRUE);
     }
   }
-  if (SamePlace(at, selection.lastAt)) return;
+  if (SamePlace(at, view.selection.lastAt)) return;
   // Exclusive-or: the text between the old and the new end joins the band or
   // leaves it.
-  InvertBetween(hwnd, selection.lastAt, at);
-  selection.lastAt = at;
-  selection.lastPoint = selection.currentPoint;
+  InvertBetween(view, hwnd, view.selection.lastAt, at);
+  view.selection.lastAt = at;
+  view.selection.lastPoint = view.selection.currentPoint;
 }
 
-void OnButtonUp(HWND hwnd) {
-  if (!selection.tracking) return;
+void OnButtonUp(TextView& view, HWND hwnd) {
+  if (!view.selection.tracking) return;
   WinSetCapture(HWND_DESKTOP, nullptr);
-  selection.endAt = selection.lastAt;
-  selection.tracking = 0;
-  if (selection.markMode) {
-    selection.markMode = 0;
+  view.selection.endAt = view.selection.lastAt;
+  view.selection.tracking = 0;
+  if (view.selection.markMode) {
+    view.selection.markMode = 0;
     WinDestroyCursor(hwnd);
   }
-  RefreshPoints();
-  selection.shown = SamePlace(selection.endAt, selection.anchorAt) ? 0 : 1;
-  if (!selection.shown) return;
-  const TextPosition& first =
-      Before(selection.endAt, selection.anchorAt) ? selection.endAt : selection.anchorAt;
-  const TextPosition& last =
-      Before(selection.endAt, selection.anchorAt) ? selection.anchorAt : selection.endAt;
-  selection.range = SelectionRange{first.line, last.line, first.column, last.column};
-  OfferSelection(hwnd);
+  RefreshPoints(view);
+  view.selection.shown = SamePlace(view.selection.endAt, view.selection.anchorAt) ? 0 : 1;
+  if (!view.selection.shown) return;
+  const TextPosition& first = Before(view.selection.endAt, view.selection.anchorAt)
+                                  ? view.selection.endAt
+                                  : view.selection.anchorAt;
+  const TextPosition& last = Before(view.selection.endAt, view.selection.anchorAt)
+                                 ? view.selection.anchorAt
+                                 : view.selection.endAt;
+  view.selection.range = SelectionRange{first.line, last.line, first.column, last.column};
+  OfferSelection(view, hwnd);
 }
 
 void InvertRect(HPS hps, LONG left, LONG bottom, LONG right, LONG top) {
@@ -234,12 +236,12 @@ void InvertRect(HPS hps, LONG left, LONG bottom, LONG right, LONG top) {
 }
 
 // The Mark cursor's line: the one shown in its row.
-ViewRow CursorLine() {
-  return mainView.topLine + ViewRowCount{PointRow(cursorY)};
+ViewRow CursorLine(TextView& view) {
+  return view.topLine + ViewRowCount{PointRow(view, view.cursorY)};
 }
 
-MPARAM CursorPoint() {
-  return MPFROM2SHORT(static_cast<USHORT>(cursorX), static_cast<USHORT>(cursorY));
+MPARAM CursorPoint(TextView& view) {
+  return MPFROM2SHORT(static_cast<USHORT>(view.cursorX), static_cast<USHORT>(view.cursorY));
 }
 
 bool IsArrow(USHORT key) {
@@ -248,92 +250,93 @@ bool IsArrow(USHORT key) {
 
 // Without a selection in progress the cursor stays in the window: the view
 // scrolls under it instead, a line at a time, or a step to the right.
-void KeepCursorInWindow(HWND hwnd, LONG step) {
+void KeepCursorInWindow(TextView& view, HWND hwnd, LONG step) {
   LONG h = LineHeight();
-  if (cursorY + h > mainView.cyClient) {
+  if (view.cursorY + h > view.cyClient) {
     WinSendMsg(hwnd, WM_VSCROLL, MPFROMSHORT(FID_VERTSCROLL), MPFROM2SHORT(0, SB_LINEUP));
-    cursorY = static_cast<SHORT>(cursorY - h);
-  } else if (cursorY < RowBottom(FullRows() - 1)) {
+    view.cursorY = static_cast<SHORT>(view.cursorY - h);
+  } else if (view.cursorY < RowBottom(view, FullRows(view) - 1)) {
     WinSendMsg(hwnd, WM_VSCROLL, MPFROMSHORT(FID_VERTSCROLL), MPFROM2SHORT(0, SB_LINEDOWN));
-    cursorY = static_cast<SHORT>(cursorY + h);
+    view.cursorY = static_cast<SHORT>(view.cursorY + h);
   }
-  if (cursorX + step > mainView.cxClient) {
-    SHORT before = mainView.hScrollPos;
+  if (view.cursorX + step > view.cxClient) {
+    SHORT before = view.hScrollPos;
     WinSendMsg(hwnd, WM_HSCROLL, MPFROMSHORT(FID_HORZSCROLL), MPFROM2SHORT(0, SB_LINERIGHT));
-    cursorX = static_cast<SHORT>(cursorX - (mainView.hScrollPos - before));
+    view.cursorX = static_cast<SHORT>(view.cursorX - (view.hScrollPos - before));
   }
 }
 
-void MarkArrow(HWND hwnd, USHORT key, bool shift) {
+void MarkArrow(TextView& view, HWND hwnd, USHORT key, bool shift) {
   LONG step = 0;
   LONG h = LineHeight();
   switch (key) {
     case VK_LEFT:
-      cursorX = static_cast<SHORT>(cursorX - MarkCursorStep(hwnd, CursorLine(), cursorX, 0));
+      view.cursorX = static_cast<SHORT>(
+          view.cursorX - MarkCursorStep(view, hwnd, CursorLine(view), view.cursorX, 0));
       break;
     case VK_RIGHT:
-      step = MarkCursorStep(hwnd, CursorLine(), cursorX, 1);
-      cursorX = static_cast<SHORT>(cursorX + step);
+      step = MarkCursorStep(view, hwnd, CursorLine(view), view.cursorX, 1);
+      view.cursorX = static_cast<SHORT>(view.cursorX + step);
       break;
     case VK_UP:
-      cursorY = static_cast<SHORT>(cursorY + h);
+      view.cursorY = static_cast<SHORT>(view.cursorY + h);
       break;
     case VK_DOWN:
       // The cursor stops on the last line.
-      if (CursorLine() + ViewRowCount{1} < ViewRow{0} + SelectableLines())
-        cursorY = static_cast<SHORT>(cursorY - h);
+      if (CursorLine(view) + ViewRowCount{1} < ViewRow{0} + SelectableLines(view))
+        view.cursorY = static_cast<SHORT>(view.cursorY - h);
       break;
   }
   if (key == VK_UP || key == VK_DOWN) {
     // Right of the end of its new line the cursor comes back to that end.
-    SHORT back = MarkCursorStep(hwnd, CursorLine(), cursorX, 1);
-    if (back < 0) cursorX = static_cast<SHORT>(cursorX + back);
+    SHORT back = MarkCursorStep(view, hwnd, CursorLine(view), view.cursorX, 1);
+    if (back < 0) view.cursorX = static_cast<SHORT>(view.cursorX + back);
   }
-  cursorX = std::max<SHORT>(cursorX, 0);
+  view.cursorX = std::max<SHORT>(view.cursorX, 0);
 
-  if (selection.tracking && !shift)
-    WinSendMsg(hwnd, WM_BUTTON1UP, CursorPoint(), 0);
-  else if (!selection.tracking && shift)
-    WinSendMsg(hwnd, WM_BUTTON1DOWN, CursorPoint(), 0);
-  else if (selection.tracking && shift)
-    WinSendMsg(hwnd, UM_EXTENDSELECTION, CursorPoint(), 0);
+  if (view.selection.tracking && !shift)
+    WinSendMsg(hwnd, WM_BUTTON1UP, CursorPoint(view), 0);
+  else if (!view.selection.tracking && shift)
+    WinSendMsg(hwnd, WM_BUTTON1DOWN, CursorPoint(view), 0);
+  else if (view.selection.tracking && shift)
+    WinSendMsg(hwnd, UM_EXTENDSELECTION, CursorPoint(view), 0);
   else
-    KeepCursorInWindow(hwnd, step);
-  if (selection.markMode) {
-    WinCreateCursor(hwnd, cursorX, cursorY, 0, 0, CURSOR_SETPOS, nullptr);
+    KeepCursorInWindow(view, hwnd, step);
+  if (view.selection.markMode) {
+    WinCreateCursor(hwnd, view.cursorX, view.cursorY, 0, 0, CURSOR_SETPOS, nullptr);
     WinShowCursor(hwnd, TRUE);
   }
 }
 
 }  // namespace
 
-void TrackSelection(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+void TrackSelection(TextView& view, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   switch (msg) {
     case WM_BUTTON1DOWN:
-      OnButtonDown(hwnd, mp1, mp2);
+      OnButtonDown(view, hwnd, mp1, mp2);
       break;
     case UM_EXTENDSELECTION:
-      OnExtend(hwnd, mp1);
+      OnExtend(view, hwnd, mp1);
       break;
     case WM_BUTTON1UP:
-      OnButtonUp(hwnd);
+      OnButtonUp(view, hwnd);
       break;
     case UM_CLEARSELECTION:
-      if (selection.selectAll)
-        ToggleSelectAll(hwnd);
+      if (view.selection.selectAll)
+        ToggleSelectAll(view, hwnd);
       else
-        RemoveBand(hwnd);
+        RemoveBand(view, hwnd);
       break;
   }
 }
 
-void InvertBand(HPS hps, POINTL p, POINTL q) {
+void InvertBand(TextView& view, HPS hps, POINTL p, POINTL q) {
   LONG h = LineHeight();
   LONG rows = std::labs(p.y - q.y) / h + 1;
   bool pFirst = p.y > q.y || (p.y == q.y && p.x < q.x);
   POINTL e = pFirst ? p : q;
   POINTL f = pFirst ? q : p;
-  LONG cx = mainView.cxClient;
+  LONG cx = view.cxClient;
   if (rows == 1) {
     InvertRect(hps, e.x, e.y, f.x, e.y + h);
     return;
@@ -343,38 +346,34 @@ void InvertBand(HPS hps, POINTL p, POINTL q) {
   if (rows >= 3) InvertRect(hps, 0, f.y + h, cx, e.y);
 }
 
-void InvertSelectionBand(HPS hps) {
-  if (selection.shown)
-    InvertBand(hps, WindowPoint(selection.anchorAt), WindowPoint(selection.endAt));
-  else if (selection.tracking)
-    InvertBand(hps, WindowPoint(selection.anchorAt), WindowPoint(selection.lastAt));
+void InvertSelectionBand(TextView& view, HPS hps) {
+  if (view.selection.shown)
+    InvertBand(view, hps, WindowPoint(view, view.selection.anchorAt),
+               WindowPoint(view, view.selection.endAt));
+  else if (view.selection.tracking)
+    InvertBand(view, hps, WindowPoint(view, view.selection.anchorAt),
+               WindowPoint(view, view.selection.lastAt));
 }
 
-void ToggleSelectAll(HWND hwnd) {
-  if (!selection.selectAll) RemoveBand(hwnd);
-  selection.selectAll = selection.selectAll ? 0 : 0xFFFF;
-  if (selection.selectAll) {
-    ViewRow last = std::max(ViewRow{0} + SelectableLines() - ViewRowCount{1}, ViewRow{0});
-    char text[LINE_ADVANCES_SIZE];
-    LONG advances[LINE_ADVANCES_SIZE];
-    int length = LineAdvances(last, text, advances);
-    selection.range = SelectionRange{ViewRow{0}, last, 0, static_cast<USHORT>(length)};
-  } else {
-    selection.range = SelectionRange{};
-  }
+void ToggleSelectAll(TextView& view, HWND hwnd) {
+  if (!view.selection.selectAll) RemoveBand(view, hwnd);
+  view.selection.selectAll = view.selection.selectAll ? 0 : 0xFFFF;
+  // What Select All covers depends on the display at the time it is used
+  // (SelectedRange), so that it survives a change of display.
+  view.selection.range = SelectionRange{};
   HPS hps = WinGetPS(hwnd);
   RECTL all;
   WinQueryWindowRect(hwnd, &all);
   WinInvertRect(hps, &all);
   WinReleasePS(hps);
-  if (selection.selectAll) OfferSelection(hwnd);
+  if (view.selection.selectAll) OfferSelection(view, hwnd);
 }
 
-SHORT MarkCursorStep(HWND hwnd, ViewRow line, LONG x, int direction) {
+SHORT MarkCursorStep(TextView& view, HWND hwnd, ViewRow line, LONG x, int direction) {
   char text[LINE_ADVANCES_SIZE];
   LONG advances[LINE_ADVANCES_SIZE];
   int count = LineAdvances(line, text, advances);
-  LONG start = -mainView.hScrollPos;
+  LONG start = -view.hScrollPos;
   LONG end = start;
   for (int i = 0; i < count; ++i) end += advances[i];
   LONG step = 0;
@@ -399,33 +398,33 @@ SHORT MarkCursorStep(HWND hwnd, ViewRow line, LONG x, int direction) {
   return static_cast<SHORT>(std::clamp<LONG>(step, SHRT_MIN, SHRT_MAX));
 }
 
-BOOL SelectionKey(HWND hwnd, MPARAM mp1, MPARAM mp2) {
+BOOL SelectionKey(TextView& view, HWND hwnd, MPARAM mp1, MPARAM mp2) {
   USHORT flags = SHORT1FROMMP(mp1);
   USHORT key = SHORT2FROMMP(mp2);
   if (flags & KC_KEYUP) {
     // Releasing Shift itself may still report Shift as held.
     bool shift = (flags & KC_SHIFT) && key != VK_SHIFT;
-    if (selection.tracking && !shift) WinSendMsg(hwnd, WM_BUTTON1UP, CursorPoint(), 0);
+    if (view.selection.tracking && !shift) WinSendMsg(hwnd, WM_BUTTON1UP, CursorPoint(view), 0);
     return TRUE;
   }
-  if (!selection.markMode) return FALSE;
+  if (!view.selection.markMode) return FALSE;
   bool shift = (flags & KC_SHIFT) || key == VK_SHIFT;
   if (IsArrow(key)) {
-    MarkArrow(hwnd, key, shift);
+    MarkArrow(view, hwnd, key, shift);
     return TRUE;
   }
   if (!shift) return FALSE;
   // Shift going down starts a selection at the cursor; held down, it repeats.
-  if (!selection.tracking) WinSendMsg(hwnd, WM_BUTTON1DOWN, CursorPoint(), 0);
+  if (!view.selection.tracking) WinSendMsg(hwnd, WM_BUTTON1DOWN, CursorPoint(view), 0);
   return TRUE;
 }
 
-void ForgetSelection(HWND hwnd) {
-  if (selection.tracking) WinSetCapture(HWND_DESKTOP, nullptr);
-  if (selection.markMode) WinDestroyCursor(hwnd);
-  selection.tracking = 0;
-  selection.shown = 0;
-  selection.selectAll = 0;
-  selection.markMode = 0;
+void ForgetSelection(TextView& view, HWND hwnd) {
+  if (view.selection.tracking) WinSetCapture(HWND_DESKTOP, nullptr);
+  if (view.selection.markMode) WinDestroyCursor(hwnd);
+  view.selection.tracking = 0;
+  view.selection.shown = 0;
+  view.selection.selectAll = 0;
+  view.selection.markMode = 0;
   WithdrawSelection(hwnd);
 }

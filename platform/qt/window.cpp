@@ -346,6 +346,20 @@ USHORT WinQueryWindowUShort(HWND hwnd, LONG index) {
   return 0;
 }
 
+BOOL WinSetWindowPtr(HWND hwnd, LONG index, PVOID pointer) {
+  WindowRecord* w = Resolve(hwnd);
+  if (!w || index < 0) return FALSE;
+  if (w->words.size() <= static_cast<std::size_t>(index)) w->words.resize(index + 1, 0);
+  w->words[index] = reinterpret_cast<std::uintptr_t>(pointer);
+  return TRUE;
+}
+
+PVOID WinQueryWindowPtr(HWND hwnd, LONG index) {
+  WindowRecord* w = Resolve(hwnd);
+  if (!w || index < 0 || w->words.size() <= static_cast<std::size_t>(index)) return nullptr;
+  return reinterpret_cast<PVOID>(w->words[index]);
+}
+
 HAB WinQueryAnchorBlock(HWND hwnd) {
   return IsLive(hwnd) ? 1 : 0;
 }

@@ -55,12 +55,12 @@ TEST_F(CommandsTest, DisplayCommandsSwitchModesAndChecks) {
       {IDM_HEXDISPLAY, DISPLAY_TEXT},                   // back to text, 7 bit cleared
   };
   for (const Step& s : steps) {
-    DoCommand(hwndClient, s.command);
+    DoCommand(Window(), hwndClient, s.command);
     EXPECT_EQ(displayOptions.displayMode, s.mode) << "after command " << s.command;
   }
-  DoCommand(hwndClient, IDM_HEXDISPLAY);
-  DoCommand(hwndClient, IDM_7BITDISPLAY);
-  SetMenuState(IDM_VIEWMENU);
+  DoCommand(Window(), hwndClient, IDM_HEXDISPLAY);
+  DoCommand(Window(), hwndClient, IDM_7BITDISPLAY);
+  SetMenuState(Window(), IDM_VIEWMENU);
   EXPECT_TRUE(Checked(IDM_HEXDISPLAY));
   EXPECT_TRUE(Checked(IDM_7BITDISPLAY));
   EXPECT_FALSE(Checked(IDM_ASCIIDISPLAY));
@@ -76,14 +76,14 @@ TEST_F(CommandsTest, DisplayCommandsSwitchModesAndChecks) {
 
 TEST_F(CommandsTest, SwitchingKeepsThePlaceInTheFile) {
   Open(VaryingLines(400));
-  SetTopLine(ViewRow{120}, Placement::TOP);
+  SetTopLine(View(), ViewRow{120}, Placement::TOP);
   FileOffset offset = LineOffset(Line{120});
-  DoCommand(hwndClient, IDM_HEXDISPLAY);
-  EXPECT_EQ(mainView.topLine.value(), static_cast<std::int64_t>(offset.value() / 16));
-  SetTopLine(ViewRow{77}, Placement::TOP);
-  DoCommand(hwndClient, IDM_HEXDISPLAY);
+  DoCommand(Window(), hwndClient, IDM_HEXDISPLAY);
+  EXPECT_EQ(View().topLine.value(), static_cast<std::int64_t>(offset.value() / 16));
+  SetTopLine(View(), ViewRow{77}, Placement::TOP);
+  DoCommand(Window(), hwndClient, IDM_HEXDISPLAY);
   EXPECT_EQ(displayOptions.displayMode, DISPLAY_TEXT);
-  const Line top{mainView.topLine.value()};
+  const Line top{View().topLine.value()};
   EXPECT_EQ(top, LineAtOffset(FileOffset{77 * 16}));
   EXPECT_LE(LineOffset(top), FileOffset{77 * 16});
   EXPECT_GT(LineOffset(top + LineCount{1}), FileOffset{77 * 16});
@@ -92,7 +92,8 @@ TEST_F(CommandsTest, SwitchingKeepsThePlaceInTheFile) {
 TEST_F(CommandsTest, ItemsFollowTheDocumentSelectionAndMark) {
   const USHORT documentItems[] = {IDM_CLEAR, IDM_FILEPRINT, IDM_FILEINFO, IDM_FIND,
                                   IDM_NEXT,  IDM_REVERSE,   IDM_MARK,     IDM_SELECTALL};
-  for (USHORT pulldown : {IDM_FILEMENU, IDM_EDITMENU, IDM_SEARCHMENU}) SetMenuState(pulldown);
+  for (USHORT pulldown : {IDM_FILEMENU, IDM_EDITMENU, IDM_SEARCHMENU})
+    SetMenuState(Window(), pulldown);
   for (USHORT item : documentItems) EXPECT_FALSE(Enabled(item)) << item;
   EXPECT_FALSE(Checked(IDM_MARK));
   EXPECT_FALSE(Enabled(IDM_COPY));
@@ -100,25 +101,26 @@ TEST_F(CommandsTest, ItemsFollowTheDocumentSelectionAndMark) {
   EXPECT_TRUE(Enabled(IDM_EXIT));
 
   Open(VaryingLines(10));
-  for (USHORT pulldown : {IDM_FILEMENU, IDM_EDITMENU, IDM_SEARCHMENU}) SetMenuState(pulldown);
+  for (USHORT pulldown : {IDM_FILEMENU, IDM_EDITMENU, IDM_SEARCHMENU})
+    SetMenuState(Window(), pulldown);
   for (USHORT item : documentItems) EXPECT_TRUE(Enabled(item)) << item;
   EXPECT_FALSE(Enabled(IDM_COPY));
   EXPECT_FALSE(Enabled(IDM_EDITPRINT));
 
-  selection.selectAll = 0xFFFF;
-  DoCommand(hwndClient, IDM_MARK);
-  SetMenuState(IDM_EDITMENU);
+  View().selection.selectAll = 0xFFFF;
+  DoCommand(Window(), hwndClient, IDM_MARK);
+  SetMenuState(Window(), IDM_EDITMENU);
   EXPECT_TRUE(Enabled(IDM_COPY));
   EXPECT_TRUE(Enabled(IDM_EDITPRINT));
   EXPECT_TRUE(Checked(IDM_MARK));
-  DoCommand(hwndClient, IDM_MARK);
-  SetMenuState(IDM_EDITMENU);
+  DoCommand(Window(), hwndClient, IDM_MARK);
+  SetMenuState(Window(), IDM_EDITMENU);
   EXPECT_FALSE(Checked(IDM_MARK));
 
-  SetMenuState(IDM_VIEWMENU);
+  SetMenuState(Window(), IDM_VIEWMENU);
   EXPECT_TRUE(Enabled(IDM_LINENUMBERS));
-  DoCommand(hwndClient, IDM_LINENUMBERS);
-  SetMenuState(IDM_VIEWMENU);
+  DoCommand(Window(), hwndClient, IDM_LINENUMBERS);
+  SetMenuState(Window(), IDM_VIEWMENU);
   EXPECT_TRUE(Checked(IDM_LINENUMBERS));
   EXPECT_EQ(displayOptions.lineNumbers, 1);
 }
@@ -126,7 +128,7 @@ TEST_F(CommandsTest, ItemsFollowTheDocumentSelectionAndMark) {
 TEST_F(CommandsTest, MarkShowsAFlashingCursorAtTheTopLeft) {
   Open(VaryingLines(10));
   WinSetFocus(HWND_DESKTOP, hwndClient);
-  DoCommand(hwndClient, IDM_MARK);
+  DoCommand(Window(), hwndClient, IDM_MARK);
   CURSORINFO info;
   ASSERT_TRUE(WinQueryCursorInfo(HWND_DESKTOP, &info));
   SWP swp;
@@ -136,7 +138,7 @@ TEST_F(CommandsTest, MarkShowsAFlashingCursorAtTheTopLeft) {
   EXPECT_EQ(info.y, swp.cy - displayMetrics.lineHeight);
   EXPECT_EQ(info.cy, displayMetrics.lineHeight);
   EXPECT_TRUE(info.fs & CURSOR_FLASH);
-  DoCommand(hwndClient, IDM_MARK);
+  DoCommand(Window(), hwndClient, IDM_MARK);
   EXPECT_FALSE(WinQueryCursorInfo(HWND_DESKTOP, &info));
 }
 
@@ -144,10 +146,10 @@ TEST_F(CommandsTest, ClearWhileReadingStopsTheReaderAndLeavesAnUntitledWindow) {
   std::string big;
   for (int i = 0; i < 400000; ++i) big += "a line of some length to read\n";
   ASSERT_EQ(OpenDocument(hwndFrame, MakeFile(big).c_str()), 1);
-  DoCommand(hwndClient, IDM_CLEAR);
+  DoCommand(Window(), hwndClient, IDM_CLEAR);
   EXPECT_FALSE(ReaderActive.IsSet());
   EXPECT_EQ(fileBuffer.documentName[0], 0);
-  EXPECT_EQ(mainView.lineCount.value(), 0);
+  EXPECT_EQ(View().lineCount.value(), 0);
   char title[100];
   WinQueryWindowText(hwndTitleBar, sizeof title, title);
   EXPECT_STREQ(title, "Scanlet (untitled)");
@@ -187,7 +189,7 @@ TEST_F(CommandsTest, DesktopKeysReachTheirCommandsOnlyWhileTheItemCouldBeChosen)
   // selects everything, as the menu item does.
   EXPECT_TRUE(PlatformPressKeyWith(hwndClient, 0, KC_CTRL, 'a'));
   PlatformRunUntilIdle();
-  EXPECT_EQ(selection.selectAll, 0);
+  EXPECT_EQ(View().selection.selectAll, 0);
 
   Open(VaryingLines(5));
   EXPECT_TRUE(PlatformPressKeyWith(hwndClient, 0, KC_CTRL | KC_SHIFT, 'g'));
@@ -195,7 +197,7 @@ TEST_F(CommandsTest, DesktopKeysReachTheirCommandsOnlyWhileTheItemCouldBeChosen)
   EXPECT_TRUE(Enabled(IDM_REVERSE));
   EXPECT_TRUE(PlatformPressKeyWith(hwndClient, 0, KC_CTRL, 'a'));
   PlatformRunUntilIdle();
-  EXPECT_NE(selection.selectAll, 0);
+  EXPECT_NE(View().selection.selectAll, 0);
 
   EXPECT_FALSE(PlatformQuitSeen());
   EXPECT_TRUE(PlatformPressKeyWith(hwndClient, 0, KC_CTRL, 'q'));

@@ -44,16 +44,16 @@ class HelpWindowTest : public MainWindowTest {
   LONG H() { return displayMetrics.lineHeight; }
   // Whether any pixel of help row k between x0 and x1 differs from the background.
   bool Inked(int k, LONG x0, LONG x1) {
-    LONG top = helpView.cyClient;
+    LONG top = help.helpView.cyClient;
     for (LONG y = top - k * H() - 1; y >= top - (k + 1) * H(); --y)
-      for (LONG x = std::max<LONG>(x0, 0); x < std::min<LONG>(x1, helpView.cxClient); ++x)
+      for (LONG x = std::max<LONG>(x0, 0); x < std::min<LONG>(x1, help.helpView.cxClient); ++x)
         if (PlatformQueryPixel(help.client, x, y) != help.background) return true;
     return false;
   }
   bool HasColour(int k, COLOR colour) {
-    LONG top = helpView.cyClient;
+    LONG top = help.helpView.cyClient;
     for (LONG y = top - k * H() - 1; y >= top - (k + 1) * H(); --y)
-      for (LONG x = 0; x < helpView.cxClient; ++x)
+      for (LONG x = 0; x < help.helpView.cxClient; ++x)
         if (PlatformQueryPixel(help.client, x, y) == colour) return true;
     return false;
   }
@@ -102,9 +102,9 @@ TEST_F(HelpWindowTest, PageAndArrowKeysScrollTheText) {
   for (int i = 0; i < 100; ++i) text += "Lline " + std::to_string(i) + "\r\n";
   UseHelpText(text);
   Open();
-  LONG page = VisibleLines(&helpView);
+  LONG page = VisibleLines(&help.helpView);
   ASSERT_GT(page, 2);
-  ASSERT_TRUE(WinIsWindowEnabled(helpView.hwndVScroll));
+  ASSERT_TRUE(WinIsWindowEnabled(help.helpView.hwndVScroll));
   struct Step {
     USHORT key;
     std::int64_t top;
@@ -115,13 +115,13 @@ TEST_F(HelpWindowTest, PageAndArrowKeysScrollTheText) {
   for (const Step& s : steps) {
     PlatformPressKeyWith(help.client, s.key, 0);
     PlatformRunUntilIdle();
-    EXPECT_EQ(helpView.topLine.value(), s.top) << "key " << s.key;
-    EXPECT_EQ(WinSendMsg(helpView.hwndVScroll, SBM_QUERYPOS, 0, 0), s.top);
+    EXPECT_EQ(help.helpView.topLine.value(), s.top) << "key " << s.key;
+    EXPECT_EQ(WinSendMsg(help.helpView.hwndVScroll, SBM_QUERYPOS, 0, 0), s.top);
   }
   // The last line can come no higher than the bottom row.
   for (int i = 0; i < 20; ++i) PlatformPressKeyWith(help.client, VK_PAGEDOWN, 0);
   PlatformRunUntilIdle();
-  EXPECT_EQ(helpView.topLine.value(), 100 - page);
+  EXPECT_EQ(help.helpView.topLine.value(), 100 - page);
 }
 
 TEST_F(HelpWindowTest, DrawnInTheHelpColoursWithOneKeyColumn) {
@@ -132,7 +132,7 @@ TEST_F(HelpWindowTest, DrawnInTheHelpColoursWithOneKeyColumn) {
   EXPECT_NE(help.background, help.highlight);
   EXPECT_TRUE(HasColour(0, help.highlight));
   EXPECT_FALSE(HasColour(0, help.text));
-  EXPECT_FALSE(Inked(3, 0, helpView.cxClient));
+  EXPECT_FALSE(Inked(3, 0, help.helpView.cxClient));
   LONG avg = displayMetrics.averageCharWidth;
   EXPECT_FALSE(Inked(4, 0, 10 * avg));
   EXPECT_TRUE(Inked(4, 10 * avg, 10 * avg + Width("body")));
@@ -145,7 +145,7 @@ TEST_F(HelpWindowTest, DrawnInTheHelpColoursWithOneKeyColumn) {
   }
 
   // The title is centred in the window.
-  LONG left = helpView.cxClient / 2 - Width("TITLE") / 2;
+  LONG left = help.helpView.cxClient / 2 - Width("TITLE") / 2;
   EXPECT_FALSE(Inked(0, 0, left));
   EXPECT_TRUE(Inked(0, left, left + avg));
 }
@@ -187,7 +187,7 @@ TEST_F(HelpWindowTest, PlacedAboveTheMainWindowsTopRightAndKeptOnTheScreen) {
   LONG frameWidth = sized.cx;
   struct Case {
     const char* name;
-    LONG x, y;  // of a 100 x 200 main frame, or as wide as its menu bar
+    LONG x, y;                      // of a 100 x 200 main frame, or as wide as its menu bar
     bool right, top, left, bottom;  // which screen edge the help window meets
   } cases[] = {
       {"in the middle", cxScreen - 30 - frameWidth, 100, false, false, false, false},

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/help_window.h"
+#include "app/main_window.h"
 #include "app/shell.h"
 #include "document/document_loader.h"
 #include "document/file_buffer.h"
@@ -20,7 +21,6 @@
 #include "print/print_job.h"
 #include "resources/resources.h"
 #include "settings/options.h"
-#include "view/selection_state.h"
 
 class MainWindowTest : public testing::Test {
  protected:
@@ -47,11 +47,7 @@ class MainWindowTest : public testing::Test {
   void TearDown() override {
     CloseDocument();
     PlatformSetMessageBoxResponder({});
-    printThreadId = 0;
-    printActive = 0;
-    printCancel = 0;
     searchHit = SearchHit{};
-    selection = SelectionState{};
     DestroyHelpWindow();
     DestroyLogoWindow();
     WinRemoveSwitchEntry(switchHandle);
@@ -78,6 +74,10 @@ class MainWindowTest : public testing::Test {
     PlatformRunUntil([] { return !ReaderActive.IsSet(); });
     PlatformRunUntilIdle();
   }
+
+  // The state the program's main window owns.
+  MainWindow& Window() { return *MainWindowOf(hwndClient); }
+  TextView& View() { return Window().mainView; }
 
   std::vector<MessageBoxRequest> boxes;
   ULONG answer = MBID_OK;

@@ -44,10 +44,10 @@ TEST_F(NavigationKeysTest, KeysMoveTheViewAsTheTableSays) {
     VScroll(SB_SLIDERPOSITION, 30);
     HScroll(SB_SLIDERPOSITION, 80);
     EXPECT_EQ(Key(c.key, c.flags), static_cast<MRESULT>(TRUE)) << c.key;
-    EXPECT_EQ(mainView.topLine.value(), c.top) << "key " << c.key << " flags " << c.flags;
-    EXPECT_EQ(mainView.hScrollPos, c.left) << "key " << c.key << " flags " << c.flags;
-    EXPECT_EQ(BarPos(mainView.hwndVScroll), c.top) << "key " << c.key << " flags " << c.flags;
-    EXPECT_EQ(BarPos(mainView.hwndHScroll), c.left) << "key " << c.key << " flags " << c.flags;
+    EXPECT_EQ(view.topLine.value(), c.top) << "key " << c.key << " flags " << c.flags;
+    EXPECT_EQ(view.hScrollPos, c.left) << "key " << c.key << " flags " << c.flags;
+    EXPECT_EQ(BarPos(view.hwndVScroll), c.top) << "key " << c.key << " flags " << c.flags;
+    EXPECT_EQ(BarPos(view.hwndHScroll), c.left) << "key " << c.key << " flags " << c.flags;
   }
 }
 
@@ -70,8 +70,8 @@ TEST_F(NavigationKeysTest, TheWheelScrollsDownUpAndSideways) {
     HScroll(SB_SLIDERPOSITION, 80);
     EXPECT_TRUE(PlatformTurnWheel(client, c.dx, c.dy, c.flags));
     PlatformRunUntilIdle();
-    EXPECT_EQ(mainView.topLine.value(), c.top) << c.dx << "," << c.dy << " flags " << c.flags;
-    EXPECT_EQ(mainView.hScrollPos, c.left) << c.dx << "," << c.dy << " flags " << c.flags;
+    EXPECT_EQ(view.topLine.value(), c.top) << c.dx << "," << c.dy << " flags " << c.flags;
+    EXPECT_EQ(view.hScrollPos, c.left) << c.dx << "," << c.dy << " flags " << c.flags;
   }
 }
 
@@ -81,18 +81,19 @@ TEST_F(NavigationKeysTest, OtherKeysAndReleasesAreLeftAlone) {
   HScroll(SB_SLIDERPOSITION, 80);
   for (USHORT key : {VK_SPACE, VK_PRINTSCRN, VK_INSERT, VK_DELETE, USHORT{28}, USHORT{29}, VK_ENTER,
                      USHORT{31}, VK_F1, VK_F2, VK_ESC, USHORT{0}}) {
-    EXPECT_EQ(OnNavigationKey(client, MPFROM2SHORT(KC_VIRTUALKEY, 0), MPFROM2SHORT(0, key)), FALSE)
+    EXPECT_EQ(OnNavigationKey(view, client, MPFROM2SHORT(KC_VIRTUALKEY, 0), MPFROM2SHORT(0, key)),
+              FALSE)
         << key;
-    EXPECT_EQ(
-        OnNavigationKey(client, MPFROM2SHORT(KC_VIRTUALKEY | KC_CTRL, 0), MPFROM2SHORT(0, key)),
-        FALSE)
+    EXPECT_EQ(OnNavigationKey(view, client, MPFROM2SHORT(KC_VIRTUALKEY | KC_CTRL, 0),
+                              MPFROM2SHORT(0, key)),
+              FALSE)
         << key;
   }
-  EXPECT_EQ(OnNavigationKey(client, MPFROM2SHORT(KC_VIRTUALKEY | KC_KEYUP, 0),
+  EXPECT_EQ(OnNavigationKey(view, client, MPFROM2SHORT(KC_VIRTUALKEY | KC_KEYUP, 0),
                             MPFROM2SHORT(0, VK_PAGEDOWN)),
             FALSE);
-  EXPECT_EQ(mainView.topLine.value(), 30);
-  EXPECT_EQ(mainView.hScrollPos, 80);
+  EXPECT_EQ(view.topLine.value(), 30);
+  EXPECT_EQ(view.hScrollPos, 80);
 }
 
 TEST_F(NavigationKeysTest, CtrlHomeAndCtrlEndRedrawTheStartAndTheEnd) {
@@ -109,26 +110,26 @@ TEST_F(NavigationKeysTest, CtrlHomeAndCtrlEndRedrawTheStartAndTheEnd) {
 
   Key(VK_HOME, KC_CTRL);
   PlatformRunUntilIdle();
-  EXPECT_EQ(mainView.topLine.value(), 0);
-  EXPECT_EQ(BarPos(mainView.hwndVScroll), 0);
+  EXPECT_EQ(view.topLine.value(), 0);
+  EXPECT_EQ(BarPos(view.hwndVScroll), 0);
   EXPECT_EQ(PlatformQueryPixel(client, 4, 399), CellColor(0, 0));
 }
 
 TEST_F(NavigationKeysTest, CtrlEndCentresTheLastRowOfTheDump) {
   LoadHex(16008);  // rows 0..1000, the last one partial
   Key(VK_END, KC_CTRL);
-  EXPECT_EQ(mainView.topLine.value(), 1000 - 12);
+  EXPECT_EQ(view.topLine.value(), 1000 - 12);
 }
 
 TEST_F(NavigationKeysTest, CtrlEndReachesTheLastOfAHundredMillionLines) {
   LoadText(100000000, 10);
   Key(VK_END, KC_CTRL);
-  EXPECT_EQ(mainView.topLine.value(), 100000000 - 25);
-  EXPECT_EQ(BarPos(mainView.hwndVScroll), mainView.vScrollMax);
+  EXPECT_EQ(view.topLine.value(), 100000000 - 25);
+  EXPECT_EQ(BarPos(view.hwndVScroll), view.vScrollMax);
   Key(VK_DOWN);
-  EXPECT_EQ(mainView.topLine.value(), 100000000 - 25);
+  EXPECT_EQ(view.topLine.value(), 100000000 - 25);
   Key(VK_UP);
-  EXPECT_EQ(mainView.topLine.value(), 100000000 - 26);
+  EXPECT_EQ(view.topLine.value(), 100000000 - 26);
 }
 
 }  // namespace

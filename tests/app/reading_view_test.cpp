@@ -59,15 +59,15 @@ class ReadingViewTest : public MainWindowTest {
   // Whether row r of the window (from the top) shows anything but the window colour.
   bool RowShowsText(LONG row) {
     SHORT h = displayMetrics.lineHeight;
-    LONG top = mainView.cyClient - row * h;
+    LONG top = View().cyClient - row * h;
     for (LONG y = top - h; y < top; ++y)
-      for (LONG x = 0; x < mainView.cxClient; x += 1)
-        if (PlatformQueryPixel(hwndClient, x, y) != windowColor) return true;
+      for (LONG x = 0; x < View().cxClient; x += 1)
+        if (PlatformQueryPixel(hwndClient, x, y) != Window().windowColor) return true;
     return false;
   }
 
   bool EveryRowShowsText() {
-    for (LONG row = 0; row < VisibleLines(&mainView); ++row)
+    for (LONG row = 0; row < VisibleLines(&View()); ++row)
       if (!RowShowsText(row)) return false;
     return true;
   }
@@ -88,25 +88,25 @@ TEST_F(ReadingViewTest, CtrlEndDuringReadingShowsTheLinesReadAndThenTheEnd) {
   // The last lines read so far fill the window, the last of them in the bottom row.
   std::int64_t available = fileBuffer.linesAvailable.load().value();
   ASSERT_LT(available, lines);
-  EXPECT_EQ(mainView.topLine.value() + VisibleLines(&mainView), available);
+  EXPECT_EQ(View().topLine.value() + VisibleLines(&View()), available);
   EXPECT_TRUE(EveryRowShowsText());
   // So does the thumb let go at the bottom of the bar, after a trip to the top.
   WinSetFocus(HWND_DESKTOP, hwndClient);
   PlatformPressKeyWith(hwndClient, VK_HOME, KC_CTRL);
   PlatformRunUntilIdle();
-  WinSendMsg(hwndClient, WM_VSCROLL, 0, MPFROM2SHORT(mainView.vScrollMax, SB_SLIDERPOSITION));
+  WinSendMsg(hwndClient, WM_VSCROLL, 0, MPFROM2SHORT(View().vScrollMax, SB_SLIDERPOSITION));
   PlatformRunUntilIdle();
-  EXPECT_EQ(mainView.topLine.value() + VisibleLines(&mainView), available);
+  EXPECT_EQ(View().topLine.value() + VisibleLines(&View()), available);
   EXPECT_TRUE(EveryRowShowsText());
 
   ReleaseReaderAndWait();
   // The view stays on the lines it showed, and they are still drawn.
-  EXPECT_EQ(mainView.topLine.value() + VisibleLines(&mainView), available);
+  EXPECT_EQ(View().topLine.value() + VisibleLines(&View()), available);
   EXPECT_TRUE(EveryRowShowsText());
-  EXPECT_EQ(mainView.lineCount.value(), lines);
+  EXPECT_EQ(View().lineCount.value(), lines);
 
   CtrlEnd();
-  std::int64_t bottom = mainView.topLine.value() + VisibleLines(&mainView) - 1;
+  std::int64_t bottom = View().topLine.value() + VisibleLines(&View()) - 1;
   EXPECT_EQ(bottom, lines - 1);
   char text[LINE_TEXT_BUFFER_SIZE];
   GetLineText(Line{bottom}, text);
@@ -122,8 +122,8 @@ TEST_F(ReadingViewTest, HexCtrlEndDuringReadingShowsTheRowsReadAndThoseThatFollo
   CtrlEnd();
   // The last whole row read so far stands in the middle.
   FileOffset inMemory = NextBlockOffset(fileBuffer.availableBlocks);
-  LONG visible = VisibleLines(&mainView);
-  EXPECT_EQ(mainView.topLine.value() + visible / 2, RowOfOffset(inMemory).value());
+  LONG visible = VisibleLines(&View());
+  EXPECT_EQ(View().topLine.value() + visible / 2, RowOfOffset(inMemory).value());
   for (LONG row = 0; row < visible / 2; ++row) EXPECT_TRUE(RowShowsText(row)) << row;
   EXPECT_FALSE(RowShowsText(visible - 1));
 
@@ -131,8 +131,8 @@ TEST_F(ReadingViewTest, HexCtrlEndDuringReadingShowsTheRowsReadAndThoseThatFollo
   EXPECT_TRUE(EveryRowShowsText());
   CtrlEnd();
   FileOffset size = fileBuffer.fileSize;
-  EXPECT_EQ(mainView.topLine.value() + visible / 2, RowOfOffset(size).value());
-  LONG lastRow = static_cast<LONG>(RowOfOffset(size - 1).value() - mainView.topLine.value());
+  EXPECT_EQ(View().topLine.value() + visible / 2, RowOfOffset(size).value());
+  LONG lastRow = static_cast<LONG>(RowOfOffset(size - 1).value() - View().topLine.value());
   EXPECT_TRUE(RowShowsText(lastRow));
   EXPECT_FALSE(RowShowsText(lastRow + 1));
 }

@@ -10,6 +10,7 @@
 #include "app/view_state.h"
 #include "dialogs/find_dialog.h"
 #include "dialogs/search_status_dialog.h"
+#include "document/formatting.h"
 #include "document/search.h"
 #include "document/search_hit.h"
 #include "platform/dialog.h"
@@ -60,7 +61,7 @@ class SearchCommandsTest : public MainWindowTest {
   std::string Hit() {
     if (!searchHit.active) return "none";
     return std::to_string(searchHit.startLine.value()) + ":" +
-           std::to_string(searchHit.startColumn);
+           std::to_string(searchHit.startColumn.value());
   }
 
   USHORT Attribute(USHORT item, USHORT mask) {
@@ -104,9 +105,31 @@ TEST_F(SearchCommandsTest, FindScrollsToTheHitAndEnablesNextAndReverse) {
   EXPECT_EQ(Hit(), "500:4");
   EXPECT_EQ(searchHit.lastLineCount, 6);
   EXPECT_TRUE(boxes.empty());
-  EXPECT_LE(mainView.topLine, ViewRow{500});
-  EXPECT_GT(mainView.topLine + ViewRowCount{VisibleLines(&mainView)}, ViewRow{500});
+  EXPECT_LE(View().topLine, ViewRow{500});
+  EXPECT_GT(View().topLine + ViewRowCount{VisibleLines(&View())}, ViewRow{500});
   EXPECT_EQ(Attribute(IDM_NEXT, MIA_DISABLED), 0);
+}
+
+// A hit is rows and columns of the display it was found in: after a change of
+// display it is gone, and Next searches from the view, finding the same text
+// where the new display shows it.
+TEST_F(SearchCommandsTest, NextAfterAChangeOfDisplaySearchesFromTheView) {
+  std::string bytes;
+  for (int i = 0; i < 28; ++i) bytes += "ab\n";
+  Open(bytes + "the needle\n");
+  Find("needle");
+  ASSERT_EQ(Hit(), "28:4");
+  Command(IDM_HEXDISPLAY);
+  EXPECT_EQ(Hit(), "none");
+  Command(IDM_NEXT);
+  EXPECT_TRUE(boxes.empty());
+  // Offset 88: dump row 5, the ninth character of its character block.
+  EXPECT_EQ(Hit(), "5:" + std::to_string(HEX_ROW_LENGTH - 16 + 8));
+  // Back in text display it is the line's again.
+  Command(IDM_ASCIIDISPLAY);
+  Command(IDM_NEXT);
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_EQ(Hit(), "28:4");
 }
 
 TEST_F(SearchCommandsTest, NotFoundSaysSoAndKeepsTheDialogOpen) {
@@ -212,7 +235,7 @@ TEST_F(SearchCommandsTest, EscapeCancelsALongSearchAndChangesNothing) {
   Find("abc");
   ASSERT_EQ(Hit(), "0:0");
   SearchHit before = searchHit;
-  ViewRow top = mainView.topLine;
+  ViewRow top = View().topLine;
   // Esc in the progress window as soon as it shows.
   HWND presser = StartTicking(hab, [] {
     if (!searchingWindow) return false;
@@ -227,7 +250,7 @@ TEST_F(SearchCommandsTest, EscapeCancelsALongSearchAndChangesNothing) {
   EXPECT_EQ(boxes[0].text.rfind("Search cancelled", 0), 0u);
   EXPECT_EQ(Hit(), "0:0");
   EXPECT_EQ(searchHit.endLine, before.endLine);
-  EXPECT_EQ(mainView.topLine, top);
+  EXPECT_EQ(View().topLine, top);
   // The direction is as before: Next goes on forward.
   searchProgressDelayMs = 500;
   Command(IDM_NEXT);

@@ -253,8 +253,8 @@ TEST_F(ShellTest, QueryExitAsksOnlyWhilePrinting) {
   EXPECT_EQ(QueryExit(hwndFrame), 1);
   EXPECT_TRUE(boxes.empty());
 
-  printThreadId = 7;
-  printActive = 1;
+  Window().printJob.printThreadId = 7;
+  Window().printJob.printActive = 1;
   answer = MBID_YES;
   EXPECT_EQ(QueryExit(hwndFrame), 0);
   ASSERT_EQ(boxes.size(), 1u);
@@ -262,35 +262,37 @@ TEST_F(ShellTest, QueryExitAsksOnlyWhilePrinting) {
   EXPECT_EQ(boxes[0].caption, "Scanlet");
   EXPECT_EQ(boxes[0].owner, hwndFrame);
   EXPECT_EQ(boxes[0].style, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
-  EXPECT_EQ(printCancel, 0);
+  EXPECT_EQ(Window().printJob.printCancel, 0);
 
   // No: the job is cancelled, a suspended job woken, and the answer waits for
   // the print thread's clean-up.
   answer = MBID_NO;
-  printPause.Set();
-  std::thread printer([] {
-    while (!printCancel || printPause.IsSet()) std::this_thread::yield();
+  Window().printJob.printPause.Set();
+  PrintJob& job = Window().printJob;
+  std::thread printer([&job] {
+    while (!job.printCancel || job.printPause.IsSet()) std::this_thread::yield();
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    printActive = 0;
+    job.printActive = 0;
   });
   EXPECT_EQ(QueryExit(hwndFrame), 1);
-  EXPECT_EQ(printActive, 0);
+  EXPECT_EQ(Window().printJob.printActive, 0);
   printer.join();
 }
 
 TEST_F(ShellTest, ClosingWhilePrintingAndAnsweringYesKeepsRunning) {
-  printThreadId = 7;
-  printActive = 1;
+  Window().printJob.printThreadId = 7;
+  Window().printJob.printActive = 1;
   answer = MBID_YES;
   WinSendMsg(hwndClient, WM_CLOSE, 0, 0);
   PlatformRunUntilIdle();
   EXPECT_FALSE(PlatformQuitSeen());
   EXPECT_TRUE(WinIsWindow(hab, hwndFrame));
+  Window().printJob.printActive = 0;  // no thread stands behind the job
 }
 
 TEST_F(ShellTest, SessionEndRefusedOnceIsRefusedForGood) {
-  printThreadId = 7;
-  printActive = 1;
+  Window().printJob.printThreadId = 7;
+  Window().printJob.printActive = 1;
   answer = MBID_YES;
   PlatformEndSession();
   QMSG qmsg;
@@ -300,6 +302,7 @@ TEST_F(ShellTest, SessionEndRefusedOnceIsRefusedForGood) {
   PlatformEndSession();
   PlatformRunUntilIdle();
   EXPECT_FALSE(PlatformQuitSeen());
+  Window().printJob.printActive = 0;  // no thread stands behind the job
 }
 
 TEST_F(ShellTest, ReaderFailuresAreShownByTheClient) {
@@ -323,9 +326,9 @@ TEST_F(ShellTest, ReaderFailuresAreShownByTheClient) {
 
 TEST_F(ShellTest, FirstClickOnlyActivates) {
   WinSendMsg(hwndClient, WM_ACTIVATE, FALSE, 0);
-  EXPECT_EQ(windowActive, 0);
+  EXPECT_EQ(Window().windowActive, 0);
   WinSendMsg(hwndClient, WM_BUTTON1DOWN, MPFROM2SHORT(5, 5), 0);
-  EXPECT_EQ(windowActive, 1);
+  EXPECT_EQ(Window().windowActive, 1);
   EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), hwndClient);
 }
 
@@ -338,7 +341,7 @@ TEST_F(ShellTest, FrameHasItsControlsAndTheClientPaintsTheWindowColour) {
   RECTL r;
   WinQueryWindowRect(hwndClient, &r);
   ASSERT_GT(r.xRight, 10);
-  EXPECT_EQ(PlatformQueryPixel(hwndClient, r.xRight / 2, r.yTop / 2), windowColor);
+  EXPECT_EQ(PlatformQueryPixel(hwndClient, r.xRight / 2, r.yTop / 2), Window().windowColor);
 }
 
 // The icon comes after the first picture, at every size it is made in, on the

@@ -34,12 +34,12 @@ TEST_F(ViewStateTest, VerticalRangeScalesLongDocumentsToSixteenBits) {
   };
   for (const Case& c : cases) {
     LoadText(c.lines, 10);
-    EXPECT_EQ(mainView.lineCount.value(), c.lines);
-    EXPECT_EQ(mainView.vScrollScale, c.scale) << c.lines;
-    EXPECT_EQ(mainView.vScrollMax, c.vScrollMax) << c.lines;
-    EXPECT_EQ(BarMax(mainView.hwndVScroll), c.vScrollMax) << c.lines;
-    EXPECT_EQ(BarPos(mainView.hwndVScroll), 0) << c.lines;
-    EXPECT_EQ(WinIsWindowEnabled(mainView.hwndVScroll), c.vScrollMax > 0) << c.lines;
+    EXPECT_EQ(view.lineCount.value(), c.lines);
+    EXPECT_EQ(view.vScrollScale, c.scale) << c.lines;
+    EXPECT_EQ(view.vScrollMax, c.vScrollMax) << c.lines;
+    EXPECT_EQ(BarMax(view.hwndVScroll), c.vScrollMax) << c.lines;
+    EXPECT_EQ(BarPos(view.hwndVScroll), 0) << c.lines;
+    EXPECT_EQ(WinIsWindowEnabled(view.hwndVScroll), c.vScrollMax > 0) << c.lines;
   }
 }
 
@@ -65,75 +65,74 @@ TEST_F(ViewStateTest, LinePageAndSliderCommandsStopAtBothEnds) {
   };
   LoadText(100, 10);
   for (const Case& c : cases) {
-    SetTopLine(ViewRow{c.start}, Placement::TOP);
+    SetTopLine(view, ViewRow{c.start}, Placement::TOP);
     VScroll(c.command, c.position);
-    EXPECT_EQ(mainView.topLine.value(), c.top) << "from " << c.start << " command " << c.command;
-    EXPECT_EQ(mainView.vScrollPos, c.top) << "from " << c.start << " command " << c.command;
-    EXPECT_EQ(BarPos(mainView.hwndVScroll), c.top)
-        << "from " << c.start << " command " << c.command;
+    EXPECT_EQ(view.topLine.value(), c.top) << "from " << c.start << " command " << c.command;
+    EXPECT_EQ(view.vScrollPos, c.top) << "from " << c.start << " command " << c.command;
+    EXPECT_EQ(BarPos(view.hwndVScroll), c.top) << "from " << c.start << " command " << c.command;
   }
 }
 
 TEST_F(ViewStateTest, ShortDocumentDisablesTheBarAndDoesNotMove) {
   LoadText(10, 10);
-  EXPECT_FALSE(WinIsWindowEnabled(mainView.hwndVScroll));
+  EXPECT_FALSE(WinIsWindowEnabled(view.hwndVScroll));
   for (USHORT command : {SB_LINEDOWN, SB_PAGEDOWN, SB_SLIDERPOSITION}) {
     VScroll(command, 5);
-    EXPECT_EQ(mainView.topLine.value(), 0) << command;
+    EXPECT_EQ(view.topLine.value(), 0) << command;
   }
 }
 
 TEST_F(ViewStateTest, WindowLowerThanOneLinePagesByOneLine) {
   SizeClient(320, 10);
   LoadText(100, 10);
-  EXPECT_EQ(mainView.vScrollMax, 100);
+  EXPECT_EQ(view.vScrollMax, 100);
   VScroll(SB_PAGEDOWN);
   VScroll(SB_PAGEDOWN);
-  EXPECT_EQ(mainView.topLine.value(), 2);
+  EXPECT_EQ(view.topLine.value(), 2);
   VScroll(SB_PAGEUP);
-  EXPECT_EQ(mainView.topLine.value(), 1);
+  EXPECT_EQ(view.topLine.value(), 1);
 }
 
 TEST_F(ViewStateTest, DraggedThumbMovesTheViewAndLandsWhereTheViewIs) {
   LoadText(100, 10);
   VScroll(SB_SLIDERTRACK, 30);
-  EXPECT_EQ(mainView.topLine.value(), 30);
+  EXPECT_EQ(view.topLine.value(), 30);
   VScroll(SB_SLIDERTRACK, 50);
-  EXPECT_EQ(mainView.topLine.value(), 50);
-  EXPECT_EQ(BarPos(mainView.hwndVScroll), 0) << "the bar keeps the dragged thumb to itself";
+  EXPECT_EQ(view.topLine.value(), 50);
+  EXPECT_EQ(BarPos(view.hwndVScroll), 0) << "the bar keeps the dragged thumb to itself";
   VScroll(SB_SLIDERPOSITION, 50);
   VScroll(SB_ENDSCROLL, 50);
-  EXPECT_EQ(mainView.topLine.value(), 50);
-  EXPECT_EQ(BarPos(mainView.hwndVScroll), 50);
+  EXPECT_EQ(view.topLine.value(), 50);
+  EXPECT_EQ(BarPos(view.hwndVScroll), 50);
 }
 
 TEST_F(ViewStateTest, ScaledThumbShowsItsUnitsFirstLineAndTheEndAtItsMaximum) {
   LoadText(100000, 10);
   VScroll(SB_SLIDERTRACK, 1000);
-  EXPECT_EQ(mainView.topLine.value(), 4000);
+  EXPECT_EQ(view.topLine.value(), 4000);
   VScroll(SB_SLIDERPOSITION, 1000);
   VScroll(SB_LINEDOWN);
   VScroll(SB_LINEDOWN);
-  EXPECT_EQ(mainView.topLine.value(), 4002);
-  EXPECT_EQ(mainView.vScrollPos, 1000);
+  EXPECT_EQ(view.topLine.value(), 4002);
+  EXPECT_EQ(view.vScrollPos, 1000);
   // Letting go of the thumb where it stands does not snap the view back.
   VScroll(SB_SLIDERPOSITION, 1000);
-  EXPECT_EQ(mainView.topLine.value(), 4002);
+  EXPECT_EQ(view.topLine.value(), 4002);
   // 100,000 - 25 is not a whole number of units: the last unit still shows the end.
   VScroll(SB_SLIDERTRACK, 24993);
   VScroll(SB_SLIDERPOSITION, 24993);
-  EXPECT_EQ(mainView.topLine.value(), 100000 - 25);
-  EXPECT_EQ(BarPos(mainView.hwndVScroll), 24993);
+  EXPECT_EQ(view.topLine.value(), 100000 - 25);
+  EXPECT_EQ(BarPos(view.hwndVScroll), 24993);
   VScroll(SB_PAGEDOWN);
-  EXPECT_EQ(mainView.topLine.value(), 100000 - 25);
+  EXPECT_EQ(view.topLine.value(), 100000 - 25);
 }
 
 TEST_F(ViewStateTest, WideLineEnablesHorizontalScrolling) {
   LoadText(100, 100);  // 800 pixels in a 320-pixel window
-  EXPECT_EQ(mainView.docWidth, 800);
-  EXPECT_EQ(mainView.hScrollMax, 480);
-  EXPECT_TRUE(WinIsWindowEnabled(mainView.hwndHScroll));
-  EXPECT_EQ(BarMax(mainView.hwndHScroll), 480);
+  EXPECT_EQ(view.docWidth, 800);
+  EXPECT_EQ(view.hScrollMax, 480);
+  EXPECT_TRUE(WinIsWindowEnabled(view.hwndHScroll));
+  EXPECT_EQ(BarMax(view.hwndHScroll), 480);
   struct Step {
     USHORT command;
     SHORT position;
@@ -146,16 +145,16 @@ TEST_F(ViewStateTest, WideLineEnablesHorizontalScrolling) {
   };
   for (const Step& s : steps) {
     HScroll(s.command, s.position);
-    EXPECT_EQ(mainView.hScrollPos, s.left) << "command " << s.command;
-    EXPECT_EQ(BarPos(mainView.hwndHScroll), s.left) << "command " << s.command;
+    EXPECT_EQ(view.hScrollPos, s.left) << "command " << s.command;
+    EXPECT_EQ(BarPos(view.hwndHScroll), s.left) << "command " << s.command;
   }
-  EXPECT_EQ(mainView.topLine.value(), 0);
+  EXPECT_EQ(view.topLine.value(), 0);
 
   LoadText(100, 30);
-  EXPECT_EQ(mainView.hScrollMax, 0);
-  EXPECT_FALSE(WinIsWindowEnabled(mainView.hwndHScroll));
+  EXPECT_EQ(view.hScrollMax, 0);
+  EXPECT_FALSE(WinIsWindowEnabled(view.hwndHScroll));
   HScroll(SB_LINERIGHT);
-  EXPECT_EQ(mainView.hScrollPos, 0);
+  EXPECT_EQ(view.hScrollPos, 0);
 }
 
 TEST_F(ViewStateTest, HexDumpCountsRowsFromTheFileSize) {
@@ -165,10 +164,10 @@ TEST_F(ViewStateTest, HexDumpCountsRowsFromTheFileSize) {
   } cases[] = {{0, 1}, {32, 3}, {40, 4}, {1600000, 100004}};
   for (const Case& c : cases) {
     LoadHex(c.size);
-    EXPECT_EQ(mainView.lineCount.value(), c.rows) << c.size;
-    EXPECT_EQ(mainView.docWidth, 60 * TEST_CHAR_WIDTH) << c.size;
-    EXPECT_EQ(mainView.hScrollMax, 60 * TEST_CHAR_WIDTH - 320) << c.size;
-    EXPECT_EQ(mainView.docSize, c.size);
+    EXPECT_EQ(view.lineCount.value(), c.rows) << c.size;
+    EXPECT_EQ(view.docWidth, 60 * TEST_CHAR_WIDTH) << c.size;
+    EXPECT_EQ(view.hScrollMax, 60 * TEST_CHAR_WIDTH - 320) << c.size;
+    EXPECT_EQ(view.docSize, c.size);
   }
 }
 
@@ -207,25 +206,25 @@ TEST_F(ViewStateTest, ShrunkenRangesBringTheViewBackWithTheThumb) {
   LoadText(100, 100);
   VScroll(SB_SLIDERPOSITION, 75);
   HScroll(HSCROLL_END);
-  ASSERT_EQ(mainView.topLine.value(), 75);
-  ASSERT_EQ(mainView.hScrollPos, 480);
+  ASSERT_EQ(view.topLine.value(), 75);
+  ASSERT_EQ(view.hScrollPos, 480);
 
   SizeClient(640, 560);  // 35 rows: the end is now at line 65; 160 pixels to the right
-  EXPECT_EQ(mainView.vScrollMax, 65);
-  EXPECT_EQ(mainView.topLine.value(), 65);
-  EXPECT_EQ(BarPos(mainView.hwndVScroll), 65);
-  EXPECT_EQ(mainView.hScrollPos, 160);
-  EXPECT_EQ(BarPos(mainView.hwndHScroll), 160);
+  EXPECT_EQ(view.vScrollMax, 65);
+  EXPECT_EQ(view.topLine.value(), 65);
+  EXPECT_EQ(BarPos(view.hwndVScroll), 65);
+  EXPECT_EQ(view.hScrollPos, 160);
+  EXPECT_EQ(BarPos(view.hwndHScroll), 160);
   ExpectSameAsFullRepaint();
   VScroll(SB_LINEUP);
-  EXPECT_EQ(mainView.topLine.value(), 64);
+  EXPECT_EQ(view.topLine.value(), 64);
 
   // The exact count of a finished read may be below the first estimate; the view
   // moves, so the window is repainted even without a redraw request.
   PlatformRunUntilIdle();
-  UpdateScrollBars(LineCount{50}, FALSE, FALSE);
-  EXPECT_EQ(mainView.topLine.value(), 15);
-  EXPECT_EQ(BarPos(mainView.hwndVScroll), 15);
+  UpdateScrollBars(view, LineCount{50}, FALSE, FALSE);
+  EXPECT_EQ(view.topLine.value(), 15);
+  EXPECT_EQ(BarPos(view.hwndVScroll), 15);
   RECTL update;
   WinQueryUpdateRect(client, &update);
   EXPECT_TRUE(SameRect(update, RECTL{0, 0, 640, 560})) << Text(update);
@@ -235,48 +234,48 @@ TEST_F(ViewStateTest, ResetEmptiesTheViewAndDisablesBothBars) {
   LoadText(1000, 100);
   VScroll(SB_PAGEDOWN);
   HScroll(SB_PAGERIGHT);
-  UpdateScrollBars(LineCount{0}, TRUE, TRUE);
-  EXPECT_EQ(mainView.topLine.value(), 0);
-  EXPECT_EQ(mainView.hScrollPos, 0);
-  EXPECT_EQ(mainView.lineCount.value(), 0);
-  EXPECT_EQ(mainView.docWidth, 0);
-  EXPECT_FALSE(WinIsWindowEnabled(mainView.hwndVScroll));
-  EXPECT_FALSE(WinIsWindowEnabled(mainView.hwndHScroll));
-  EXPECT_EQ(BarPos(mainView.hwndVScroll), 0);
+  UpdateScrollBars(view, LineCount{0}, TRUE, TRUE);
+  EXPECT_EQ(view.topLine.value(), 0);
+  EXPECT_EQ(view.hScrollPos, 0);
+  EXPECT_EQ(view.lineCount.value(), 0);
+  EXPECT_EQ(view.docWidth, 0);
+  EXPECT_FALSE(WinIsWindowEnabled(view.hwndVScroll));
+  EXPECT_FALSE(WinIsWindowEnabled(view.hwndHScroll));
+  EXPECT_EQ(BarPos(view.hwndVScroll), 0);
 }
 
 TEST_F(ViewStateTest, EveryLineOfAHundredMillionIsReachable) {
   constexpr std::int64_t LINES = 100000000;
   constexpr std::int64_t LAST_TOP = LINES - 25;
   LoadText(LINES, 10);
-  const std::int64_t scale = mainView.vScrollScale;
-  const SHORT thumbMax = mainView.vScrollMax;
+  const std::int64_t scale = view.vScrollScale;
+  const SHORT thumbMax = view.vScrollMax;
   ASSERT_EQ(scale, 3052);
 
   // Thumb and Page Down together: the thumb to the line's unit, then pages.
   for (std::int64_t line : {std::int64_t{0}, std::int64_t{1234567}, thumbMax * scale - 1,
                             thumbMax * scale + 600, LAST_TOP - 1, LINES - 1}) {
     SHORT unit = static_cast<SHORT>(std::min<std::int64_t>(line / scale, thumbMax - 1));
-    SetTopLine(ViewRow{0}, Placement::TOP);
+    SetTopLine(view, ViewRow{0}, Placement::TOP);
     VScroll(SB_SLIDERTRACK, unit);
     VScroll(SB_SLIDERPOSITION, unit);
-    ASSERT_EQ(mainView.topLine.value(), unit * scale);
+    ASSERT_EQ(view.topLine.value(), unit * scale);
     int pages = 0;
-    while (mainView.topLine.value() + 25 <= line && pages++ < 200) VScroll(SB_PAGEDOWN);
-    EXPECT_LE(mainView.topLine.value(), line) << line;
-    EXPECT_GT(mainView.topLine.value() + 25, line) << line;
-    EXPECT_EQ(BarPos(mainView.hwndVScroll), mainView.topLine.value() / scale) << line;
+    while (view.topLine.value() + 25 <= line && pages++ < 200) VScroll(SB_PAGEDOWN);
+    EXPECT_LE(view.topLine.value(), line) << line;
+    EXPECT_GT(view.topLine.value() + 25, line) << line;
+    EXPECT_EQ(BarPos(view.hwndVScroll), view.topLine.value() / scale) << line;
   }
   // Paging on from there stops with the last line in the bottom row.
   VScroll(SB_PAGEDOWN);
-  EXPECT_EQ(mainView.topLine.value(), LAST_TOP);
+  EXPECT_EQ(view.topLine.value(), LAST_TOP);
 
   // The thumb at its maximum shows the end, though it is not a whole unit away.
   VScroll(SB_SLIDERPOSITION, 0);
   VScroll(SB_SLIDERTRACK, thumbMax);
-  EXPECT_EQ(mainView.topLine.value(), LAST_TOP);
+  EXPECT_EQ(view.topLine.value(), LAST_TOP);
   VScroll(SB_SLIDERPOSITION, thumbMax);
-  EXPECT_EQ(BarPos(mainView.hwndVScroll), thumbMax);
+  EXPECT_EQ(BarPos(view.hwndVScroll), thumbMax);
   ExpectSameAsFullRepaint();
 }
 

@@ -14,11 +14,14 @@ int paintCount = 0;
 
 namespace {
 
+// The view of the test window being made or shown.
+TextView* testView = nullptr;
+
 constexpr char TEST_CLASS[] = "Scanlet View Test";
 constexpr COLOR WHITE = 0xFFFFFF;
 
 COLOR Cell(ViewRow row, std::int64_t column) {
-  if (row < ViewRow{0} || row >= ViewRow{0} + mainView.lineCount) return WHITE;
+  if (row < ViewRow{0} || row >= ViewRow{0} + testView->lineCount) return WHITE;
   std::int64_t line = row.value();
   return static_cast<COLOR>(((line * 37 & 0xFF) << 16) | ((column * 53 & 0xFF) << 8) | 0x40);
 }
@@ -28,7 +31,7 @@ void PaintLines(HWND hwnd) {
   HPS hps = WinBeginPaint(hwnd, nullptr, &update);
   lastPaintRect = update;
   ++paintCount;
-  const ViewState& v = mainView;
+  const ViewState& v = *testView;
   const LONG h = TEST_LINE_HEIGHT;
   const LONG w = TEST_CHAR_WIDTH;
   for (LONG row = (v.cyClient - update.yTop) / h; row * h < v.cyClient - update.yBottom; ++row) {
@@ -47,22 +50,22 @@ MRESULT TestClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   switch (msg) {
     case WM_CREATE: {
       HWND parent = WinQueryWindow(hwnd, QW_PARENT);
-      hwndClient = hwnd;
-      mainView.hwndHScroll = WinWindowFromID(parent, FID_HORZSCROLL);
-      mainView.hwndVScroll = WinWindowFromID(parent, FID_VERTSCROLL);
+      testView->hwnd = hwnd;
+      testView->hwndHScroll = WinWindowFromID(parent, FID_HORZSCROLL);
+      testView->hwndVScroll = WinWindowFromID(parent, FID_VERTSCROLL);
       return 0;
     }
     case WM_SIZE:
-      ResizeView(hwnd, mp2, &mainView);
+      ResizeTextView(*testView, mp2);
       return 0;
     case WM_VSCROLL:
-      OnVerticalScroll(hwnd, mp2);
+      OnVerticalScroll(*testView, hwnd, mp2);
       return 0;
     case WM_HSCROLL:
-      OnHorizontalScroll(hwnd, mp2);
+      OnHorizontalScroll(*testView, hwnd, mp2);
       return 0;
     case WM_CHAR:
-      if (OnNavigationKey(hwnd, mp1, mp2)) return TRUE;
+      if (OnNavigationKey(*testView, hwnd, mp1, mp2)) return TRUE;
       break;
     case WM_PAINT:
       PaintLines(hwnd);
@@ -89,11 +92,9 @@ void ViewWindowTest::SetUp() {
   hab = WinInitialize(0);
   ASSERT_NE(hab, 0u);
   hmq = WinCreateMsgQueue(hab, 0);
-  savedClient = hwndClient;
-  savedView = mainView;
+  testView = &view;
   savedMetrics = displayMetrics;
   savedOptions = displayOptions;
-  mainView = ViewState{};
   displayMetrics.lineHeight = TEST_LINE_HEIGHT;
   displayMetrics.averageCharWidth = TEST_CHAR_WIDTH;
   for (LONG& width : displayMetrics.widthTable) width = TEST_CHAR_WIDTH;
@@ -110,7 +111,7 @@ void ViewWindowTest::SetUp() {
   frame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, TEST_CLASS, "", 0, NULLHANDLE, 0,
                              &client);
   ASSERT_NE(frame, nullptr);
-  ASSERT_EQ(hwndClient, client);
+  ASSERT_EQ(view.hwnd, client);
   SizeClient(320, 400);
 }
 
@@ -122,8 +123,7 @@ void ViewWindowTest::TearDown() {
   fileBuffer.fileSize = FileOffset{0};
   fileBuffer.bytesAvailable = FileOffset{0};
   SetLongestLine(0);
-  hwndClient = savedClient;
-  mainView = savedView;
+  testView = nullptr;
   displayMetrics = savedMetrics;
   displayOptions = savedOptions;
 }
@@ -144,8 +144,8 @@ void ViewWindowTest::SizeClient(LONG cx, LONG cy) {
   WinQueryWindowRect(client, &clientRect);
   ASSERT_EQ(clientRect.xRight - clientRect.xLeft, cx);
   ASSERT_EQ(clientRect.yTop - clientRect.yBottom, cy);
-  ASSERT_EQ(mainView.cxClient, cx);
-  ASSERT_EQ(mainView.cyClient, cy);
+  ASSERT_EQ(testView->cxClient, cx);
+  ASSERT_EQ(testView->cyClient, cy);
 }
 
 void ViewWindowTest::LoadText(std::int64_t lines, int length) {
@@ -155,8 +155,8 @@ void ViewWindowTest::LoadText(std::int64_t lines, int length) {
   fileBuffer.fileSize = FileOffset{static_cast<std::uint64_t>(lines) * (length + 1)};
   fileBuffer.bytesAvailable = fileBuffer.fileSize.load();
   SetLongestLine(length);
-  UpdateScrollBars(LineCount{lines}, TRUE, TRUE);
-  UpdateScrollBars(LineCount{lines}, FALSE, TRUE);
+  UpdateScrollBars(view, LineCount{lines}, TRUE, TRUE);
+  UpdateScrollBars(view, LineCount{lines}, FALSE, TRUE);
   PlatformRunUntilIdle();
 }
 
@@ -164,16 +164,17 @@ void ViewWindowTest::LoadHex(std::uint64_t size) {
   displayOptions.displayMode = DISPLAY_HEX;
   fileBuffer.fileSize = FileOffset{size};
   fileBuffer.bytesAvailable = FileOffset{size};
-  UpdateScrollBars(LineCount{0}, TRUE, TRUE);
-  UpdateScrollBars(LineCount{0}, FALSE, TRUE);
+  UpdateScrollBars(view, LineCount{0}, TRUE, TRUE);
+  UpdateScrollBars(view, LineCount{0}, FALSE, TRUE);
   PlatformRunUntilIdle();
 }
 
 std::vector<COLOR> ViewWindowTest::Pixels() {
   std::vector<COLOR> pixels;
-  pixels.reserve(static_cast<std::size_t>(mainView.cxClient) * mainView.cyClient);
-  for (LONG y = mainView.cyClient - 1; y >= 0; --y)
-    for (LONG x = 0; x < mainView.cxClient; ++x) pixels.push_back(PlatformQueryPixel(client, x, y));
+  pixels.reserve(static_cast<std::size_t>(testView->cxClient) * testView->cyClient);
+  for (LONG y = testView->cyClient - 1; y >= 0; --y)
+    for (LONG x = 0; x < testView->cxClient; ++x)
+      pixels.push_back(PlatformQueryPixel(client, x, y));
   return pixels;
 }
 

@@ -1,4 +1,4 @@
-// A framed test window whose client scrolls mainView the way the main window
+// A framed test window whose client scrolls its view the way the main window
 // does and paints every line in colours of its own, so that scrolled pixels can
 // be compared with a full repaint.
 #pragma once
@@ -43,12 +43,11 @@ class ViewWindowTest : public testing::Test {
 
   HWND frame = nullptr;
   HWND client = nullptr;
+  TextView view;
 
  private:
   LONG frameExtraX = 0;
   LONG frameExtraY = 0;
-  HWND savedClient = nullptr;
-  ViewState savedView;
   DisplayMetrics savedMetrics;
   DisplayOptions savedOptions;
 };

@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "settings/view_state.h"
 #include "resources/dialog_templates_options.h"
 #include "resources/ids.h"
+#include "settings/view_state.h"
 #include "tests/app/main_window_fixture.h"
 #include "tests/support/dialog_script.h"
 
@@ -67,20 +67,20 @@ TEST_F(TabDialogTest, FieldTakesTwoCharacters) {
 
 TEST_F(TabDialogTest, NewIntervalWidensTheViewsRange) {
   Open("\t\t\tx\n");
-  std::int64_t before = mainView.docWidth;
+  std::int64_t before = View().docWidth;
   RunDialog(TABSETDLG, IDD_TABS, hwndClient, [&](HWND dlg) {
     WinSetDlgItemText(dlg, IDE_TABINTERVAL, "30");
     PressButton(dlg, DID_OK);
   });
-  EXPECT_GT(mainView.docWidth, before);
+  EXPECT_GT(View().docWidth, before);
   // Cancel changes nothing, whatever was typed.
-  std::int64_t wide = mainView.docWidth;
+  std::int64_t wide = View().docWidth;
   RunDialog(TABSETDLG, IDD_TABS, hwndClient, [&](HWND dlg) {
     WinSetDlgItemText(dlg, IDE_TABINTERVAL, "1");
     PressButton(dlg, DID_CANCEL);
   });
   EXPECT_EQ(displayOptions.tabInterval, 30);
-  EXPECT_EQ(mainView.docWidth, wide);
+  EXPECT_EQ(View().docWidth, wide);
 }
 
 }  // namespace

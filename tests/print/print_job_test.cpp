@@ -23,18 +23,19 @@
 #include <thread>
 #include <vector>
 
+#include "app/commands.h"
 #include "app/main_window.h"
 #include "dialogs/file_info_dialog.h"
-#include "document/search.h"
-#include "resources/dialog_templates_fileinfo.h"
-#include "tests/support/dialog_script.h"
 #include "document/messages.h"
+#include "document/search.h"
 #include "platform/dialog.h"
 #include "platform/printer_ports.h"
 #include "platform/profile.h"
+#include "resources/dialog_templates_fileinfo.h"
 #include "resources/dialog_templates_print.h"
 #include "resources/ids.h"
 #include "tests/app/main_window_fixture.h"
+#include "tests/support/dialog_script.h"
 
 namespace {
 
@@ -164,9 +165,9 @@ class PrintJobTest : public MainWindowTest {
     std::memset(printerOptions.setupString, 0, sizeof printerOptions.setupString);
   }
   void TearDown() override {
-    if (printActive) {
-      CancelPrintJob();
-      PlatformRunUntil([] { return !printActive; });
+    if (Window().printJob.printActive) {
+      CancelPrintJob(Window().printJob);
+      PlatformRunUntil([this] { return !Window().printJob.printActive; });
     }
     DosWaitAllThreads();
     if (reader >= 0) close(reader);
@@ -187,15 +188,20 @@ class PrintJobTest : public MainWindowTest {
   }
   // The job ran out and its Printing window is gone.
   bool WaitForEnd(int limitMs = 10000) {
-    return PlatformRunUntil([] { return !printActive && !WinIsWindow(0, printStatusWindow); },
-                            limitMs);
+    return PlatformRunUntil(
+        [this] {
+          return !Window().printJob.printActive &&
+                 !WinIsWindow(0, Window().printJob.printStatusWindow);
+        },
+        limitMs);
   }
   // Prints path whole to a fresh file port and returns what the port received.
   std::string PrintToFile(const std::string& path, std::uint64_t start = 0, std::uint64_t end = 0,
                           std::int64_t firstLine = 0) {
     std::string port = Temp(("port" + std::to_string(ports++)).c_str());
     PointPort(port);
-    StartPrintJob(hwndClient, path.c_str(), FileOffset{start}, FileOffset{end}, Line{firstLine});
+    StartPrintJob(Window().printJob, fileBuffer, hwndClient, path.c_str(), FileOffset{start},
+                  FileOffset{end}, Line{firstLine});
     EXPECT_TRUE(WaitForEnd());
     return Slurp(port);
   }
@@ -239,7 +245,8 @@ class PrintJobTest : public MainWindowTest {
     return std::make_unique<SlowReader>(reader, 256);
   }
   void Press(USHORT id) {
-    WinSendMsg(printStatusWindow, WM_COMMAND, MPFROMSHORT(id), MPFROM2SHORT(CMDSRC_PUSHBUTTON, 0));
+    WinSendMsg(Window().printJob.printStatusWindow, WM_COMMAND, MPFROMSHORT(id),
+               MPFROM2SHORT(CMDSRC_PUSHBUTTON, 0));
   }
 
   PrinterOptions saved{};
@@ -315,16 +322,18 @@ TEST_F(PrintJobTest, PortsThatCannotOpenSayNameAtOnce) {
     boxes.clear();
     PointPort(target);
     auto start = std::chrono::steady_clock::now();
-    StartPrintJob(hwndClient, path.c_str(), FileOffset{0}, FileOffset{0}, Line{0});
+    StartPrintJob(Window().printJob, fileBuffer, hwndClient, path.c_str(), FileOffset{0},
+                  FileOffset{0}, Line{0});
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
     ASSERT_EQ(boxes.size(), 1u) << target;
     // The second line says what the port stands for and why it failed.
     EXPECT_EQ(boxes[0].text.substr(0, boxes[0].text.find('\n') + target.size() + 3),
               "Cannot open LPT1\n" + target + ": ");
-    EXPECT_EQ(printActive, 0);
+    EXPECT_EQ(Window().printJob.printActive, 0);
   }
   boxes.clear();
-  StartPrintJob(hwndClient, "/nonexistent/file", FileOffset{0}, FileOffset{0}, Line{0});
+  StartPrintJob(Window().printJob, fileBuffer, hwndClient, "/nonexistent/file", FileOffset{0},
+                FileOffset{0}, Line{0});
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text, "Cannot open /nonexistent/file\nNo such file or directory");
 }
@@ -333,23 +342,25 @@ TEST_F(PrintJobTest, SuspendResumeAndASecondJob) {
   std::string path = MakeFile(Lines(40000));
   std::string full = PrintToFile(path);
   FifoPort();
-  StartPrintJob(hwndClient, path.c_str(), FileOffset{0}, FileOffset{0}, Line{0});
-  ASSERT_EQ(printActive, 1);
-  EXPECT_EQ(ButtonText(printStatusWindow, IDB_SUSPEND), "Suspend");
+  StartPrintJob(Window().printJob, fileBuffer, hwndClient, path.c_str(), FileOffset{0},
+                FileOffset{0}, Line{0});
+  ASSERT_EQ(Window().printJob.printActive, 1);
+  EXPECT_EQ(ButtonText(Window().printJob.printStatusWindow, IDB_SUSPEND), "Suspend");
   Press(IDB_SUSPEND);
-  EXPECT_EQ(ButtonText(printStatusWindow, IDB_SUSPEND), "Resume");
+  EXPECT_EQ(ButtonText(Window().printJob.printStatusWindow, IDB_SUSPEND), "Resume");
   std::string before = DrainFifo();
   EXPECT_EQ(before.size() % 512, 0u);
   EXPECT_LT(before.size(), full.size());
   EXPECT_EQ(DrainFifo(200), "");  // nothing while suspended
 
-  StartPrintJob(hwndClient, path.c_str(), FileOffset{0}, FileOffset{0}, Line{0});
+  StartPrintJob(Window().printJob, fileBuffer, hwndClient, path.c_str(), FileOffset{0},
+                FileOffset{0}, Line{0});
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text, "Another print job is already active");
   EXPECT_EQ(boxes[0].style, MB_OK | MB_ICONASTERISK);
 
   Press(IDB_SUSPEND);
-  EXPECT_EQ(ButtonText(printStatusWindow, IDB_SUSPEND), "Suspend");
+  EXPECT_EQ(ButtonText(Window().printJob.printStatusWindow, IDB_SUSPEND), "Suspend");
   std::string after = DrainFifo(3000);
   EXPECT_TRUE(WaitForEnd());
   EXPECT_TRUE(before + after == full);
@@ -359,7 +370,8 @@ TEST_F(PrintJobTest, CancelWhileSuspendedEndsWithTheLineEndAndEject) {
   std::string path = MakeFile(Lines(40000));
   std::string full = PrintToFile(path);
   FifoPort();
-  StartPrintJob(hwndClient, path.c_str(), FileOffset{0}, FileOffset{0}, Line{0});
+  StartPrintJob(Window().printJob, fileBuffer, hwndClient, path.c_str(), FileOffset{0},
+                FileOffset{0}, Line{0});
   Press(IDB_SUSPEND);
   std::string before = DrainFifo();
   Press(DID_CANCEL);
@@ -380,7 +392,8 @@ TEST_F(PrintJobTest, SuspendOnASlowPortStopsWithinAPiece) {
   std::string path = MakeFile(Lines(150000));
   std::string full = PrintToFile(path);
   auto printer = SlowPort();
-  StartPrintJob(hwndClient, path.c_str(), FileOffset{0}, FileOffset{0}, Line{0});
+  StartPrintJob(Window().printJob, fileBuffer, hwndClient, path.c_str(), FileOffset{0},
+                FileOffset{0}, Line{0});
   ASSERT_TRUE(PlatformRunUntil([&] { return printer->Count() >= 512; }));
   std::size_t taken = printer->StopAndCount();
   Press(IDB_SUSPEND);
@@ -388,7 +401,7 @@ TEST_F(PrintJobTest, SuspendOnASlowPortStopsWithinAPiece) {
   ASSERT_TRUE(PlatformRunUntil([&] { return printer->Empty(); }));
   // One piece of these lines lays out 512 bytes and at most one form feed.
   EXPECT_LE(printer->Count(), taken + 513);
-  EXPECT_EQ(printActive, 1);
+  EXPECT_EQ(Window().printJob.printActive, 1);
   printer->Hurry();
   Press(IDB_SUSPEND);
   ASSERT_TRUE(PlatformRunUntil([&] { return printer->Ended(); }, 60000));
@@ -402,7 +415,8 @@ TEST_F(PrintJobTest, CancelOnASlowPortEndsThePage) {
   std::string path = MakeFile(Lines(40000));
   std::string full = PrintToFile(path);
   auto printer = SlowPort();
-  StartPrintJob(hwndClient, path.c_str(), FileOffset{0}, FileOffset{0}, Line{0});
+  StartPrintJob(Window().printJob, fileBuffer, hwndClient, path.c_str(), FileOffset{0},
+                FileOffset{0}, Line{0});
   ASSERT_TRUE(PlatformRunUntil([&] { return printer->Count() >= 20000; }));
   std::size_t taken = printer->StopAndCount();
   Press(DID_CANCEL);
@@ -422,7 +436,8 @@ TEST_F(PrintJobTest, CancelOnASlowPortEndsThePage) {
 // the user is told what did not reach the printer.
 TEST_F(PrintJobTest, PortThatTakesNothingAfterCancelSaysWhatWasNotSent) {
   FifoPort();
-  StartPrintJob(hwndClient, MakeFile(Lines(40000)).c_str(), FileOffset{0}, FileOffset{0}, Line{0});
+  StartPrintJob(Window().printJob, fileBuffer, hwndClient, MakeFile(Lines(40000)).c_str(),
+                FileOffset{0}, FileOffset{0}, Line{0});
   ASSERT_TRUE(PlatformRunUntil([&] { return FifoIsFull(); }));
   Press(DID_CANCEL);
   EXPECT_TRUE(WaitForEnd());
@@ -438,15 +453,16 @@ TEST_F(PrintJobTest, PortThatTakesNothingAfterCancelSaysWhatWasNotSent) {
 
 TEST_F(PrintJobTest, CloseQueryCancelsOrKeepsTheJob) {
   FifoPort();
-  StartPrintJob(hwndClient, MakeFile(Lines(40000)).c_str(), FileOffset{0}, FileOffset{0}, Line{0});
+  StartPrintJob(Window().printJob, fileBuffer, hwndClient, MakeFile(Lines(40000)).c_str(),
+                FileOffset{0}, FileOffset{0}, Line{0});
   PlatformRunUntilIdle(100);
-  ASSERT_NE(printThreadId, 0);
+  ASSERT_NE(Window().printJob.printThreadId, 0);
   answer = MBID_YES;
   EXPECT_EQ(QueryExit(hwndClient), 0);
-  EXPECT_EQ(printActive, 1);
+  EXPECT_EQ(Window().printJob.printActive, 1);
   answer = MBID_NO;
   EXPECT_EQ(QueryExit(hwndClient), 1);
-  EXPECT_EQ(printActive, 0);
+  EXPECT_EQ(Window().printJob.printActive, 0);
   ASSERT_EQ(boxes.size(), 2u);
   EXPECT_EQ(boxes[0].text, "Print job is active.  Do you want to finish printing?");
 }
@@ -467,7 +483,8 @@ TEST_F(PrintJobTest, RetryAfterRetargetingLosesNothing) {
     if (++errors == 2) PointPort(good);
     return MBID_RETRY;
   });
-  StartPrintJob(hwndClient, path.c_str(), FileOffset{0}, FileOffset{0}, Line{0});
+  StartPrintJob(Window().printJob, fileBuffer, hwndClient, path.c_str(), FileOffset{0},
+                FileOffset{0}, Line{0});
   EXPECT_TRUE(WaitForEnd());
   EXPECT_EQ(errors, 2);
   EXPECT_TRUE(Slurp(good) == full);
@@ -496,7 +513,8 @@ TEST_F(PrintJobTest, RetryAfterAPartialWriteLosesNothing) {
     return MBID_RETRY;
   });
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-  StartPrintJob(hwndClient, path.c_str(), FileOffset{0}, FileOffset{0}, Line{0});
+  StartPrintJob(Window().printJob, fileBuffer, hwndClient, path.c_str(), FileOffset{0},
+                FileOffset{0}, Line{0});
   bool ended = WaitForEnd();
   setrlimit(RLIMIT_FSIZE, &old);
   EXPECT_TRUE(ended);
@@ -534,8 +552,8 @@ TEST_F(PrintJobTest, PrinterErrorsSayWhy) {
   for (const Case& c : cases) {
     boxes.clear();
     PointPort(c.port);
-    StartPrintJob(hwndClient, MakeFile(Lines(c.lines)).c_str(), FileOffset{0}, FileOffset{0},
-                  Line{0});
+    StartPrintJob(Window().printJob, fileBuffer, hwndClient, MakeFile(Lines(c.lines)).c_str(),
+                  FileOffset{0}, FileOffset{0}, Line{0});
     EXPECT_TRUE(WaitForEnd()) << c.port;
     PlatformRunUntilIdle();
     ASSERT_EQ(boxes.size(), 1u) << c.port;
@@ -547,8 +565,8 @@ TEST_F(PrintJobTest, PrinterErrorsSayWhy) {
 TEST_F(PrintJobTest, CommandReceivesTheBytes) {
   std::string out = Temp("piped");
   PointPort("|cat > " + out);
-  StartPrintJob(hwndClient, MakeFile("through a pipe").c_str(), FileOffset{0}, FileOffset{0},
-                Line{0});
+  StartPrintJob(Window().printJob, fileBuffer, hwndClient, MakeFile("through a pipe").c_str(),
+                FileOffset{0}, FileOffset{0}, Line{0});
   EXPECT_TRUE(WaitForEnd());
   EXPECT_EQ(Slurp(out), "through a pipe\r\n\f");
 }
@@ -558,9 +576,10 @@ TEST_F(PrintJobTest, FileThatShrinksEndsTheJob) {
   std::string lines = Lines(400000);
   std::string path = MakeFile(lines);
   FifoPort();
-  StartPrintJob(hwndClient, path.c_str(), FileOffset{0}, FileOffset{0}, Line{0});
+  StartPrintJob(Window().printJob, fileBuffer, hwndClient, path.c_str(), FileOffset{0},
+                FileOffset{0}, Line{0});
   ASSERT_TRUE(PlatformRunUntil([&] { return FifoIsFull(); }));
-  ASSERT_EQ(printActive, 1);
+  ASSERT_EQ(Window().printJob.printActive, 1);
   ASSERT_EQ(truncate(path.c_str(), 1000), 0);
   std::string got = DrainFifo(3000);
   EXPECT_TRUE(WaitForEnd());
@@ -571,8 +590,9 @@ TEST_F(PrintJobTest, FileThatShrinksEndsTheJob) {
 
 TEST_F(PrintJobTest, PrintingWindowStandsAtTheLowerRightAndGoes) {
   FifoPort();
-  StartPrintJob(hwndClient, MakeFile(Lines(40000)).c_str(), FileOffset{0}, FileOffset{0}, Line{0});
-  HWND status = printStatusWindow;
+  StartPrintJob(Window().printJob, fileBuffer, hwndClient, MakeFile(Lines(40000)).c_str(),
+                FileOffset{0}, FileOffset{0}, Line{0});
+  HWND status = Window().printJob.printStatusWindow;
   ASSERT_TRUE(WinIsWindow(0, status));
   SWP client, window;
   WinQueryWindowPos(hwndClient, &client);
@@ -587,9 +607,9 @@ TEST_F(PrintJobTest, PrintingWindowStandsAtTheLowerRightAndGoes) {
 
 TEST_F(PrintJobTest, EditPrintPrintsTheSelectedBytes) {
   Open("first line\r\nsecond line\r\nthird\r\n");
-  auto range = [](std::int64_t startLine, USHORT startColumn, std::int64_t endLine,
-                  USHORT endColumn) {
-    return SelectionRange{ViewRow{startLine}, ViewRow{endLine}, startColumn, endColumn};
+  auto range = [](std::int64_t startLine, int startColumn, std::int64_t endLine, int endColumn) {
+    return SelectionRange{ViewRow{startLine}, ViewRow{endLine}, Column{startColumn},
+                          Column{endColumn}};
   };
   struct Case {
     const char* name;
@@ -611,8 +631,8 @@ TEST_F(PrintJobTest, EditPrintPrintsTheSelectedBytes) {
     PointPort(port);
     displayOptions.displayMode = c.mode;
     displayOptions.lineNumbers = static_cast<std::uint8_t>(c.numbers);
-    selection.shown = 1;
-    selection.range = c.range;
+    View().selection.shown = 1;
+    View().selection.range = c.range;
     WinSendMsg(hwndClient, WM_COMMAND, MPFROMSHORT(IDM_EDITPRINT), MPFROM2SHORT(CMDSRC_MENU, 0));
     EXPECT_TRUE(WaitForEnd()) << c.name;
     EXPECT_EQ(Slurp(port), c.printed) << c.name;
@@ -621,19 +641,42 @@ TEST_F(PrintJobTest, EditPrintPrintsTheSelectedBytes) {
   displayOptions.lineNumbers = 0;
   std::string port = Temp("all");
   PointPort(port);
-  selection.selectAll = 0xFFFF;
+  View().selection.selectAll = 0xFFFF;
   WinSendMsg(hwndClient, WM_COMMAND, MPFROMSHORT(IDM_EDITPRINT), MPFROM2SHORT(CMDSRC_MENU, 0));
   EXPECT_TRUE(WaitForEnd());
   EXPECT_EQ(Slurp(port), "first line\r\nsecond line\r\nthird\r\n\r\n\f");
 }
 
 // A command that does not end by itself is ended when the job is cancelled.
+// Edit > Print acts on what the window shows: a band made in hex display is gone
+// in text display, and Select All prints the whole file in either.
+TEST_F(PrintJobTest, EditPrintAfterAChangeOfDisplay) {
+  Open("first line\r\nsecond line\r\nthird\r\n");
+  DoCommand(Window(), hwndClient, IDM_HEXDISPLAY);
+  View().selection.shown = 1;
+  View().selection.range = SelectionRange{ViewRow{1}, ViewRow{2}, Column{0}, Column{3}};
+  DoCommand(Window(), hwndClient, IDM_HEXDISPLAY);
+  std::string port = Temp("band");
+  PointPort(port);
+  DoCommand(Window(), hwndClient, IDM_EDITPRINT);
+  EXPECT_EQ(Window().printJob.printActive, 0);
+  EXPECT_EQ(Slurp(port), "");
+
+  DoCommand(Window(), hwndClient, IDM_HEXDISPLAY);
+  DoCommand(Window(), hwndClient, IDM_SELECTALL);
+  DoCommand(Window(), hwndClient, IDM_HEXDISPLAY);
+  DoCommand(Window(), hwndClient, IDM_EDITPRINT);
+  EXPECT_TRUE(WaitForEnd());
+  EXPECT_EQ(Slurp(port), "first line\r\nsecond line\r\nthird\r\n\r\n\f");
+}
+
 TEST_F(PrintJobTest, CancelEndsACommandThatHangs) {
   PointPort("|cat >/dev/null; sleep 600");
-  StartPrintJob(hwndClient, MakeFile("short").c_str(), FileOffset{0}, FileOffset{0}, Line{0});
+  StartPrintJob(Window().printJob, fileBuffer, hwndClient, MakeFile("short").c_str(), FileOffset{0},
+                FileOffset{0}, Line{0});
   PlatformRunUntilIdle(200);
-  ASSERT_EQ(printActive, 1);  // waiting for the command
-  CancelPrintJob();
+  ASSERT_EQ(Window().printJob.printActive, 1);  // waiting for the command
+  CancelPrintJob(Window().printJob);
   EXPECT_TRUE(WaitForEnd(4000));
 }
 
@@ -655,7 +698,7 @@ TEST_F(PrintJobTest, RenamedOverFileIsStillTheOneSearchedPrintedAndDescribed) {
   EXPECT_EQ(size, std::to_string(lines.size()));
   std::string port = Temp("renamed");
   PointPort(port);
-  PrintFile(hwndClient, fileBuffer.documentName);
+  PrintFile(Window().printJob, fileBuffer, hwndClient);
   EXPECT_TRUE(WaitForEnd());
   std::string printed = Slurp(port);
   EXPECT_EQ(printed.substr(0, 10), "aaaaaaaa\r\n");
@@ -683,7 +726,7 @@ TEST_F(PrintJobTest, NamesWithPatternCharactersDescribeTheirOwnFile) {
     struct timespec old[2] = {{631152000, 0}, {631152000, 0}};  // 1990
     ASSERT_EQ(utimensat(AT_FDCWD, (folder + "/" + c.neighbour).c_str(), old, 0), 0);
     ASSERT_EQ(OpenDocumentAt(hwndFrame, path.c_str(), path.c_str()), 1) << c.name;
-    PlatformRunUntil([] { return !ReaderActive.IsSet(); });
+    PlatformRunUntil([this] { return !ReaderActive.IsSet(); });
 
     std::string size, written;
     RunDialog(FILEINFODLG, IDD_FILEINFO, hwndClient, [&](HWND dlg) {
@@ -694,7 +737,7 @@ TEST_F(PrintJobTest, NamesWithPatternCharactersDescribeTheirOwnFile) {
     EXPECT_EQ(size, "23") << c.name;
     std::string port = Temp(("header" + std::to_string(ports++)).c_str());
     PointPort(port);
-    PrintFile(hwndClient, fileBuffer.documentName);
+    PrintFile(Window().printJob, fileBuffer, hwndClient);
     EXPECT_TRUE(WaitForEnd());
     std::string printed = Slurp(port);
     EXPECT_EQ(printed.substr(0, written.size()), written) << c.name;

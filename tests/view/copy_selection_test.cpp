@@ -23,8 +23,8 @@
 namespace {
 
 SelectionRange R(std::int64_t startLine, std::int64_t endLine, int startColumn, int endColumn) {
-  return SelectionRange{ViewRow{startLine}, ViewRow{endLine}, static_cast<USHORT>(startColumn),
-                        static_cast<USHORT>(endColumn)};
+  return SelectionRange{ViewRow{startLine}, ViewRow{endLine}, Column{startColumn},
+                        Column{endColumn}};
 }
 
 class CopyTest : public MainWindowTest {
@@ -53,8 +53,8 @@ class CopyTest : public MainWindowTest {
     WinCloseClipbrd(hab);
   }
   void Show(const SelectionRange& range) {
-    selection.range = range;
-    selection.shown = 1;
+    View().selection.range = range;
+    View().selection.shown = 1;
   }
 };
 
@@ -138,12 +138,12 @@ TEST_F(CopyTest, GatheringStopsAtTheLimitWithoutWalkingTheRestOfTheRange) {
 TEST_F(CopyTest, EditCopyPutsTheSelectionOnTheDesktopClipboardWithLfEnds) {
   Open("alpha\nbeta\ngamma\ndelta\n");
   Show(R(0, 2, 2, 3));
-  DoCommand(hwndClient, IDM_COPY);
+  DoCommand(Window(), hwndClient, IDM_COPY);
   EXPECT_EQ(PlatformDesktopClipboardText(), "pha\nbeta\ngam\n");
   EXPECT_EQ(ClipboardBlock(), "pha\r\nbeta\r\ngam\r\n");
   EXPECT_TRUE(boxes.empty());
   // The copy takes the selection away.
-  EXPECT_EQ(selection.shown, 0);
+  EXPECT_EQ(View().selection.shown, 0);
 
   // Ctrl+Insert with nothing selected leaves another program's text alone.
   PutOnClipboard("kept\r\n");
@@ -162,8 +162,8 @@ TEST_F(CopyTest, SelectAllCopiesUpToTheLimitAndSaysSo) {
   std::string file;
   for (int i = 0; i < 3000; ++i) file += std::string(40, static_cast<char>('a' + i % 26)) + "\n";
   Open(file);
-  DoCommand(hwndClient, IDM_SELECTALL);
-  DoCommand(hwndClient, IDM_COPY);
+  DoCommand(Window(), hwndClient, IDM_SELECTALL);
+  DoCommand(Window(), hwndClient, IDM_COPY);
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text, "Selected area exceeds clipboard limit (64K).Copy operation truncated");
   EXPECT_EQ(boxes[0].caption, "Scanlet");
@@ -172,15 +172,51 @@ TEST_F(CopyTest, SelectAllCopiesUpToTheLimitAndSaysSo) {
   std::string text = ClipboardBlock();
   EXPECT_EQ(text.size(), 65534u / 42 * 42);
   EXPECT_EQ(text.substr(0, 42), std::string(40, 'a') + "\r\n");
-  EXPECT_EQ(selection.selectAll, 0);
+  EXPECT_EQ(View().selection.selectAll, 0);
 
   // A small document goes whole.
   boxes.clear();
   Open("x\ny\n");
-  DoCommand(hwndClient, IDM_SELECTALL);
-  DoCommand(hwndClient, IDM_COPY);
+  DoCommand(Window(), hwndClient, IDM_SELECTALL);
+  DoCommand(Window(), hwndClient, IDM_COPY);
   EXPECT_TRUE(boxes.empty());
   EXPECT_EQ(PlatformDesktopClipboardText(), "x\ny\n");
+}
+
+// Select All made in one display covers the whole document in the next, just as
+// a Select All made there: shorter lines than dump rows once left most lines out.
+TEST_F(CopyTest, SelectAllCopiesWhatTheDisplayShowsAfterAChangeOfDisplay) {
+  std::string file, whole;
+  for (int i = 0; i < 40; ++i) {
+    file += "line " + std::to_string(i) + "\n";
+    whole += "line " + std::to_string(i) + "\r\n";
+  }
+  Open(file);
+  auto copyAll = [this](bool changeBetween) {
+    DoCommand(Window(), hwndClient, IDM_SELECTALL);
+    if (changeBetween) DoCommand(Window(), hwndClient, IDM_HEXDISPLAY);
+    DoCommand(Window(), hwndClient, IDM_COPY);
+    return ClipboardBlock();
+  };
+  DoCommand(Window(), hwndClient, IDM_HEXDISPLAY);
+  EXPECT_EQ(copyAll(true), whole) << "made in hex, copied in text";
+  std::string dump = copyAll(true);
+  EXPECT_EQ(copyAll(false), dump) << "made in text, copied in hex";
+  EXPECT_TRUE(boxes.empty());
+}
+
+// A band stands for rows and columns of the display it was made in: a change of
+// display takes it away, and Copy has nothing to copy.
+TEST_F(CopyTest, AChangeOfDisplayTakesTheBandAway) {
+  Open("alpha\nbeta\ngamma\ndelta\nepsilon\n");
+  for (USHORT command : {IDM_HEXDISPLAY, IDM_HEXDISPLAY, IDM_LINENUMBERS}) {
+    Show(R(0, 2, 1, 3));
+    DoCommand(Window(), hwndClient, command);
+    EXPECT_EQ(View().selection.shown, 0) << command;
+    PutOnClipboard("kept\r\n");
+    DoCommand(Window(), hwndClient, IDM_COPY);
+    EXPECT_EQ(ClipboardBlock(), "kept\r\n") << command;
+  }
 }
 
 }  // namespace

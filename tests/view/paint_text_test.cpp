@@ -41,8 +41,8 @@ class PaintTest : public MainWindowTest {
     PlatformRunUntilIdle();
   }
 
-  LONG Width() { return mainView.cxClient; }
-  LONG Height() { return mainView.cyClient; }
+  LONG Width() { return View().cxClient; }
+  LONG Height() { return View().cyClient; }
   LONG H() { return displayMetrics.lineHeight; }
   LONG W(char c) { return displayMetrics.widthTable[static_cast<unsigned char>(c)]; }
   // The pixels of text row k from x on, from its top to its bottom.
@@ -67,19 +67,19 @@ class PaintTest : public MainWindowTest {
 
 TEST_F(PaintTest, WithoutDocumentOnlyTheWindowColour) {
   Repaint();
-  for (int k = 0; k < 3; ++k) EXPECT_FALSE(Inked(k, 0, Width(), windowColor));
+  for (int k = 0; k < 3; ++k) EXPECT_FALSE(Inked(k, 0, Width(), Window().windowColor));
 }
 
 TEST_F(PaintTest, TextStartsAtMinusTheHorizontalOffsetWithTheMeasuredAdvances) {
   Open("MMMM X\n");
-  EXPECT_TRUE(Inked(0, 0, 4 * W('M'), windowColor));
+  EXPECT_TRUE(Inked(0, 0, 4 * W('M'), Window().windowColor));
   // The X stands after four M and a space.
   LONG xStart = 4 * W('M') + W(' ');
-  EXPECT_FALSE(Inked(0, 4 * W('M') + 1, xStart, windowColor));
-  EXPECT_TRUE(Inked(0, xStart, xStart + W('X'), windowColor));
+  EXPECT_FALSE(Inked(0, 4 * W('M') + 1, xStart, Window().windowColor));
+  EXPECT_TRUE(Inked(0, xStart, xStart + W('X'), Window().windowColor));
   // Shifted left by the offset: what stood at 2·M now stands at 0.
   std::vector<COLOR> before = Row(0);
-  mainView.hScrollPos = static_cast<SHORT>(2 * W('M'));
+  View().hScrollPos = static_cast<SHORT>(2 * W('M'));
   Repaint();
   std::vector<COLOR> after = Row(0);
   LONG shift = 2 * W('M');
@@ -88,7 +88,7 @@ TEST_F(PaintTest, TextStartsAtMinusTheHorizontalOffsetWithTheMeasuredAdvances) {
     for (LONG x = 0; x + shift < Width(); ++x)
       mismatches += after[y * Width() + x] != before[y * Width() + x + shift];
   EXPECT_EQ(mismatches, 0);
-  mainView.hScrollPos = 0;
+  View().hScrollPos = 0;
 }
 
 TEST_F(PaintTest, TabsReachTheNextStopCountedFromTheLineStart) {
@@ -119,10 +119,10 @@ TEST_F(PaintTest, TabsReachTheNextStopCountedFromTheLineStart) {
 
 TEST_F(PaintTest, ALineOf255CharactersIsDrawnWhole) {
   Open(std::string(255, 'M') + "\n");
-  mainView.hScrollPos = static_cast<SHORT>(255 * W('M') - Width());
+  View().hScrollPos = static_cast<SHORT>(255 * W('M') - Width());
   Repaint();
-  EXPECT_TRUE(Inked(0, Width() - W('M'), Width(), windowColor));
-  mainView.hScrollPos = 0;
+  EXPECT_TRUE(Inked(0, Width() - W('M'), Width(), Window().windowColor));
+  View().hScrollPos = 0;
 }
 
 TEST_F(PaintTest, HexRowsStandWhereTheirColumnsAreAndTheLastRowEndsTheLoop) {
@@ -138,59 +138,59 @@ TEST_F(PaintTest, HexRowsStandWhereTheirColumnsAreAndTheLastRowEndsTheLoop) {
     return false;
   };
   // 1st byte of the group in the static text colour, 2nd in the text colour.
-  EXPECT_TRUE(hasColour(0, digits, digits + 2 * d, staticTextColor));
-  EXPECT_FALSE(hasColour(0, digits, digits + 2 * d, windowTextColor));
-  EXPECT_TRUE(hasColour(0, digits + 2 * d, digits + 4 * d, windowTextColor));
-  EXPECT_FALSE(hasColour(0, digits + 2 * d, digits + 4 * d, staticTextColor));
+  EXPECT_TRUE(hasColour(0, digits, digits + 2 * d, Window().staticTextColor));
+  EXPECT_FALSE(hasColour(0, digits, digits + 2 * d, Window().windowTextColor));
+  EXPECT_TRUE(hasColour(0, digits + 2 * d, digits + 4 * d, Window().windowTextColor));
+  EXPECT_FALSE(hasColour(0, digits + 2 * d, digits + 4 * d, Window().staticTextColor));
   // The character block follows the second group and its blank.
   LONG block = digits + 32 * d + 2 * blank;
-  EXPECT_TRUE(Inked(0, block, block + 16 * W('A'), windowColor));
-  EXPECT_FALSE(Inked(0, block - blank + 1, block, windowColor));
-  EXPECT_EQ(hexRowWidth, 60 * d);
+  EXPECT_TRUE(Inked(0, block, block + 16 * W('A'), Window().windowColor));
+  EXPECT_FALSE(Inked(0, block - blank + 1, block, Window().windowColor));
+  EXPECT_EQ(View().hexRowWidth, 60 * d);
   // Rows 0 to 2 are drawn; the row after the last is empty.
-  EXPECT_TRUE(Inked(2, 0, Width(), windowColor));
-  EXPECT_FALSE(Inked(3, 0, Width(), windowColor));
+  EXPECT_TRUE(Inked(2, 0, Width(), Window().windowColor));
+  EXPECT_FALSE(Inked(3, 0, Width(), Window().windowColor));
 }
 
 TEST_F(PaintTest, ASearchHitAcrossLinesIsHighlightedFromItsColumn) {
   Open("abcdefgh\nijklmnop\nqrstuvwx\n");
-  searchHit = SearchHit{1, ViewRow{0}, ViewRow{2}, 3, 4};
+  searchHit = SearchHit{1, ViewRow{0}, ViewRow{2}, Column{3}, 4};
   Repaint();
   LONG c = W('a');
-  COLOR hit = staticTextColor;
-  EXPECT_EQ(Background(0, 3 * c - 1), windowColor);  // before startColumn
+  COLOR hit = Window().staticTextColor;
+  EXPECT_EQ(Background(0, 3 * c - 1), Window().windowColor);  // before startColumn
   EXPECT_EQ(Background(0, 3 * c + 1), hit);
   EXPECT_EQ(Background(0, 8 * c - 1), hit);  // to the end of the first line
   EXPECT_EQ(Background(1, 1), hit);          // the middle line whole
   EXPECT_EQ(Background(1, 8 * c - 1), hit);
   EXPECT_EQ(Background(2, 4 * c - 1), hit);  // lastLineCount characters
-  EXPECT_EQ(Background(2, 4 * c + 1), windowColor);
+  EXPECT_EQ(Background(2, 4 * c + 1), Window().windowColor);
 
   // In the dump only the character block is highlighted.
   displayOptions.displayMode = DISPLAY_HEX;
-  UpdateScrollBars(LineCount{0}, FALSE, FALSE);
-  searchHit = SearchHit{1, ViewRow{0}, ViewRow{0}, 46, 3};
+  UpdateScrollBars(View(), LineCount{0}, FALSE, FALSE);
+  searchHit = SearchHit{1, ViewRow{0}, ViewRow{0}, Column{46}, 3};
   Repaint();
   LONG d = W('D');
   LONG block = 8 * d + W(':') + 32 * d + 3 * displayMetrics.averageCharWidth;
-  EXPECT_EQ(Background(0, block + 1), windowColor);
+  EXPECT_EQ(Background(0, block + 1), Window().windowColor);
   EXPECT_EQ(Background(0, block + 2 * W('c') + 1), hit);
-  EXPECT_EQ(Background(0, block + 5 * W('c') + 1), windowColor);
-  EXPECT_EQ(Background(0, 5), windowColor);
+  EXPECT_EQ(Background(0, block + 5 * W('c') + 1), Window().windowColor);
+  EXPECT_EQ(Background(0, 5), Window().windowColor);
 }
 
 TEST_F(PaintTest, APartialRepaintOfASelectAllAreaLooksAsBefore) {
   std::string text;
   for (int i = 0; i < 30; ++i) text += "line " + std::to_string(i) + " of the selected text\n";
   Open(text);
-  selection.selectAll = 0xFFFF;
+  View().selection.selectAll = 0xFFFF;
   Repaint();
   std::vector<COLOR> whole;
   for (int k = 0; k < 5; ++k) {
     std::vector<COLOR> r = Row(k);
     whole.insert(whole.end(), r.begin(), r.end());
   }
-  EXPECT_NE(Background(0, Width() - 2), windowColor);  // inverted
+  EXPECT_NE(Background(0, Width() - 2), Window().windowColor);  // inverted
   RECTL part{30, Height() - 3 * H() - 5, 200, Height() - H() + 3};
   Repaint(&part);
   std::vector<COLOR> again;

@@ -17,6 +17,7 @@
 #include "resources/ids.h"
 #include "settings/options.h"
 #include "tests/app/main_window_fixture.h"
+#include "view/copy_selection.h"
 #include "view/display_metrics.h"
 #include "view/selection_state.h"
 #include "view/track_selection.h"
@@ -33,8 +34,8 @@ class SelectionTest : public MainWindowTest {
   }
 
   LONG H() { return displayMetrics.lineHeight; }
-  LONG Cx() { return mainView.cxClient; }
-  LONG Cy() { return mainView.cyClient; }
+  LONG Cx() { return View().cxClient; }
+  LONG Cy() { return View().cyClient; }
   LONG Rows() { return Cy() / H(); }
   // The x of the boundary before column on a line of plain characters.
   LONG X(const std::string& text, int column) {
@@ -84,7 +85,7 @@ class SelectionTest : public MainWindowTest {
     EXPECT_EQ(differ, 0) << when;
   }
   bool Inverted(LONG x, LONG row) {
-    return PlatformQueryPixel(hwndClient, x, Cy() - row * H() - 1) != windowColor;
+    return PlatformQueryPixel(hwndClient, x, Cy() - row * H() - 1) != Window().windowColor;
   }
 
   void Key(USHORT vk, USHORT flags = 0) {
@@ -94,7 +95,7 @@ class SelectionTest : public MainWindowTest {
     WinSendMsg(hwndClient, WM_CHAR, MPFROM2SHORT(flags | KC_VIRTUALKEY | KC_KEYUP, 1),
                MPFROM2SHORT(0, vk));
   }
-  std::int64_t CursorLine() { return mainView.topLine.value() + (Cy() - 1 - cursorY) / H(); }
+  std::int64_t CursorLine() { return View().topLine.value() + (Cy() - 1 - View().cursorY) / H(); }
 };
 
 std::string Lines(int count, int width = 20) {
@@ -121,12 +122,12 @@ TEST_F(SelectionTest, DragsGiveRangesWithTheStartFirst) {
   };
   for (const Case& c : cases) {
     Drag(c.row0, X(text, c.col0), c.row1, c.col1 > 10 ? Cx() - 5 : X(text, c.col1));
-    EXPECT_EQ(selection.shown, 1) << c.what;
-    EXPECT_EQ(selection.tracking, 0) << c.what;
-    EXPECT_EQ(selection.range.startLine.value(), c.startLine) << c.what;
-    EXPECT_EQ(selection.range.endLine.value(), c.endLine) << c.what;
-    EXPECT_EQ(selection.range.startColumn, c.startColumn) << c.what;
-    EXPECT_EQ(selection.range.endColumn, c.endColumn) << c.what;
+    EXPECT_EQ(View().selection.shown, 1) << c.what;
+    EXPECT_EQ(View().selection.tracking, 0) << c.what;
+    EXPECT_EQ(View().selection.range.startLine.value(), c.startLine) << c.what;
+    EXPECT_EQ(View().selection.range.endLine.value(), c.endLine) << c.what;
+    EXPECT_EQ(View().selection.range.startColumn.value(), c.startColumn) << c.what;
+    EXPECT_EQ(View().selection.range.endColumn.value(), c.endColumn) << c.what;
     ExpectScreenIsRepaint(c.what);
   }
   // The band covers exactly the selected characters: from column 3 of line 0.
@@ -140,10 +141,10 @@ TEST_F(SelectionTest, AClickWithoutMovementRemovesTheBandAndSelectsNothing) {
   Open(Lines(5));
   std::vector<COLOR> plain = Image();
   Drag(0, 0, 2, 40);
-  ASSERT_EQ(selection.shown, 1);
+  ASSERT_EQ(View().selection.shown, 1);
   Drag(1, 30, 1, 30);
-  EXPECT_EQ(selection.shown, 0);
-  EXPECT_EQ(selection.tracking, 0);
+  EXPECT_EQ(View().selection.shown, 0);
+  EXPECT_EQ(View().selection.tracking, 0);
   EXPECT_EQ(WinQueryCapture(HWND_DESKTOP), nullptr);
   EXPECT_EQ(Image(), plain);
 }
@@ -171,8 +172,8 @@ TEST_F(SelectionTest, DraggingBeyondTheEdgesScrollsWithTheAnchorPinned) {
   // Below the window: two rows beyond the last whole row scroll two lines.
   Press(2, X("aaaa", 4));
   MoveTo(last + 2, 0);
-  EXPECT_EQ(mainView.topLine.value(), 2);
-  EXPECT_EQ(selection.lastAt.line.value(), last + 2);
+  EXPECT_EQ(View().topLine.value(), 2);
+  EXPECT_EQ(View().selection.lastAt.line.value(), last + 2);
   // The pointer comes back to the bottom row.
   POINTL p;
   WinQueryPointerPos(HWND_DESKTOP, &p);
@@ -181,54 +182,54 @@ TEST_F(SelectionTest, DraggingBeyondTheEdgesScrollsWithTheAnchorPinned) {
   ExpectScreenIsRepaint("scrolled down by a drag");
   // Further down until the anchor has left at the top: pinned to the top edge.
   MoveTo(last + 3, 0);
-  EXPECT_EQ(mainView.topLine.value(), 5);
-  EXPECT_EQ(selection.anchorPoint.x, 0);
-  EXPECT_EQ(selection.anchorPoint.y, Cy());
+  EXPECT_EQ(View().topLine.value(), 5);
+  EXPECT_EQ(View().selection.anchorPoint.x, 0);
+  EXPECT_EQ(View().selection.anchorPoint.y, Cy());
   ExpectScreenIsRepaint("anchor above the window");
   EXPECT_TRUE(Inverted(0, 0));
   Release();
-  EXPECT_EQ(selection.range.startLine.value(), 2);
-  EXPECT_EQ(selection.range.startColumn, 4);
-  EXPECT_EQ(selection.range.endLine.value(), last + 5);
+  EXPECT_EQ(View().selection.range.startLine.value(), 2);
+  EXPECT_EQ(View().selection.range.startColumn.value(), 4);
+  EXPECT_EQ(View().selection.range.endLine.value(), last + 5);
 
   // Above the window: the view scrolls back up, and the anchor, now below the
   // window, stands at the end of its bottom edge.
-  SetTopLine(ViewRow{100}, Placement::TOP);
+  SetTopLine(View(), ViewRow{100}, Placement::TOP);
   WinInvalidateRect(hwndClient, nullptr, FALSE);
   PlatformRunUntilIdle();
   Press(1, 0);
   MoveTo(-3, 0);
-  EXPECT_EQ(mainView.topLine.value(), 97);
-  EXPECT_EQ(selection.lastAt.line.value(), 97);
+  EXPECT_EQ(View().topLine.value(), 97);
+  EXPECT_EQ(View().selection.lastAt.line.value(), 97);
   ExpectScreenIsRepaint("scrolled up by a drag");
   MoveTo(-Rows(), 0);
-  EXPECT_EQ(selection.anchorPoint.x, Cx());
-  EXPECT_LT(selection.anchorPoint.y, Cy() % H());
+  EXPECT_EQ(View().selection.anchorPoint.x, Cx());
+  EXPECT_LT(View().selection.anchorPoint.y, Cy() % H());
   ExpectScreenIsRepaint("anchor below the window");
   Release();
-  EXPECT_EQ(selection.range.endLine.value(), 101);
-  EXPECT_EQ(selection.range.startLine.value(), mainView.topLine.value());
+  EXPECT_EQ(View().selection.range.endLine.value(), 101);
+  EXPECT_EQ(View().selection.range.startLine.value(), View().topLine.value());
   // At the top of the document the view cannot go further; the band still
   // follows the pointer to line 0.
   Press(3, 0);
   MoveTo(-50, 0);
   MoveTo(-50, 0);
-  EXPECT_EQ(mainView.topLine.value(), 0);
+  EXPECT_EQ(View().topLine.value(), 0);
   Release();
-  EXPECT_EQ(selection.range.startLine.value(), 0);
+  EXPECT_EQ(View().selection.range.startLine.value(), 0);
   ExpectScreenIsRepaint("at the top of the document");
 }
 
 TEST_F(SelectionTest, AnEndBillionsOfLinesAwayIsPinnedWithoutOverflow) {
   Open(Lines(10));
-  mainView.topLine = ViewRow{3'000'000'000};
+  View().topLine = ViewRow{3'000'000'000};
   WinInvalidateRect(hwndClient, nullptr, FALSE);
   PlatformRunUntilIdle();
   std::vector<COLOR> plain = Image();
   // From a line far above the window to column 3 of the window's third row.
-  selection.endAt = TextPosition{ViewRow{7}, 0, 0};
-  selection.anchorAt = TextPosition{ViewRow{3'000'000'002}, 3, 30};
-  selection.shown = 1;
+  View().selection.endAt = TextPosition{ViewRow{7}, Column{0}, 0};
+  View().selection.anchorAt = TextPosition{ViewRow{3'000'000'002}, Column{3}, 30};
+  View().selection.shown = 1;
   WinInvalidateRect(hwndClient, nullptr, FALSE);
   PlatformRunUntilIdle();
   EXPECT_TRUE(Inverted(0, 0));
@@ -238,12 +239,12 @@ TEST_F(SelectionTest, AnEndBillionsOfLinesAwayIsPinnedWithoutOverflow) {
   EXPECT_FALSE(Inverted(0, 3));
   WinSendMsg(hwndClient, UM_CLEARSELECTION, 0, 0);
   EXPECT_EQ(Image(), plain);
-  mainView.topLine = ViewRow{0};
+  View().topLine = ViewRow{0};
 }
 
 TEST_F(SelectionTest, HexSelectionsAreRowsAndCharacterBlockColumns) {
   Open(std::string(16 * 6, 'x'));
-  DoCommand(hwndClient, IDM_HEXDISPLAY);
+  DoCommand(Window(), hwndClient, IDM_HEXDISPLAY);
   PlatformRunUntilIdle();
   LONG d = displayMetrics.widthTable['D'];
   LONG blank = displayMetrics.averageCharWidth;
@@ -253,15 +254,15 @@ TEST_F(SelectionTest, HexSelectionsAreRowsAndCharacterBlockColumns) {
   LONG block = 40 * d + colon + 3 * blank;
   LONG x = displayMetrics.widthTable['x'];
   Drag(1, block + 2 * x, 3, block + 15 * x);
-  EXPECT_EQ(selection.range.startLine.value(), 1);
-  EXPECT_EQ(selection.range.endLine.value(), 3);
-  EXPECT_EQ(selection.range.startColumn, 46);
-  EXPECT_EQ(selection.range.endColumn, 59);
+  EXPECT_EQ(View().selection.range.startLine.value(), 1);
+  EXPECT_EQ(View().selection.range.endLine.value(), 3);
+  EXPECT_EQ(View().selection.range.startColumn.value(), 46);
+  EXPECT_EQ(View().selection.range.endColumn.value(), 59);
   // The digits: the second digit of byte 0 is column 11.
   LONG digits = 8 * d + colon + blank;
   Drag(0, digits + d, 0, digits + 4 * d);
-  EXPECT_EQ(selection.range.startColumn, 11);
-  EXPECT_EQ(selection.range.endColumn, 14);
+  EXPECT_EQ(View().selection.range.startColumn.value(), 11);
+  EXPECT_EQ(View().selection.range.endColumn.value(), 14);
   ExpectScreenIsRepaint("hex");
 }
 
@@ -269,37 +270,38 @@ TEST_F(SelectionTest, SelectAllCoversTheDocumentAndGivesWayToANewSelection) {
   Open("one\ntwo\nthree!\n");
   std::vector<COLOR> plain = Image();
   Drag(0, 0, 1, 20);
-  DoCommand(hwndClient, IDM_SELECTALL);
-  EXPECT_EQ(selection.shown, 0);
-  EXPECT_NE(selection.selectAll, 0);
-  EXPECT_EQ(selection.range.startLine.value(), 0);
-  EXPECT_EQ(selection.range.endLine.value(), 2);
-  EXPECT_EQ(selection.range.endColumn, 6);
+  DoCommand(Window(), hwndClient, IDM_SELECTALL);
+  EXPECT_EQ(View().selection.shown, 0);
+  EXPECT_NE(View().selection.selectAll, 0);
+  SelectionRange all = SelectedRange(View());
+  EXPECT_EQ(all.startLine.value(), 0);
+  EXPECT_EQ(all.endLine.value(), 2);
+  EXPECT_EQ(all.endColumn.value(), 6);
   for (LONG y : {LONG{0}, Cy() / 2, Cy() - 1})
-    EXPECT_NE(PlatformQueryPixel(hwndClient, 3, y), windowColor);
+    EXPECT_NE(PlatformQueryPixel(hwndClient, 3, y), Window().windowColor);
   ExpectScreenIsRepaint("select all");
   // A new selection switches Select All off first.
   Drag(0, 0, 0, 20);
-  EXPECT_EQ(selection.selectAll, 0);
-  EXPECT_EQ(selection.shown, 1);
+  EXPECT_EQ(View().selection.selectAll, 0);
+  EXPECT_EQ(View().selection.shown, 1);
   WinSendMsg(hwndClient, UM_CLEARSELECTION, 0, 0);
   PlatformRunUntilIdle();
   EXPECT_EQ(Image(), plain);
-  DoCommand(hwndClient, IDM_SELECTALL);
-  DoCommand(hwndClient, IDM_SELECTALL);
-  EXPECT_EQ(selection.selectAll, 0);
+  DoCommand(Window(), hwndClient, IDM_SELECTALL);
+  DoCommand(Window(), hwndClient, IDM_SELECTALL);
+  EXPECT_EQ(View().selection.selectAll, 0);
   EXPECT_EQ(Image(), plain);
 }
 
 TEST_F(SelectionTest, TheFirstClickOnAnInactiveWindowOnlyActivatesIt) {
   Open(Lines(3));
-  windowActive = 0;
+  Window().windowActive = 0;
   Press(0, 0);
-  EXPECT_EQ(windowActive, 1);
-  EXPECT_EQ(selection.tracking, 0);
+  EXPECT_EQ(Window().windowActive, 1);
+  EXPECT_EQ(View().selection.tracking, 0);
   Release();
   Press(0, 0);
-  EXPECT_EQ(selection.tracking, 1);
+  EXPECT_EQ(View().selection.tracking, 1);
   EXPECT_EQ(WinQueryCapture(HWND_DESKTOP), hwndClient);
   Release();
   EXPECT_EQ(WinQueryCapture(HWND_DESKTOP), nullptr);
@@ -324,32 +326,32 @@ TEST_F(SelectionTest, MarkCursorStepsAlongCharacterBoundaries) {
       {end + 30, 0, 30},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(MarkCursorStep(hwndClient, ViewRow{0}, c.x, c.direction), c.step)
+    EXPECT_EQ(MarkCursorStep(View(), hwndClient, ViewRow{0}, c.x, c.direction), c.step)
         << "x " << c.x << " direction " << c.direction;
   // In hex display the steps follow the row as drawn: digits in the width of D,
   // the colon in its own, a blank as an average character.
-  DoCommand(hwndClient, IDM_HEXDISPLAY);
+  DoCommand(Window(), hwndClient, IDM_HEXDISPLAY);
   LONG d = displayMetrics.widthTable['D'];
   LONG colon = displayMetrics.widthTable[':'];
-  EXPECT_EQ(MarkCursorStep(hwndClient, ViewRow{0}, 0, 1), d);
-  EXPECT_EQ(MarkCursorStep(hwndClient, ViewRow{0}, 4 * d, 1), colon);
-  EXPECT_EQ(MarkCursorStep(hwndClient, ViewRow{0}, 8 * d + colon, 1),
+  EXPECT_EQ(MarkCursorStep(View(), hwndClient, ViewRow{0}, 0, 1), d);
+  EXPECT_EQ(MarkCursorStep(View(), hwndClient, ViewRow{0}, 4 * d, 1), colon);
+  EXPECT_EQ(MarkCursorStep(View(), hwndClient, ViewRow{0}, 8 * d + colon, 1),
             displayMetrics.averageCharWidth);
 }
 
 TEST_F(SelectionTest, MarkModeMovesTheCursorAndSelectsWithShift) {
   Open("abcdefgh\nab\nabcdefghijk\nabcdefgh\n");
-  DoCommand(hwndClient, IDM_MARK);
-  ASSERT_NE(selection.markMode, 0);
-  EXPECT_EQ(cursorY, Cy() - H());
+  DoCommand(Window(), hwndClient, IDM_MARK);
+  ASSERT_NE(View().selection.markMode, 0);
+  EXPECT_EQ(View().cursorY, Cy() - H());
   for (int i = 0; i < 6; ++i) Key(VK_RIGHT);
-  EXPECT_EQ(cursorX, X("abcdefgh", 6));
+  EXPECT_EQ(View().cursorX, X("abcdefgh", 6));
   // Down onto the shorter line: pulled back to its end, and no further right.
   Key(VK_DOWN);
   EXPECT_EQ(CursorLine(), 1);
-  EXPECT_EQ(cursorX, X("ab", 2));
+  EXPECT_EQ(View().cursorX, X("ab", 2));
   Key(VK_RIGHT);
-  EXPECT_EQ(cursorX, X("ab", 2));
+  EXPECT_EQ(View().cursorX, X("ab", 2));
   Key(VK_DOWN);
   Key(VK_DOWN);
   Key(VK_DOWN);
@@ -360,59 +362,59 @@ TEST_F(SelectionTest, MarkModeMovesTheCursorAndSelectsWithShift) {
   Key(VK_LEFT);
   Key(VK_LEFT);
   EXPECT_EQ(CursorLine(), 0);
-  EXPECT_EQ(cursorX, 0);
+  EXPECT_EQ(View().cursorX, 0);
   // Shift down, Down twice with Shift, Shift up: lines 0 and 1, ending at the
-  // start of line 2. Mark mode ends with the selection.
+  // start of line 2. Mark mode ends with the View().selection.
   Key(VK_SHIFT, KC_SHIFT);
-  EXPECT_EQ(selection.tracking, 1);
+  EXPECT_EQ(View().selection.tracking, 1);
   Key(VK_SHIFT, KC_SHIFT);  // held: the selection does not start again
   Key(VK_DOWN, KC_SHIFT);
   KeyUp(VK_DOWN, KC_SHIFT);
   Key(VK_DOWN, KC_SHIFT);
-  EXPECT_EQ(selection.tracking, 1);
+  EXPECT_EQ(View().selection.tracking, 1);
   KeyUp(VK_SHIFT, KC_SHIFT);
-  EXPECT_EQ(selection.tracking, 0);
-  EXPECT_EQ(selection.shown, 1);
-  EXPECT_EQ(selection.markMode, 0);
-  EXPECT_EQ(selection.range.startLine.value(), 0);
-  EXPECT_EQ(selection.range.startColumn, 0);
-  EXPECT_EQ(selection.range.endLine.value(), 2);
-  EXPECT_EQ(selection.range.endColumn, 0);
+  EXPECT_EQ(View().selection.tracking, 0);
+  EXPECT_EQ(View().selection.shown, 1);
+  EXPECT_EQ(View().selection.markMode, 0);
+  EXPECT_EQ(View().selection.range.startLine.value(), 0);
+  EXPECT_EQ(View().selection.range.startColumn.value(), 0);
+  EXPECT_EQ(View().selection.range.endLine.value(), 2);
+  EXPECT_EQ(View().selection.range.endColumn.value(), 0);
   ExpectScreenIsRepaint("a Mark-mode selection");
-  DoCommand(hwndClient, IDM_COPY);
+  DoCommand(Window(), hwndClient, IDM_COPY);
   EXPECT_EQ(PlatformDesktopClipboardText(), "abcdefgh\nab\n");
 }
 
 TEST_F(SelectionTest, MarkModeKeepsTheCursorInTheWindowAndLeavesPageKeysToTheView) {
   Open(Lines(100));
-  DoCommand(hwndClient, IDM_MARK);
+  DoCommand(Window(), hwndClient, IDM_MARK);
   for (LONG i = 0; i < Rows() + 2; ++i) Key(VK_DOWN);
-  EXPECT_EQ(mainView.topLine.value(), 3);
-  EXPECT_EQ(cursorY, Cy() - Rows() * H());
+  EXPECT_EQ(View().topLine.value(), 3);
+  EXPECT_EQ(View().cursorY, Cy() - Rows() * H());
   EXPECT_EQ(CursorLine(), Rows() + 2);
   ExpectScreenIsRepaint("scrolled by the Mark cursor");
   Key(VK_PAGEDOWN);
-  EXPECT_EQ(mainView.topLine.value(), 3 + Rows());
+  EXPECT_EQ(View().topLine.value(), 3 + Rows());
   // A Shift selection that runs past the top scrolls the view back.
   Key(VK_SHIFT, KC_SHIFT);
   for (LONG i = 0; i < Rows() + 1; ++i) Key(VK_UP, KC_SHIFT);
-  EXPECT_EQ(mainView.topLine.value(), 2 + Rows() - 1);
+  EXPECT_EQ(View().topLine.value(), 2 + Rows() - 1);
   ExpectScreenIsRepaint("a Shift selection past the top");
   KeyUp(VK_SHIFT);
-  EXPECT_EQ(selection.range.startLine.value(), 2 + Rows() - 1);
-  EXPECT_EQ(selection.range.endLine.value(), 3 + 2 * Rows() - 1);
+  EXPECT_EQ(View().selection.range.startLine.value(), 2 + Rows() - 1);
+  EXPECT_EQ(View().selection.range.endLine.value(), 3 + 2 * Rows() - 1);
 }
 
 TEST_F(SelectionTest, ClosingTheDocumentEndsSelectionAndMarkMode) {
   Open(Lines(10));
-  DoCommand(hwndClient, IDM_MARK);
+  DoCommand(Window(), hwndClient, IDM_MARK);
   Key(VK_SHIFT, KC_SHIFT);
   Key(VK_DOWN, KC_SHIFT);
-  ASSERT_EQ(selection.tracking, 1);
-  DoCommand(hwndClient, IDM_CLEAR);
-  EXPECT_EQ(selection.tracking, 0);
-  EXPECT_EQ(selection.markMode, 0);
-  EXPECT_EQ(selection.shown, 0);
+  ASSERT_EQ(View().selection.tracking, 1);
+  DoCommand(Window(), hwndClient, IDM_CLEAR);
+  EXPECT_EQ(View().selection.tracking, 0);
+  EXPECT_EQ(View().selection.markMode, 0);
+  EXPECT_EQ(View().selection.shown, 0);
   EXPECT_EQ(WinQueryCapture(HWND_DESKTOP), nullptr);
   CURSORINFO info;
   EXPECT_FALSE(WinQueryCursorInfo(HWND_DESKTOP, &info));
