@@ -17,7 +17,6 @@
 #include "document/file_buffer.h"
 #include "document/messages.h"
 #include "document/search.h"
-#include "document/search_hit.h"
 #include "logo/logo_window.h"
 #include "platform/dialog.h"
 #include "platform/graphics.h"
@@ -55,17 +54,18 @@ void InvalidateIfLoaded(HWND hwnd) {
 // and a hit made in text display would stand for other bytes in the dump. They
 // go when the display changes; Select All stays, as it covers everything in any
 // display, and Next and Reverse go on from the view.
-void ForgetPositions(TextView& view, HWND hwnd) {
+void ForgetPositions(Document& document, TextView& view, HWND hwnd) {
   if (view.selection.shown || view.selection.tracking) WinSendMsg(hwnd, UM_CLEARSELECTION, 0, 0);
   view.selection.range = SelectionRange{};
+  SearchHit& searchHit = document.searchHit;
   if (searchHit.active) {
     searchHit.active = 0;
     searchHit.fromView = 1;
   }
 }
 
-void SwitchToText(TextView& view, HWND hwnd) {
-  ForgetPositions(view, hwnd);
+void SwitchToText(Document& document, TextView& view, HWND hwnd) {
+  ForgetPositions(document, view, hwnd);
   displayOptions.displayMode = DISPLAY_TEXT;
   LineCount lines = fileBuffer.linesAvailable;
   SetLineCount(&view, ViewRowsOf(lines));
@@ -73,8 +73,8 @@ void SwitchToText(TextView& view, HWND hwnd) {
   UpdateScrollBars(view, lines, FALSE, TRUE);
 }
 
-void SwitchToHex(TextView& view, HWND hwnd) {
-  ForgetPositions(view, hwnd);
+void SwitchToHex(Document& document, TextView& view, HWND hwnd) {
+  ForgetPositions(document, view, hwnd);
   displayOptions.displayMode = DISPLAY_HEX;
   HexRowCount rows = AvailableHexRows() + HexRowCount{1};
   SetLineCount(&view, ViewRowsOf(rows));
@@ -98,10 +98,10 @@ void ToggleMark(TextView& view, HWND hwnd) {
 
 // Next and Reverse, from the last hit (from the view when a change of display
 // took the hit away).
-void SearchAgain(HWND hwnd, USHORT command) {
-  StartMode startMode = searchHit.active ? StartMode::FROM_HIT : StartMode::FROM_VIEW;
+void SearchAgain(Document& document, HWND hwnd, USHORT command) {
+  StartMode startMode = document.searchHit.active ? StartMode::FROM_HIT : StartMode::FROM_VIEW;
   WinSetPointer(HWND_DESKTOP, WinQuerySysPointer(HWND_DESKTOP, SPTR_WAIT, FALSE));
-  SearchResult result = SearchStep(command, startMode, hwnd);
+  SearchResult result = SearchStep(document, command, startMode, hwnd);
   WinSetPointer(HWND_DESKTOP, textPointer);
   if (result == SearchResult::CANCELLED) return;
   // Found, the hit shows; not found, its highlight goes.
@@ -152,7 +152,7 @@ void DoCommand(MainWindow& w, HWND hwnd, USHORT command) {
       ToggleMark(view, hwnd);
       break;
     case IDM_ASCIIDISPLAY:
-      if (displayOptions.displayMode & DISPLAY_HEX) SwitchToText(view, hwnd);
+      if (displayOptions.displayMode & DISPLAY_HEX) SwitchToText(w.document, view, hwnd);
       break;
     case IDM_7BITDISPLAY:
       displayOptions.displayMode ^= DISPLAY_7BIT;
@@ -160,13 +160,13 @@ void DoCommand(MainWindow& w, HWND hwnd, USHORT command) {
       break;
     case IDM_HEXDISPLAY:
       if (displayOptions.displayMode & DISPLAY_HEX)
-        SwitchToText(view, hwnd);
+        SwitchToText(w.document, view, hwnd);
       else
-        SwitchToHex(view, hwnd);
+        SwitchToHex(w.document, view, hwnd);
       break;
     case IDM_LINENUMBERS:
       // The field moves every column of the text.
-      ForgetPositions(view, hwnd);
+      ForgetPositions(w.document, view, hwnd);
       displayOptions.lineNumbers = displayOptions.lineNumbers ? 0 : 1;
       InvalidateIfLoaded(hwnd);
       break;
@@ -198,13 +198,14 @@ void DoCommand(MainWindow& w, HWND hwnd, USHORT command) {
       if (!RestoreDefaults(hab)) ShowSaveFailure(hwnd);
       break;
     case IDM_FIND:
-      WinDlgBox(HWND_DESKTOP, hwnd, FINDDLG, NULLHANDLE, IDD_FIND, nullptr);
+      WinDlgBox(HWND_DESKTOP, hwnd, FINDDLG, NULLHANDLE, IDD_FIND, &w.document);
       // So that F8 and F9 reach the window at once, with or without a window manager.
       WinSetFocus(HWND_DESKTOP, hwnd);
       break;
     case IDM_NEXT:
     case IDM_REVERSE:
-      if (searchHit.active || searchHit.fromView) SearchAgain(hwnd, command);
+      if (w.document.searchHit.active || w.document.searchHit.fromView)
+        SearchAgain(w.document, hwnd, command);
       break;
   }
 }

@@ -98,7 +98,7 @@ void OnClose(HWND hwnd) {
 void OnPaint(MainWindow& w, HWND hwnd) {
   RECTL update;
   HPS hps = WinBeginPaint(hwnd, nullptr, &update);
-  LONG width = PaintText(hps, update, w.mainView,
+  LONG width = PaintText(hps, update, w.document, w.mainView,
                          ViewColors{w.windowTextColor, w.windowColor, w.staticTextColor});
   WinEndPaint(hps);
   if (width > 0) SetHorizontalExtent(&w.mainView, width);

@@ -1,14 +1,17 @@
 // The main client window's procedure and the state it owns.
 #pragma once
 
+#include "document/document.h"
 #include "platform/window.h"
 #include "print/print_job.h"
 #include "view/text_view.h"
 
-// What one main window holds: its view of the document and its print job. The
+// What one main window holds: the document's search, its view of the document
+// and its print job. The
 // client window makes it at WM_CREATE and ends it at WM_DESTROY, and hands its
 // parts to the operations that work on them.
 struct MainWindow {
+  Document document;
   TextView mainView;
   PrintJob printJob;
   int windowActive = 0;

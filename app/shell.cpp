@@ -70,11 +70,13 @@ char printerOptionsKey[TITLE_SIZE] = "";
 // The view follows the document: the lines in memory once the first block is in
 // (the range grows as more arrive), an empty view once it is closed.
 void OnDocumentOpened(LineCount linesInMemory) {
+  MainWindowOf(hwndClient)->document.searchHit = SearchHit{};
   UpdateScrollBars(MainView(), linesInMemory, FALSE, TRUE);
   UpdateTitle();
 }
 
 void OnDocumentClosed() {
+  MainWindowOf(hwndClient)->document.searchHit = SearchHit{};
   ForgetSelection(MainView(), hwndClient);
   UpdateScrollBars(MainView(), LineCount{0}, TRUE, TRUE);
 }

@@ -10,9 +10,8 @@
 #include <vector>
 
 #include "bench/bench.h"
+#include "document/document.h"
 #include "document/file_buffer.h"
-#include "document/search.h"
-#include "document/search_hit.h"
 #include "settings/options.h"
 
 namespace {
@@ -69,11 +68,12 @@ int BenchSearch(int argc, char** argv) {
   // Each run a Find from the top, as the user starts it; the floor is measured
   // between the runs, so that both see the machine alike.
   std::vector<double> searches, floors;
+  Document document;
   SearchResult result = SearchResult::NOT_FOUND;
   for (int run = 0; run < RUNS; ++run) {
-    searchHit = SearchHit{};
+    document.searchHit = SearchHit{};
     double start = BenchSeconds();
-    result = StartSearch(pattern, 1, ignore ? 0 : 1, client);
+    result = StartSearch(document, pattern, 1, ignore ? 0 : 1, client);
     searches.push_back(BenchSeconds() - start);
     std::uint64_t again = 0;
     double floorAgain = BenchFloorSeconds(path, &again);
@@ -94,7 +94,8 @@ int BenchSearch(int argc, char** argv) {
   BenchReport("peak_rss_mib", static_cast<double>(usage.ru_maxrss) / 1024.0);
   if (result == SearchResult::FOUND)
     std::fprintf(stderr, "found at line %lld column %d\n",
-                 static_cast<long long>(searchHit.startLine.value()), searchHit.startColumn);
+                 static_cast<long long>(document.searchHit.startLine.value()),
+                 document.searchHit.startColumn.value());
   else
     std::fprintf(stderr, "not found\n");
   FreeFileBuffer();

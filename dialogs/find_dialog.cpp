@@ -2,7 +2,7 @@
 // OK searches from the view and stays open when nothing is found.
 #include "dialogs/find_dialog.h"
 
-#include "document/search.h"
+#include "document/document.h"
 #include "platform/dialog.h"
 #include "platform/graphics.h"
 #include "resources/dialog_templates_search.h"
@@ -12,7 +12,9 @@
 
 namespace {
 
-void InitDialog(HWND dlg) {
+void InitDialog(HWND dlg, Document& document) {
+  WinSetWindowPtr(dlg, QWL_USER, &document);
+  const SearchState& searchState = document.searchState;
   HWND client = WinQueryWindow(dlg, QW_OWNER);
   CenterDialog(dlg, WinQueryWindow(client, QW_PARENT));
   WinSendDlgItemMsg(dlg, searchState.dialogForward ? IDB_FORWARD : IDB_BACKWARD, BM_SETCHECK,
@@ -31,12 +33,13 @@ void EnableNextAndReverse(HWND client) {
     WinSendMsg(menu, MM_SETITEMATTR, MPFROM2SHORT(id, TRUE), MPFROM2SHORT(MIA_DISABLED, 0));
 }
 
-void Search(HWND dlg) {
+void Search(HWND dlg, Document& document) {
+  SearchState& searchState = document.searchState;
   WinQueryDlgItemText(dlg, IDE_SEARCHTEXT, sizeof searchState.dialogText, searchState.dialogText);
   searchState.dialogForward = WinSendDlgItemMsg(dlg, IDB_FORWARD, BM_QUERYCHECK, 0, 0) ? 1 : 0;
   searchState.dialogMatchCase = WinSendDlgItemMsg(dlg, IDB_MATCHCASE, BM_QUERYCHECK, 0, 0) ? 1 : 0;
   WinSetPointer(HWND_DESKTOP, WinQuerySysPointer(HWND_DESKTOP, SPTR_WAIT, FALSE));
-  SearchResult result = StartSearch(searchState.dialogText, searchState.dialogForward,
+  SearchResult result = StartSearch(document, searchState.dialogText, searchState.dialogForward,
                                     searchState.dialogMatchCase, dlg);
   WinSetPointer(HWND_DESKTOP, WinQuerySysPointer(HWND_DESKTOP, SPTR_ARROW, FALSE));
   HWND client = WinQueryWindow(dlg, QW_OWNER);
@@ -56,12 +59,12 @@ void Search(HWND dlg) {
 MRESULT FINDDLG(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   switch (msg) {
     case WM_INITDLG:
-      InitDialog(hwnd);
+      InitDialog(hwnd, *static_cast<Document*>(PVOIDFROMMP(mp2)));
       return 0;
     case WM_COMMAND:
       switch (SHORT1FROMMP(mp1)) {
         case DID_OK:
-          Search(hwnd);
+          Search(hwnd, *static_cast<Document*>(WinQueryWindowPtr(hwnd, QWL_USER)));
           return 0;
         case DID_CANCEL:
           WinDismissDlg(hwnd, DID_CANCEL);

@@ -4,4 +4,5 @@
 
 #include "platform/window.h"
 
+// WinDlgBox's createParams is the Document searched.
 MRESULT FINDDLG(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);

@@ -12,7 +12,6 @@
 #include "document/block_reader.h"
 #include "document/file_buffer.h"
 #include "document/messages.h"
-#include "document/search_hit.h"
 #include "platform/clock.h"
 #include "platform/directories.h"
 #include "platform/failure_reason.h"
@@ -27,7 +26,6 @@ HWND readingWindow = nullptr;
 DocumentHooks documentHooks;
 
 namespace {
-
 
 HWND documentFrame = nullptr;
 HWND documentClient = nullptr;
@@ -189,7 +187,6 @@ int OpenDocumentAt(HWND owner, const char* name, const char* hostPath) {
   fileBuffer.fileHandle = file;
   std::strcpy(fileBuffer.documentName, name);
   std::strcpy(fileBuffer.hostPath, hostPath);
-  searchHit = SearchHit{};
 
   FileOffset size{0};
   DosChgFilePtr(file, 0, FILE_END, &size);
@@ -251,7 +248,6 @@ void StopReader() {
 void CloseDocument() {
   StopReader();
   FreeFileBuffer();
-  searchHit = SearchHit{};
   if (documentHooks.documentClosed) documentHooks.documentClosed();
 }
 
@@ -262,7 +258,7 @@ bool TakeReadProgress(char* text, std::size_t size) {
       DosQueryMonotonicTime() - readStart < PROGRESS_SHOWN_AFTER)
     return false;
   // The figure first: a long name is cut at the window's edges.
-  std::snprintf(text, size, "%d%%  %s",
-                static_cast<int>(AvailableBytes().value() * 100 / fileSize), fileBuffer.hostPath);
+  std::snprintf(text, size, "%d%%  %s", static_cast<int>(AvailableBytes().value() * 100 / fileSize),
+                fileBuffer.hostPath);
   return true;
 }

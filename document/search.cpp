@@ -7,14 +7,13 @@
 #include <cstring>
 #include <memory>
 
+#include "document/document.h"
 #include "document/file_buffer.h"
-#include "document/search_hit.h"
 #include "platform/threads.h"
 #include "resources/ids.h"
 #include "settings/message_box.h"
 #include "settings/options.h"
 
-SearchState searchState;
 SearchHooks searchHooks;
 LONG searchProgressDelayMs = 500;
 
@@ -39,7 +38,7 @@ void SearchThread(void* argument) {
   DosExit(EXIT_THREAD, 0);
 }
 
-SearchQuery CurrentQuery() {
+SearchQuery CurrentQuery(const SearchState& searchState) {
   SearchQuery query{};
   std::memcpy(query.pattern, searchState.searchPattern, sizeof query.pattern);
   query.length = searchState.patternLength;
@@ -79,7 +78,7 @@ SearchFound Search(const SearchQuery& query, const SearchRange& range, HWND owne
     // With no delay the window shows even for a search that has already ended, so
     // that it shows whatever the machine's speed.
     if (searchProgressDelayMs == 0 || !WinMsgSemWait(&job->done, searchProgressDelayMs)) {
-      RunningSearch running{searchState.searchPattern, &job->done, &job->control};
+      RunningSearch running{job->query.pattern, &job->done, &job->control};
       if (!searchHooks.showProgress || !searchHooks.showProgress(owner, running))
         WinMsgSemWait(&job->done, SEM_INDEFINITE_WAIT);
     }
@@ -92,7 +91,9 @@ SearchFound Search(const SearchQuery& query, const SearchRange& range, HWND owne
 
 }  // namespace
 
-SearchResult StartSearch(const char* text, USHORT forward, USHORT matchCase, HWND owner) {
+SearchResult StartSearch(Document& document, const char* text, USHORT forward, USHORT matchCase,
+                         HWND owner) {
+  SearchState& searchState = document.searchState;
   SearchState before = searchState;
   searchState.searchForward = forward;
   searchState.matchCase = matchCase;
@@ -103,7 +104,7 @@ SearchResult StartSearch(const char* text, USHORT forward, USHORT matchCase, HWN
     for (char* c = searchState.searchPattern; *c; ++c)
       if (*c >= 'a' && *c <= 'z') *c = static_cast<char>(*c - 32);
   }
-  SearchResult result = SearchStep(IDM_FIND, StartMode::FROM_VIEW, owner);
+  SearchResult result = SearchStep(document, IDM_FIND, StartMode::FROM_VIEW, owner);
   if (result == SearchResult::CANCELLED) {
     // A search that never finished leaves Next and Reverse as they were.
     std::memcpy(before.dialogText, searchState.dialogText, sizeof before.dialogText);
@@ -114,7 +115,9 @@ SearchResult StartSearch(const char* text, USHORT forward, USHORT matchCase, HWN
   return result;
 }
 
-SearchResult SearchStep(USHORT command, StartMode startMode, HWND owner) {
+SearchResult SearchStep(Document& document, USHORT command, StartMode startMode, HWND owner) {
+  SearchState& searchState = document.searchState;
+  SearchHit& searchHit = document.searchHit;
   USHORT forwardBefore = searchState.searchForward;
   if (command == IDM_REVERSE) searchState.searchForward = searchState.searchForward ? 0 : 1;
   bool forward = searchState.searchForward != 0;
@@ -143,7 +146,7 @@ SearchResult SearchStep(USHORT command, StartMode startMode, HWND owner) {
   }
 
   bool cancelled = false;
-  SearchFound found = Search(CurrentQuery(), range, owner, &cancelled);
+  SearchFound found = Search(CurrentQuery(searchState), range, owner, &cancelled);
   if (cancelled) {
     searchState.searchForward = forwardBefore;
     ShowMessageBox(owner, IDS_SEARCHCANCELLED, nullptr, MB_OK | MB_ICONASTERISK);
@@ -168,12 +171,13 @@ SearchResult SearchStep(USHORT command, StartMode startMode, HWND owner) {
   return SearchResult::FOUND;
 }
 
-int MatchAt(ViewRow line, int column, ViewRow* endLine, int* lastLineCount) {
+int MatchAt(const Document& document, ViewRow line, int column, ViewRow* endLine,
+            int* lastLineCount) {
   if (!fileBuffer.blockTable) return 0;
   bool own = false;
   HFILE file = OpenSearchFile(&own);
-  bool match =
-      MatchTextAt(file, SnapshotDocument(), CurrentQuery(), line, column, endLine, lastLineCount);
+  bool match = MatchTextAt(file, SnapshotDocument(), CurrentQuery(document.searchState), line,
+                           column, endLine, lastLineCount);
   if (own) DosClose(file);
   return match ? 1 : 0;
 }

@@ -1,5 +1,5 @@
-// Text search: the search state, StartSearch and SearchStep. The hit goes to
-// searchHit, which the painter highlights.
+// Text search: the search state, StartSearch and SearchStep. The hit goes to the
+// document's searchHit, which the painter highlights.
 #pragma once
 
 #include "document/search_scan.h"
@@ -7,18 +7,18 @@
 #include "platform/threads.h"
 #include "platform/window.h"
 
-// Kept for the life of the program; the dialog shows its choices again.
+struct Document;
+
+// Kept with the document; the dialog shows its choices again.
 struct SearchState {
   char dialogText[SEARCH_PATTERN_MAX + 1] = "";
-  USHORT dialogForward = 1;    // 1 Forward, 0 Backward
-  USHORT dialogMatchCase = 1;  // 1 Match, 0 Ignore
+  USHORT dialogForward = 1;                         // 1 Forward, 0 Backward
+  USHORT dialogMatchCase = 1;                       // 1 Match, 0 Ignore
   char searchPattern[SEARCH_PATTERN_MAX + 1] = "";  // upper-cased when case is ignored
   USHORT patternLength = 0;
   USHORT searchForward = 1;  // Reverse flips it
   USHORT matchCase = 1;
 };
-
-extern SearchState searchState;
 
 // A search that runs on its thread, as its progress window follows it.
 struct RunningSearch {
@@ -31,7 +31,8 @@ struct RunningSearch {
 // shell installs these.
 struct SearchHooks {
   // The top row, the whole rows that fit the window, and the view's rows.
-  void (*queryView)(ViewRow* topLine, ViewRowCount* visibleLines, ViewRowCount* lineCount) = nullptr;
+  void (*queryView)(ViewRow* topLine, ViewRowCount* visibleLines,
+                    ViewRowCount* lineCount) = nullptr;
   // Scrolls the view so that row shows; the caller repaints.
   void (*showLine)(ViewRow line) = nullptr;
   // Shows how far search is, owned by owner, until it has ended; false when no
@@ -52,16 +53,19 @@ enum class SearchResult {
 
 // Takes the direction (1 forward) and case (1 match) and searches from the view.
 // owner owns the progress window and the message of a cancelled search.
-SearchResult StartSearch(const char* text, USHORT forward, USHORT matchCase, HWND owner = nullptr);
+SearchResult StartSearch(Document& document, const char* text, USHORT forward, USHORT matchCase,
+                         HWND owner = nullptr);
 
 // command: IDM_FIND, IDM_NEXT or IDM_REVERSE (which flips the direction first).
 // A search that runs longer than about half a second shows its progress in a
 // window owned by owner, where Esc or Cancel stops it; a stopped search says so.
-SearchResult SearchStep(USHORT command, StartMode startMode, HWND owner = nullptr);
+SearchResult SearchStep(Document& document, USHORT command, StartMode startMode,
+                        HWND owner = nullptr);
 
 // Whether the pattern matches at column of line (row in the hex view) in the
 // current view's texts, and where the match ends.
-int MatchAt(ViewRow line, int column, ViewRow* endLine, int* lastLineCount);
+int MatchAt(const Document& document, ViewRow line, int column, ViewRow* endLine,
+            int* lastLineCount);
 
 // How long a search runs before it shows its progress window (0: every search
 // shows it, however soon it ends).

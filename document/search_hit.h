@@ -16,5 +16,3 @@ struct SearchHit {
   // other text there. Next and Reverse then search from the view.
   USHORT fromView = 0;
 };
-
-extern SearchHit searchHit;

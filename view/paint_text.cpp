@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "document/document.h"
 #include "document/file_buffer.h"
 #include "document/formatting.h"
-#include "document/search_hit.h"
 #include "platform/fonts.h"
 #include "platform/graphics.h"
 #include "platform/window.h"
@@ -38,8 +38,9 @@ void StepOverBlank(HPS hps) {
 
 // The run of one line in three pieces around the search hit: before it, the
 // highlighted part, and the rest.
-void DrawWithHit(const LONG* charIncrements, HPS hps, const RECTL& clip, ViewRow line,
-                 const char* run, int count, int runStartColumn, const ViewColors& colors) {
+void DrawWithHit(const SearchHit& searchHit, const LONG* charIncrements, HPS hps, const RECTL& clip,
+                 ViewRow line, const char* run, int count, int runStartColumn,
+                 const ViewColors& colors) {
   int first = 0;
   if (line == searchHit.startLine)
     first = std::clamp(searchHit.startColumn.value() - runStartColumn, 0, count);
@@ -86,7 +87,9 @@ char* DrawHexPrefix(TextView& view, HPS hps, char* row, const ViewColors& colors
   return row + rowLength - 16;
 }
 
-LONG PaintText(HPS hps, const RECTL& update, TextView& view, const ViewColors& colors) {
+LONG PaintText(HPS hps, const RECTL& update, const Document& document, TextView& view,
+               const ViewColors& colors) {
+  const SearchHit& searchHit = document.searchHit;
   GpiCreateLogColorTable(hps, LCOL_RESET, LCOLF_RGB, 0, 0, nullptr);
   GpiErase(hps);
   WinFillRect(hps, &update, colors.window);
@@ -137,7 +140,8 @@ LONG PaintText(HPS hps, const RECTL& update, TextView& view, const ViewColors& c
     LONG width = MeasureText(displayMetrics.widthTable, run, count, displayOptions.tabInterval,
                              view.charIncrements);
     if (searchHit.active && line >= searchHit.startLine && line <= searchHit.endLine)
-      DrawWithHit(view.charIncrements, hps, update, line, run, count, runStartColumn, colors);
+      DrawWithHit(searchHit, view.charIncrements, hps, update, line, run, count, runStartColumn,
+                  colors);
     else
       DrawRun(hps, update, run, count, view.charIncrements);
     widest = std::max(widest, width);

@@ -1,10 +1,11 @@
 // PaintText: the main client window's WM_PAINT. Draws the document lines in the
-// update rectangle in the current display mode and font, shows the search hit,
-// re-inverts the selection and reports the width the horizontal range must follow.
+// update rectangle in the current display mode and font, shows the document's
+// search hit, re-inverts the selection and reports the width the horizontal range must follow.
 #pragma once
 
 #include "platform/types.h"
 
+struct Document;
 struct TextView;
 
 struct ViewColors {
@@ -17,7 +18,8 @@ struct ViewColors {
 // it: in hex display the row width; in text display the longest line's, once a
 // painted line is wider than the range reaches. Otherwise 0. Of the view only
 // the advances and the row width that painting measures change.
-LONG PaintText(HPS hps, const RECTL& update, TextView& view, const ViewColors& colors);
+LONG PaintText(HPS hps, const RECTL& update, const Document& document, TextView& view,
+               const ViewColors& colors);
 
 // Draws columns 0..43 of a hex row from the current position; returns the
 // character block (column 44 on), leaving the position at its start.

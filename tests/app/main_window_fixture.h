@@ -47,7 +47,6 @@ class MainWindowTest : public testing::Test {
   void TearDown() override {
     CloseDocument();
     PlatformSetMessageBoxResponder({});
-    searchHit = SearchHit{};
     DestroyHelpWindow();
     DestroyLogoWindow();
     WinRemoveSwitchEntry(switchHandle);

@@ -25,14 +25,13 @@ namespace {
 class SearchCommandsTest : public MainWindowTest {
  protected:
   void TearDown() override {
-    searchState = SearchState{};
     searchProgressDelayMs = 500;
     MainWindowTest::TearDown();
   }
 
   // Runs the Search dialog with the script; returns how it was dismissed.
   ULONG RunSearchDialog(std::function<void(HWND)> s) {
-    ULONG result = RunDialog(FINDDLG, IDD_FIND, hwndClient, std::move(s));
+    ULONG result = RunDialog(FINDDLG, IDD_FIND, hwndClient, std::move(s), &Window().document);
     PlatformRunUntilIdle();
     return result;
   }
@@ -59,9 +58,9 @@ class SearchCommandsTest : public MainWindowTest {
   }
 
   std::string Hit() {
-    if (!searchHit.active) return "none";
-    return std::to_string(searchHit.startLine.value()) + ":" +
-           std::to_string(searchHit.startColumn.value());
+    if (!Window().document.searchHit.active) return "none";
+    return std::to_string(Window().document.searchHit.startLine.value()) + ":" +
+           std::to_string(Window().document.searchHit.startColumn.value());
   }
 
   USHORT Attribute(USHORT item, USHORT mask) {
@@ -72,9 +71,9 @@ class SearchCommandsTest : public MainWindowTest {
 
 TEST_F(SearchCommandsTest, TheDialogShowsTheLastChoicesAndTakesThirtyOneCharacters) {
   Open("abc\n");
-  searchState.dialogForward = 0;
-  searchState.dialogMatchCase = 0;
-  std::strcpy(searchState.dialogText, "abc");
+  Window().document.searchState.dialogForward = 0;
+  Window().document.searchState.dialogMatchCase = 0;
+  std::strcpy(Window().document.searchState.dialogText, "abc");
   std::string shown, typed;
   bool backward = false, ignore = false;
   ULONG result = RunSearchDialog([&](HWND dlg) {
@@ -92,7 +91,7 @@ TEST_F(SearchCommandsTest, TheDialogShowsTheLastChoicesAndTakesThirtyOneCharacte
   EXPECT_TRUE(backward);
   EXPECT_TRUE(ignore);
   EXPECT_EQ(typed, std::string(31, 'q'));
-  EXPECT_STREQ(searchState.dialogText, "abc");  // Cancel keeps what was there
+  EXPECT_STREQ(Window().document.searchState.dialogText, "abc");  // Cancel keeps what was there
 }
 
 TEST_F(SearchCommandsTest, FindScrollsToTheHitAndEnablesNextAndReverse) {
@@ -103,7 +102,7 @@ TEST_F(SearchCommandsTest, FindScrollsToTheHitAndEnablesNextAndReverse) {
              MPFROM2SHORT(MIA_DISABLED, MIA_DISABLED));
   Find("needle");
   EXPECT_EQ(Hit(), "500:4");
-  EXPECT_EQ(searchHit.lastLineCount, 6);
+  EXPECT_EQ(Window().document.searchHit.lastLineCount, 6);
   EXPECT_TRUE(boxes.empty());
   EXPECT_LE(View().topLine, ViewRow{500});
   EXPECT_GT(View().topLine + ViewRowCount{VisibleLines(&View())}, ViewRow{500});
@@ -234,7 +233,7 @@ TEST_F(SearchCommandsTest, EscapeCancelsALongSearchAndChangesNothing) {
   Open(bytes + "abc\n");
   Find("abc");
   ASSERT_EQ(Hit(), "0:0");
-  SearchHit before = searchHit;
+  SearchHit before = Window().document.searchHit;
   ViewRow top = View().topLine;
   // Esc in the progress window as soon as it shows.
   HWND presser = StartTicking(hab, [] {
@@ -249,7 +248,7 @@ TEST_F(SearchCommandsTest, EscapeCancelsALongSearchAndChangesNothing) {
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text.rfind("Search cancelled", 0), 0u);
   EXPECT_EQ(Hit(), "0:0");
-  EXPECT_EQ(searchHit.endLine, before.endLine);
+  EXPECT_EQ(Window().document.searchHit.endLine, before.endLine);
   EXPECT_EQ(View().topLine, top);
   // The direction is as before: Next goes on forward.
   searchProgressDelayMs = 500;

@@ -689,7 +689,7 @@ TEST_F(PrintJobTest, RenamedOverFileIsStillTheOneSearchedPrintedAndDescribed) {
   std::string shown = files.back();
   ASSERT_EQ(std::rename(MakeFile("NEEDLE!!\r\n").c_str(), shown.c_str()), 0);
 
-  EXPECT_EQ(StartSearch("NEEDLE", 1, 1, hwndClient), SearchResult::NOT_FOUND);
+  EXPECT_EQ(StartSearch(Window().document, "NEEDLE", 1, 1, hwndClient), SearchResult::NOT_FOUND);
   std::string size;
   RunDialog(FILEINFODLG, IDD_FILEINFO, hwndClient, [&](HWND dlg) {
     size = ItemText(dlg, IDT_FILESIZE);

@@ -26,10 +26,11 @@ MRESULT ScriptedProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 
 }  // namespace
 
-ULONG RunDialog(PFNWP dialogProc, USHORT id, HWND owner, std::function<void(HWND)> script) {
+ULONG RunDialog(PFNWP dialogProc, USHORT id, HWND owner, std::function<void(HWND)> script,
+                PVOID createParams) {
   realProc = dialogProc;
   pending = std::move(script);
-  return WinDlgBox(HWND_DESKTOP, owner, ScriptedProc, NULLHANDLE, id, nullptr);
+  return WinDlgBox(HWND_DESKTOP, owner, ScriptedProc, NULLHANDLE, id, createParams);
 }
 
 void PressButton(HWND dlg, USHORT id) {

@@ -9,10 +9,11 @@
 #include "platform/dialog.h"
 #include "platform/window.h"
 
-// Loads template id with dialogProc and owner, calls script with the dialog once
-// its loop runs, and returns WinDlgBox's result. The script must end the dialog
-// (or leave that to a later call of its own).
-ULONG RunDialog(PFNWP dialogProc, USHORT id, HWND owner, std::function<void(HWND)> script);
+// Loads template id with dialogProc, owner and createParams, calls script with the
+// dialog once its loop runs, and returns WinDlgBox's result. The script must end
+// the dialog (or leave that to a later call of its own).
+ULONG RunDialog(PFNWP dialogProc, USHORT id, HWND owner, std::function<void(HWND)> script,
+                PVOID createParams = nullptr);
 
 void PressButton(HWND dlg, USHORT id);
 std::string ItemText(HWND dlg, USHORT id);

@@ -154,7 +154,7 @@ TEST_F(PaintTest, HexRowsStandWhereTheirColumnsAreAndTheLastRowEndsTheLoop) {
 
 TEST_F(PaintTest, ASearchHitAcrossLinesIsHighlightedFromItsColumn) {
   Open("abcdefgh\nijklmnop\nqrstuvwx\n");
-  searchHit = SearchHit{1, ViewRow{0}, ViewRow{2}, Column{3}, 4};
+  Window().document.searchHit = SearchHit{1, ViewRow{0}, ViewRow{2}, Column{3}, 4};
   Repaint();
   LONG c = W('a');
   COLOR hit = Window().staticTextColor;
@@ -169,7 +169,7 @@ TEST_F(PaintTest, ASearchHitAcrossLinesIsHighlightedFromItsColumn) {
   // In the dump only the character block is highlighted.
   displayOptions.displayMode = DISPLAY_HEX;
   UpdateScrollBars(View(), LineCount{0}, FALSE, FALSE);
-  searchHit = SearchHit{1, ViewRow{0}, ViewRow{0}, Column{46}, 3};
+  Window().document.searchHit = SearchHit{1, ViewRow{0}, ViewRow{0}, Column{46}, 3};
   Repaint();
   LONG d = W('D');
   LONG block = 8 * d + W(':') + 32 * d + 3 * displayMetrics.averageCharWidth;

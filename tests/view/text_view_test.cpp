@@ -19,8 +19,8 @@ namespace {
 
 constexpr char SECOND_CLASS[] = "Scanlet Second View";
 
-// The second window's client: scrolls and paints its own view through the same
-// operations as the main window.
+// The second window's client: scrolls and paints its own view of the main
+// window's document through the same operations as the main window.
 MRESULT SecondViewProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   auto* view = static_cast<TextView*>(WinQueryWindowPtr(hwnd, QWL_USER));
   if (!view) return WinDefWindowProc(hwnd, msg, mp1, mp2);
@@ -34,7 +34,8 @@ MRESULT SecondViewProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_PAINT: {
       RECTL update;
       HPS hps = WinBeginPaint(hwnd, nullptr, &update);
-      PaintText(hps, update, *view, ViewColors{0x000000, 0xFFFFFF, 0x808080});
+      PaintText(hps, update, MainWindowOf(hwndClient)->document, *view,
+                ViewColors{0x000000, 0xFFFFFF, 0x808080});
       WinEndPaint(hps);
       return 0;
     }
