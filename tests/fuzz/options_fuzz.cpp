@@ -28,7 +28,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
   Check(display.tabInterval <= 30 && IsFlag(display.lineNumbers));
   unsigned mode = display.displayMode;
   Check(mode == 1 || mode == 3 || mode == 4 || mode == 6);
-  Check(display.fontSizeIndex >= 0 && display.fontSizeIndex <= 9);
+  // Sizes 0-14 are the ladder's; 15 is a typed size, which then carries its points.
+  Check(display.fontSizeIndex >= 0 && display.fontSizeIndex <= 15);
+  if (display.fontSizeIndex == 15)
+    Check(display.fontPointSize >= 40 && display.fontPointSize <= 1440 &&
+          display.fontPointSize % 10 == 0);
   Check((display.fontSelection & ~0x21u) == 0);
   Check(display.fontFaceIndex == before.fontFaceIndex);
   Check(std::memcmp(display.reserved2, before.reserved2, sizeof before.reserved2) == 0);
