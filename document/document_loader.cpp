@@ -5,9 +5,12 @@
 
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <mutex>
 
 #include "document/block_reader.h"
 #include "document/file_buffer.h"
@@ -33,6 +36,40 @@ HWND documentClient = nullptr;
 std::atomic<HWND> readerStatusWindow{nullptr};
 // The last reader, joined by StopReader so that no thread outlives its document.
 TID lastReader = 0;
+
+// The first block, between the reader, which reads it (the opener never reads,
+// so a read that does not return leaves the window answering), and the opener,
+// which waits a moment for it and builds it, so that the first screen follows at
+// once. One for each reader: a reader given up in its first read ends without
+// touching the document once the read returns.
+struct FirstBlock {
+  enum State {
+    READING,   // the reader is in its first read, the opener waits
+    HANDED,    // the chunk is read: the opener builds it
+    BUILT,     // the opener has built it; the reader goes on if there is more
+    LATE,      // the opener stopped waiting: the reader builds it itself
+    BUILDING,  // the reader is building it
+    GIVEN_UP,  // StopReader gave up the reader while it read
+  };
+  std::mutex lock;
+  std::condition_variable changed;
+  State state = READING;
+  Chunk chunk{};
+  std::size_t built = 0;
+  LineCount lines{};
+  bool more = false;
+};
+std::shared_ptr<FirstBlock> firstBlock;
+
+// What a reader is started with: its own handle and its first block.
+struct ReaderStart {
+  HFILE file;
+  std::shared_ptr<FirstBlock> first;
+};
+
+// How long the opener waits for the first block before it shows the window and
+// the Reading window that says it waits.
+constexpr auto FIRST_BLOCK_WAIT = std::chrono::milliseconds(300);
 
 using Clock = std::chrono::steady_clock;
 // The view and the Reading window follow the reading this often at most: more
@@ -70,30 +107,79 @@ BOOL OpenForReading(const char* hostPath, HFILE* file) {
   return DosOpen(hostPath, file, &action, 0, 0, OPEN_ACTION, OPEN_MODE);
 }
 
-// A size of 0 is what some files report whatever they hold (those of /proc):
-// only a file that gives no byte is empty.
-bool FileIsEmpty(HFILE file) {
-  BYTE first;
-  ULONG got = 0;
-  return DosReadAt(file, FileOffset{0}, &first, 1, &got) && got == 0;
+// Builds the first chunk of a file; *more tells whether blocks follow. A size
+// of 0 is what some files report whatever they hold (those of /proc): only a
+// file whose first read gives no byte is empty.
+BuildResult BuildFirstBlock(Chunk* chunk, std::size_t* built, LineCount* lines, bool* more) {
+  BuildResult result = AddBlock(chunk, built, lines);
+  if (result == BuildResult::NOMEMORY) ReportReadFailure(UM_READNOMEMORY);
+  if (result == BuildResult::READERROR) ReportReadFailure(UM_READERROR);
+  *more = result == BuildResult::BLOCK;
+  if (!*more) {
+    CriticalSection guard;
+    FinishFileBuffer(*built, *lines);
+  }
+  return result;
 }
 
-// Reads through the handle the main thread opened (positioned reads only, so
-// the two never disturb each other): opening the file again by its name could
-// open another file if the name has been changed or replaced in between.
-// The opener has built the first block; the reader goes on after it.
+// The reader's first read, handed to the opener or built here. FALSE when the
+// reader was given up while it read.
+bool ReadFirstBlock(HFILE file, FirstBlock& first, std::size_t* built, LineCount* lines,
+                    bool* more) {
+  Chunk chunk = ReadChunk(file, FileOffset{0});
+  std::unique_lock<std::mutex> hold(first.lock);
+  if (first.state == FirstBlock::GIVEN_UP) {
+    hold.unlock();
+    DropChunk(&chunk);
+    return false;
+  }
+  if (first.state == FirstBlock::READING) {
+    first.chunk = chunk;
+    first.state = FirstBlock::HANDED;
+    first.changed.notify_all();
+    first.changed.wait(hold, [&] { return first.state == FirstBlock::BUILT; });
+    *built = first.built;
+    *lines = first.lines;
+    *more = first.more;
+    return true;
+  }
+  first.state = FirstBlock::BUILDING;
+  hold.unlock();
+  BuildFirstBlock(&chunk, built, lines, more);
+  return true;
+}
+
+// Reads through a second handle of the file the main thread opened (positioned
+// reads only, so the two never disturb each other): opening the file again by
+// its name could open another file if the name has been changed or replaced in
+// between. The handle is the reader's own, so that a reader given up in a read
+// that does not return holds nothing of a later document.
 void ReaderThread(void* argument) {
   HAB readerHab = WinInitialize(0);
-  // The first screen is being drawn while the reader starts: the reader and its
+  HWND client = documentClient;
+  ReaderStart start = *static_cast<ReaderStart*>(argument);
+  delete static_cast<ReaderStart*>(argument);
+  HFILE file = start.file;
+  std::size_t built = 0;
+  LineCount lines{};
+  bool more = false;
+  bool late = false;  // the opener stopped waiting: the view needs the news
+  if (ReadFirstBlock(file, *start.first, &built, &lines, &more)) {
+    std::lock_guard<std::mutex> hold(start.first->lock);
+    late = start.first->state != FirstBlock::BUILT;
+  }
+  if (!more && !late) {
+    // Given up, or the opener has the whole file: nothing more to do.
+    DosClose(file);
+    WinTerminate(readerHab);
+    return;
+  }
+  // The first screen is being drawn while the reader goes on: the reader and its
   // helpers give way to the main thread, and the helpers start only once the
   // program's first picture is out.
   DosSetBackgroundPriority();
-  AwaitFirstPicture();
-  HWND client = documentClient;
-  std::size_t built = fileBuffer.availableBlocks;
-  LineCount lines = fileBuffer.linesAvailable;
-  HFILE file = static_cast<HFILE>(reinterpret_cast<std::uintptr_t>(argument));
-  {
+  if (more) AwaitFirstPicture();
+  if (more) {
     // Every full chunk is cut back to its last complete line, so a file may need
     // more blocks than planned: reading goes on to the end of the file.
     BlockReader blockReader(file, -1, NextBlockOffset(built));
@@ -121,35 +207,96 @@ void ReaderThread(void* argument) {
     readerThreadId = 0;
     DosSemClear(&ReaderActive);
   }
-  WinPostMsg(client, UM_CLOSESTATUS, MPFROMHWND(readerStatusWindow.load()), 0);
-  if (built > 1) WinPostMsg(client, UM_READDONE, MPFROMLONG(lines.value()), 0);
+  DosClose(file);
+  // A file of one block read at once had no Reading window and needs no news.
+  if (more || late) WinPostMsg(client, UM_CLOSESTATUS, MPFROMHWND(readerStatusWindow.load()), 0);
+  if (built > 1 || late) WinPostMsg(client, UM_READDONE, MPFROMLONG(lines.value()), 0);
   WinTerminate(readerHab);
   // Cleared last: the waiting main thread may free everything once it sees it.
   DosSemClear(&ReaderStopRequest);
   DosExit(EXIT_THREAD, 1);
 }
 
-// The first block, read by the opener itself: the first screen of any file waits
-// for one read and split, never for a thread to start. FALSE when the file has
-// no more blocks (it fits in one, or the read failed, which is reported as the
-// reader would).
-bool ReadFirstBlock(HFILE file) {
-  std::size_t built = 0;
-  LineCount lines{};
-  Chunk chunk = ReadChunk(file, FileOffset{0});
-  BuildResult result = AddBlock(&chunk, &built, &lines);
-  if (result == BuildResult::NOMEMORY) ReportReadFailure(UM_READNOMEMORY);
-  if (result == BuildResult::READERROR) ReportReadFailure(UM_READERROR);
-  if (result == BuildResult::BLOCK) return true;
-  CriticalSection guard;
-  FinishFileBuffer(built, lines);
-  return false;
-}
-
 void ShowReadingWindow(const char* name) {
   if (documentHooks.showReadingWindow)
     readingWindow = documentHooks.showReadingWindow(documentFrame, documentClient, name);
   readerStatusWindow = readingWindow;
+}
+
+// Starts the reader on a handle of its own; FALSE when it cannot start.
+bool StartReader(HFILE file) {
+  readingWindow = nullptr;
+  readerStatusWindow = nullptr;
+  HFILE own = 0;
+  if (!DosDupHandle(file, &own)) return false;
+  firstBlock = std::make_shared<FirstBlock>();
+  auto* start = new ReaderStart{own, firstBlock};
+  readStart = DosQueryMonotonicTime();
+  progressPosted = false;
+  DosSemSet(&ReaderActive);
+  TID tid = DosCreateThread(ReaderThread, start);
+  if (!tid) {
+    DosSemClear(&ReaderActive);
+    firstBlock.reset();
+    delete start;
+    DosClose(own);
+    return false;
+  }
+  lastReader = tid;
+  // The reader clears readerThreadId when it ends; it may end before this line.
+  CriticalSection guard;
+  if (ReaderActive.IsSet()) readerThreadId = tid;
+  return true;
+}
+
+// Waits a moment for the reader's first chunk and builds it. FALSE when it did
+// not come: the reader builds it once it does. *empty: the file gave no byte.
+bool TakeFirstBlock(FileOffset size, bool* empty, bool* more) {
+  FirstBlock& first = *firstBlock;
+  std::unique_lock<std::mutex> hold(first.lock);
+  if (!first.changed.wait_for(hold, FIRST_BLOCK_WAIT,
+                              [&] { return first.state == FirstBlock::HANDED; })) {
+    first.state = FirstBlock::LATE;
+    return false;
+  }
+  Chunk chunk = first.chunk;
+  hold.unlock();
+  *empty = chunk.result == BuildResult::END && size == FileOffset{0};
+  std::size_t built = 0;
+  LineCount lines{};
+  BuildFirstBlock(&chunk, &built, &lines, more);
+  hold.lock();
+  first.built = built;
+  first.lines = lines;
+  first.more = *more;
+  first.state = FirstBlock::BUILT;
+  first.changed.notify_all();
+  return true;
+}
+
+// The reader of a file that fits in its first block has nothing left to do.
+void EndOneBlockReader() {
+  DosWaitThread(lastReader, nullptr);
+  lastReader = 0;
+  CriticalSection guard;
+  readerThreadId = 0;
+  DosSemClear(&ReaderActive);
+}
+
+// The Reading window, unless the reader has ended meanwhile (it closes only the
+// window it saw).
+void ShowReadingWindowWhileReading(const char* name) {
+  ShowReadingWindow(name);
+  bool reading;
+  {
+    CriticalSection guard;
+    reading = ReaderActive.IsSet();
+  }
+  if (!reading && readingWindow) {
+    WinDestroyWindow(readingWindow);
+    readingWindow = nullptr;
+    readerStatusWindow = nullptr;
+  }
 }
 
 }  // namespace
@@ -191,39 +338,30 @@ int OpenDocumentAt(HWND owner, const char* name, const char* hostPath) {
   FileOffset size{0};
   DosChgFilePtr(file, 0, FILE_END, &size);
   DosChgFilePtr(file, 0, FILE_BEGIN, nullptr);
-  if (size == FileOffset{0} && FileIsEmpty(file)) {
-    // This message stands alone: it names no file.
-    ShowMessageBox(owner, IDS_FILEEMPTY, nullptr, MB_OK | MB_ICONASTERISK);
-    FreeFileBuffer();
-    return 0;
-  }
-  if (!ResetFileBuffer(size)) {
+  if (!ResetFileBuffer(size) || !StartReader(file)) {
     ShowMessageBox(owner, IDS_NOMEMORYFOR, hostPath, MB_CANCEL | MB_ICONHAND);
     FreeFileBuffer();
     return 0;
   }
-
-  // Only a file of more than one block has a reader, and a Reading window while
-  // it works.
-  readingWindow = nullptr;
-  readerStatusWindow = nullptr;
-  if (ReadFirstBlock(file)) {
-    ShowReadingWindow(hostPath);
-    readStart = DosQueryMonotonicTime();
-    progressPosted = false;
-    DosSemSet(&ReaderActive);
-    TID tid = DosCreateThread(ReaderThread, reinterpret_cast<void*>(std::uintptr_t{file}));
-    if (!tid) {
-      DosSemClear(&ReaderActive);
-      if (readingWindow) WinDestroyWindow(readingWindow);
-      ShowMessageBox(owner, IDS_NOMEMORYFOR, hostPath, MB_CANCEL | MB_ICONHAND);
+  // The first block comes from the reader: a read that does not return leaves
+  // the window answering, and the Reading window says that it waits.
+  bool empty = false;
+  bool more = false;
+  if (!TakeFirstBlock(size, &empty, &more)) {
+    ShowReadingWindowWhileReading(hostPath);
+    progressPosted = true;
+    WinPostMsg(documentClient, UM_READPROGRESS, 0, 0);
+  } else if (!more) {
+    EndOneBlockReader();
+    if (empty) {
+      // This message stands alone: it names no file.
+      ShowMessageBox(owner, IDS_FILEEMPTY, nullptr, MB_OK | MB_ICONASTERISK);
       FreeFileBuffer();
       return 0;
     }
-    lastReader = tid;
-    // The reader clears readerThreadId when it ends; it may end before this line.
-    CriticalSection guard;
-    if (ReaderActive.IsSet()) readerThreadId = tid;
+  } else {
+    // Only a file of more than one block has a Reading window while it is read.
+    ShowReadingWindowWhileReading(hostPath);
   }
 
   if (documentHooks.documentOpened) documentHooks.documentOpened(fileBuffer.linesAvailable);
@@ -231,11 +369,33 @@ int OpenDocumentAt(HWND owner, const char* name, const char* hostPath) {
 }
 
 void StopReader() {
+  bool givenUp = false;
+  if (firstBlock) {
+    std::lock_guard<std::mutex> hold(firstBlock->lock);
+    // Its first read may never return: the reader is left to end by itself,
+    // and touches nothing once it does.
+    FirstBlock::State& state = firstBlock->state;
+    givenUp = state == FirstBlock::READING || state == FirstBlock::LATE;
+    if (givenUp) state = FirstBlock::GIVEN_UP;
+  }
   bool running;
   {
     CriticalSection guard;
     running = ReaderActive.IsSet();
-    if (running) DosSemSet(&ReaderStopRequest);
+    if (givenUp) {
+      readerThreadId = 0;
+      DosSemClear(&ReaderActive);
+    } else if (running) {
+      DosSemSet(&ReaderStopRequest);
+    }
+  }
+  if (givenUp) {
+    DosDetachThread(lastReader);
+    lastReader = 0;
+    firstBlock.reset();
+    if (HWND status = readerStatusWindow.exchange(nullptr)) WinDestroyWindow(status);
+    readingWindow = nullptr;
+    return;
   }
   if (running) WinMsgSemWait(&ReaderStopRequest, SEM_INDEFINITE_WAIT);
   // A reader that has ended may still be on its last steps: wait for its return.
@@ -253,6 +413,10 @@ void CloseDocument() {
 
 bool TakeReadProgress(char* text, std::size_t size) {
   progressPosted = false;
+  if (readerStatusWindow.load() && ReaderActive.IsSet() && AvailableBytes() == FileOffset{0}) {
+    std::snprintf(text, size, "Waiting  %s", fileBuffer.hostPath);
+    return true;
+  }
   std::uint64_t fileSize = fileBuffer.fileSize.load().value();
   if (!readerStatusWindow.load() || !ReaderActive.IsSet() || fileSize == 0 ||
       DosQueryMonotonicTime() - readStart < PROGRESS_SHOWN_AFTER)

@@ -48,6 +48,11 @@ COLOR PlatformQueryPixel(HWND hwnd, LONG x, LONG y);
 // frame window, and for the program's windows in general with a null handle.
 std::vector<int> PlatformWindowIconSizes(HWND frame);
 
+// While on, a read-only DosOpen takes a FIFO as if it were a regular file, so
+// that a test can give the program a file whose read does not return until the
+// test writes to it (as a file on a stalled mount does).
+void PlatformOpenFifosAsFiles(bool accept);
+
 // As if no window had been shown yet: the next window shown makes the first
 // picture due again, for limitMs at most.
 void PlatformForgetFirstPicture(int limitMs);

@@ -34,6 +34,10 @@ BOOL DosWaitThread(TID tid, ULONG* result);
 // many were waited for. The shell calls it at teardown, so that no thread outlives
 // the program. Threads that have ended are also released by each DosCreateThread.
 ULONG DosWaitAllThreads();
+// Gives up thread tid: nobody waits for it any more, DosWaitAllThreads and the
+// program's end included (a thread stuck in a read that may never return).
+// FALSE when no such thread exists or tid is the calling thread.
+BOOL DosDetachThread(TID tid);
 
 // Processors the process may run on now (its affinity, which a container or
 // taskset narrows), at least 1.

@@ -9,13 +9,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+
 #include "platform/printer_ports_internal.h"
+#include "platform/testing.h"
 
 namespace {
 
 int Descriptor(HFILE file) {
   return file == 0 ? -1 : static_cast<int>(file - 1);
 }
+
+std::atomic<bool> fifosAsFiles{false};
 
 }  // namespace
 
@@ -60,7 +65,8 @@ BOOL DosOpen(PCSZ name, HFILE* file, ULONG* action, std::uint64_t size, ULONG at
     ::close(fd);
     return FALSE;
   }
-  if (reading && !S_ISREG(info.st_mode)) {
+  bool regular = S_ISREG(info.st_mode) || (S_ISFIFO(info.st_mode) && fifosAsFiles.load());
+  if (reading && !regular) {
     if (S_ISDIR(info.st_mode))
       SetFailureReason(EISDIR);
     else
@@ -113,7 +119,10 @@ BOOL DosRead(HFILE file, PVOID buffer, ULONG count, ULONG* bytesRead) {
 BOOL DosReadAt(HFILE file, FileOffset offset, PVOID buffer, ULONG count, ULONG* bytesRead) {
   return ReadFully(file, buffer, count, bytesRead,
                    [offset](int fd, char* to, ULONG size, ULONG done) {
-                     return ::pread(fd, to, size, static_cast<off_t>((offset + done).value()));
+                     ssize_t n = ::pread(fd, to, size, static_cast<off_t>((offset + done).value()));
+                     // A stream (the FIFO a test opens as a file) is read in order.
+                     if (n < 0 && errno == ESPIPE) n = ::read(fd, to, size);
+                     return n;
                    });
 }
 
@@ -167,4 +176,8 @@ BOOL DosDupHandle(HFILE file, HFILE* copy) {
   }
   *copy = static_cast<HFILE>(second) + 1;
   return TRUE;
+}
+
+void PlatformOpenFifosAsFiles(bool accept) {
+  fifosAsFiles = accept;
 }

@@ -30,6 +30,8 @@ struct ThreadRecord {
 struct ThreadTable {
   std::mutex lock;
   std::map<TID, std::unique_ptr<ThreadRecord>> threads;
+  // Given up: their records stay, as the threads still write to them.
+  std::vector<std::unique_ptr<ThreadRecord>> detached;
   TID lastTid = 0;
 };
 
@@ -178,6 +180,17 @@ BOOL DosSetBackgroundPriority() {
   if (errno != 0) return FALSE;
   int wanted = std::min(current + BACKGROUND_NICE_STEP, 19);
   return setpriority(PRIO_PROCESS, self, wanted) == 0 ? TRUE : FALSE;
+}
+
+BOOL DosDetachThread(TID tid) {
+  ThreadTable& table = Table();
+  std::lock_guard<std::mutex> held(table.lock);
+  auto it = table.threads.find(tid);
+  if (it == table.threads.end() || it->second.get() == currentThread) return FALSE;
+  if (it->second->thread.joinable()) it->second->thread.detach();
+  table.detached.push_back(std::move(it->second));
+  table.threads.erase(it);
+  return TRUE;
 }
 
 ULONG DosWaitAllThreads() {

@@ -1,6 +1,9 @@
 // The main view while a file is still being read: the end keys, the thumb and
 // the picture as more blocks arrive, in the text and the hex view.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <optional>
@@ -13,6 +16,7 @@
 #include "document/file_buffer.h"
 #include "document/messages.h"
 #include "platform/clock_testing.h"
+#include "platform/dialog.h"
 #include "platform/testing.h"
 #include "platform/threads.h"
 #include "settings/options.h"
@@ -157,6 +161,46 @@ TEST_F(ReadingViewTest, ALongReadShowsHowFarItGot) {
       static_cast<int>(AvailableBytes().value() * 100 / fileBuffer.fileSize.load().value());
   EXPECT_LT(percent, 100);
   EXPECT_EQ(text(), std::to_string(percent) + "%  " + path);
+}
+
+// A file whose first read does not return (a stalled mount, a device): the
+// window goes on answering, the Reading window says it waits, and the text
+// appears once the file gives it. F3 still ends the program.
+TEST_F(ReadingViewTest, AFirstReadThatDoesNotReturnLeavesTheWindowAnswering) {
+  auto stalled = [this](const char* name) {
+    std::string path = "/tmp/scanlet-stall-" + std::to_string(getpid()) + "-" + name;
+    std::remove(path.c_str());
+    files.push_back(path);
+    EXPECT_EQ(mkfifo(path.c_str(), 0600), 0);
+    int writer = open(path.c_str(), O_RDWR);  // a writer that has not written yet
+    PlatformOpenFifosAsFiles(true);
+    EXPECT_EQ(OpenDocument(hwndFrame, path.c_str()), 1);
+    PlatformOpenFifosAsFiles(false);
+    return std::make_pair(path, writer);
+  };
+  auto readingText = [] {
+    char text[300] = "";
+    WinQueryDlgItemText(readingWindow, 111, sizeof text, text);
+    return std::string(text);
+  };
+
+  auto [path, writer] = stalled("late");
+  ASSERT_NE(readingWindow, nullptr);
+  EXPECT_TRUE(PlatformRunUntil([&] { return readingText() == "Waiting  " + path; }));
+  ASSERT_EQ(write(writer, "at last\n", 8), 8);
+  close(writer);
+  ASSERT_TRUE(PlatformRunUntil([] { return !ReaderActive.IsSet(); }));
+  PlatformRunUntilIdle();
+  char text[LINE_TEXT_BUFFER_SIZE];
+  EXPECT_EQ(std::string(text, static_cast<std::size_t>(GetLineText(Line{0}, text))), "at last");
+  EXPECT_FALSE(WinIsWindow(0, readingWindow));
+
+  auto [never, silent] = stalled("never");
+  EXPECT_FALSE(PlatformQuitSeen());
+  EXPECT_TRUE(PlatformPressKeyWith(hwndClient, VK_F3, 0));
+  EXPECT_TRUE(PlatformRunUntil([] { return PlatformQuitSeen(false); }));
+  // The reader given up ends by itself once its read returns.
+  close(silent);
 }
 
 }  // namespace
