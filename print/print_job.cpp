@@ -131,6 +131,7 @@ void StartPrintJob(PrintJob& job, const FileBuffer& document, HWND owner, const 
   job.printCancel = 0;
   job.printPaused = 0;
   job.printErrorPending = 0;
+  job.printEndFailed = 0;  // a failure of the job before, told or not, is not this one's
   DosSemClear(&job.printPause);
   job.start = start;
   job.end = end;
