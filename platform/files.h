@@ -65,3 +65,22 @@ BOOL DosClose(HFILE file);
 // A second handle of the same open file, closed on its own: a reader of the file
 // already open that must not reopen it by name (which may mean another file now).
 BOOL DosDupHandle(HFILE file, HFILE* copy);
+
+// What tells one file from another and one state of it from the next: the file's
+// device and inode, its size, and the times of its last change of content and of
+// its last change of any kind (which no program can set back), to the nanosecond.
+struct FileIdentity {
+  std::uint64_t device;
+  std::uint64_t inode;
+  std::uint64_t size;
+  std::int64_t modifiedSeconds;
+  std::int64_t modifiedNanoseconds;
+  std::int64_t changedSeconds;
+  std::int64_t changedNanoseconds;
+  friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+BOOL DosQueryFileIdentity(HFILE file, FileIdentity* identity);
+
+// Asks the system to drop the file's pages from its cache, so that the next read
+// comes from the disk (the benchmarks of a cold open). FALSE when it cannot.
+BOOL DosDropFileCache(HFILE file);

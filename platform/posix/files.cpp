@@ -181,3 +181,22 @@ BOOL DosDupHandle(HFILE file, HFILE* copy) {
 void PlatformOpenFifosAsFiles(bool accept) {
   fifosAsFiles = accept;
 }
+
+BOOL DosQueryFileIdentity(HFILE file, FileIdentity* identity) {
+  struct stat info;
+  int fd = Descriptor(file);
+  if (fd < 0 || !identity || fstat(fd, &info) != 0) return FALSE;
+  *identity = {static_cast<std::uint64_t>(info.st_dev),
+               static_cast<std::uint64_t>(info.st_ino),
+               static_cast<std::uint64_t>(info.st_size),
+               info.st_mtim.tv_sec,
+               info.st_mtim.tv_nsec,
+               info.st_ctim.tv_sec,
+               info.st_ctim.tv_nsec};
+  return TRUE;
+}
+
+BOOL DosDropFileCache(HFILE file) {
+  int fd = Descriptor(file);
+  return fd >= 0 && posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED) == 0;
+}
