@@ -14,6 +14,7 @@
 
 #include "document/block_reader.h"
 #include "document/file_buffer.h"
+#include "document/line_index_cache.h"
 #include "document/messages.h"
 #include "platform/clock.h"
 #include "platform/directories.h"
@@ -80,6 +81,10 @@ constexpr auto PROGRESS_SHOWN_AFTER = std::chrono::seconds(1);
 // Set while a UM_READPROGRESS waits in the queue, so that at most one does.
 std::atomic<bool> progressPosted{false};
 Clock::time_point readStart;
+// The file as its reading began, for its kept index: used with the first block,
+// and saved when reading ends.
+FileIdentity openedFile{};
+timespec openedAt{};
 
 void PostProgressWhenDue(HWND client, Clock::time_point* last) {
   Clock::time_point now = DosQueryMonotonicTime();
@@ -110,11 +115,20 @@ BOOL OpenForReading(const char* hostPath, HFILE* file) {
 // Builds the first chunk of a file; *more tells whether blocks follow. A size
 // of 0 is what some files report whatever they hold (those of /proc): only a
 // file whose first read gives no byte is empty.
-BuildResult BuildFirstBlock(Chunk* chunk, std::size_t* built, LineCount* lines, bool* more) {
+// A kept index that fits the file lays out the blocks after the first at once:
+// all of them (no more to read), or those before where the file has grown.
+BuildResult BuildFirstBlock(HFILE file, Chunk* chunk, std::size_t* built, LineCount* lines,
+                            bool* more) {
   BuildResult result = AddBlock(chunk, built, lines);
   if (result == BuildResult::NOMEMORY) ReportReadFailure(UM_READNOMEMORY);
   if (result == BuildResult::READERROR) ReportReadFailure(UM_READERROR);
   *more = result == BuildResult::BLOCK;
+  if (*more) {
+    IndexUse use = UseLineIndex(file, openedFile);
+    *built = fileBuffer.availableBlocks.load();
+    *lines = fileBuffer.linesAvailable.load();
+    *more = use != IndexUse::WHOLE;
+  }
   if (!*more) {
     CriticalSection guard;
     FinishFileBuffer(*built, *lines);
@@ -145,7 +159,7 @@ bool ReadFirstBlock(HFILE file, FirstBlock& first, std::size_t* built, LineCount
   }
   first.state = FirstBlock::BUILDING;
   hold.unlock();
-  BuildFirstBlock(&chunk, built, lines, more);
+  BuildFirstBlock(file, &chunk, built, lines, more);
   return true;
 }
 
@@ -187,6 +201,10 @@ void ReaderThread(void* argument) {
     for (;;) {
       if (ReaderStopRequest.IsSet()) break;
       BuildResult result = blockReader.ReadNextBlock(&built, &lines);
+      if (result == BuildResult::END || result == BuildResult::LAST) {
+        blockReader.Stop();
+        SaveLineIndex(file, openedFile, openedAt, built);
+      }
       if (result == BuildResult::NOMEMORY) {
         ReportReadFailure(UM_READNOMEMORY);
         break;
@@ -264,7 +282,7 @@ bool TakeFirstBlock(FileOffset size, bool* empty, bool* more) {
   *empty = chunk.result == BuildResult::END && size == FileOffset{0};
   std::size_t built = 0;
   LineCount lines{};
-  BuildFirstBlock(&chunk, &built, &lines, more);
+  BuildFirstBlock(fileBuffer.fileHandle, &chunk, &built, &lines, more);
   hold.lock();
   first.built = built;
   first.lines = lines;
@@ -338,6 +356,8 @@ int OpenDocumentAt(HWND owner, const char* name, const char* hostPath) {
   FileOffset size{0};
   DosChgFilePtr(file, 0, FILE_END, &size);
   DosChgFilePtr(file, 0, FILE_BEGIN, nullptr);
+  openedAt = DosQueryWallTime();
+  if (!DosQueryFileIdentity(file, &openedFile)) openedFile = FileIdentity{};
   if (!ResetFileBuffer(size) || !StartReader(file)) {
     ShowMessageBox(owner, IDS_NOMEMORYFOR, hostPath, MB_CANCEL | MB_ICONHAND);
     FreeFileBuffer();

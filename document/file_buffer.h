@@ -28,6 +28,7 @@ struct BlockDescriptor {
   FileOffset fileOffset;
   SEL dataSegment;
   SEL lineTable;
+  USHORT longestLength;  // of the block's lines, terminators included
 };
 
 // The block table grows a page at a time; pages never move, so the main thread
@@ -144,6 +145,11 @@ void DropChunk(Chunk* chunk);
 
 // Where the block after the first `index` blocks starts in the file.
 FileOffset NextBlockOffset(std::size_t index);
+
+// Entry `index` (not yet published), its page of the table made where missing;
+// null when the table has no room or there is no memory. Only the thread that
+// builds the blocks calls it.
+BlockDescriptor* MakeBlockEntry(std::size_t index);
 
 // Builds entry `index` (which must be availableBlocks, the first not yet
 // published) from the chunk read at NextBlockOffset(index), splitting it first

@@ -92,24 +92,27 @@ FileOffset NextBlockOffset(std::size_t index) {
   return previous ? previous->fileOffset + previous->byteCount : FileOffset{};
 }
 
-BuildResult BuildBlock(std::size_t index, Chunk* chunk) {
+BlockDescriptor* MakeBlockEntry(std::size_t index) {
   FileBuffer& fb = fileBuffer;
-  BuildResult result = SplitChunk(chunk);
-  if (result != BuildResult::BLOCK && result != BuildResult::LAST) return result;
-  if (!fb.blockTable || index / BLOCK_PAGE_SIZE >= BLOCK_PAGE_COUNT) {
-    DropChunk(chunk);
-    return BuildResult::NOMEMORY;
-  }
+  if (!fb.blockTable || index / BLOCK_PAGE_SIZE >= BLOCK_PAGE_COUNT) return nullptr;
   BlockDescriptor*& page = fb.blockTable[index / BLOCK_PAGE_SIZE];
   if (!page) {
     // Published before any entry in it is, so the main thread never sees it half made.
     page = static_cast<BlockDescriptor*>(std::calloc(BLOCK_PAGE_SIZE, sizeof(BlockDescriptor)));
-    if (!page) {
-      DropChunk(chunk);
-      return BuildResult::NOMEMORY;
-    }
+    if (!page) return nullptr;
   }
-  BlockDescriptor& entry = page[index % BLOCK_PAGE_SIZE];
+  return &page[index % BLOCK_PAGE_SIZE];
+}
+
+BuildResult BuildBlock(std::size_t index, Chunk* chunk) {
+  BuildResult result = SplitChunk(chunk);
+  if (result != BuildResult::BLOCK && result != BuildResult::LAST) return result;
+  BlockDescriptor* made = MakeBlockEntry(index);
+  if (!made) {
+    DropChunk(chunk);
+    return BuildResult::NOMEMORY;
+  }
+  BlockDescriptor& entry = *made;
   const BlockDescriptor* previous = index > 0 ? BlockEntry(index - 1) : nullptr;
   entry.firstLine = previous ? previous->firstLine + LineCount(previous->lineCount) : Line{};
   entry.byteCount = chunk->byteCount;
@@ -117,6 +120,7 @@ BuildResult BuildBlock(std::size_t index, Chunk* chunk) {
   entry.dataSegment = chunk->data;
   entry.lineTable = chunk->lineTable;
   entry.lineCount = chunk->lineCount;
+  entry.longestLength = static_cast<USHORT>(chunk->longestLength);
   // In file order, so that the first of the longest lines is the one kept.
   if (chunk->longestLength)
     NoteLineLength(MAKEP(chunk->data) + chunk->longestStart, chunk->longestLength);

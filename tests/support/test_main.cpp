@@ -1,7 +1,7 @@
-// Test entry: headless offscreen platform and a temporary profile, so that no
-// test ever touches the user's own settings. The profile has no start-up logo,
-// so that every test starts with the main window shown at once; the process
-// guard gives each test the process as the test before it found it.
+// Test entry: headless offscreen platform, a temporary profile and cache, so that
+// no test ever touches the user's own settings or kept indexes. The profile has no
+// start-up logo, so that every test starts with the main window shown at once; the
+// process guard gives each test the process as the test before it found it.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -18,6 +18,7 @@ int main(int argc, char** argv) {
   const char* home = mkdtemp(pattern);
   if (home) {
     setenv("XDG_CONFIG_HOME", home, 1);
+    setenv("XDG_CACHE_HOME", (std::string(home) + "/cache").c_str(), 1);
     std::filesystem::create_directories(std::string(home) + "/Scanlet");
     std::ofstream(std::string(home) + "/Scanlet/profile.ini")
         << "[PM_ControlPanel]\nLogoDisplayTime=0\n";

@@ -1,0 +1,48 @@
+// A file read before opens at once: when its reading ends, its index goes to the
+// user's cache; when it is opened again and the index still fits it, the block
+// table is laid out from the index with every block discarded, to be read when
+// shown or searched as any discarded block is.
+#pragma once
+
+#include <time.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "platform/files.h"
+
+struct LineIndexSettings {
+  // A smaller file is read about as fast as its index would be: it gets none.
+  std::uint64_t minimumFileSize = std::uint64_t{64} << 20;
+  // The most the cache folder holds; the least recently used indexes go first.
+  std::uint64_t cacheBound = std::uint64_t{256} << 20;
+};
+extern LineIndexSettings lineIndexSettings;
+
+// The folder of the cache under the user's cache folder.
+inline constexpr const char* LINE_INDEX_FOLDER = "index";
+
+// The cache's name for the index of a file: its device and inode, so that a file
+// finds its index again after it has grown.
+std::string LineIndexName(const FileIdentity& file);
+
+// Writes the index of the first `blocks` blocks of the buffer, which must be final
+// and hold all of file as it was when its reading began (opened, at the layer's
+// wall time began). Nothing is written for a file below the minimum size, nor for one that
+// is no longer as it was opened; a cache that cannot be written keeps nothing.
+// Any thread.
+void SaveLineIndex(HFILE file, const FileIdentity& opened, const timespec& began,
+                   std::size_t blocks);
+
+enum class IndexUse {
+  NONE,   // no index fits the file: it is read as ever
+  WHOLE,  // every block is known and the counts are final
+  START   // the file grew since: the blocks before the last indexed one are known
+};
+
+// With the first block of file (and no other) built and published, lays out the
+// other blocks from the file's index where one fits the file as it is now
+// (identity). With NONE, the buffer is as it was. On the thread that builds the
+// blocks, before it builds any other.
+IndexUse UseLineIndex(HFILE file, const FileIdentity& identity);
