@@ -57,6 +57,7 @@ bool BenchBuildBuffer(const char* path);
 int BenchSearch(int argc, char** argv);
 int BenchLines(int argc, char** argv);
 int BenchRead(int argc, char** argv);
+int BenchReopen(int argc, char** argv);
 int BenchPaint(int argc, char** argv);
 int BenchList(int argc, char** argv);
 int BenchStartup(int argc, char** argv);

@@ -16,6 +16,7 @@ const Benchmark benchmarks[] = {
     {"search", BenchSearch, "search FILE PATTERN [ignore] [hex]"},
     {"lines", BenchLines, "lines FILE"},
     {"read", BenchRead, "read FILE"},
+    {"reopen", BenchReopen, "reopen FILE   (a file of 64 MiB or more; its pages are dropped)"},
     {"paint", BenchPaint, "paint FILE"},
     {"list", BenchList, "list DIR"},
     {"startup", BenchStartup, "startup [-n RUNS] [FILE]   (on the X display of $DISPLAY)"},

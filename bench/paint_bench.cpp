@@ -3,9 +3,6 @@
 // drawText calls for the same visible strings.
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -14,17 +11,15 @@
 #include "app/shell.h"
 #include "app/view_state.h"
 #include "bench/bench.h"
+#include "bench/bench_program.h"
 #include "document/document_loader.h"
 #include "document/file_buffer.h"
 #include "document/formatting.h"
 #include "platform/benchmark.h"
 #include "platform/fonts.h"
 #include "platform/graphics.h"
-#include "platform/profile.h"
-#include "platform/resources.h"
 #include "platform/testing.h"
 #include "resources/ids.h"
-#include "resources/resources.h"
 #include "settings/options.h"
 #include "view/display_metrics.h"
 #include "view/fonts.h"
@@ -96,53 +91,12 @@ Figures Measure(bool hex) {
   return f;
 }
 
-// A profile in a folder of its own, removed when the run ends.
-class TemporaryProfile {
- public:
-  TemporaryProfile() {
-    char pattern[] = "/tmp/scanlet-bench-XXXXXX";
-    if (!mkdtemp(pattern)) return;
-    folder = pattern;
-    std::string file = folder + "/profile.ini";
-    std::ofstream(file) << "[PM_ControlPanel]\nLogoDisplayTime=0\n";
-    PrfUseProfileFile(file.c_str());
-  }
-  ~TemporaryProfile() {
-    if (folder.empty()) return;
-    PrfUseProfileFile(nullptr);
-    std::filesystem::remove_all(folder);
-  }
-  bool Ready() const { return !folder.empty(); }
-
- private:
-  std::string folder;
-};
-
 }  // namespace
 
 int BenchPaint(int argc, char** argv) {
   if (argc < 1) return 2;
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  // A profile of its own with no start-up logo: the user's settings are neither
-  // read nor changed, and the main window shows at once.
-  TemporaryProfile profile;
-  if (!profile.Ready()) return 1;
-  hab = WinInitialize(0);
-  if (!hab) return 1;
-  hmq = WinCreateMsgQueue(hab, 0);
-  DosRegisterResources(&ProgramResources());
-  if (!InitApplication()) return 1;
-  PlatformSetMessageBoxResponder([](const MessageBoxRequest& r) {
-    std::fprintf(stderr, "message: %s\n", r.text.c_str());
-    return MBID_OK;
-  });
-  // A frame whose client is 1920 x 1080: add what the frame controls take.
-  SWP frame, client;
-  WinQueryWindowPos(hwndFrame, &frame);
-  WinQueryWindowPos(hwndClient, &client);
-  WinSetWindowPos(hwndFrame, nullptr, 0, 0, 1920 + frame.cx - client.cx,
-                  1080 + frame.cy - client.cy, SWP_SIZE | SWP_MOVE);
-  PlatformRunUntilIdle();
+  BenchProgram program(1920, 1080);
+  if (!program.Ready()) return 1;
   displayOptions.displayMode = DISPLAY_TEXT;
   if (!OpenDocument(hwndFrame, argv[0])) return 1;
   PlatformRunUntil([] { return !ReaderActive.IsSet(); }, 3600 * 1000);
@@ -162,6 +116,5 @@ int BenchPaint(int argc, char** argv) {
   std::printf("text_ratio %.2f\n", text.start / text.floor);
   std::printf("hex_ratio %.2f\n", hex.start / hex.floor);
   CloseDocument();
-  EndApplication();
   return 0;
 }
