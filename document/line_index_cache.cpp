@@ -66,19 +66,6 @@ bool ReadIndexedBlock(HFILE file, FileOffset offset, const IndexedBlock& ib, Blo
   return ok;
 }
 
-// A block whose bytes are not in memory yet: both segments exist, discarded, so
-// that the first SelectBlock of it reads it back and checks its split.
-bool MakeDiscarded(BlockDescriptor* b) {
-  if (!DosAllocSeg(0, &b->dataSegment, SEG_DISCARDABLE) ||
-      !DosAllocSeg(0, &b->lineTable, SEG_DISCARDABLE)) {
-    FreeSegments(b);
-    return false;
-  }
-  DosDiscardSeg(b->dataSegment);
-  DosDiscardSeg(b->lineTable);
-  return true;
-}
-
 // What a check of an index against the file found.
 struct Fit {
   IndexUse use = IndexUse::NONE;
@@ -189,29 +176,38 @@ IndexUse UseLineIndex(HFILE file, const FileIdentity& identity) {
     }
   }
 
+  // Every other block starts out discarded: the first SelectBlock of it reads it
+  // back and checks that it still splits into the lines the index gives.
+  std::vector<SEL> discarded(2 * (fit.keep - 1 - (longest > 0 ? 1 : 0)));
+  if (!discarded.empty() &&
+      !DosAllocDiscardedSegs(static_cast<ULONG>(discarded.size()), discarded.data())) {
+    FreeSegments(&longestBlock);
+    return IndexUse::NONE;
+  }
+  std::size_t next = 0;
   Line line = Line{0} + LineCount(index.blocks[0].lineCount);
   for (std::size_t i = 1; i < fit.keep; ++i) {
     BlockDescriptor* b = MakeBlockEntry(i);
     const IndexedBlock& ib = index.blocks[i];
-    bool made = b != nullptr;
-    if (made && i == longest) {
+    if (!b) {
+      for (; next < discarded.size(); ++next) DosFreeSeg(discarded[next]);
+      if (i <= longest) FreeSegments(&longestBlock);
+      ClearEntries(i);
+      return IndexUse::NONE;
+    }
+    if (i == longest) {
       *b = longestBlock;
       DosUnlockSeg(b->dataSegment);
       DosUnlockSeg(b->lineTable);
-    } else if (made) {
+    } else {
       *b = BlockDescriptor{Line{},
                            ib.lineCount,
                            ib.byteCount,
                            offsets[i],
-                           0,
-                           0,
+                           discarded[next],
+                           discarded[next + 1],
                            static_cast<USHORT>(ib.longestLength)};
-      made = MakeDiscarded(b);
-    }
-    if (!made) {
-      if (i <= longest) FreeSegments(&longestBlock);
-      ClearEntries(i);
-      return IndexUse::NONE;
+      next += 2;
     }
     b->firstLine = line;
     line += LineCount(ib.lineCount);

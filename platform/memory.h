@@ -34,6 +34,12 @@ BOOL DosUnlockSeg(SEL sel);
 
 BOOL DosFreeSeg(SEL sel);
 
+// Makes count discardable segments that start out discarded, as if each had been
+// allocated and discarded at once, but with no memory taken: DosReallocSeg brings
+// one in when it is first needed. For a table of blocks known before they are
+// read. FALSE, with none made, when the selectors run out.
+BOOL DosAllocDiscardedSegs(ULONG count, SEL* sels);
+
 // The size given at the last allocation or reallocation, also while discarded.
 BOOL DosSizeSeg(SEL sel, ULONG* size);
 

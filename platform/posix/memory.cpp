@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <mutex>
 #include <vector>
@@ -140,6 +141,32 @@ BOOL DosAllocSeg(ULONG size, SEL* sel, USHORT flags) {
     t.EnforceBudget();
   }
   *sel = id;
+  return TRUE;
+}
+
+BOOL DosAllocDiscardedSegs(ULONG count, SEL* sels) {
+  if (!sels) return FALSE;
+  SegmentTable& t = Table();
+  std::lock_guard<std::mutex> guard(t.lock);
+  std::size_t reused = std::min<std::size_t>(count, t.freeSelectors.size());
+  // Selectors are 32 bits: the table must not grow past them.
+  if (t.segments.size() + (count - reused) > std::size_t{0xFFFFFFFF}) return FALSE;
+  t.segments.reserve(t.segments.size() + (count - reused));
+  for (ULONG k = 0; k < count; ++k) {
+    SEL id;
+    if (!t.freeSelectors.empty()) {
+      id = t.freeSelectors.back();
+      t.freeSelectors.pop_back();
+    } else {
+      id = static_cast<SEL>(t.segments.size());
+      t.segments.emplace_back();
+    }
+    Segment& s = t.segments[id];
+    s = Segment{};
+    s.flags = SEG_DISCARDABLE;
+    s.inUse = true;
+    sels[k] = id;
+  }
   return TRUE;
 }
 

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -88,6 +90,31 @@ TEST_F(MemoryTest, OtherSegmentsAndSelectors) {
   SEL locked = Discardable();
   EXPECT_TRUE(DosDiscardSeg(locked));  // even a locked one: its content was wrong
   EXPECT_FALSE(DosLockSeg(locked));
+}
+
+// As discarded ones: they take no memory, locking fails, and DosReallocSeg brings
+// each in under its selector; the selectors are distinct and freed as any.
+TEST_F(MemoryTest, SegmentsMadeDiscardedTakeNoMemoryUntilBroughtIn) {
+  std::uint64_t base = DosQueryDiscardableBytes();
+  SEL present = Discardable();
+  DosFreeSeg(present);  // a free selector to reuse among the new ones
+  segments.clear();
+  std::vector<SEL> made(1000);
+  ASSERT_TRUE(DosAllocDiscardedSegs(static_cast<ULONG>(made.size()), made.data()));
+  segments = made;
+  std::sort(made.begin(), made.end());
+  EXPECT_EQ(std::unique(made.begin(), made.end()), made.end());
+  EXPECT_EQ(DosQueryDiscardableBytes(), base);
+  for (SEL s : made) {
+    EXPECT_FALSE(Present(s));
+    EXPECT_FALSE(DosLockSeg(s));
+  }
+  ASSERT_TRUE(DosReallocSeg(SIZE, made[7]));
+  std::memset(MAKEP(made[7]), 'z', SIZE);
+  EXPECT_EQ(DosQueryDiscardableBytes(), base + SIZE);
+  EXPECT_TRUE(DosUnlockSeg(made[7]));
+  DosSetMemoryBudget(base);
+  EXPECT_FALSE(Present(made[7]));
 }
 
 TEST_F(MemoryTest, ManySegments) {
