@@ -113,10 +113,14 @@ std::string LineIndexName(const FileIdentity& file) {
 
 void SaveLineIndex(HFILE file, const FileIdentity& opened, const timespec& began,
                    std::size_t blocks) {
-  if (opened.size < lineIndexSettings.minimumFileSize || blocks == 0) return;
+  // A file that grew while it was read (a log being written) is kept as it is
+  // now, which its blocks reach; a change after reading began leaves the index
+  // unsettled, so that it only ever serves the file's further growth.
   FileIdentity now;
-  if (!DosQueryFileIdentity(file, &now) || now != opened) return;
-  LineIndex index{opened, Settled(opened, began), 0, 0, {}};
+  if (blocks == 0 || !DosQueryFileIdentity(file, &now) || now.device != opened.device ||
+      now.inode != opened.inode || now.size < lineIndexSettings.minimumFileSize)
+    return;
+  LineIndex index{now, Settled(now, began), 0, 0, {}};
   index.blocks.reserve(blocks);
   std::uint64_t end = 0;
   for (std::size_t i = 0; i < blocks; ++i) {
@@ -125,7 +129,7 @@ void SaveLineIndex(HFILE file, const FileIdentity& opened, const timespec& began
     end += b->byteCount;
   }
   const BlockDescriptor* last = BlockEntry(blocks - 1);
-  if (end != opened.size ||
+  if (end != now.size ||
       !ReadChecksum(file, FileOffset{0}, BlockEntry(0)->byteCount, &index.firstBlockSum) ||
       !ReadChecksum(file, last->fileOffset, last->byteCount, &index.lastBlockSum))
     return;
@@ -133,7 +137,7 @@ void SaveLineIndex(HFILE file, const FileIdentity& opened, const timespec& began
   std::string folder;
   if (bytes.size() > lineIndexSettings.cacheBound || !OpenCacheFolder(LINE_INDEX_FOLDER, &folder))
     return;
-  if (WriteCacheFile(folder, LineIndexName(opened), bytes.data(), bytes.size()))
+  if (WriteCacheFile(folder, LineIndexName(now), bytes.data(), bytes.size()))
     TrimCacheFolder(folder, lineIndexSettings.cacheBound);
 }
 

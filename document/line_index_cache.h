@@ -28,10 +28,10 @@ inline constexpr const char* LINE_INDEX_FOLDER = "index";
 std::string LineIndexName(const FileIdentity& file);
 
 // Writes the index of the first `blocks` blocks of the buffer, which must be final
-// and hold all of file as it was when its reading began (opened, at the layer's
-// wall time began). Nothing is written for a file below the minimum size, nor for one that
-// is no longer as it was opened; a cache that cannot be written keeps nothing.
-// Any thread.
+// and hold all of file, read from the layer's wall time began on; opened is the
+// file as it was then. Nothing is written for a file below the minimum size, nor
+// for one that is no longer the file opened or whose blocks do not reach its end;
+// a cache that cannot be written keeps nothing. Any thread.
 void SaveLineIndex(HFILE file, const FileIdentity& opened, const timespec& began,
                    std::size_t blocks);
 
