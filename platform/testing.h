@@ -44,6 +44,9 @@ std::size_t PlatformWindowRecordCount();
 // Reads a pixel (0x00RRGGBB) of the window's backing image, window coordinates.
 COLOR PlatformQueryPixel(HWND hwnd, LONG x, LONG y);
 
+// How far a list box scrolls sideways, in pixels: 0 when its widest item fits.
+LONG PlatformListSidewaysRange(HWND list);
+
 // The sizes (in pixels, smallest first) of the icon the desktop is given for a
 // frame window, and for the program's windows in general with a null handle.
 std::vector<int> PlatformWindowIconSizes(HWND frame);

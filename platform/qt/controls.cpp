@@ -9,10 +9,11 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <algorithm>
 #include <cstring>
 #include <ext/pb_ds/assoc_container.hpp>
 #include <ext/pb_ds/tree_policy.hpp>
@@ -23,7 +24,9 @@
 
 #include "platform/dialog.h"
 #include "platform/qt/dialog_record.h"
+#include "platform/qt/list_rows.h"
 #include "platform/qt/window_record.h"
+#include "platform/testing.h"
 
 namespace platform {
 namespace {
@@ -39,15 +42,14 @@ int CompareItems(const QString& a, const QString& b);
 // appended; the first one out of order moves them all into an order-statistics
 // tree, which still tells each insert the index it takes.
 struct PendingItem {
-  QString text;
-  QByteArray bytes;
+  ListRow row;
   std::uint64_t order;  // later inserts of an equal text come after earlier ones
 };
 
 struct PendingLess {
   int sign = 1;  // -1 for descending order
   bool operator()(const PendingItem& a, const PendingItem& b) const {
-    int c = sign * CompareItems(a.text, b.text);
+    int c = sign * CompareItems(a.row.text, b.row.text);
     return c != 0 ? c < 0 : a.order < b.order;
   }
 };
@@ -59,10 +61,10 @@ class PendingInserts {
   std::size_t size() const { return inOrder_.size() + tree_.size(); }
 
   // Adds an item; returns how many waiting items sort before it.
-  std::size_t Add(QString text, QByteArray bytes) {
-    PendingItem item{std::move(text), std::move(bytes), ++order_};
+  std::size_t Add(ListRow row) {
+    PendingItem item{std::move(row), ++order_};
     if (tree_.empty() &&
-        (inOrder_.empty() || sign_ * CompareItems(inOrder_.back().text, item.text) <= 0)) {
+        (inOrder_.empty() || sign_ * CompareItems(inOrder_.back().row.text, item.row.text) <= 0)) {
       inOrder_.push_back(std::move(item));
       return inOrder_.size() - 1;
     }
@@ -73,12 +75,14 @@ class PendingInserts {
     return before;
   }
 
-  // The waiting items in list order.
-  std::vector<const PendingItem*> Ordered() const {
-    std::vector<const PendingItem*> all;
+  // Takes the waiting items out in list order.
+  std::vector<ListRow> Take() {
+    std::vector<ListRow> all;
     all.reserve(size());
-    for (const PendingItem& item : inOrder_) all.push_back(&item);
-    for (const PendingItem& item : tree_) all.push_back(&item);
+    for (PendingItem& item : inOrder_) all.push_back(std::move(item.row));
+    for (const PendingItem& item : tree_) all.push_back(item.row);
+    inOrder_.clear();
+    tree_.clear();
     return all;
   }
 
@@ -102,10 +106,12 @@ struct ControlState {
   QPointer<QGroupBox> groupBox;
   QPointer<QAbstractButton> button;
   QPointer<QLineEdit> edit;
-  QPointer<QListWidget> list;
+  QPointer<QListView> list;
+  QPointer<ListRows> rows;  // the list's model
   QPointer<QButtonGroup> radioGroup;
   bool frozen = false;                      // drawing stopped by WinEnableWindowUpdate
   std::unique_ptr<PendingInserts> pending;  // lists only; null unless frozen
+  int quiet = 0;                            // selection changes not to be told (QuietList)
 };
 
 std::unordered_map<HWND, ControlState>& Controls() {
@@ -153,18 +159,38 @@ Qt::Alignment LabelAlignment(ULONG style) {
   return a;
 }
 
-// List items keep the program's bytes, so that a query returns exactly what
-// was inserted whatever the desktop's font can show.
-// An item without bytes of its own is printable ASCII, which its text gives back.
-std::string ItemBytes(const QListWidgetItem* item) {
-  QVariant kept = item->data(Qt::UserRole);
-  QByteArray bytes = kept.isValid() ? kept.toByteArray() : item->text().toLatin1();
-  return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+bool IsPrintableAscii(const char* bytes) {
+  for (; *bytes; ++bytes)
+    if (*bytes < 0x20 || *bytes > 0x7E) return false;
+  return true;
 }
 
-void SetItemBytes(QListWidgetItem* item, const std::string& bytes) {
-  item->setText(FromCp850(bytes));
-  item->setData(Qt::UserRole, QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+// List rows keep the program's bytes, so that a query returns exactly what was
+// inserted whatever the desktop's font can show.
+ListRow RowOf(const char* bytes) {
+  return {FromCp850(bytes), IsPrintableAscii(bytes) ? QByteArray() : QByteArray(bytes)};
+}
+
+// While the program changes a list's items, what that does to the selection is
+// no news to the owner; only LM_SELECTITEM and the user's choices are.
+class QuietList {
+ public:
+  explicit QuietList(ControlState& s) : s_(s) { ++s_.quiet; }
+  ~QuietList() { --s_.quiet; }
+  QuietList(const QuietList&) = delete;
+  QuietList& operator=(const QuietList&) = delete;
+
+ private:
+  ControlState& s_;
+};
+
+// The selected rows in order.
+std::vector<int> SelectedRows(QListView* l) {
+  std::vector<int> rows;
+  for (const QModelIndex& index : l->selectionModel()->selectedIndexes())
+    rows.push_back(index.row());
+  std::sort(rows.begin(), rows.end());
+  return rows;
 }
 
 // Sorted lists order names as a reader expects: case only breaks ties.
@@ -175,11 +201,11 @@ int CompareItems(const QString& a, const QString& b) {
 
 // Where an item of text goes among the list's items: after every item that does
 // not sort after it.
-int SortedIndex(QListWidget* l, const QString& text, int sign) {
-  int low = 0, high = l->count();  // first item that sorts after the new one
+int SortedIndex(const ListRows& rows, const QString& text, int sign) {
+  int low = 0, high = rows.count();  // first item that sorts after the new one
   while (low < high) {
     int mid = (low + high) / 2;
-    if (sign * CompareItems(l->item(mid)->text(), text) > 0)
+    if (sign * CompareItems(rows.Text(mid), text) > 0)
       high = mid;
     else
       low = mid + 1;
@@ -187,49 +213,36 @@ int SortedIndex(QListWidget* l, const QString& text, int sign) {
   return low;
 }
 
-bool IsPrintableAscii(const QByteArray& bytes) {
-  for (char c : bytes)
-    if (c < 0x20 || c > 0x7E) return false;
-  return true;
-}
-
 // Merges the waiting inserts into the list: the list's own items first among
 // equal texts, since they came first. Selected items stay selected.
 void FlushPending(ControlState& s) {
-  if (!s.pending || !s.list) return;
+  if (!s.pending || !s.list || !s.rows) return;
   std::unique_ptr<PendingInserts> pending = std::move(s.pending);
-  std::vector<const PendingItem*> waiting = pending->Ordered();
+  std::vector<ListRow> waiting = pending->Take();
   if (waiting.empty()) return;
-  QListWidget* l = s.list;
-  QSignalBlocker block(l);
+  QuietList quiet(s);
   const int sign = pending->sign();
-  int count = l->count();
-  QStringList texts;
-  std::vector<QByteArray> bytes;
-  std::vector<int> selected;
-  texts.reserve(count + static_cast<int>(waiting.size()));
-  bytes.reserve(static_cast<std::size_t>(texts.capacity()));
+  std::vector<int> selected = SelectedRows(s.list);
+  std::vector<ListRow> own = s.rows->TakeAll();
+  std::vector<ListRow> merged;
+  merged.reserve(own.size() + waiting.size());
+  std::vector<int> stillSelected;
+  auto nextSelected = selected.begin();
   std::size_t next = 0;
-  for (int i = 0; i <= count; ++i) {
-    QListWidgetItem* item = i < count ? l->item(i) : nullptr;
+  for (std::size_t i = 0; i <= own.size(); ++i) {
     while (next < waiting.size() &&
-           (!item || sign * CompareItems(item->text(), waiting[next]->text) > 0)) {
-      texts.push_back(waiting[next]->text);
-      bytes.push_back(waiting[next]->bytes);
-      ++next;
+           (i == own.size() || sign * CompareItems(own[i].text, waiting[next].text) > 0))
+      merged.push_back(std::move(waiting[next++]));
+    if (i == own.size()) break;
+    if (nextSelected != selected.end() && *nextSelected == static_cast<int>(i)) {
+      stillSelected.push_back(static_cast<int>(merged.size()));
+      ++nextSelected;
     }
-    if (!item) break;
-    if (item->isSelected()) selected.push_back(static_cast<int>(texts.size()));
-    texts.push_back(item->text());
-    bytes.push_back(item->data(Qt::UserRole).toByteArray());
+    merged.push_back(std::move(own[i]));
   }
-  l->clear();
-  l->insertItems(0, texts);
-  for (int i = 0; i < l->count(); ++i) {
-    const QByteArray& b = bytes[static_cast<std::size_t>(i)];
-    if (!IsPrintableAscii(b)) l->item(i)->setData(Qt::UserRole, b);
-  }
-  for (int i : selected) l->item(i)->setSelected(true);
+  s.rows->Replace(std::move(merged));
+  for (int row : stillSelected)
+    s.list->selectionModel()->select(s.rows->index(row), QItemSelectionModel::Select);
 }
 
 SHORT IndexOf(MPARAM mp) {
@@ -374,19 +387,26 @@ QWidget* MakeEntryField(HWND w, ControlState& s, QWidget* parent) {
 }
 
 QWidget* MakeListBox(HWND w, ControlState& s, QWidget* parent) {
-  auto* l = new QListWidget(parent);
+  auto* l = new QListView(parent);
+  auto* rows = new ListRows(l);
+  l->setModel(rows);
   l->setSelectionMode(Resolve(w)->style & LS_MULTIPLESEL ? QAbstractItemView::MultiSelection
                                                          : QAbstractItemView::SingleSelection);
   // Items of one size are laid out at once however many there are; a list that
-  // scrolls sideways measures each, so that its longest name can be reached.
-  l->setUniformItemSizes(!(Resolve(w)->style & LS_HORZSCROLL));
+  // scrolls sideways gives each the size of its widest, so that it can be reached.
+  l->setUniformItemSizes(true);
+  if (Resolve(w)->style & LS_HORZSCROLL) l->setItemDelegate(new WidestRowDelegate(l));
   l->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
   l->setHorizontalScrollBarPolicy(Resolve(w)->style & LS_HORZSCROLL ? Qt::ScrollBarAsNeeded
                                                                     : Qt::ScrollBarAlwaysOff);
   s.type = ControlType::ListBox;
   s.list = l;
-  QObject::connect(l, &QListWidget::itemSelectionChanged, [w] { Notify(w, LN_SELECT); });
-  QObject::connect(l, &QListWidget::itemDoubleClicked, [w] { Notify(w, LN_ENTER); });
+  s.rows = rows;
+  QObject::connect(l->selectionModel(), &QItemSelectionModel::selectionChanged, [w] {
+    ControlState* state = StateOf(w);
+    if (state && !state->quiet) Notify(w, LN_SELECT);
+  });
+  QObject::connect(l, &QAbstractItemView::doubleClicked, [w] { Notify(w, LN_ENTER); });
   return l;
 }
 
@@ -493,33 +513,32 @@ MRESULT EntryMessage(HWND w, ControlState& s, ULONG msg, MPARAM mp1, MPARAM mp2)
 
 // ---- List boxes ----------------------------------------------------------
 
-// The item at index; null when there is none.
-QListWidgetItem* ItemAt(QListWidget* l, int index) {
-  return index >= 0 && index < l->count() ? l->item(index) : nullptr;
+bool HasRow(const ListRows& rows, int index) {
+  return index >= 0 && index < rows.count();
 }
 
 bool IsSortedInsert(SHORT where) {
   return where == LIT_SORTASCENDING || where == LIT_SORTDESCENDING;
 }
 
-MRESULT ListInsertItem(QListWidget* l, ControlState& s, MPARAM mp1, MPARAM mp2) {
+MRESULT ListInsertItem(ListRows& rows, ControlState& s, MPARAM mp1, MPARAM mp2) {
   const char* text = static_cast<const char*>(PVOIDFROMMP(mp2));
   SHORT where = IndexOf(mp1);
   if (!text) return MRFROMLONG(LIT_ERROR);
-  int count = l->count();
+  int count = rows.count();
   int at;
+  ListRow row = RowOf(text);
   if (IsSortedInsert(where)) {
     int sign = where == LIT_SORTASCENDING ? 1 : -1;
-    QString shown = FromCp850(text);
+    at = SortedIndex(rows, row.text, sign);
     if (s.frozen) {
       if (!s.pending || s.pending->sign() != sign) {
         FlushPending(s);
         s.pending = std::make_unique<PendingInserts>(sign);
+        at = SortedIndex(rows, row.text, sign);
       }
-      at = SortedIndex(l, shown, sign) + static_cast<int>(s.pending->Add(shown, QByteArray(text)));
-      return static_cast<MRESULT>(at);
+      return static_cast<MRESULT>(at + static_cast<int>(s.pending->Add(std::move(row))));
     }
-    at = SortedIndex(l, shown, sign);
   } else if (where == LIT_END || where > count) {
     at = count;
   } else if (where < 0) {
@@ -527,83 +546,79 @@ MRESULT ListInsertItem(QListWidget* l, ControlState& s, MPARAM mp1, MPARAM mp2) 
   } else {
     at = where;
   }
-  auto* newItem = new QListWidgetItem;
-  SetItemBytes(newItem, text);
-  QSignalBlocker block(l);
-  l->insertItem(at, newItem);
+  QuietList quiet(s);
+  rows.Insert(at, std::move(row));
   return static_cast<MRESULT>(at);
 }
 
-MRESULT ListDeleteItem(QListWidget* l, MPARAM mp1) {
-  if (!ItemAt(l, IndexOf(mp1))) return MRFROMLONG(LIT_ERROR);
-  QSignalBlocker block(l);
-  delete l->takeItem(IndexOf(mp1));
-  return static_cast<MRESULT>(l->count());
+MRESULT ListDeleteItem(ListRows& rows, ControlState& s, MPARAM mp1) {
+  if (!HasRow(rows, IndexOf(mp1))) return MRFROMLONG(LIT_ERROR);
+  QuietList quiet(s);
+  rows.Remove(IndexOf(mp1));
+  return static_cast<MRESULT>(rows.count());
 }
 
-MRESULT ListDeleteAll(QListWidget* l) {
-  QSignalBlocker block(l);
-  l->clear();
+MRESULT ListDeleteAll(ListRows& rows, ControlState& s) {
+  QuietList quiet(s);
+  rows.TakeAll();
   return TRUE;
 }
 
-MRESULT ListSelectItem(QListWidget* l, MPARAM mp1, MPARAM mp2) {
+MRESULT ListSelectItem(QListView* l, const ListRows& rows, MPARAM mp1, MPARAM mp2) {
   SHORT index = IndexOf(mp1);
   bool select = mp2 != 0;
   if (index == LIT_NONE && !select) {
     l->clearSelection();
     return TRUE;
   }
-  QListWidgetItem* it = ItemAt(l, index);
-  if (!it) return FALSE;
+  if (!HasRow(rows, index)) return FALSE;
   if (select && l->selectionMode() == QAbstractItemView::SingleSelection)
-    l->setCurrentRow(index, QItemSelectionModel::ClearAndSelect);
+    l->selectionModel()->setCurrentIndex(rows.index(index), QItemSelectionModel::ClearAndSelect);
   else
-    it->setSelected(select);
+    l->selectionModel()->select(
+        rows.index(index), select ? QItemSelectionModel::Select : QItemSelectionModel::Deselect);
   return TRUE;
 }
 
-MRESULT ListQuerySelection(QListWidget* l, MPARAM mp1) {
+MRESULT ListQuerySelection(QListView* l, MPARAM mp1) {
   // A single-selection list has one answer, whatever the start.
   bool single = l->selectionMode() == QAbstractItemView::SingleSelection;
   SHORT after = IndexOf(mp1);
   int start = single || after == LIT_FIRST ? 0 : after + 1;
-  for (int i = std::max(start, 0); i < l->count(); ++i)
-    if (l->item(i)->isSelected()) return static_cast<MRESULT>(i);
+  for (int row : SelectedRows(l))
+    if (row >= start) return static_cast<MRESULT>(row);
   return MRFROMLONG(LIT_NONE);
 }
 
-MRESULT ListSetItemText(QListWidget* l, MPARAM mp1, MPARAM mp2) {
-  QListWidgetItem* it = ItemAt(l, IndexOf(mp1));
+MRESULT ListSetItemText(ListRows& rows, MPARAM mp1, MPARAM mp2) {
   const char* text = static_cast<const char*>(PVOIDFROMMP(mp2));
-  if (!it || !text) return FALSE;
-  SetItemBytes(it, text);
+  if (!HasRow(rows, IndexOf(mp1)) || !text) return FALSE;
+  rows.SetRow(IndexOf(mp1), RowOf(text));
   return TRUE;
 }
 
-MRESULT ListQueryItemTextLength(QListWidget* l, MPARAM mp1) {
-  QListWidgetItem* it = ItemAt(l, IndexOf(mp1));
-  return it ? static_cast<MRESULT>(ItemBytes(it).size()) : MRFROMLONG(LIT_ERROR);
+MRESULT ListQueryItemTextLength(const ListRows& rows, MPARAM mp1) {
+  return HasRow(rows, IndexOf(mp1)) ? static_cast<MRESULT>(rows.Bytes(IndexOf(mp1)).size())
+                                    : MRFROMLONG(LIT_ERROR);
 }
 
-MRESULT ListQueryItemText(QListWidget* l, MPARAM mp1, MPARAM mp2) {
+MRESULT ListQueryItemText(const ListRows& rows, MPARAM mp1, MPARAM mp2) {
   char* buffer = static_cast<char*>(PVOIDFROMMP(mp2));
   int size = SHORT2FROMMP(mp1);
   if (!buffer || size <= 0) return 0;
   buffer[0] = '\0';
-  QListWidgetItem* it = ItemAt(l, IndexOf(mp1));
-  if (!it) return 0;
-  std::string bytes = ItemBytes(it);
+  if (!HasRow(rows, IndexOf(mp1))) return 0;
+  std::string bytes = rows.Bytes(IndexOf(mp1));
   std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(size) - 1, bytes.size());
   std::memcpy(buffer, bytes.data(), n);
   buffer[n] = '\0';
   return static_cast<MRESULT>(n);
 }
 
-MRESULT ListSearchString(QListWidget* l, MPARAM mp1, MPARAM mp2) {
+MRESULT ListSearchString(const ListRows& rows, MPARAM mp1, MPARAM mp2) {
   const char* text = static_cast<const char*>(PVOIDFROMMP(mp2));
   if (!text) return MRFROMLONG(LIT_ERROR);
-  int count = l->count();
+  int count = rows.count();
   if (count == 0) return MRFROMLONG(LIT_NONE);
   USHORT flags = SHORT1FROMMP(mp1);
   SHORT start = static_cast<SHORT>(SHORT2FROMMP(mp1));
@@ -613,7 +628,7 @@ MRESULT ListSearchString(QListWidget* l, MPARAM mp1, MPARAM mp2) {
   int first = start == LIT_FIRST || start < 0 || start >= count ? 0 : start + 1;
   for (int k = 0; k < count; ++k) {
     int i = (first + k) % count;
-    QString t = l->item(i)->text();
+    const QString& t = rows.Text(i);
     bool match = (flags & LSS_SUBSTRING) ? t.contains(pattern, cs)
                  : (flags & LSS_PREFIX)  ? t.startsWith(pattern, cs)
                                          : QString::compare(t, pattern, cs) == 0;
@@ -622,49 +637,50 @@ MRESULT ListSearchString(QListWidget* l, MPARAM mp1, MPARAM mp2) {
   return MRFROMLONG(LIT_NONE);
 }
 
-MRESULT ListSetTopIndex(QListWidget* l, MPARAM mp1) {
-  QListWidgetItem* it = ItemAt(l, IndexOf(mp1));
-  if (!it) return FALSE;
-  l->scrollToItem(it, QAbstractItemView::PositionAtTop);
+MRESULT ListSetTopIndex(QListView* l, const ListRows& rows, MPARAM mp1) {
+  if (!HasRow(rows, IndexOf(mp1))) return FALSE;
+  l->scrollTo(rows.index(IndexOf(mp1)), QAbstractItemView::PositionAtTop);
   return TRUE;
 }
 
-MRESULT ListQueryTopIndex(QListWidget* l) {
-  return l->count() ? static_cast<MRESULT>(l->verticalScrollBar()->value()) : MRFROMLONG(LIT_NONE);
+MRESULT ListQueryTopIndex(QListView* l, const ListRows& rows) {
+  return rows.count() ? static_cast<MRESULT>(l->verticalScrollBar()->value())
+                      : MRFROMLONG(LIT_NONE);
 }
 
 MRESULT ListMessage(HWND w, ControlState& s, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  QListWidget* l = s.list;
-  if (!l) return 0;
+  QListView* l = s.list;
+  if (!l || !s.rows) return 0;
+  ListRows& rows = *s.rows;
   // Sorted inserts into a frozen list wait in s.pending; every other message
   // sees the list with them joined, and the count includes them.
   if (msg == LM_DELETEALL) s.pending.reset();
   if (msg == LM_QUERYITEMCOUNT)
-    return static_cast<MRESULT>(l->count() + (s.pending ? s.pending->size() : 0));
+    return static_cast<MRESULT>(rows.count() + (s.pending ? s.pending->size() : 0));
   if (!(msg == LM_INSERTITEM && IsSortedInsert(IndexOf(mp1)) && s.frozen)) FlushPending(s);
   switch (msg) {
     case LM_INSERTITEM:
-      return ListInsertItem(l, s, mp1, mp2);
+      return ListInsertItem(rows, s, mp1, mp2);
     case LM_DELETEITEM:
-      return ListDeleteItem(l, mp1);
+      return ListDeleteItem(rows, s, mp1);
     case LM_DELETEALL:
-      return ListDeleteAll(l);
+      return ListDeleteAll(rows, s);
     case LM_SELECTITEM:
-      return ListSelectItem(l, mp1, mp2);
+      return ListSelectItem(l, rows, mp1, mp2);
     case LM_QUERYSELECTION:
       return ListQuerySelection(l, mp1);
     case LM_SETITEMTEXT:
-      return ListSetItemText(l, mp1, mp2);
+      return ListSetItemText(rows, mp1, mp2);
     case LM_QUERYITEMTEXTLENGTH:
-      return ListQueryItemTextLength(l, mp1);
+      return ListQueryItemTextLength(rows, mp1);
     case LM_QUERYITEMTEXT:
-      return ListQueryItemText(l, mp1, mp2);
+      return ListQueryItemText(rows, mp1, mp2);
     case LM_SEARCHSTRING:
-      return ListSearchString(l, mp1, mp2);
+      return ListSearchString(rows, mp1, mp2);
     case LM_SETTOPINDEX:
-      return ListSetTopIndex(l, mp1);
+      return ListSetTopIndex(l, rows, mp1);
     case LM_QUERYTOPINDEX:
-      return ListQueryTopIndex(l);
+      return ListQueryTopIndex(l, rows);
   }
   return 0;
 }
@@ -797,4 +813,11 @@ BOOL WinEnableWindowUpdate(HWND hwnd, BOOL enable) {
   w->widget->setUpdatesEnabled(enable != FALSE);
   if (enable) w->widget->update();
   return TRUE;
+}
+
+LONG PlatformListSidewaysRange(HWND list) {
+  ControlState* s = StateOf(list);
+  if (!s || !s->list) return 0;
+  s->list->doItemsLayout();
+  return s->list->horizontalScrollBar()->maximum();
 }

@@ -418,6 +418,50 @@ TEST_F(DialogTest, FrozenListTakesSortedInsertsAsAnUnfrozenOneDoes) {
   EXPECT_EQ(items(), (std::vector<std::string>{"a", "b", "c"}));
 }
 
+// A list that scrolls sideways reaches its widest name wherever that sorts and
+// however few characters it has, and it follows names added and removed.
+TEST_F(DialogTest, SidewaysListReachesItsWidestName) {
+  HWND client;
+  MainWindow(&client);
+  HWND list = WinCreateWindow(client, WC_LISTBOX, "", LS_HORZSCROLL, 10, 10, 40, 80, client,
+                              HWND_TOP, 22, nullptr, nullptr);
+  ASSERT_NE(list, nullptr);
+  auto fill = [&](const std::vector<const char*>& names, bool frozen) {
+    WinSendMsg(list, LM_DELETEALL, 0, 0);
+    if (frozen) WinEnableWindowUpdate(list, FALSE);
+    for (const char* n : names)
+      WinSendMsg(list, LM_INSERTITEM, MPFROMSHORT(LIT_SORTASCENDING),
+                 MPFROMP(const_cast<char*>(n)));
+    if (frozen) WinEnableWindowUpdate(list, TRUE);
+    return PlatformListSidewaysRange(list);
+  };
+  const char* wide = "MWMWMWMWMWMW";  // fewer characters than the narrow names, and wider
+  const LONG alone = fill({wide}, false);
+  ASSERT_GT(alone, 0);
+  const struct {
+    const char* what;
+    std::vector<const char*> names;
+  } cases[] = {
+      {"widest sorts first", {wide, "iiiiiiiiiiiiiiiiiiiiiiii", "jjjjjjjjjjjjjjjjjjjjjjjj"}},
+      {"widest in the middle", {"a", wide, "tttttttttttttttttttttttt"}},
+      {"widest last", {"a.txt", "b.txt", wide}},
+  };
+  for (const auto& c : cases) {
+    for (bool frozen : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (frozen ? ", frozen" : ""));
+      EXPECT_EQ(fill(c.names, frozen), alone);
+    }
+  }
+  // After a layout, a wider name widens the range and taking it away narrows it.
+  fill({"a", "b"}, false);
+  EXPECT_LT(PlatformListSidewaysRange(list), alone);
+  WinSendMsg(list, LM_INSERTITEM, MPFROMSHORT(LIT_END), MPFROMP(const_cast<char*>(wide)));
+  WinSendMsg(list, LM_INSERTITEM, MPFROMSHORT(LIT_END), MPFROMP(const_cast<char*>("c")));
+  EXPECT_EQ(PlatformListSidewaysRange(list), alone);
+  WinSendMsg(list, LM_DELETEITEM, MPFROMSHORT(2), 0);
+  EXPECT_LT(PlatformListSidewaysRange(list), alone);
+}
+
 TEST_F(DialogTest, CheckBoxesAndRadioGroups) {
   HWND dlg =
       Keep(WinLoadDlg(HWND_DESKTOP, HWND_DESKTOP, TESTDLG, NULLHANDLE, IDD_CHOICES, nullptr));
