@@ -91,7 +91,8 @@ LONG PaintText(HPS hps, const RECTL& update, const Document& document, TextView&
                const ViewColors& colors) {
   const SearchHit& searchHit = document.searchHit;
   GpiCreateLogColorTable(hps, LCOL_RESET, LCOLF_RGB, 0, 0, nullptr);
-  GpiErase(hps);
+  // The update rectangle covers all the paint may change: erasing the whole
+  // window first would fill the same pixels twice.
   WinFillRect(hps, &update, colors.window);
   GpiSetColor(hps, colors.windowText);
   if (!fileBuffer.documentName[0]) return 0;

@@ -2,6 +2,7 @@
 // that works on them: fill, invert, erase and scrolling of window contents.
 #include <QWidget>
 #include <map>
+#include <optional>
 
 #include "platform/graphics.h"
 #include "platform/qt/presentation_space.h"
@@ -11,9 +12,16 @@
 namespace platform {
 namespace {
 
+// A painter on a window's backing image costs more to begin and end than a
+// short run of text costs to draw, and a paint draws hundreds of runs: the
+// painter stays open while a presentation space that drew with it lives.
 struct OpenPainter {
   QPainter* painter = nullptr;
-  int users = 0;
+  int users = 0;    // drawing calls under way
+  int holders = 0;  // presentation spaces that drew and are not released yet
+  // The clip the painter has now: whose, and what the call narrowed it to.
+  std::uint64_t clipSerial = 0;
+  std::optional<QRect> narrowed;
 };
 
 std::map<HWND, OpenPainter>& Painters() {
@@ -29,9 +37,18 @@ void ShowOnScreen(WindowRecord* w, const QRect& r) {
   if (w->widget) w->widget->update(r);
 }
 
+// A presentation space on its way out lets go of the painter it kept open.
+void LetGoOfPainter(HPS hps) {
+  if (!hps->holdsPainter) return;
+  auto it = Painters().find(hps->hwnd);
+  if (it == Painters().end()) return;
+  if (--it->second.holders == 0) ReleasePainter(hps->hwnd);
+}
+
 }  // namespace
 
 void ResizeBacking(WindowRecord* w, QSize size) {
+  ReleasePainter(w->handle);
   qreal ratio = w->widget ? std::max<qreal>(1, std::round(w->widget->devicePixelRatioF())) : 1;
   QImage image(size * ratio, QImage::Format_RGB32);
   image.setDevicePixelRatio(ratio);
@@ -53,33 +70,60 @@ void InvalidateQtRegion(WindowRecord* w, const QRegion& region) {
   w->invalid |= region & WholeWindow(w);
 }
 
-QPainter* BeginDrawing(HPS hps) {
+QPainter* BeginDrawing(HPS hps, const QRect* narrow) {
   CheckMainThread("drawing");
   WindowRecord* w = Resolve(hps->hwnd);
   if (!w || w->backing.isNull()) return nullptr;
   OpenPainter& open = Painters()[hps->hwnd];
-  if (!open.painter) open.painter = new QPainter(&w->backing);
+  if (!open.painter) {
+    open.painter = new QPainter(&w->backing);
+    open.clipSerial = 0;
+  }
   ++open.users;
-  if (hps->clipped && hps->regionClipped)
-    open.painter->setClipRegion(hps->clip & hps->region);
-  else if (hps->clipped)
-    open.painter->setClipRegion(hps->clip);
-  else if (hps->regionClipped)
-    open.painter->setClipRegion(hps->region);
-  else
-    open.painter->setClipping(false);
+  if (!hps->holdsPainter) {
+    hps->holdsPainter = true;
+    ++open.holders;
+  }
+  std::optional<QRect> narrowed = narrow ? std::optional<QRect>(*narrow) : std::nullopt;
+  if (open.clipSerial != hps->clipSerial || open.narrowed != narrowed) {
+    if (hps->clipped && hps->regionClipped)
+      open.painter->setClipRegion(hps->clip & hps->region);
+    else if (hps->clipped)
+      open.painter->setClipRegion(hps->clip);
+    else if (hps->regionClipped)
+      open.painter->setClipRegion(hps->region);
+    else
+      open.painter->setClipping(false);
+    if (narrow) open.painter->setClipRect(*narrow, Qt::IntersectClip);
+    open.clipSerial = hps->clipSerial;
+    open.narrowed = narrowed;
+  }
   return open.painter;
 }
 
 void EndDrawing(HPS hps, const QRect& touched) {
   auto it = Painters().find(hps->hwnd);
   if (it == Painters().end()) return;
-  if (--it->second.users == 0) {
+  --it->second.users;
+  // A paint shows its whole clip when it ends; everything it drew lies inside.
+  if (hps->forPaint) return;
+  if (WindowRecord* w = Resolve(hps->hwnd)) ShowOnScreen(w, touched);
+}
+
+void ReleasePainter(HWND hwnd) {
+  auto it = Painters().find(hwnd);
+  if (it == Painters().end() || it->second.users > 0) return;
+  if (it->second.painter) {
     it->second.painter->end();
     delete it->second.painter;
-    Painters().erase(it);
+    it->second.painter = nullptr;
   }
-  if (WindowRecord* w = Resolve(hps->hwnd)) ShowOnScreen(w, touched);
+  if (it->second.holders == 0) Painters().erase(it);
+}
+
+std::uint64_t NextClipSerial() {
+  static std::uint64_t serial = 0;
+  return ++serial;
 }
 
 }  // namespace platform
@@ -104,6 +148,9 @@ HPS WinBeginPaint(HWND hwnd, HPS hps, RECTL* update) {
 
 BOOL WinEndPaint(HPS hps) {
   if (!hps) return FALSE;
+  WindowRecord* w = Resolve(hps->hwnd);
+  if (w && w->widget && hps->holdsPainter) w->widget->update(hps->clip);
+  LetGoOfPainter(hps);
   delete hps;
   return TRUE;
 }
@@ -119,6 +166,7 @@ HPS WinGetPS(HWND hwnd) {
 
 BOOL WinReleasePS(HPS hps) {
   if (!hps) return FALSE;
+  LetGoOfPainter(hps);
   delete hps;
   return TRUE;
 }
@@ -211,6 +259,7 @@ LONG WinScrollWindow(HWND hwnd, LONG dx, LONG dy, const RECTL* scroll, const REC
   QRect source = area.translated(-qdx, -qdy) & area;
   QRect target = source.translated(qdx, qdy);
   if (!source.isEmpty()) {
+    ReleasePainter(hwnd);
     QImage copy = w->backing.copy(QRect(source.topLeft() * ratio, source.size() * ratio));
     copy.setDevicePixelRatio(ratio);
     QPainter p(&w->backing);

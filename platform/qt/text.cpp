@@ -4,7 +4,9 @@
 #include <QFontMetrics>
 #include <QGlyphRun>
 #include <QRawFont>
+#include <QVarLengthArray>
 #include <map>
+#include <optional>
 
 #include "platform/codepage.h"
 #include "platform/graphics.h"
@@ -20,6 +22,21 @@ HRGN nextRegion = 1;
 
 QColor ColorOf(COLOR c) {
   return QColor::fromRgb(static_cast<QRgb>(c) | 0xFF000000u);
+}
+
+// Characters of a run drawn without a heap allocation: a line of a common width.
+constexpr int RUN_ON_STACK = 256;
+
+const PresentationSpace::DrawingFont& DrawingFontOf(HPS hps) {
+  QFont font = platform::CurrentFont(hps);
+  if (!hps->drawingFont || !(hps->drawingFont->font == font)) {
+    // The cell of a character spans the font's ascent and descent, as its
+    // metrics report them to the program.
+    QFontMetrics metrics(font);
+    hps->drawingFont = PresentationSpace::DrawingFont{font, QRawFont::fromFont(font),
+                                                      metrics.ascent(), metrics.descent()};
+  }
+  return *hps->drawingFont;
 }
 
 }  // namespace
@@ -64,47 +81,44 @@ BOOL GpiQueryCurrentPosition(HPS hps, POINTL* point) {
 LONG GpiCharStringPos(HPS hps, const RECTL* rect, ULONG options, LONG count, const char* chars,
                       const LONG* increments) {
   if (!hps || count < 0 || (count > 0 && !chars)) return 0;
-  QFont font = CurrentFont(hps);
-  QRawFont raw = QRawFont::fromFont(font);
-  QString text;
-  text.reserve(count);
-  for (LONG i = 0; i < count; ++i)
-    text.append(QChar(Cp850ToUnicode(static_cast<unsigned char>(chars[i]))));
-  QVector<quint32> glyphs = raw.glyphIndexesForString(text);
-  QVector<QPointF> advances;
-  if (!(options & CHS_VECTOR) || !increments) advances = raw.advancesForGlyphIndexes(glyphs);
-
   WindowRecord* w = Resolve(hps->hwnd);
   if (!w) return 0;
-  int height = WindowHeight(w);
-  qreal baseline = height - hps->position.y;
-  QVector<QPointF> positions(glyphs.size());
+  const PresentationSpace::DrawingFont& font = DrawingFontOf(hps);
+  const int n = static_cast<int>(count);
+  QVarLengthArray<QChar, RUN_ON_STACK> text(n);
+  for (int i = 0; i < n; ++i) text[i] = QChar(Cp850ToUnicode(static_cast<unsigned char>(chars[i])));
+  // One glyph a character: code page 850 has nothing outside the basic plane.
+  QVarLengthArray<quint32, RUN_ON_STACK> glyphs(n);
+  int glyphCount = n;
+  font.raw.glyphIndexesForChars(text.data(), n, glyphs.data(), &glyphCount);
+  const bool given = (options & CHS_VECTOR) && increments;
+  QVarLengthArray<QPointF, RUN_ON_STACK> advances(given ? 0 : n);
+  if (!given)
+    font.raw.advancesForGlyphIndexes(glyphs.data(), advances.data(), n, QRawFont::SeparateAdvances);
+
+  qreal baseline = WindowHeight(w) - hps->position.y;
+  QVarLengthArray<QPointF, RUN_ON_STACK> positions(n);
   qreal x = hps->position.x;
-  for (int i = 0; i < glyphs.size(); ++i) {
+  for (int i = 0; i < n; ++i) {
     positions[i] = QPointF(x, baseline);
-    x += (options & CHS_VECTOR) && increments ? increments[i] : advances[i].x();
+    x += given ? increments[i] : advances[i].x();
   }
   LONG total = static_cast<LONG>(x) - hps->position.x;
 
-  QPainter* p = BeginDrawing(hps);
+  std::optional<QRect> narrow;
+  if ((options & CHS_CLIP) && rect) narrow = ToQtRect(w, *rect);
+  QPainter* p = BeginDrawing(hps, narrow ? &*narrow : nullptr);
   if (p) {
-    p->save();
-    if ((options & CHS_CLIP) && rect) p->setClipRect(ToQtRect(w, *rect), Qt::IntersectClip);
-    // The cell of a character spans the font's ascent and descent, as its
-    // metrics report them to the program.
-    QFontMetrics metrics(font);
-    int ascent = metrics.ascent();
-    int descent = metrics.descent();
-    QRect cells(hps->position.x, static_cast<int>(baseline) - ascent, total, ascent + descent);
+    QRect cells(hps->position.x, static_cast<int>(baseline) - font.ascent, total,
+                font.ascent + font.descent);
     if ((options & CHS_OPAQUE) && rect) p->fillRect(ToQtRect(w, *rect), ColorOf(hps->backColor));
     if (hps->backMix == BM_OVERPAINT) p->fillRect(cells, ColorOf(hps->backColor));
     QGlyphRun run;
-    run.setRawFont(raw);
-    run.setGlyphIndexes(glyphs);
-    run.setPositions(positions);
-    p->setPen(ColorOf(hps->color));
+    run.setRawFont(font.raw);
+    run.setRawData(glyphs.data(), positions.data(), n);
+    QColor color = ColorOf(hps->color);
+    if (p->pen().color() != color || p->pen().style() != Qt::SolidLine) p->setPen(color);
     p->drawGlyphRun(QPointF(0, 0), run);
-    p->restore();
     EndDrawing(hps, cells.adjusted(-2, -2, 2, 2));
   }
   hps->position.x += total;
@@ -132,6 +146,7 @@ LONG GpiSetClipRegion(HPS hps, HRGN region, HRGN* old) {
   if (!region) {
     hps->regionClipped = false;
     hps->region = QRegion();
+    hps->clipSerial = NextClipSerial();
     return 1;
   }
   auto it = Regions().find(region);
@@ -140,5 +155,6 @@ LONG GpiSetClipRegion(HPS hps, HRGN region, HRGN* old) {
   for (const RECTL& rect : it->second) r |= ToQtRect(Resolve(hps->hwnd), rect);
   hps->regionClipped = true;
   hps->region = r;
+  hps->clipSerial = NextClipSerial();
   return 1;
 }

@@ -11,6 +11,7 @@
 #include "platform/dialog.h"
 #include "platform/graphics.h"
 #include "platform/qt/dialog_record.h"
+#include "platform/qt/presentation_space.h"
 #include "platform/qt/window_record.h"
 #include "platform/qt/window_widgets.h"
 #include "platform/testing.h"
@@ -282,6 +283,7 @@ BOOL WinDestroyWindow(HWND hwnd) {
     w->widget->deleteLater();
     w->widget = nullptr;
   }
+  ReleasePainter(hwnd);
   w->backing = QImage();
   w->invalid = QRegion();
   w->menuItems.clear();

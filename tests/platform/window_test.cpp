@@ -55,6 +55,14 @@ class WindowTest : public testing::Test {
     WinDestroyWindow(frame);
     PlatformRunUntilIdle();
   }
+  // Fills the whole client with color; the client's rectangle.
+  RECTL FillClient(HPS hps, COLOR color) {
+    SWP swp;
+    WinQueryWindowPos(client, &swp);
+    RECTL all{0, 0, swp.cx, swp.cy};
+    WinFillRect(hps, &all, color);
+    return all;
+  }
   HWND frame = nullptr;
   HWND client = nullptr;
 };
@@ -95,10 +103,7 @@ TEST_F(WindowTest, InvertingTwiceRestoresAndFillsAreExact) {
 
 TEST_F(WindowTest, ScrollingMovesPixelsAndInvalidatesOnlyTheUncoveredBand) {
   HPS hps = WinGetPS(client);
-  SWP swp;
-  WinQueryWindowPos(client, &swp);
-  RECTL all{0, 0, swp.cx, swp.cy};
-  WinFillRect(hps, &all, 0xFFFFFF);
+  RECTL all = FillClient(hps, 0xFFFFFF);
   RECTL marker{5, 30, 6, 31};
   WinFillRect(hps, &marker, 0x0000FF);
   WinReleasePS(hps);
@@ -109,12 +114,53 @@ TEST_F(WindowTest, ScrollingMovesPixelsAndInvalidatesOnlyTheUncoveredBand) {
   ASSERT_TRUE(WinQueryUpdateRect(client, &update));
   EXPECT_EQ(update.xLeft, 0);
   EXPECT_EQ(update.yBottom, 0);
-  EXPECT_EQ(update.xRight, swp.cx);
+  EXPECT_EQ(update.xRight, all.xRight);
   EXPECT_EQ(update.yTop, 10);
   PlatformRunUntilIdle();
   EXPECT_EQ(lastUpdate.yTop, 10);
   EXPECT_EQ(PlatformQueryPixel(client, 5, 5), 0x00FF00);
   EXPECT_EQ(PlatformQueryPixel(client, 5, 40), 0x0000FF);
+}
+
+// A space kept open after it drew goes on drawing where it should while the
+// window's pixels move, its image is replaced, another space paints it and its
+// own clip changes between two drawings.
+TEST_F(WindowTest, ASpaceKeptOpenDrawsOnThroughScrollsResizesAndClipChanges) {
+  HPS hps = WinGetPS(client);
+  RECTL all = FillClient(hps, 0xFFFFFF);
+  RECTL corner{0, 0, 10, 10};
+  HRGN region = GpiCreateRegion(hps, 1, &corner);
+  GpiSetClipRegion(hps, region, nullptr);
+  WinFillRect(hps, &all, 0xFF0000);
+  EXPECT_EQ(PlatformQueryPixel(client, 5, 5), 0xFF0000);
+  EXPECT_EQ(PlatformQueryPixel(client, 20, 20), 0xFFFFFF);
+  GpiSetClipRegion(hps, 0, nullptr);
+  GpiDestroyRegion(hps, region);
+  RECTL marker{5, 30, 6, 31};
+  WinFillRect(hps, &marker, 0x0000FF);
+  EXPECT_EQ(PlatformQueryPixel(client, 5, 30), 0x0000FF);
+
+  WinScrollWindow(client, 0, 10, nullptr, nullptr, nullptr, nullptr, 0);
+  EXPECT_EQ(PlatformQueryPixel(client, 5, 40), 0x0000FF);
+  WinFillRect(hps, &marker, 0x00FFFF);
+  EXPECT_EQ(PlatformQueryPixel(client, 5, 30), 0x00FFFF);
+
+  // Wider only: the pixels stay where they are, the new band is painted green.
+  LONG narrow = all.xRight;
+  SWP swp;
+  WinQueryWindowPos(frame, &swp);
+  WinSetWindowPos(frame, nullptr, 0, 0, swp.cx + 100, swp.cy, SWP_SIZE);
+  PlatformRunUntilIdle();
+  WinQueryWindowPos(client, &swp);
+  ASSERT_GT(swp.cx, narrow);
+  EXPECT_EQ(PlatformQueryPixel(client, swp.cx - 5, 50), 0x00FF00);
+  EXPECT_EQ(PlatformQueryPixel(client, 5, 40), 0x0000FF);
+  RECTL far{swp.cx - 5, 5, swp.cx - 4, 6};
+  WinFillRect(hps, &far, 0xFF00FF);
+  WinFillRect(hps, &marker, 0x808080);
+  EXPECT_EQ(PlatformQueryPixel(client, swp.cx - 5, 5), 0xFF00FF);
+  EXPECT_EQ(PlatformQueryPixel(client, 5, 30), 0x808080);
+  WinReleasePS(hps);
 }
 
 TEST_F(WindowTest, TimersDoNotPileUpAndStopWithTheirWindow) {

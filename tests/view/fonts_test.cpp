@@ -218,6 +218,75 @@ TEST_F(FontsTest, LogicalFontsLiveInTheirPresentationSpace) {
   WinReleasePS(hps);
 }
 
+// Text is drawn in the font the space has when it draws, however often that
+// changes between two runs and even when an id is made again in another font.
+TEST_F(FontsTest, TextIsDrawnInTheFontSelectedWhenItIsDrawn) {
+  Enumerate({Screen("Alpha", 80, 1), Screen("Alpha", 240, 2)});
+  auto create = [](HPS hps, LONG lcid, LONG match) {
+    FATTRS attrs{};
+    attrs.usRecordLength = sizeof attrs;
+    std::strcpy(attrs.szFacename, "Alpha");
+    attrs.lMatch = match;
+    return GpiCreateLogFont(hps, nullptr, lcid, &attrs);
+  };
+  constexpr LONG CELL = 50;
+  // The pixels of one M drawn at x, cell by cell, on the white client.
+  auto inkOfM = [this](HPS hps, LONG x) {
+    POINTL at{x, 40};
+    GpiCharStringAt(hps, &at, 1, "M");
+    std::vector<COLOR> ink;
+    for (LONG y = 0; y < 120; ++y)
+      for (LONG dx = 0; dx < CELL; ++dx) ink.push_back(PlatformQueryPixel(client, x + dx, y));
+    return ink;
+  };
+  HPS hps = WinGetPS(client);
+  RECTL all{0, 0, 400, 300};
+  WinFillRect(hps, &all, 0xFFFFFF);
+  GpiSetColor(hps, 0);
+  // What each font draws, each in a space of its own.
+  std::vector<COLOR> drawn[2];
+  for (LONG match : {1, 2}) {
+    HPS alone = WinGetPS(client);
+    ASSERT_EQ(create(alone, 1, match), FONT_MATCH);
+    GpiSetCharSet(alone, 1);
+    GpiSetColor(alone, 0);
+    drawn[match - 1] = inkOfM(alone, (match - 1) * CELL);
+    WinReleasePS(alone);
+  }
+  ASSERT_NE(drawn[0], drawn[1]);
+  ASSERT_NE(drawn[0], std::vector<COLOR>(drawn[0].size(), 0xFFFFFF));
+
+  struct Step {
+    const char* change;
+    LONG deleteId;  // 0: none
+    LONG createId;  // 0: none
+    LONG match;
+    LONG select;
+  };
+  const Step steps[] = {
+      {"a first font", 0, 1, 1, 1},
+      {"another id", 0, 2, 2, 2},
+      {"back to the first id", 0, 0, 0, 1},
+      {"the first id made again in the other font", 1, 1, 2, 1},
+  };
+  LONG x = 2 * CELL;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.change);
+    if (step.deleteId) {
+      ASSERT_TRUE(GpiDeleteSetId(hps, step.deleteId));
+    }
+    if (step.createId) {
+      ASSERT_EQ(create(hps, step.createId, step.match), FONT_MATCH);
+    }
+    ASSERT_TRUE(GpiSetCharSet(hps, step.select));
+    FONTMETRICS metrics{};
+    GpiQueryFontMetrics(hps, sizeof metrics, &metrics);
+    EXPECT_EQ(inkOfM(hps, x), drawn[metrics.lMatch - 1]);
+    x += CELL;
+  }
+  WinReleasePS(hps);
+}
+
 TEST_F(FontsTest, DesktopOffersImageFontsWithAReadableFixedPitchFaceFirst) {
   FontStartUp(frame);
   ASSERT_GT(fontTable.faceCount, 0);
