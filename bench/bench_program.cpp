@@ -4,8 +4,10 @@
 #include <stdlib.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 #include "app/shell.h"
 #include "platform/profile.h"
@@ -14,11 +16,26 @@
 #include "platform/window.h"
 #include "resources/resources.h"
 
+namespace {
+
+// The offscreen desktop's screen is 800 x 800 unless told otherwise, and a frame
+// never grows past its screen: give it one that the decorated client fits in.
+void UseOffscreenScreenFor(const std::string& folder, int clientWidth, int clientHeight) {
+  const char* platform = std::getenv("QT_QPA_PLATFORM");
+  if (platform && std::string(platform) != "offscreen") return;
+  std::string file = folder + "/screen.json";
+  std::ofstream(file) << R"({"screens": [{"name": "bench", "x": 0, "y": 0, "width": )"
+                      << 2 * clientWidth << R"(, "height": )" << 2 * clientHeight << "}]}\n";
+  setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + file).c_str(), 1);
+}
+
+}  // namespace
+
 BenchProgram::BenchProgram(int clientWidth, int clientHeight) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
   char pattern[] = "/tmp/scanlet-bench-XXXXXX";
   if (!mkdtemp(pattern)) return;
   folder_ = pattern;
+  UseOffscreenScreenFor(folder_, clientWidth, clientHeight);
   // No start-up logo: the main window shows at once.
   std::string file = folder_ + "/profile.ini";
   std::ofstream(file) << "[PM_ControlPanel]\nLogoDisplayTime=0\n";
