@@ -166,9 +166,11 @@ bool IsPrintableAscii(const char* bytes) {
 }
 
 // List rows keep the program's bytes, so that a query returns exactly what was
-// inserted whatever the desktop's font can show.
+// inserted whatever the desktop's font can show. Printable ASCII reads the same
+// in both code pages, so most names take the quick conversion.
 ListRow RowOf(const char* bytes) {
-  return {FromCp850(bytes), IsPrintableAscii(bytes) ? QByteArray() : QByteArray(bytes)};
+  if (IsPrintableAscii(bytes)) return {QString::fromLatin1(bytes), QByteArray()};
+  return {FromCp850(bytes), QByteArray(bytes)};
 }
 
 // While the program changes a list's items, what that does to the selection is
