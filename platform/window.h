@@ -402,7 +402,10 @@ HPOINTER WinQuerySysPointer(HWND desktop, LONG id, BOOL copy);
 BOOL WinSetPointer(HWND desktop, HPOINTER pointer);
 HPOINTER WinQueryPointer(HWND desktop);
 // The pointer's hotspot in desktop coordinates (origin at the bottom left of the
-// screen, y upward), and moving it there.
+// screen, y upward), and moving it there. The position is the one of the input
+// handled: where the pointer was when the desktop sent the last pointer message
+// dispatched (or where WinSetPointerPos put it since), not where it has moved on
+// to while that message waited in the queue.
 BOOL WinQueryPointerPos(HWND desktop, POINTL* position);
 BOOL WinSetPointerPos(HWND desktop, LONG x, LONG y);
 // Hides the pointer or shows it again in its last shape.

@@ -4,12 +4,18 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
+#include <algorithm>
 
 #include "platform/qt/window_record.h"
 
 namespace {
 
 HWND captureWindow = nullptr;
+// Where the pointer is as the program's input has it (desktop coordinates): the
+// place of the last pointer message of the desktop dispatched, or where
+// WinSetPointerPos put it since. Unset until either happens. Main thread.
+bool inputPointerKnown = false;
+POINTL inputPointer{0, 0};
 
 int ScreenHeight() {
   QScreen* screen = QGuiApplication::primaryScreen();
@@ -33,16 +39,37 @@ POINTL FromGlobal(WindowRecord* w, QPoint g) {
 
 using namespace platform;
 
+namespace platform {
+
+void PostPointerInput(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2, QPoint global,
+                      ULONG time) {
+  // Never 0, which marks the messages that the program posts itself.
+  PostQueued(QMSG{hwnd, msg, mp1, mp2, std::max<ULONG>(time, 1), FromGlobal(Desktop(), global)});
+}
+
+void NoteDispatched(const QMSG& msg) {
+  if (msg.time == 0 || msg.msg < WM_MOUSEMOVE || msg.msg > WM_BUTTON1DBLCLK) return;
+  inputPointer = msg.ptl;
+  inputPointerKnown = true;
+}
+
+}  // namespace platform
+
+// The desktop's pointer has often moved on by the time its messages are handled
+// (the program was busy, the machine loaded): the place of the message handled
+// is the one that counts.
 BOOL WinQueryPointerPos(HWND desktop, POINTL* position) {
   if (!position) return FALSE;
   EnsureApplication();
-  *position = FromGlobal(Desktop(), QCursor::pos());
+  *position = inputPointerKnown ? inputPointer : FromGlobal(Desktop(), QCursor::pos());
   return TRUE;
 }
 
 BOOL WinSetPointerPos(HWND desktop, LONG x, LONG y) {
   EnsureApplication();
   QCursor::setPos(ToGlobal(Desktop(), POINTL{x, y}));
+  inputPointer = POINTL{x, y};
+  inputPointerKnown = true;
   return TRUE;
 }
 

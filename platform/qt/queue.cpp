@@ -219,6 +219,7 @@ BOOL WinGetMsg(HAB hab, QMSG* qmsg, HWND filter, ULONG first, ULONG last) {
 
 MRESULT WinDispatchMsg(HAB hab, const QMSG* qmsg) {
   if (!qmsg || qmsg->msg == WM_QUIT) return 0;
+  NoteDispatched(*qmsg);
   return WinSendMsg(qmsg->hwnd, qmsg->msg, qmsg->mp1, qmsg->mp2);
 }
 

@@ -103,6 +103,14 @@ std::string ToCp850(const QString& text);
 
 // The queue.
 void PostQueued(const QMSG& msg);
+// Queues a message of the desktop's pointer, made at global (Qt's screen
+// coordinates) at the event's time: it carries that place (ptl, desktop
+// coordinates) and a time above 0. Dispatching it makes that place the one
+// WinQueryPointerPos gives, so that a press handled after the pointer has moved
+// on still reads the place where it was made.
+void PostPointerInput(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2, QPoint global, ULONG time);
+// Called for every message dispatched; notes the place of pointer input.
+void NoteDispatched(const QMSG& msg);
 void RunModalLoop(const std::function<bool()>& done);
 bool IsMainThread();
 void EnsureApplication();

@@ -50,8 +50,9 @@ void WindowWidget::PostMouse(ULONG msg, QMouseEvent* event) {
   USHORT flags = 0;
   if (event->modifiers() & Qt::ShiftModifier) flags |= KC_SHIFT;
   if (event->modifiers() & Qt::ControlModifier) flags |= KC_CTRL;
-  WinPostMsg(hwnd_, msg, MPFROM2SHORT(static_cast<USHORT>(p.x()), static_cast<USHORT>(y)),
-             MPFROM2SHORT(0, flags));
+  PostPointerInput(hwnd_, msg, MPFROM2SHORT(static_cast<USHORT>(p.x()), static_cast<USHORT>(y)),
+                   MPFROM2SHORT(0, flags), event->globalPosition().toPoint(),
+                   static_cast<ULONG>(event->timestamp()));
 }
 
 void WindowWidget::mouseMoveEvent(QMouseEvent* event) {
