@@ -21,11 +21,17 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 start() {
   "$program" "$1" &
   pid=$!
-  window=$(find_window "^Scanlet - ")
+  window=$(find_drawn_window "^Scanlet - ")
   [ -n "$window" ] || { echo "no main window for $1"; exit 1; }
-  xdotool windowfocus --sync "$window" 2>/dev/null
-  sleep 0.5
+  # The program takes the keyboard itself once its window is up; keys sent
+  # before would go elsewhere.
+  await focus_is "$window" || { echo "the main window for $1 has not the keyboard"; exit 1; }
 }
+
+# The selection's text is $2 (a line end at its end not counted), or its bytes
+# those of the file $2.
+selection_text_is() { [ "$(xclip -o -selection "$1" 2>/dev/null)" = "$2" ]; }
+selection_bytes_are() { xclip -o -selection "$1" 2>/dev/null | cmp -s - "$2"; }
 
 for i in $(seq 1 30); do printf 'line %02d: some text\tand a tab\n' "$i"; done > "$work/small.txt"
 start "$work/small.txt"
@@ -35,30 +41,21 @@ eval "$(xdotool getwindowgeometry --shell "$window")"
 # row begins below the menu bar, within 40 pixels of the window's top.
 row=$((Y + 30))
 xdotool mousemove $((X + 1)) $row mousedown 1
-sleep 0.2
 xdotool mousemove $((X + 300)) $row
-sleep 0.1
 xdotool mousemove $((X + WIDTH - 40)) $row
-sleep 0.2
 xdotool mouseup 1
-sleep 0.3
 expected=$(printf 'line 01: some text\tand a tab')
-[ "$(xclip -o -selection primary 2>/dev/null)" = "$expected" ] || fail "primary selection after a drag"
+await selection_text_is primary "$expected" || fail "primary selection after a drag: '$(xclip -o -selection primary 2>/dev/null)'"
+printf '%s\n' "$expected" > "$work/expected"
 xdotool key ctrl+Insert
-sleep 0.3
-[ "$(xclip -o -selection clipboard | od -c)" = "$(printf '%s\n' "$expected" | od -c)" ] ||
+await selection_bytes_are clipboard "$work/expected" ||
   fail "clipboard after a drag and Ctrl+Insert: $(xclip -o -selection clipboard | od -c | head -3)"
 
 # Mark mode: the cursor starts at the left end of the top row.
-xdotool key alt+e
-sleep 0.3
-xdotool key m
-sleep 0.3
+pick e m
 xdotool keydown shift key Down key Down keyup shift
-sleep 0.3
 xdotool key ctrl+Insert
-sleep 0.3
-[ "$(xclip -o -selection clipboard)" = "$(head -2 "$work/small.txt")" ] ||
+await selection_text_is clipboard "$(head -2 "$work/small.txt")" ||
   fail "Mark mode, Shift+Down twice: '$(xclip -o -selection clipboard)'"
 kill $pid
 wait $pid 2>/dev/null
@@ -67,23 +64,15 @@ wait $pid 2>/dev/null
 # then the first whole lines below 64K.
 awk 'BEGIN { for (i = 0; i < 400000; i++) printf "%08d the same log line, again and again\n", i }' > "$work/big.log"
 start "$work/big.log"
-xdotool key --window "$window" alt+e
-sleep 0.3
-xdotool key s
-sleep 0.3
+pick e s
 xdotool key ctrl+Insert
-box=""
-for _ in $(seq 30); do
-  box=$(xdotool search --onlyvisible --name "^Scanlet$" 2>/dev/null | head -1)
-  [ -n "$box" ] && break
-  sleep 0.1
-done
+box=$(find_window "^Scanlet$" DIALOG)
 [ -n "$box" ] || fail "no limit message after Select All and Copy"
+await focus_is "$box" || fail "the limit message has not the keyboard"
 xdotool key Return
-sleep 0.5
 # The whole lines that stay below 65,535 bytes with CR LF and the final zero.
 fit=$((65534 / ($(head -1 "$work/big.log" | wc -c) + 1)))
-[ "$(xclip -o -selection clipboard)" = "$(head -$fit "$work/big.log")" ] ||
+await selection_text_is clipboard "$(head -$fit "$work/big.log")" ||
   fail "Select All on a large file: $(xclip -o -selection clipboard | wc -l) lines"
 kill $pid
 wait $pid 2>/dev/null

@@ -80,6 +80,9 @@ find_drawn_window() {
   [ -n "$window" ] && await drawn "$window" && printf '%s' "$window"
 }
 
+# The window has the keyboard focus: keys go to it.
+focus_is() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
+
 # A pull-down menu of the program is open: keys go to it.
 menu_open() { [ -n "$(shown_windows '' POPUP_MENU)" ]; }
 menu_closed() { ! menu_open; }

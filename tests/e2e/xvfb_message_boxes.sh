@@ -22,7 +22,6 @@ wait_until() {
   return 1
 }
 two_shown() { [ "$(xdotool search --onlyvisible --name '^Scanlet$' 2>/dev/null | wc -l)" -ge 2 ]; }
-focus_is() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
 visible() {  # the first visible window whose title matches; fails when there is none
   local window
   window=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1)
