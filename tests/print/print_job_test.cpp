@@ -213,25 +213,35 @@ class PrintJobTest : public MainWindowTest {
     ASSERT_GE(reader, 0);
     PointPort(fifo);
   }
-  // Reads what the FIFO holds until quietMs pass with nothing new, or the job ends
-  // and nothing is left.
-  std::string DrainFifo(int quietMs = 300) {
+  // What the FIFO port holds now, read without waiting; true when the job has
+  // closed the port and nothing is left.
+  bool ReadWaiting(std::string* got) {
+    char buffer[65536];
+    ssize_t n;
+    while ((n = read(reader, buffer, sizeof buffer)) > 0)
+      got->append(buffer, static_cast<std::size_t>(n));
+    return n == 0;
+  }
+  std::string ReadWaiting() {
     std::string got;
-    auto last = std::chrono::steady_clock::now();
-    for (;;) {
-      char buffer[65536];
-      ssize_t n = read(reader, buffer, sizeof buffer);
-      if (n > 0) {
-        got.append(buffer, static_cast<std::size_t>(n));
-        last = std::chrono::steady_clock::now();
-        continue;
-      }
-      if (n == 0) break;  // the job has closed the port
-      PlatformRunUntilIdle(5);
-      if (std::chrono::steady_clock::now() - last > std::chrono::milliseconds(quietMs)) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    ReadWaiting(&got);
     return got;
+  }
+  // Everything the job sends from now on: read until it closes the port.
+  std::string ReadToTheEnd() {
+    std::string got;
+    EXPECT_TRUE(PlatformRunUntil([&] { return ReadWaiting(&got); }, 60000))
+        << "the job did not close its port";
+    return got;
+  }
+  // Whether the port receives anything within ms: an absence has no other sign.
+  bool MoreArrivesWithin(int ms) {
+    return PlatformRunUntil(
+        [this] {
+          int waiting = 0;
+          return ioctl(reader, FIONREAD, &waiting) == 0 && waiting > 0;
+        },
+        ms);
   }
   // The job has filled the FIFO port that nobody reads.
   bool FifoIsFull() {
@@ -348,10 +358,11 @@ TEST_F(PrintJobTest, SuspendResumeAndASecondJob) {
   EXPECT_EQ(ButtonText(Window().printJob.printStatusWindow, IDB_SUSPEND), "Suspend");
   Press(IDB_SUSPEND);
   EXPECT_EQ(ButtonText(Window().printJob.printStatusWindow, IDB_SUSPEND), "Resume");
-  std::string before = DrainFifo();
+  // The port takes no byte more once Suspend has returned.
+  std::string before = ReadWaiting();
   EXPECT_EQ(before.size() % 512, 0u);
   EXPECT_LT(before.size(), full.size());
-  EXPECT_EQ(DrainFifo(200), "");  // nothing while suspended
+  EXPECT_FALSE(MoreArrivesWithin(200));
 
   StartPrintJob(Window().printJob, fileBuffer, hwndClient, path.c_str(), FileOffset{0},
                 FileOffset{0}, Line{0});
@@ -361,7 +372,7 @@ TEST_F(PrintJobTest, SuspendResumeAndASecondJob) {
 
   Press(IDB_SUSPEND);
   EXPECT_EQ(ButtonText(Window().printJob.printStatusWindow, IDB_SUSPEND), "Suspend");
-  std::string after = DrainFifo(3000);
+  std::string after = ReadToTheEnd();
   EXPECT_TRUE(WaitForEnd());
   EXPECT_TRUE(before + after == full);
 }
@@ -373,9 +384,9 @@ TEST_F(PrintJobTest, CancelWhileSuspendedEndsWithTheLineEndAndEject) {
   StartPrintJob(Window().printJob, fileBuffer, hwndClient, path.c_str(), FileOffset{0},
                 FileOffset{0}, Line{0});
   Press(IDB_SUSPEND);
-  std::string before = DrainFifo();
+  std::string before = ReadWaiting();
   Press(DID_CANCEL);
-  std::string rest = DrainFifo(2000);
+  std::string rest = ReadToTheEnd();
   EXPECT_TRUE(WaitForEnd());
   std::string got = before + rest;
   ASSERT_GE(got.size(), before.size() + 3);
@@ -455,7 +466,6 @@ TEST_F(PrintJobTest, CloseQueryCancelsOrKeepsTheJob) {
   FifoPort();
   StartPrintJob(Window().printJob, fileBuffer, hwndClient, MakeFile(Lines(40000)).c_str(),
                 FileOffset{0}, FileOffset{0}, Line{0});
-  PlatformRunUntilIdle(100);
   ASSERT_NE(Window().printJob.printThreadId, 0);
   answer = MBID_YES;
   EXPECT_EQ(QueryExit(hwndClient), 0);
@@ -497,7 +507,8 @@ TEST_F(PrintJobTest, RetryAfterAPartialWriteLosesNothing) {
   std::string full = PrintToFile(path);
   std::string port = Temp("limited");
   PointPort(port);
-  signal(SIGXFSZ, SIG_IGN);
+  // The write past the limit fails instead of ending the process.
+  auto handler = signal(SIGXFSZ, SIG_IGN);
   rlimit old{};
   getrlimit(RLIMIT_FSIZE, &old);
   rlimit limited = old;
@@ -517,6 +528,7 @@ TEST_F(PrintJobTest, RetryAfterAPartialWriteLosesNothing) {
                 FileOffset{0}, Line{0});
   bool ended = WaitForEnd();
   setrlimit(RLIMIT_FSIZE, &old);
+  signal(SIGXFSZ, handler);
   EXPECT_TRUE(ended);
   EXPECT_GE(errors, 2);
   EXPECT_TRUE(Slurp(port) == full);
@@ -581,7 +593,7 @@ TEST_F(PrintJobTest, FileThatShrinksEndsTheJob) {
   ASSERT_TRUE(PlatformRunUntil([&] { return FifoIsFull(); }));
   ASSERT_EQ(Window().printJob.printActive, 1);
   ASSERT_EQ(truncate(path.c_str(), 1000), 0);
-  std::string got = DrainFifo(3000);
+  std::string got = ReadToTheEnd();
   EXPECT_TRUE(WaitForEnd());
   EXPECT_LT(got.size(), lines.size() / 2);
   EXPECT_EQ(got.substr(got.size() - 3), "\r\n\f");
@@ -671,13 +683,15 @@ TEST_F(PrintJobTest, EditPrintAfterAChangeOfDisplay) {
 }
 
 TEST_F(PrintJobTest, CancelEndsACommandThatHangs) {
-  PointPort("|cat >/dev/null; sleep 600");
+  // The flag shows that the command has all the bytes and the job waits for it.
+  std::string taken = Temp("taken");
+  PointPort("|cat >/dev/null; touch " + taken + "; sleep 600");
   StartPrintJob(Window().printJob, fileBuffer, hwndClient, MakeFile("short").c_str(), FileOffset{0},
                 FileOffset{0}, Line{0});
-  PlatformRunUntilIdle(200);
-  ASSERT_EQ(Window().printJob.printActive, 1);  // waiting for the command
+  ASSERT_TRUE(PlatformRunUntil([&] { return access(taken.c_str(), F_OK) == 0; }, 30000));
+  ASSERT_EQ(Window().printJob.printActive, 1);
   CancelPrintJob(Window().printJob);
-  EXPECT_TRUE(WaitForEnd(4000));
+  EXPECT_TRUE(WaitForEnd());
 }
 
 // The file shown is the one its commands use, whatever has its name now: an
