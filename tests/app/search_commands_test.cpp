@@ -26,6 +26,7 @@ class SearchCommandsTest : public MainWindowTest {
  protected:
   void TearDown() override {
     searchProgressDelayMs = 500;
+    searchHooks.showProgress = ShowSearchProgress;
     MainWindowTest::TearDown();
   }
 
@@ -209,6 +210,42 @@ HWND StartTicking(HAB hab, std::function<bool()> step) {
   return ticker;
 }
 
+// The search as its progress window sees it, held open until the window has
+// taken the user's Esc: however soon the search itself ends, the window is still
+// up when the Esc reaches it (its own timer would otherwise close it first
+// whenever both timers come due in one pass).
+struct HeldSearch {
+  RunningSearch* search = nullptr;
+  RamSemaphore open;  // the window's "done": set while held
+};
+HeldSearch held;
+
+bool ShowHeldProgress(HWND owner, RunningSearch& search) {
+  DosSemSet(&held.open);
+  held.search = &search;
+  RunningSearch shown{search.pattern, &held.open, search.control};
+  bool result = ShowSearchProgress(owner, shown);
+  held.search = nullptr;
+  return result;
+}
+
+// Presses Esc in the progress window as soon as it shows (after look has seen
+// the window), and lets the search end once the window has taken the Esc.
+HWND CancelWhenShown(HAB hab, std::function<void()> look = {}) {
+  searchHooks.showProgress = ShowHeldProgress;
+  return StartTicking(hab, [look, pressed = false]() mutable {
+    if (!searchingWindow || !held.search) return false;
+    if (!pressed) {
+      if (look) look();
+      pressed = PlatformPressKey(searchingWindow, VK_ESC) != FALSE;
+      return false;
+    }
+    if (!held.search->control->cancel.load()) return false;
+    DosSemClear(&held.open);
+    return true;
+  });
+}
+
 TEST_F(SearchCommandsTest, F7TheWordAndEnterFindIt) {
   Open("one\ntwo\nthree two\n");
   WinSetFocus(HWND_DESKTOP, hwndClient);
@@ -235,12 +272,7 @@ TEST_F(SearchCommandsTest, EscapeCancelsALongSearchAndChangesNothing) {
   ASSERT_EQ(Hit(), "0:0");
   SearchHit before = Window().document.searchHit;
   ViewRow top = View().topLine;
-  // Esc in the progress window as soon as it shows.
-  HWND presser = StartTicking(hab, [] {
-    if (!searchingWindow) return false;
-    PlatformPressKey(searchingWindow, VK_ESC);
-    return true;
-  });
+  HWND presser = CancelWhenShown(hab);
   searchProgressDelayMs = 0;  // every search shows its progress window
   Command(IDM_REVERSE);
   WinDestroyWindow(presser);
@@ -260,12 +292,9 @@ TEST_F(SearchCommandsTest, TheProgressOfAFindStandsBelowTheSearchDialog) {
   Open("abc\n");
   searchProgressDelayMs = 0;
   SWP dialog{}, progress{};
-  HWND ticker = StartTicking(hab, [&] {
-    if (!searchingWindow) return false;
+  HWND ticker = CancelWhenShown(hab, [&] {
     WinQueryWindowPos(WinQueryWindow(searchingWindow, QW_OWNER), &dialog);
     WinQueryWindowPos(searchingWindow, &progress);
-    PlatformPressKey(searchingWindow, VK_ESC);
-    return true;
   });
   Find("abc");
   WinDestroyWindow(ticker);
