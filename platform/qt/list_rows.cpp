@@ -9,8 +9,9 @@
 namespace platform {
 namespace {
 
-// The sum of the advances of a text's characters, which kerning and ligatures
-// only take from: it bounds the text's width from above.
+// The sum of the advances of a text's characters: it bounds the text's width
+// from above, as kerning and ligatures between the letters of a name take from
+// it (a font that kerns letters apart would leave its widest name a pixel short).
 class AdvanceBound {
  public:
   explicit AdvanceBound(const QFontMetricsF& metrics) : metrics_(metrics) { latin_.fill(-1); }
