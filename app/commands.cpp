@@ -31,8 +31,8 @@
 
 namespace {
 
-bool DocumentLoaded() {
-  return fileBuffer.documentName[0] != 0;
+bool DocumentLoaded(const Document& document) {
+  return document.fileBuffer.documentName[0] != 0;
 }
 
 void SetItem(USHORT id, USHORT mask, bool on) {
@@ -46,8 +46,8 @@ void Check(USHORT id, bool checked) {
   SetItem(id, MIA_CHECKED, checked);
 }
 
-void InvalidateIfLoaded(HWND hwnd) {
-  if (DocumentLoaded()) WinInvalidateRect(hwnd, nullptr, FALSE);
+void InvalidateIfLoaded(const Document& document, HWND hwnd) {
+  if (DocumentLoaded(document)) WinInvalidateRect(hwnd, nullptr, FALSE);
 }
 
 // Rows and columns stored for one display mean other text in another: a band
@@ -67,18 +67,21 @@ void ForgetPositions(Document& document, TextView& view, HWND hwnd) {
 void SwitchToText(Document& document, TextView& view, HWND hwnd) {
   ForgetPositions(document, view, hwnd);
   displayOptions.displayMode = DISPLAY_TEXT;
-  LineCount lines = fileBuffer.linesAvailable;
+  LineCount lines = document.fileBuffer.linesAvailable;
   SetLineCount(&view, ViewRowsOf(lines));
-  SetTopLine(view, ViewRowOf(LineAtOffset(OffsetOfRow(HexRowOf(view.topLine)))), Placement::TOP);
+  SetTopLine(view,
+             ViewRowOf(LineAtOffset(document.fileBuffer, OffsetOfRow(HexRowOf(view.topLine)))),
+             Placement::TOP);
   UpdateScrollBars(view, lines, FALSE, TRUE);
 }
 
 void SwitchToHex(Document& document, TextView& view, HWND hwnd) {
   ForgetPositions(document, view, hwnd);
   displayOptions.displayMode = DISPLAY_HEX;
-  HexRowCount rows = AvailableHexRows() + HexRowCount{1};
+  HexRowCount rows = AvailableHexRows(document.fileBuffer) + HexRowCount{1};
   SetLineCount(&view, ViewRowsOf(rows));
-  SetTopLine(view, ViewRowOf(RowOfOffset(LineOffset(LineOf(view.topLine)))), Placement::TOP);
+  SetTopLine(view, ViewRowOf(RowOfOffset(LineOffset(document.fileBuffer, LineOf(view.topLine)))),
+             Placement::TOP);
   // In hex display the ranges come from the bytes in memory; the count is not used.
   UpdateScrollBars(view, LinesOf(view.lineCount), FALSE, TRUE);
 }
@@ -110,9 +113,9 @@ void SearchAgain(Document& document, HWND hwnd, USHORT command) {
     ShowMessageBox(hwnd, IDS_NOMORE, nullptr, MB_OK | MB_ICONASTERISK);
 }
 
-void Clear(TextView& view, HWND hwnd) {
-  CloseDocument();
-  fileBuffer.totalLines = LineCount{0};
+void Clear(Document& document, TextView& view, HWND hwnd) {
+  CloseDocument(document);
+  document.fileBuffer.totalLines = LineCount{0};
   UpdateScrollBars(view, LineCount{0}, TRUE, TRUE);
   UpdateTitle();
   WinInvalidateRect(hwnd, nullptr, FALSE);
@@ -125,10 +128,10 @@ void DoCommand(MainWindow& w, HWND hwnd, USHORT command) {
   const SelectionState& selection = view.selection;
   switch (command) {
     case IDM_CLEAR:
-      Clear(view, hwnd);
+      Clear(w.document, view, hwnd);
       break;
     case IDM_FILEPRINT:
-      PrintFile(w.printJob, fileBuffer, hwnd);
+      PrintFile(w.printJob, w.document.fileBuffer, hwnd);
       break;
     case IDM_EXIT:
       WinSendMsg(hwnd, WM_CLOSE, 0, 0);
@@ -141,11 +144,11 @@ void DoCommand(MainWindow& w, HWND hwnd, USHORT command) {
       WinSendMsg(hwnd, UM_CLEARSELECTION, 0, 0);
       break;
     case IDM_SELECTALL:
-      if (DocumentLoaded()) ToggleSelectAll(view, hwnd);
+      if (DocumentLoaded(w.document)) ToggleSelectAll(view, hwnd);
       break;
     case IDM_EDITPRINT:
       if (!selection.shown && !selection.selectAll) break;
-      PrintSelection(w.printJob, fileBuffer, view, hwnd);
+      PrintSelection(w.printJob, w.document.fileBuffer, view, hwnd);
       WinSendMsg(hwnd, UM_CLEARSELECTION, 0, 0);
       break;
     case IDM_MARK:
@@ -156,7 +159,7 @@ void DoCommand(MainWindow& w, HWND hwnd, USHORT command) {
       break;
     case IDM_7BITDISPLAY:
       displayOptions.displayMode ^= DISPLAY_7BIT;
-      InvalidateIfLoaded(hwnd);
+      InvalidateIfLoaded(w.document, hwnd);
       break;
     case IDM_HEXDISPLAY:
       if (displayOptions.displayMode & DISPLAY_HEX)
@@ -168,16 +171,16 @@ void DoCommand(MainWindow& w, HWND hwnd, USHORT command) {
       // The field moves every column of the text.
       ForgetPositions(w.document, view, hwnd);
       displayOptions.lineNumbers = displayOptions.lineNumbers ? 0 : 1;
-      InvalidateIfLoaded(hwnd);
+      InvalidateIfLoaded(w.document, hwnd);
       break;
     case IDM_FONT:
       WinDlgBox(HWND_DESKTOP, hwnd, FONTDLG, NULLHANDLE, IDD_FONT, nullptr);
       break;
     case IDM_OPEN:
-      WinDlgBox(HWND_DESKTOP, hwnd, OPENDLG, NULLHANDLE, IDD_OPEN, nullptr);
+      WinDlgBox(HWND_DESKTOP, hwnd, OPENDLG, NULLHANDLE, IDD_OPEN, &w.document);
       break;
     case IDM_FILEINFO:
-      WinDlgBox(HWND_DESKTOP, hwnd, FILEINFODLG, NULLHANDLE, IDD_FILEINFO, nullptr);
+      WinDlgBox(HWND_DESKTOP, hwnd, FILEINFODLG, NULLHANDLE, IDD_FILEINFO, &w.document.fileBuffer);
       break;
     case IDM_TABS:
       WinDlgBox(HWND_DESKTOP, hwnd, TABSETDLG, NULLHANDLE, IDD_TABS, nullptr);
@@ -212,7 +215,7 @@ void DoCommand(MainWindow& w, HWND hwnd, USHORT command) {
 
 void SetMenuState(const MainWindow& w, USHORT pulldown) {
   const SelectionState& selection = w.mainView.selection;
-  bool loaded = DocumentLoaded();
+  bool loaded = DocumentLoaded(w.document);
   USHORT mode = displayOptions.displayMode;
   switch (pulldown) {
     case IDM_FILEMENU:

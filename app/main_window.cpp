@@ -35,6 +35,7 @@ void OnCreate(HWND hwnd) {
   WinSetWindowPtr(hwnd, QWL_USER, w);
   HWND frame = WinQueryWindow(hwnd, QW_PARENT);
   w->mainView.hwnd = hwnd;
+  w->mainView.fileBuffer = &w->document.fileBuffer;
   w->mainView.hwndHScroll = WinWindowFromID(frame, FID_HORZSCROLL);
   w->mainView.hwndVScroll = WinWindowFromID(frame, FID_VERTSCROLL);
   hwndTitleBar = WinWindowFromID(frame, FID_TITLEBAR);
@@ -47,6 +48,8 @@ void OnDestroy(HWND hwnd, MainWindow* w) {
   WinSetWindowPtr(hwnd, QWL_USER, nullptr);
   EndPrintJob(w->printJob);
   ForgetSelection(w->mainView, hwnd);
+  StopReader(w->document);
+  FreeFileBuffer(w->document.fileBuffer);
   delete w;
 }
 
@@ -90,7 +93,7 @@ void OnSetFocus(const TextView& view, HWND hwnd, MPARAM mp2) {
 
 void OnClose(HWND hwnd) {
   if (!QueryExit(hwnd)) return;
-  StopReader();
+  StopReader(MainWindowOf(hwnd)->document);
   DestroyHelpWindow();
   WinPostMsg(hwnd, WM_QUIT, 0, 0);
 }
@@ -224,8 +227,8 @@ MRESULT WNDPROC(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       WinSetFocus(HWND_DESKTOP, hwnd);
       return 0;
     case UM_READPROGRESS:
-      ExtendDocument(view, fileBuffer.linesAvailable);
-      ShowReadProgress();
+      ExtendDocument(view, w.document.fileBuffer.linesAvailable);
+      ShowReadProgress(w.document);
       return 0;
     case UM_READDONE:
       ExtendDocument(view, LineCount(LONGFROMMP(mp1)));

@@ -14,9 +14,9 @@ namespace {
 // read, the end is that of what is in memory now: the estimate of the whole
 // file would show empty rows.
 void ShowDocumentEnd(TextView& view) {
-  ExtendDocument(view, fileBuffer.linesAvailable);
+  ExtendDocument(view, view.fileBuffer->linesAvailable);
   if (displayOptions.displayMode & DISPLAY_HEX)
-    SetTopLine(view, ViewRowOf(RowOfOffset(AvailableBytes())), Placement::CENTER);
+    SetTopLine(view, ViewRowOf(RowOfOffset(AvailableBytes(*view.fileBuffer))), Placement::CENTER);
   else
     SetTopLine(view, ViewRow{0} + view.lineCount, Placement::BOTTOM);
 }

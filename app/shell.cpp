@@ -60,6 +60,10 @@ TextView& MainView() {
   return MainWindowOf(hwndClient)->mainView;
 }
 
+Document& MainDocument() {
+  return MainWindowOf(hwndClient)->document;
+}
+
 char helpClassName[TITLE_SIZE] = "";
 char logoClassName[TITLE_SIZE] = "";
 char optionsKey[TITLE_SIZE] = "";
@@ -70,13 +74,13 @@ char printerOptionsKey[TITLE_SIZE] = "";
 // The view follows the document: the lines in memory once the first block is in
 // (the range grows as more arrive), an empty view once it is closed.
 void OnDocumentOpened(LineCount linesInMemory) {
-  MainWindowOf(hwndClient)->document.searchHit = SearchHit{};
+  MainDocument().searchHit = SearchHit{};
   UpdateScrollBars(MainView(), linesInMemory, FALSE, TRUE);
   UpdateTitle();
 }
 
 void OnDocumentClosed() {
-  MainWindowOf(hwndClient)->document.searchHit = SearchHit{};
+  MainDocument().searchHit = SearchHit{};
   ForgetSelection(MainView(), hwndClient);
   UpdateScrollBars(MainView(), LineCount{0}, TRUE, TRUE);
 }
@@ -205,7 +209,7 @@ int InitApplication() {
                                  NULLHANDLE, ID_RESOURCE, &hwndClient);
   if (!hwndFrame) return 0;
   hwndMenu = WinWindowFromID(hwndFrame, FID_MENU);
-  SetDocumentWindows(hwndFrame, hwndClient);
+  SetDocumentWindows(MainDocument(), hwndFrame, hwndClient);
   WinAcceptDrops(hwndClient, TRUE);
   documentHooks = DocumentHooks{OnDocumentOpened, OnDocumentClosed, ShowReadingWindow};
   searchHooks = SearchHooks{QuerySearchView, ShowSearchLine, ShowSearchProgress};
@@ -253,12 +257,12 @@ int OpenNamedFile(const std::string& candidate) {
     static char hostPath[CCHMAXPATH];
     const char* given =
         FullHostPath(candidate.c_str(), hostPath, sizeof hostPath) ? hostPath : candidate.c_str();
-    return OpenDocumentAt(hwndFrame, given, given);
+    return OpenDocumentAt(MainDocument(), hwndFrame, given, given);
   }
   static char path[RESOLVE_PATH_SIZE];
   std::string name = candidate;
   return ResolveFileName(hwndClient, path, sizeof path, name.data()) == ResolveResult::FILE &&
-         OpenDocument(hwndFrame, path);
+         OpenDocument(MainDocument(), hwndFrame, path);
 }
 
 void OpenCommandLineFile(const std::string& candidate) {
@@ -275,8 +279,6 @@ void RunMessageLoop() {
 }
 
 void EndApplication() {
-  StopReader();
-  FreeFileBuffer();
   // A session that ends without WM_CLOSE still leaves no help window behind.
   DestroyHelpWindow();
   DestroyLogoWindow();
@@ -295,13 +297,14 @@ void EndApplication() {
 
 void UpdateTitle() {
   std::string text = programTitle;
-  if (fileBuffer.documentName[0]) {
+  const FileBuffer& document = MainDocument().fileBuffer;
+  if (document.documentName[0]) {
     // The host path is the name exactly as the host spells it (it may hold a "\").
     char shown[DOCUMENT_NAME_SIZE];
-    if (fileBuffer.hostPath[0])
-      std::strcpy(shown, fileBuffer.hostPath);
+    if (document.hostPath[0])
+      std::strcpy(shown, document.hostPath);
     else
-      FormatShownPath(fileBuffer.documentName, shown, sizeof shown);
+      FormatShownPath(document.documentName, shown, sizeof shown);
     text += " - ";
     text += shown;
   } else {

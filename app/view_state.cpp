@@ -100,18 +100,19 @@ void UpdateScrollBars(TextView& textView, LineCount count, BOOL reset, BOOL redr
     view->lineCount = ViewRowCount{0};
     linesWithContent = ViewRowCount{0};
   } else {
-    FileOffset size = fileBuffer.fileSize.load();
+    const FileBuffer& document = *view->fileBuffer;
+    FileOffset size = document.fileSize.load();
     if (displayOptions.displayMode & DISPLAY_HEX) {
       // The rows in memory, and one scroll unit of rows beyond the last row, so
       // that the thumb's last unit still reaches it.
-      linesWithContent = ViewRowsOf(AvailableHexRows());
-      HexRowCount wholeRows = RowOfOffset(AvailableBytes()) - HexRow{0};
+      linesWithContent = ViewRowsOf(AvailableHexRows(document));
+      HexRowCount wholeRows = RowOfOffset(AvailableBytes(document)) - HexRow{0};
       view->lineCount = linesWithContent + ViewRowsOf(wholeRows / ROWS_PER_SCALE) + ViewRowCount{1};
       view->docWidth = HexRowWidth(displayMetrics.widthTable, size);
     } else {
       linesWithContent = ViewRowsOf(count);
       view->lineCount = ViewRowsOf(count);
-      view->docWidth = MeasureLongestLine(displayMetrics.widthTable, count);
+      view->docWidth = MeasureLongestLine(document, displayMetrics.widthTable, count);
     }
     view->docSize = size.value();
     view->hScrollMax = HScrollMaxOf(view);

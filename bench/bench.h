@@ -12,6 +12,8 @@
 
 #include "platform/window.h"
 
+struct FileBuffer;
+
 // Seconds on a steady clock, from an arbitrary start.
 inline double BenchSeconds() {
   using Clock = std::chrono::steady_clock;
@@ -51,7 +53,7 @@ inline void BenchReport(const char* name, double value) {
 HWND BenchStartDesktop(HWND* client);
 
 // Builds the file buffer of path through the reader thread's own pipeline.
-bool BenchBuildBuffer(const char* path);
+bool BenchBuildBuffer(FileBuffer& buffer, const char* path);
 
 // Each benchmark takes the arguments after its name and returns the exit code.
 int BenchSearch(int argc, char** argv);

@@ -8,7 +8,7 @@
 #include "document/file_buffer.h"
 #include "document/formatting.h"
 
-bool BenchBuildBuffer(const char* path) {
+bool BenchBuildBuffer(FileBuffer& buffer, const char* path) {
   HFILE file = 0;
   ULONG action = 0;
   if (!DosOpen(path, &file, &action, 0, 0, OPEN_ACTION_OPEN_IF_EXISTS | OPEN_ACTION_FAIL_IF_NEW,
@@ -17,9 +17,9 @@ bool BenchBuildBuffer(const char* path) {
   }
   FileOffset size{0};
   DosChgFilePtr(file, 0, FILE_END, &size);
-  if (!ResetFileBuffer(size)) return false;
-  fileBuffer.fileHandle = file;
-  return ReadAllBlocks(file) > 0;
+  if (!ResetFileBuffer(buffer, size)) return false;
+  buffer.fileHandle = file;
+  return ReadAllBlocks(buffer, file) > 0;
 }
 
 int BenchLines(int argc, char** argv) {
@@ -35,8 +35,9 @@ int BenchLines(int argc, char** argv) {
     return 1;
   }
 
+  FileBuffer buffer;
   double start = BenchSeconds();
-  if (!BenchBuildBuffer(path)) {
+  if (!BenchBuildBuffer(buffer, path)) {
     std::fprintf(stderr, "lines: cannot build the buffer of %s\n", path);
     return 1;
   }
@@ -44,23 +45,23 @@ int BenchLines(int argc, char** argv) {
 
   char text[LINE_TEXT_BUFFER_SIZE];
   std::uint64_t checksum = 0;
-  LineCount lines = fileBuffer.linesAvailable.load();
+  LineCount lines = buffer.linesAvailable.load();
   const Line endLine = Line{0} + lines;
   start = BenchSeconds();
-  for (Line n{0}; n < endLine; ++n) checksum += GetLineText(n, text);
+  for (Line n{0}; n < endLine; ++n) checksum += GetLineText(buffer, n, text);
   double linesSeconds = BenchSeconds() - start;
 
   char row[HEX_ROW_BUFFER_SIZE];
-  HexRowCount rows = RowsBefore(fileBuffer.fileSize.load());
+  HexRowCount rows = RowsBefore(buffer.fileSize.load());
   const HexRow endRow = HexRow{0} + rows;
   start = BenchSeconds();
-  for (HexRow r{0}; r < endRow; ++r) checksum += GetHexRow(r, row);
+  for (HexRow r{0}; r < endRow; ++r) checksum += GetHexRow(buffer, r, row);
   double rowsSeconds = BenchSeconds() - start;
 
   std::uint64_t again = 0;
   double floorAgain = BenchFloorSeconds(path, &again);
   if (floorAgain > 0) floor = std::min(floor, floorAgain);
-  FreeFileBuffer();
+  FreeFileBuffer(buffer);
 
   BenchReport("build_s", buildSeconds);
   BenchReport("lines_s", linesSeconds);

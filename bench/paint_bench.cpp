@@ -28,6 +28,10 @@ namespace {
 
 constexpr int REPEATS = 20;
 
+Document& MainDocument() {
+  return MainWindowOf(hwndClient)->document;
+}
+
 TextView& MainView() {
   return MainWindowOf(hwndClient)->mainView;
 }
@@ -49,7 +53,9 @@ std::vector<std::string> VisibleStrings(bool hex) {
   char text[LINE_TEXT_BUFFER_SIZE + HEX_ROW_BUFFER_SIZE];
   for (LONG k = 0; k < rows; ++k) {
     ViewRow row = MainView().topLine + ViewRowCount{k};
-    int n = hex ? GetHexRow(HexRowOf(row), text) : GetLineText(LineOf(row), text);
+    FileBuffer& document = MainDocument().fileBuffer;
+    int n = hex ? GetHexRow(document, HexRowOf(row), text)
+                : GetLineText(document, LineOf(row), text);
     lines.emplace_back(text, static_cast<std::size_t>(n));
   }
   return lines;
@@ -82,8 +88,9 @@ Figures Measure(bool hex) {
   f.floor = FloorMs(hex);
   f.start = PaintMs();
   // The last line or row of the file in the bottom row.
+  const FileBuffer& document = MainDocument().fileBuffer;
   ViewRowCount rows =
-      hex ? ViewRowsOf(RowsBefore(fileBuffer.fileSize)) : ViewRowsOf(fileBuffer.totalLines.load());
+      hex ? ViewRowsOf(RowsBefore(document.fileSize)) : ViewRowsOf(document.totalLines.load());
   SetTopLine(MainView(),
              ViewRow{0} + rows - ViewRowCount{MainView().cyClient / displayMetrics.lineHeight},
              Placement::TOP);
@@ -98,8 +105,8 @@ int BenchPaint(int argc, char** argv) {
   BenchProgram program(1920, 1080);
   if (!program.Ready()) return 1;
   displayOptions.displayMode = DISPLAY_TEXT;
-  if (!OpenDocument(hwndFrame, argv[0])) return 1;
-  PlatformRunUntil([] { return !ReaderActive.IsSet(); }, 3600 * 1000);
+  if (!OpenDocument(MainDocument(), hwndFrame, argv[0])) return 1;
+  PlatformRunUntil([] { return !MainDocument().ReaderActive.IsSet(); }, 3600 * 1000);
   PlatformRunUntilIdle();
 
   Figures text = Measure(false);
@@ -115,6 +122,6 @@ int BenchPaint(int argc, char** argv) {
   std::printf("floor_hex_ms %.3f\n", hex.floor);
   std::printf("text_ratio %.2f\n", text.start / text.floor);
   std::printf("hex_ratio %.2f\n", hex.start / hex.floor);
-  CloseDocument();
+  CloseDocument(MainDocument());
   return 0;
 }

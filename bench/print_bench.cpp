@@ -88,11 +88,12 @@ int BenchPrint(int argc, char** argv) {
   // machine may be shared, and writing a large file costs more while the
   // system still writes the last one back to disk.
   PrintJob job;
+  FileBuffer noDocument;  // the file is printed by its name, as one not shown
   double print = 1e300, floor = 1e300;
   for (int run = 0; run < RUNS; ++run) {
     std::remove(port.c_str());
     double start = BenchSeconds();
-    StartPrintJob(job, fileBuffer, client, path, FileOffset{0}, FileOffset{0}, Line{0});
+    StartPrintJob(job, noDocument, client, path, FileOffset{0}, FileOffset{0}, Line{0});
     PlatformRunUntil([&job] { return job.printActive == 0; }, 3600 * 1000);
     print = std::min(print, BenchSeconds() - start);
     floor = std::min(floor, BenchFloorSeconds(path, &lineFeeds));

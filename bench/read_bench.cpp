@@ -13,29 +13,31 @@ int BenchRead(int argc, char** argv) {
   HWND client = nullptr;
   HWND frame = BenchStartDesktop(&client);
   if (!frame) return 1;
-  SetDocumentWindows(frame, frame);
+  Document document;
+  SetDocumentWindows(document, frame, frame);
 
   std::uint64_t lineFeeds = 0;
   BenchFloorSeconds(path, &lineFeeds);  // warms the page cache for both runs
   // The process's first window loads the desktop's fonts, which the program has
   // done at start-up before any file is opened: one open outside the clock.
-  if (!OpenDocument(frame, path)) return 1;
-  CloseDocument();
+  if (!OpenDocument(document, frame, path)) return 1;
+  CloseDocument(document);
   // Reading holds back until the program's first picture is out, which in the
   // program comes within milliseconds of the start; a file opened later does not wait.
   PlatformRunUntil([] { return WinWaitFirstPicture(0) != 0; }, 1000);
   double start = BenchSeconds();
-  if (!OpenDocument(frame, path)) return 1;
+  if (!OpenDocument(document, frame, path)) return 1;
   double firstBlock = BenchSeconds() - start;
-  PlatformRunUntil([] { return !ReaderActive.IsSet(); }, 3600 * 1000);
+  PlatformRunUntil([&] { return !document.ReaderActive.IsSet(); }, 3600 * 1000);
   double read = BenchSeconds() - start;
   double floor = BenchFloorSeconds(path, &lineFeeds);
   std::printf("first_block_ms %.3f\n", firstBlock * 1000);
   std::printf("read_s %.3f\n", read);
   std::printf("floor_s %.3f\n", floor);
   std::printf("ratio %.2f\n", read / floor);
-  std::printf("lines %lld\n", static_cast<long long>(fileBuffer.totalLines.load().value()));
-  CloseDocument();
+  std::printf("lines %lld\n",
+              static_cast<long long>(document.fileBuffer.totalLines.load().value()));
+  CloseDocument(document);
   WinDestroyWindow(frame);
   return 0;
 }

@@ -43,18 +43,18 @@ struct Figures {
 bool Reopen(const char* path, Figures* f) {
   if (!DropPages(path)) return false;
   double start = BenchSeconds();
-  if (!OpenDocument(hwndFrame, path)) return false;
+  if (!OpenDocument(MainWindowOf(hwndClient)->document, hwndFrame, path)) return false;
   WinUpdateWindow(hwndClient);
   f->firstMs = (BenchSeconds() - start) * 1000;
-  PlatformRunUntil([] { return !ReaderActive.IsSet(); }, HOUR_MS);
+  PlatformRunUntil([] { return !MainWindowOf(hwndClient)->document.ReaderActive.IsSet(); }, HOUR_MS);
   WinSendMsg(hwndClient, WM_CHAR, MPFROM2SHORT(KC_VIRTUALKEY | KC_CTRL, 0),
              MPFROM2SHORT(0, VK_END));
   WinUpdateWindow(hwndClient);
   f->endMs = (BenchSeconds() - start) * 1000;
   const TextView& view = MainWindowOf(hwndClient)->mainView;
   std::int64_t rows = view.cyClient / displayMetrics.lineHeight;
-  f->endShown = view.topLine.value() + rows >= fileBuffer.totalLines.load().value();
-  CloseDocument();
+  f->endShown = view.topLine.value() + rows >= MainWindowOf(hwndClient)->document.fileBuffer.totalLines.load().value();
+  CloseDocument(MainWindowOf(hwndClient)->document);
   return true;
 }
 
@@ -66,10 +66,10 @@ int BenchReopen(int argc, char** argv) {
   BenchProgram program(1920, 1080);
   if (!program.Ready()) return 1;
   // The first open reads the file and keeps its index.
-  if (!OpenDocument(hwndFrame, path)) return 1;
-  PlatformRunUntil([] { return !ReaderActive.IsSet(); }, HOUR_MS);
-  LineCount lines = fileBuffer.totalLines.load();
-  CloseDocument();
+  if (!OpenDocument(MainWindowOf(hwndClient)->document, hwndFrame, path)) return 1;
+  PlatformRunUntil([] { return !MainWindowOf(hwndClient)->document.ReaderActive.IsSet(); }, HOUR_MS);
+  LineCount lines = MainWindowOf(hwndClient)->document.fileBuffer.totalLines.load();
+  CloseDocument(MainWindowOf(hwndClient)->document);
   if (std::filesystem::is_empty(program.Folder() + "/cache/Scanlet/" + LINE_INDEX_FOLDER)) {
     std::fprintf(stderr, "no index was kept (a file below %llu bytes gets none)\n",
                  static_cast<unsigned long long>(lineIndexSettings.minimumFileSize));

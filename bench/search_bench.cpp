@@ -52,9 +52,11 @@ int BenchSearch(int argc, char** argv) {
   HWND frame = BenchStartDesktop(&client);
   if (!frame) return 1;
 
+  Document document;
+  FileBuffer& fileBuffer = document.fileBuffer;
   std::uint64_t lineFeeds = 0;
   double floor = BenchFloorSeconds(path, &lineFeeds);
-  if (floor < 0 || !BenchBuildBuffer(path)) {
+  if (floor < 0 || !BenchBuildBuffer(fileBuffer, path)) {
     std::fprintf(stderr, "search: cannot read %s\n", path);
     return 1;
   }
@@ -68,7 +70,6 @@ int BenchSearch(int argc, char** argv) {
   // Each run a Find from the top, as the user starts it; the floor is measured
   // between the runs, so that both see the machine alike.
   std::vector<double> searches, floors;
-  Document document;
   SearchResult result = SearchResult::NOT_FOUND;
   for (int run = 0; run < RUNS; ++run) {
     document.searchHit = SearchHit{};
@@ -98,7 +99,7 @@ int BenchSearch(int argc, char** argv) {
                  document.searchHit.startColumn.value());
   else
     std::fprintf(stderr, "not found\n");
-  FreeFileBuffer();
+  FreeFileBuffer(fileBuffer);
   WinDestroyWindow(frame);
   return 0;
 }

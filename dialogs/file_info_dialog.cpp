@@ -5,6 +5,7 @@
 #include <cinttypes>
 #include <cstdio>
 
+#include "document/file_buffer.h"
 #include "document/file_date_time.h"
 #include "document/file_info.h"
 #include "platform/dialog.h"
@@ -22,11 +23,11 @@ void SetNumber(HWND dlg, USHORT id, std::uint64_t value) {
   WinSetDlgItemText(dlg, id, text);
 }
 
-void InitDialog(HWND dlg) {
+void InitDialog(HWND dlg, const FileBuffer& document) {
   HWND client = WinQueryWindow(dlg, QW_OWNER);
   CenterDialog(dlg, WinQueryWindow(client, QW_PARENT));
   FILEFINDBUF entry;
-  if (!FindDocumentEntry(&entry)) return;
+  if (!FindDocumentEntry(document, &entry)) return;
   SetNumber(dlg, IDT_FILEALLOCATED, entry.cbFileAlloc);
   SetNumber(dlg, IDT_FILESIZE, entry.cbFile);
   if (entry.fdateLastWrite.month != 0) {
@@ -44,7 +45,7 @@ void InitDialog(HWND dlg) {
 MRESULT FILEINFODLG(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   switch (msg) {
     case WM_INITDLG:
-      InitDialog(hwnd);
+      InitDialog(hwnd, *static_cast<const FileBuffer*>(PVOIDFROMMP(mp2)));
       return FALSE;
     case WM_COMMAND:
       if (SHORT1FROMMP(mp1) == DID_OK || SHORT1FROMMP(mp1) == DID_CANCEL) WinDismissDlg(hwnd, 1);

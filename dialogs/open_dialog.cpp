@@ -192,7 +192,13 @@ void FollowSize(HWND dlg, LONG cx, LONG cy) {
   }
 }
 
-void InitDialog(HWND dlg) {
+// The document a file is opened into: the dialog's createParams.
+Document& DocumentOf(HWND dlg) {
+  return *static_cast<Document*>(WinQueryWindowPtr(dlg, QWL_USER));
+}
+
+void InitDialog(HWND dlg, Document& document) {
+  WinSetWindowPtr(dlg, QWL_USER, &document);
   NoteLayout(dlg);
   HWND client = WinQueryWindow(dlg, QW_OWNER);
   CenterDialog(dlg, WinQueryWindow(client, QW_PARENT));
@@ -249,7 +255,7 @@ void Open(HWND dlg) {
     ListWithNewPattern(dlg);
     return;
   }
-  if (OpenDocument(dlg, openPath) != 1) {
+  if (OpenDocument(DocumentOf(dlg), dlg, openPath) != 1) {
     FocusEntry(dlg);
     return;
   }
@@ -313,7 +319,7 @@ void ListChanged(HWND dlg, USHORT list, USHORT code) {
       } else if (code == LN_ENTER && sel != -1) {
         fileSel = sel;
         ResolveResult result = ResolveFileName(dlg, openPath, sizeof openPath, entryText);
-        if (result == ResolveResult::FILE && OpenDocument(dlg, openPath) == 1) {
+        if (result == ResolveResult::FILE && OpenDocument(DocumentOf(dlg), dlg, openPath) == 1) {
           WinDismissDlg(dlg, 1);
         } else if (result != ResolveResult::FILE) {
           if (result == ResolveResult::NOFILE) ShowCannotOpen(dlg, entryText);
@@ -402,7 +408,7 @@ void ListFiles(HWND dlg, LONG fileItem, PCSZ pattern) {
 MRESULT OPENDLG(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   switch (msg) {
     case WM_INITDLG:
-      InitDialog(hwnd);
+      InitDialog(hwnd, *static_cast<Document*>(PVOIDFROMMP(mp2)));
       return TRUE;  // the focus stays in the entry field
     case WM_SIZE:
       FollowSize(hwnd, SHORT1FROMMP(mp2), SHORT2FROMMP(mp2));

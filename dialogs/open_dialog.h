@@ -5,6 +5,8 @@
 #include "dialogs/resolve_file_name.h"
 #include "platform/window.h"
 
+struct Document;
+
 // State kept for the whole run of the program, from one use of the dialog to the
 // next; main thread only.
 inline constexpr int OPEN_PATTERN_SIZE = CCHMAXCOMP + 1;
@@ -31,4 +33,5 @@ BOOL ListDrivesAndDirs(HWND dlg, PSZ path, LONG driveItem, LONG dirItem, BOOL re
 // and selects fileItem again; the wait pointer shows while a long list fills.
 void ListFiles(HWND dlg, LONG fileItem, PCSZ pattern);
 
+// WinDlgBox's createParams is the Document a file is opened into.
 MRESULT OPENDLG(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);

@@ -18,7 +18,8 @@ int ChooseHelpers() {
 
 }  // namespace
 
-BlockReader::BlockReader(HFILE file, int helpers, FileOffset start) : file_(file), start_(start) {
+BlockReader::BlockReader(FileBuffer& buffer, HFILE file, int helpers, FileOffset start)
+    : buffer_(buffer), file_(file), start_(start) {
   int count = std::min(helpers < 0 ? ChooseHelpers() : helpers, MAX_HELPERS);
   if (count == 0) return;
   planner_ = DosCreateThread(PlannerThread, this);
@@ -116,8 +117,8 @@ void BlockReader::ReadAhead() {
 BuildResult BlockReader::ReadNextBlock(std::size_t* blocks, LineCount* lines) {
   if (!threaded_) {
     if (stopping_) return BuildResult::END;
-    Chunk chunk = ReadChunk(file_, NextBlockOffset(*blocks));
-    return AddBlock(&chunk, blocks, lines);
+    Chunk chunk = ReadChunk(file_, NextBlockOffset(buffer_, *blocks));
+    return AddBlock(buffer_, &chunk, blocks, lines);
   }
   Slot& slot = SlotOf(nextTake_);
   for (int k = 0; k < SPINS && slot.state.load(std::memory_order_acquire) != READ; ++k)
@@ -145,9 +146,9 @@ BuildResult BlockReader::ReadNextBlock(std::size_t* blocks, LineCount* lines) {
     // The file changed since the plan: what was read ahead may not fit either.
     DropChunk(&chunk);
     EndThreads();
-    chunk = ReadChunk(file_, NextBlockOffset(*blocks));
+    chunk = ReadChunk(file_, NextBlockOffset(buffer_, *blocks));
   }
-  return AddBlock(&chunk, blocks, lines);
+  return AddBlock(buffer_, &chunk, blocks, lines);
 }
 
 void BlockReader::EndThreads() {
@@ -180,13 +181,13 @@ void BlockReader::Stop() {
   stopping_ = true;
 }
 
-std::size_t ReadAllBlocks(HFILE file, int helpers) {
+std::size_t ReadAllBlocks(FileBuffer& buffer, HFILE file, int helpers) {
   std::size_t blocks = 0;
   LineCount lines{};
-  BlockReader reader(file, helpers);
+  BlockReader reader(buffer, file, helpers);
   while (reader.ReadNextBlock(&blocks, &lines) == BuildResult::BLOCK) {
   }
   reader.Stop();
-  FinishFileBuffer(blocks, lines);
+  FinishFileBuffer(buffer, blocks, lines);
   return blocks;
 }

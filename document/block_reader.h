@@ -17,11 +17,11 @@
 
 class BlockReader {
  public:
-  // Reads through file, the caller's handle, which must outlive the reader.
+  // Fills buffer through file, the caller's handle; both must outlive the reader.
   // helpers: threads that read chunks; a negative number lets the reader choose
   // from the processors it may run on; 0 reads every chunk on the caller's thread.
   // start: where the first block still to read begins (after those already built).
-  explicit BlockReader(HFILE file, int helpers = -1, FileOffset start = FileOffset{0});
+  BlockReader(FileBuffer& buffer, HFILE file, int helpers = -1, FileOffset start = FileOffset{0});
   ~BlockReader();
   BlockReader(const BlockReader&) = delete;
   BlockReader& operator=(const BlockReader&) = delete;
@@ -66,6 +66,7 @@ class BlockReader {
   void EndThreads();
   Slot& SlotOf(std::uint64_t sequence) { return slots_[sequence % DEPTH]; }
 
+  FileBuffer& buffer_;
   HFILE file_;
   FileOffset start_;
   bool threaded_ = false;  // false: the caller reads each chunk itself
@@ -93,4 +94,4 @@ class BlockReader {
 // Reads every block of file into the buffer as the reader thread does, but
 // without its stop requests and messages, and makes the counts final; returns
 // the blocks built. For the tests and the benchmarks.
-std::size_t ReadAllBlocks(HFILE file, int helpers = -1);
+std::size_t ReadAllBlocks(FileBuffer& buffer, HFILE file, int helpers = -1);

@@ -1,12 +1,49 @@
-// The state of an open document that its window owns and hands to the search:
-// what the last Find asked for and the hit it made. (The file buffer and its
-// reader are still the program's one: document/file_buffer.h.)
+// An open document: the file buffer, the reader that fills it in the
+// background, and what the last Find asked for with the hit it made. Its window
+// owns it and hands it to the operations that work on it.
 #pragma once
 
+#include <atomic>
+#include <chrono>
+#include <ctime>
+#include <memory>
+
+#include "document/file_buffer.h"
 #include "document/search.h"
 #include "document/search_hit.h"
+#include "platform/threads.h"
+#include "platform/window.h"
+
+// The first block as the reader hands it to the opener (document_loader.cpp).
+struct FirstBlock;
 
 struct Document {
+  FileBuffer fileBuffer;
+
+  // The reader: its thread while it runs, the request that stops it, and the
+  // Reading window it shows.
+  std::atomic<TID> readerThreadId{0};
+  RamSemaphore ReaderStopRequest;
+  RamSemaphore ReaderActive;
+  HWND readingWindow = nullptr;
+  // The windows the reader reports to (SetDocumentWindows).
+  HWND documentFrame = nullptr;
+  HWND documentClient = nullptr;
+  // The Reading window of the read in progress, for the reader's end message.
+  std::atomic<HWND> readerStatusWindow{nullptr};
+  // The last reader, joined by StopReader so that no thread outlives its document.
+  TID lastReader = 0;
+  // Set while a UM_READPROGRESS waits in the queue, so that at most one does.
+  std::atomic<bool> progressPosted{false};
+  std::chrono::steady_clock::time_point readStart{};
+  // Shared with the reader, which may outlive the document when it was given up
+  // in its first read.
+  std::shared_ptr<FirstBlock> firstBlock;
+  // The file as its reading began, for its kept index: used with the first
+  // block, and saved when reading ends.
+  FileIdentity openedFile{};
+  timespec openedAt{};
+
   SearchState searchState;
   SearchHit searchHit;
 };

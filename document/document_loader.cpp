@@ -23,20 +23,7 @@
 #include "resources/ids.h"
 #include "settings/message_box.h"
 
-std::atomic<TID> readerThreadId{0};
-RamSemaphore ReaderStopRequest;
-RamSemaphore ReaderActive;
-HWND readingWindow = nullptr;
 DocumentHooks documentHooks;
-
-namespace {
-
-HWND documentFrame = nullptr;
-HWND documentClient = nullptr;
-// The Reading window of the read in progress, for the reader's end message.
-std::atomic<HWND> readerStatusWindow{nullptr};
-// The last reader, joined by StopReader so that no thread outlives its document.
-TID lastReader = 0;
 
 // The first block, between the reader, which reads it (the opener never reads,
 // so a read that does not return leaves the window answering), and the opener,
@@ -60,10 +47,13 @@ struct FirstBlock {
   LineCount lines{};
   bool more = false;
 };
-std::shared_ptr<FirstBlock> firstBlock;
 
-// What a reader is started with: its own handle and its first block.
+namespace {
+
+// What a reader is started with: its document, its own handle and its first
+// block.
 struct ReaderStart {
+  Document* document;
   HFILE file;
   std::shared_ptr<FirstBlock> first;
 };
@@ -78,17 +68,10 @@ using Clock = std::chrono::steady_clock;
 constexpr auto PROGRESS_INTERVAL = std::chrono::milliseconds(40);
 // Reading that ends sooner than this needs no figure in the Reading window.
 constexpr auto PROGRESS_SHOWN_AFTER = std::chrono::seconds(1);
-// Set while a UM_READPROGRESS waits in the queue, so that at most one does.
-std::atomic<bool> progressPosted{false};
-Clock::time_point readStart;
-// The file as its reading began, for its kept index: used with the first block,
-// and saved when reading ends.
-FileIdentity openedFile{};
-timespec openedAt{};
 
-void PostProgressWhenDue(HWND client, Clock::time_point* last) {
+void PostProgressWhenDue(Document& document, HWND client, Clock::time_point* last) {
   Clock::time_point now = DosQueryMonotonicTime();
-  if (now - *last < PROGRESS_INTERVAL || progressPosted.exchange(true)) return;
+  if (now - *last < PROGRESS_INTERVAL || document.progressPosted.exchange(true)) return;
   *last = now;
   WinPostMsg(client, UM_READPROGRESS, 0, 0);
 }
@@ -98,8 +81,8 @@ void PostProgressWhenDue(HWND client, Clock::time_point* last) {
 constexpr LONG FIRST_PICTURE_WAIT_MS = 200;
 constexpr LONG FIRST_PICTURE_STEP_MS = 10;
 
-void AwaitFirstPicture() {
-  for (LONG waited = 0; waited < FIRST_PICTURE_WAIT_MS && !ReaderStopRequest.IsSet();
+void AwaitFirstPicture(Document& document) {
+  for (LONG waited = 0; waited < FIRST_PICTURE_WAIT_MS && !document.ReaderStopRequest.IsSet();
        waited += FIRST_PICTURE_STEP_MS)
     if (WinWaitFirstPicture(FIRST_PICTURE_STEP_MS)) return;
 }
@@ -117,29 +100,30 @@ BOOL OpenForReading(const char* hostPath, HFILE* file) {
 // file whose first read gives no byte is empty.
 // A kept index that fits the file lays out the blocks after the first at once:
 // all of them (no more to read), or those before where the file has grown.
-BuildResult BuildFirstBlock(HFILE file, Chunk* chunk, std::size_t* built, LineCount* lines,
-                            bool* more) {
-  BuildResult result = AddBlock(chunk, built, lines);
-  if (result == BuildResult::NOMEMORY) ReportReadFailure(UM_READNOMEMORY);
-  if (result == BuildResult::READERROR) ReportReadFailure(UM_READERROR);
+BuildResult BuildFirstBlock(Document& document, HFILE file, Chunk* chunk, std::size_t* built,
+                            LineCount* lines, bool* more) {
+  FileBuffer& fb = document.fileBuffer;
+  BuildResult result = AddBlock(fb, chunk, built, lines);
+  if (result == BuildResult::NOMEMORY) ReportReadFailure(fb, UM_READNOMEMORY);
+  if (result == BuildResult::READERROR) ReportReadFailure(fb, UM_READERROR);
   *more = result == BuildResult::BLOCK;
   if (*more) {
-    IndexUse use = UseLineIndex(file, openedFile);
-    *built = fileBuffer.availableBlocks.load();
-    *lines = fileBuffer.linesAvailable.load();
+    IndexUse use = UseLineIndex(fb, file, document.openedFile);
+    *built = fb.availableBlocks.load();
+    *lines = fb.linesAvailable.load();
     *more = use != IndexUse::WHOLE;
   }
   if (!*more) {
     CriticalSection guard;
-    FinishFileBuffer(*built, *lines);
+    FinishFileBuffer(fb, *built, *lines);
   }
   return result;
 }
 
 // The reader's first read, handed to the opener or built here. FALSE when the
 // reader was given up while it read.
-bool ReadFirstBlock(HFILE file, FirstBlock& first, std::size_t* built, LineCount* lines,
-                    bool* more) {
+bool ReadFirstBlock(Document& document, HFILE file, FirstBlock& first, std::size_t* built,
+                    LineCount* lines, bool* more) {
   Chunk chunk = ReadChunk(file, FileOffset{0});
   std::unique_lock<std::mutex> hold(first.lock);
   if (first.state == FirstBlock::GIVEN_UP) {
@@ -159,7 +143,7 @@ bool ReadFirstBlock(HFILE file, FirstBlock& first, std::size_t* built, LineCount
   }
   first.state = FirstBlock::BUILDING;
   hold.unlock();
-  BuildFirstBlock(file, &chunk, built, lines, more);
+  BuildFirstBlock(document, file, &chunk, built, lines, more);
   return true;
 }
 
@@ -170,15 +154,19 @@ bool ReadFirstBlock(HFILE file, FirstBlock& first, std::size_t* built, LineCount
 // that does not return holds nothing of a later document.
 void ReaderThread(void* argument) {
   HAB readerHab = WinInitialize(0);
-  HWND client = documentClient;
   ReaderStart start = *static_cast<ReaderStart*>(argument);
   delete static_cast<ReaderStart*>(argument);
+  // Past its first read, a reader given up touches none of these: it may end
+  // after its document.
+  Document& document = *start.document;
+  FileBuffer& fb = document.fileBuffer;
+  HWND client = document.documentClient;
   HFILE file = start.file;
   std::size_t built = 0;
   LineCount lines{};
   bool more = false;
   bool late = false;  // the opener stopped waiting: the view needs the news
-  if (ReadFirstBlock(file, *start.first, &built, &lines, &more)) {
+  if (ReadFirstBlock(document, file, *start.first, &built, &lines, &more)) {
     std::lock_guard<std::mutex> hold(start.first->lock);
     late = start.first->state != FirstBlock::BUILT;
   }
@@ -192,85 +180,86 @@ void ReaderThread(void* argument) {
   // helpers give way to the main thread, and the helpers start only once the
   // program's first picture is out.
   DosSetBackgroundPriority();
-  if (more) AwaitFirstPicture();
+  if (more) AwaitFirstPicture(document);
   if (more) {
     // Every full chunk is cut back to its last complete line, so a file may need
     // more blocks than planned: reading goes on to the end of the file.
-    BlockReader blockReader(file, -1, NextBlockOffset(built));
+    BlockReader blockReader(fb, file, -1, NextBlockOffset(fb, built));
     Clock::time_point lastProgress = DosQueryMonotonicTime();
     for (;;) {
-      if (ReaderStopRequest.IsSet()) break;
+      if (document.ReaderStopRequest.IsSet()) break;
       BuildResult result = blockReader.ReadNextBlock(&built, &lines);
       if (result == BuildResult::END || result == BuildResult::LAST) {
         blockReader.Stop();
-        SaveLineIndex(file, openedFile, openedAt, built);
+        SaveLineIndex(fb, file, document.openedFile, document.openedAt, built);
       }
       if (result == BuildResult::NOMEMORY) {
-        ReportReadFailure(UM_READNOMEMORY);
+        ReportReadFailure(fb, UM_READNOMEMORY);
         break;
       }
       if (result == BuildResult::READERROR) {
-        ReportReadFailure(UM_READERROR);
+        ReportReadFailure(fb, UM_READERROR);
         break;
       }
       if (result == BuildResult::END || result == BuildResult::LAST) break;
-      PostProgressWhenDue(client, &lastProgress);
+      PostProgressWhenDue(document, client, &lastProgress);
     }
   }
   // ReaderActive clears together with the counters: a StopReader that saw it set
   // has set its request before this point, and the last step below releases it.
   {
     CriticalSection guard;
-    FinishFileBuffer(built, lines);
-    readerThreadId = 0;
-    DosSemClear(&ReaderActive);
+    FinishFileBuffer(fb, built, lines);
+    document.readerThreadId = 0;
+    DosSemClear(&document.ReaderActive);
   }
   DosClose(file);
   // A file of one block read at once had no Reading window and needs no news.
-  if (more || late) WinPostMsg(client, UM_CLOSESTATUS, MPFROMHWND(readerStatusWindow.load()), 0);
+  if (more || late) WinPostMsg(client, UM_CLOSESTATUS, MPFROMHWND(document.readerStatusWindow.load()), 0);
   if (built > 1 || late) WinPostMsg(client, UM_READDONE, MPFROMLONG(lines.value()), 0);
   WinTerminate(readerHab);
   // Cleared last: the waiting main thread may free everything once it sees it.
-  DosSemClear(&ReaderStopRequest);
+  DosSemClear(&document.ReaderStopRequest);
   DosExit(EXIT_THREAD, 1);
 }
 
-void ShowReadingWindow(const char* name) {
+void ShowReadingWindow(Document& document) {
   if (documentHooks.showReadingWindow)
-    readingWindow = documentHooks.showReadingWindow(documentFrame, documentClient, name);
-  readerStatusWindow = readingWindow;
+    document.readingWindow = documentHooks.showReadingWindow(
+        document.documentFrame, document.documentClient, document.fileBuffer.hostPath);
+  document.readerStatusWindow = document.readingWindow;
 }
 
 // Starts the reader on a handle of its own; FALSE when it cannot start.
-bool StartReader(HFILE file) {
-  readingWindow = nullptr;
-  readerStatusWindow = nullptr;
+bool StartReader(Document& document, HFILE file) {
+  document.readingWindow = nullptr;
+  document.readerStatusWindow = nullptr;
   HFILE own = 0;
   if (!DosDupHandle(file, &own)) return false;
-  firstBlock = std::make_shared<FirstBlock>();
-  auto* start = new ReaderStart{own, firstBlock};
-  readStart = DosQueryMonotonicTime();
-  progressPosted = false;
-  DosSemSet(&ReaderActive);
+  document.firstBlock = std::make_shared<FirstBlock>();
+  auto* start = new ReaderStart{&document, own, document.firstBlock};
+  document.readStart = DosQueryMonotonicTime();
+  document.progressPosted = false;
+  DosSemSet(&document.ReaderActive);
   TID tid = DosCreateThread(ReaderThread, start);
   if (!tid) {
-    DosSemClear(&ReaderActive);
-    firstBlock.reset();
+    DosSemClear(&document.ReaderActive);
+    document.firstBlock.reset();
     delete start;
     DosClose(own);
     return false;
   }
-  lastReader = tid;
+  document.lastReader = tid;
   // The reader clears readerThreadId when it ends; it may end before this line.
   CriticalSection guard;
-  if (ReaderActive.IsSet()) readerThreadId = tid;
+  if (document.ReaderActive.IsSet()) document.readerThreadId = tid;
   return true;
 }
 
 // Waits a moment for the reader's first chunk and builds it. FALSE when it did
 // not come: the reader builds it once it does. *empty: the file gave no byte.
-bool TakeFirstBlock(FileOffset size, bool* empty, bool* more) {
-  FirstBlock& first = *firstBlock;
+bool TakeFirstBlock(Document& document, FileOffset size, bool* empty, bool* more) {
+  FirstBlock& first = *document.firstBlock;
   std::unique_lock<std::mutex> hold(first.lock);
   if (!first.changed.wait_for(hold, FIRST_BLOCK_WAIT,
                               [&] { return first.state == FirstBlock::HANDED; })) {
@@ -282,7 +271,7 @@ bool TakeFirstBlock(FileOffset size, bool* empty, bool* more) {
   *empty = chunk.result == BuildResult::END && size == FileOffset{0};
   std::size_t built = 0;
   LineCount lines{};
-  BuildFirstBlock(fileBuffer.fileHandle, &chunk, &built, &lines, more);
+  BuildFirstBlock(document, document.fileBuffer.fileHandle, &chunk, &built, &lines, more);
   hold.lock();
   first.built = built;
   first.lines = lines;
@@ -293,39 +282,39 @@ bool TakeFirstBlock(FileOffset size, bool* empty, bool* more) {
 }
 
 // The reader of a file that fits in its first block has nothing left to do.
-void EndOneBlockReader() {
-  DosWaitThread(lastReader, nullptr);
-  lastReader = 0;
+void EndOneBlockReader(Document& document) {
+  DosWaitThread(document.lastReader, nullptr);
+  document.lastReader = 0;
   CriticalSection guard;
-  readerThreadId = 0;
-  DosSemClear(&ReaderActive);
+  document.readerThreadId = 0;
+  DosSemClear(&document.ReaderActive);
 }
 
 // The Reading window, unless the reader has ended meanwhile (it closes only the
 // window it saw).
-void ShowReadingWindowWhileReading(const char* name) {
-  ShowReadingWindow(name);
+void ShowReadingWindowWhileReading(Document& document) {
+  ShowReadingWindow(document);
   bool reading;
   {
     CriticalSection guard;
-    reading = ReaderActive.IsSet();
+    reading = document.ReaderActive.IsSet();
   }
-  if (!reading && readingWindow) {
-    WinDestroyWindow(readingWindow);
-    readingWindow = nullptr;
-    readerStatusWindow = nullptr;
+  if (!reading && document.readingWindow) {
+    WinDestroyWindow(document.readingWindow);
+    document.readingWindow = nullptr;
+    document.readerStatusWindow = nullptr;
   }
 }
 
 }  // namespace
 
-void SetDocumentWindows(HWND frame, HWND client) {
-  documentFrame = frame;
-  documentClient = client;
-  fileBuffer.notifyWindow = client;
+void SetDocumentWindows(Document& document, HWND frame, HWND client) {
+  document.documentFrame = frame;
+  document.documentClient = client;
+  document.fileBuffer.notifyWindow = client;
 }
 
-int OpenDocument(HWND owner, const char* name) {
+int OpenDocument(Document& document, HWND owner, const char* name) {
   char host[CCHMAXPATH];
   if (!HostPathFromDisplay(name, host, sizeof host)) {
     char shown[DOCUMENT_NAME_SIZE];
@@ -334,10 +323,11 @@ int OpenDocument(HWND owner, const char* name) {
     ShowFailureBox(owner, IDS_CANNOTOPEN, shown, MB_OKCANCEL | MB_ICONEXCLAMATION);
     return 0;
   }
-  return OpenDocumentAt(owner, name, host);
+  return OpenDocumentAt(document, owner, name, host);
 }
 
-int OpenDocumentAt(HWND owner, const char* name, const char* hostPath) {
+int OpenDocumentAt(Document& document, HWND owner, const char* name, const char* hostPath) {
+  FileBuffer& fb = document.fileBuffer;
   HFILE file;
   // A name cut to fit would name another file.
   bool fits = std::strlen(name) < DOCUMENT_NAME_SIZE && std::strlen(hostPath) < CCHMAXPATH;
@@ -346,49 +336,50 @@ int OpenDocumentAt(HWND owner, const char* name, const char* hostPath) {
     ShowFailureBox(owner, IDS_CANNOTOPEN, hostPath, MB_OKCANCEL | MB_ICONEXCLAMATION);
     return 0;
   }
-  StopReader();
-  CloseDocument();
+  StopReader(document);
+  CloseDocument(document);
 
-  fileBuffer.fileHandle = file;
-  std::strcpy(fileBuffer.documentName, name);
-  std::strcpy(fileBuffer.hostPath, hostPath);
+  fb.fileHandle = file;
+  std::strcpy(fb.documentName, name);
+  std::strcpy(fb.hostPath, hostPath);
 
   FileOffset size{0};
   DosChgFilePtr(file, 0, FILE_END, &size);
   DosChgFilePtr(file, 0, FILE_BEGIN, nullptr);
-  openedAt = DosQueryWallTime();
-  if (!DosQueryFileIdentity(file, &openedFile)) openedFile = FileIdentity{};
-  if (!ResetFileBuffer(size) || !StartReader(file)) {
+  document.openedAt = DosQueryWallTime();
+  if (!DosQueryFileIdentity(file, &document.openedFile)) document.openedFile = FileIdentity{};
+  if (!ResetFileBuffer(fb, size) || !StartReader(document, file)) {
     ShowMessageBox(owner, IDS_NOMEMORYFOR, hostPath, MB_CANCEL | MB_ICONHAND);
-    FreeFileBuffer();
+    FreeFileBuffer(fb);
     return 0;
   }
   // The first block comes from the reader: a read that does not return leaves
   // the window answering, and the Reading window says that it waits.
   bool empty = false;
   bool more = false;
-  if (!TakeFirstBlock(size, &empty, &more)) {
-    ShowReadingWindowWhileReading(hostPath);
-    progressPosted = true;
-    WinPostMsg(documentClient, UM_READPROGRESS, 0, 0);
+  if (!TakeFirstBlock(document, size, &empty, &more)) {
+    ShowReadingWindowWhileReading(document);
+    document.progressPosted = true;
+    WinPostMsg(document.documentClient, UM_READPROGRESS, 0, 0);
   } else if (!more) {
-    EndOneBlockReader();
+    EndOneBlockReader(document);
     if (empty) {
       // This message stands alone: it names no file.
       ShowMessageBox(owner, IDS_FILEEMPTY, nullptr, MB_OK | MB_ICONASTERISK);
-      FreeFileBuffer();
+      FreeFileBuffer(fb);
       return 0;
     }
   } else {
     // Only a file of more than one block has a Reading window while it is read.
-    ShowReadingWindowWhileReading(hostPath);
+    ShowReadingWindowWhileReading(document);
   }
 
-  if (documentHooks.documentOpened) documentHooks.documentOpened(fileBuffer.linesAvailable);
+  if (documentHooks.documentOpened) documentHooks.documentOpened(fb.linesAvailable);
   return 1;
 }
 
-void StopReader() {
+void StopReader(Document& document) {
+  std::shared_ptr<FirstBlock>& firstBlock = document.firstBlock;
   bool givenUp = false;
   if (firstBlock) {
     std::lock_guard<std::mutex> hold(firstBlock->lock);
@@ -401,48 +392,49 @@ void StopReader() {
   bool running;
   {
     CriticalSection guard;
-    running = ReaderActive.IsSet();
+    running = document.ReaderActive.IsSet();
     if (givenUp) {
-      readerThreadId = 0;
-      DosSemClear(&ReaderActive);
+      document.readerThreadId = 0;
+      DosSemClear(&document.ReaderActive);
     } else if (running) {
-      DosSemSet(&ReaderStopRequest);
+      DosSemSet(&document.ReaderStopRequest);
     }
   }
   if (givenUp) {
-    DosDetachThread(lastReader);
-    lastReader = 0;
+    DosDetachThread(document.lastReader);
+    document.lastReader = 0;
     firstBlock.reset();
-    if (HWND status = readerStatusWindow.exchange(nullptr)) WinDestroyWindow(status);
-    readingWindow = nullptr;
+    if (HWND status = document.readerStatusWindow.exchange(nullptr)) WinDestroyWindow(status);
+    document.readingWindow = nullptr;
     return;
   }
-  if (running) WinMsgSemWait(&ReaderStopRequest, SEM_INDEFINITE_WAIT);
+  if (running) WinMsgSemWait(&document.ReaderStopRequest, SEM_INDEFINITE_WAIT);
   // A reader that has ended may still be on its last steps: wait for its return.
-  if (lastReader) {
-    DosWaitThread(lastReader, nullptr);
-    lastReader = 0;
+  if (document.lastReader) {
+    DosWaitThread(document.lastReader, nullptr);
+    document.lastReader = 0;
   }
 }
 
-void CloseDocument() {
-  StopReader();
-  FreeFileBuffer();
+void CloseDocument(Document& document) {
+  StopReader(document);
+  FreeFileBuffer(document.fileBuffer);
   if (documentHooks.documentClosed) documentHooks.documentClosed();
 }
 
-bool TakeReadProgress(char* text, std::size_t size) {
-  progressPosted = false;
-  if (readerStatusWindow.load() && ReaderActive.IsSet() && AvailableBytes() == FileOffset{0}) {
-    std::snprintf(text, size, "Waiting  %s", fileBuffer.hostPath);
+bool TakeReadProgress(Document& document, char* text, std::size_t size) {
+  const FileBuffer& fb = document.fileBuffer;
+  document.progressPosted = false;
+  if (document.readerStatusWindow.load() && document.ReaderActive.IsSet() && AvailableBytes(fb) == FileOffset{0}) {
+    std::snprintf(text, size, "Waiting  %s", fb.hostPath);
     return true;
   }
-  std::uint64_t fileSize = fileBuffer.fileSize.load().value();
-  if (!readerStatusWindow.load() || !ReaderActive.IsSet() || fileSize == 0 ||
-      DosQueryMonotonicTime() - readStart < PROGRESS_SHOWN_AFTER)
+  std::uint64_t fileSize = fb.fileSize.load().value();
+  if (!document.readerStatusWindow.load() || !document.ReaderActive.IsSet() || fileSize == 0 ||
+      DosQueryMonotonicTime() - document.readStart < PROGRESS_SHOWN_AFTER)
     return false;
   // The figure first: a long name is cut at the window's edges.
-  std::snprintf(text, size, "%d%%  %s", static_cast<int>(AvailableBytes().value() * 100 / fileSize),
-                fileBuffer.hostPath);
+  std::snprintf(text, size, "%d%%  %s", static_cast<int>(AvailableBytes(fb).value() * 100 / fileSize),
+                fb.hostPath);
   return true;
 }

@@ -2,37 +2,31 @@
 // background, stopping it, and closing the document.
 #pragma once
 
-#include <atomic>
 #include <cstddef>
 
+#include "document/document.h"
 #include "platform/positions.h"
-#include "platform/threads.h"
 #include "platform/window.h"
-
-extern std::atomic<TID> readerThreadId;
-extern RamSemaphore ReaderStopRequest;
-extern RamSemaphore ReaderActive;
-extern HWND readingWindow;
 
 // Windows the reader reports to: the client gets UM_CLOSESTATUS and UM_READDONE,
 // and also the failures, which it shows.
-void SetDocumentWindows(HWND frame, HWND client);
+void SetDocumentWindows(Document& document, HWND frame, HWND client);
 
 // 1 when the file was opened and reading has begun (the first block is in), 0
 // otherwise, after the message that says why. name is in the program's form
 // ("C:\dir\file"); a name longer than documentName can hold is refused.
-int OpenDocument(HWND owner, const char* name);
+int OpenDocument(Document& document, HWND owner, const char* name);
 // The same for a file named by its host path exactly as given (which may hold
 // backslashes), shown as name.
-int OpenDocumentAt(HWND owner, const char* name, const char* hostPath);
-void CloseDocument();
+int OpenDocumentAt(Document& document, HWND owner, const char* name, const char* hostPath);
+void CloseDocument(Document& document);
 // Returns when no reader runs any more.
-void StopReader();
+void StopReader(Document& document);
 
 // UM_READPROGRESS reached the main window: lets the reader post the next one.
 // true once reading has taken a second while the Reading window is shown, with
 // text holding what it then shows: how far the reading got, then the file.
-bool TakeReadProgress(char* text, std::size_t size);
+bool TakeReadProgress(Document& document, char* text, std::size_t size);
 
 // What the document's extent and the window title become once a document has
 // been opened or closed, and the window of a long read; the shell installs these.

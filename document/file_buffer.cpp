@@ -4,29 +4,18 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 
 #include "document/file_buffer_internal.h"
-#include "platform/window.h"
-
-FileBuffer fileBuffer;
-PostMessageFunction filePostMessage = WinPostMsg;
 
 namespace {
 
-std::mutex longestLineLock;
-
-// Set by the first failure reported for the document, cleared with the document.
-std::atomic<bool> failureReported{false};
-
-void ClearLongestLine() {
-  std::lock_guard<std::mutex> guard(longestLineLock);
-  fileBuffer.longestLine.text[0] = '\0';
-  fileBuffer.longestLine.length.store(0, std::memory_order_relaxed);
+void ClearLongestLine(FileBuffer& fb) {
+  std::lock_guard<std::mutex> guard(fb.longestLineLock);
+  fb.longestLine.text[0] = '\0';
+  fb.longestLine.length.store(0, std::memory_order_relaxed);
 }
 
-void ReleaseBlocks() {
-  FileBuffer& fb = fileBuffer;
+void ReleaseBlocks(FileBuffer& fb) {
   if (fb.blockTable) {
     for (std::size_t p = 0; p < BLOCK_PAGE_COUNT; ++p) {
       BlockDescriptor* page = fb.blockTable[p];
@@ -40,7 +29,7 @@ void ReleaseBlocks() {
     std::free(fb.blockTable);
     fb.blockTable = nullptr;
   }
-  ForgetCurrentAccess();
+  ForgetCurrentAccess(fb);
   fb.fileSize.store(FileOffset{});
   fb.plannedBlocks.store(0);
   fb.availableBlocks.store(0);
@@ -48,56 +37,54 @@ void ReleaseBlocks() {
   fb.totalLines.store(LineCount{});
   fb.linesAvailable.store(LineCount{});
   fb.bytesAvailable.store(FileOffset{});
-  ClearLongestLine();
-  failureReported.store(false);
+  ClearLongestLine(fb);
+  fb.failureReported.store(false);
 }
 
 }  // namespace
 
-void NoteLineLength(const BYTE* line, ULONG length) {
-  if (length <= fileBuffer.longestLine.length.load(std::memory_order_relaxed)) return;
-  std::lock_guard<std::mutex> guard(longestLineLock);
-  if (length <= fileBuffer.longestLine.length.load(std::memory_order_relaxed)) return;
-  std::memcpy(fileBuffer.longestLine.text, line, length);
-  fileBuffer.longestLine.text[length] = '\0';
-  fileBuffer.longestLine.length.store(static_cast<USHORT>(length), std::memory_order_relaxed);
+void NoteLineLength(FileBuffer& fb, const BYTE* line, ULONG length) {
+  if (length <= fb.longestLine.length.load(std::memory_order_relaxed)) return;
+  std::lock_guard<std::mutex> guard(fb.longestLineLock);
+  if (length <= fb.longestLine.length.load(std::memory_order_relaxed)) return;
+  std::memcpy(fb.longestLine.text, line, length);
+  fb.longestLine.text[length] = '\0';
+  fb.longestLine.length.store(static_cast<USHORT>(length), std::memory_order_relaxed);
 }
 
-void ReportReadFailure(ULONG msg) {
-  if (failureReported.exchange(true)) return;
-  if (fileBuffer.notifyWindow && filePostMessage)
-    filePostMessage(fileBuffer.notifyWindow, msg, 0, 0);
+void ReportReadFailure(FileBuffer& fb, ULONG msg) {
+  if (fb.failureReported.exchange(true)) return;
+  if (fb.notifyWindow && fb.filePostMessage) fb.filePostMessage(fb.notifyWindow, msg, 0, 0);
 }
 
-BlockDescriptor* BlockEntry(std::size_t index) {
-  BlockDescriptor** table = fileBuffer.blockTable;
+BlockDescriptor* BlockEntry(const FileBuffer& fb, std::size_t index) {
+  BlockDescriptor** table = fb.blockTable;
   if (!table || index / BLOCK_PAGE_SIZE >= BLOCK_PAGE_COUNT) return nullptr;
   BlockDescriptor* page = table[index / BLOCK_PAGE_SIZE];
   return page ? &page[index % BLOCK_PAGE_SIZE] : nullptr;
 }
 
-BOOL ResetFileBuffer(FileOffset fileSize) {
-  ReleaseBlocks();
+BOOL ResetFileBuffer(FileBuffer& fb, FileOffset fileSize) {
+  ReleaseBlocks(fb);
   auto** table = static_cast<BlockDescriptor**>(std::calloc(BLOCK_PAGE_COUNT, sizeof(void*)));
   if (!table) return FALSE;
-  fileBuffer.blockTable = table;
-  fileBuffer.fileSize.store(fileSize);
-  fileBuffer.plannedBlocks.store(fileSize.value() / CHUNK_SIZE +
-                                 (fileSize.value() % CHUNK_SIZE ? 1 : 0));
+  fb.blockTable = table;
+  fb.fileSize.store(fileSize);
+  fb.plannedBlocks.store(fileSize.value() / CHUNK_SIZE + (fileSize.value() % CHUNK_SIZE ? 1 : 0));
   return TRUE;
 }
 
-void FreeFileBuffer() {
-  ReleaseBlocks();
-  if (fileBuffer.fileHandle) DosClose(fileBuffer.fileHandle);
-  fileBuffer.fileHandle = 0;
-  fileBuffer.documentName[0] = '\0';
-  fileBuffer.hostPath[0] = '\0';
+void FreeFileBuffer(FileBuffer& fb) {
+  ReleaseBlocks(fb);
+  if (fb.fileHandle) DosClose(fb.fileHandle);
+  fb.fileHandle = 0;
+  fb.documentName[0] = '\0';
+  fb.hostPath[0] = '\0';
 }
 
-int QueryLongestLine(char* buffer) {
-  std::lock_guard<std::mutex> guard(longestLineLock);
-  USHORT length = fileBuffer.longestLine.length.load(std::memory_order_relaxed);
-  std::memcpy(buffer, fileBuffer.longestLine.text, length + 1u);
+int QueryLongestLine(const FileBuffer& fb, char* text) {
+  std::lock_guard<std::mutex> guard(fb.longestLineLock);
+  USHORT length = fb.longestLine.length.load(std::memory_order_relaxed);
+  std::memcpy(text, fb.longestLine.text, length + 1u);
   return length;
 }

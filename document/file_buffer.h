@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <mutex>
 
 #include "document/line_split.h"
 #include "platform/directories.h"
@@ -11,6 +12,7 @@
 #include "platform/memory.h"
 #include "platform/positions.h"
 #include "platform/types.h"
+#include "platform/window.h"
 
 inline constexpr ULONG DATA_SEGMENT_SIZE = 65536;  // one more than a full chunk
 inline constexpr int LINE_TEXT_BUFFER_SIZE = 256;
@@ -37,8 +39,22 @@ inline constexpr std::size_t BLOCK_PAGE_SIZE = 4096;
 inline constexpr std::size_t BLOCK_PAGE_COUNT = 65536;
 
 struct LongestLine {
-  std::atomic<USHORT> length;
-  char text[LINE_TEXT_BUFFER_SIZE];  // guarded by the buffer's internal lock
+  std::atomic<USHORT> length{0};
+  char text[LINE_TEXT_BUFFER_SIZE] = "";  // guarded by longestLineLock
+};
+
+// Seam for tests: how SelectBlock posts its failures. Defaults to WinPostMsg.
+using PostMessageFunction = BOOL (*)(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+
+inline constexpr std::size_t NO_BLOCK = static_cast<std::size_t>(-1);
+
+// The current block's addresses, so that an access inside it takes no lock.
+// Main thread only; valid while `block` is the current block (its segments
+// stay locked, so they neither move nor go away).
+struct CurrentAccess {
+  std::size_t block = NO_BLOCK;
+  const BYTE* data = nullptr;
+  const USHORT* lineStarts = nullptr;
 };
 
 // The reader thread writes the entry it builds and publishes it through the
@@ -47,33 +63,32 @@ struct LongestLine {
 // or overlap from offset 0 and line 0; no line crosses a block boundary; while a
 // document is loaded, exactly the current block's segments are locked.
 struct FileBuffer {
-  char documentName[DOCUMENT_NAME_SIZE];  // empty when no file is open
+  char documentName[DOCUMENT_NAME_SIZE] = "";  // empty when no file is open
   // The host path the document was opened by: whoever opens the file again
   // uses it, since documentName may not convert back to the same file.
-  char hostPath[CCHMAXPATH];
-  HFILE fileHandle;   // the main thread's own, for re-reads
-  HWND notifyWindow;  // receives UM_READNOMEMORY and UM_READERROR; null posts nothing
-  std::atomic<FileOffset> fileSize;
-  BlockDescriptor** blockTable;  // BLOCK_PAGE_COUNT pages; null when no file is open
-  std::atomic<std::size_t> plannedBlocks;
-  std::atomic<std::size_t> availableBlocks;
-  std::atomic<std::size_t> currentBlock;
-  std::atomic<LineCount> totalLines;
-  std::atomic<LineCount> linesAvailable;
-  std::atomic<FileOffset> bytesAvailable;  // the end of the available blocks
+  char hostPath[CCHMAXPATH] = "";
+  HFILE fileHandle = 0;         // the main thread's own, for re-reads
+  HWND notifyWindow = nullptr;  // receives UM_READNOMEMORY and UM_READERROR; null posts nothing
+  std::atomic<FileOffset> fileSize{};
+  BlockDescriptor** blockTable = nullptr;  // BLOCK_PAGE_COUNT pages; null when no file is open
+  std::atomic<std::size_t> plannedBlocks{0};
+  std::atomic<std::size_t> availableBlocks{0};
+  std::atomic<std::size_t> currentBlock{0};
+  std::atomic<LineCount> totalLines{};
+  std::atomic<LineCount> linesAvailable{};
+  std::atomic<FileOffset> bytesAvailable{};  // the end of the available blocks
   LongestLine longestLine;
+  mutable std::mutex longestLineLock;
+  PostMessageFunction filePostMessage = WinPostMsg;
+  // Set by the first failure reported for the document, cleared with the document.
+  std::atomic<bool> failureReported{false};
+  CurrentAccess current;
 };
-
-extern FileBuffer fileBuffer;
-
-// Seam for tests: how SelectBlock posts its failures. Defaults to WinPostMsg.
-using PostMessageFunction = BOOL (*)(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
-extern PostMessageFunction filePostMessage;
 
 // Posts UM_READNOMEMORY or UM_READERROR to notifyWindow, once per document: a
 // file that fails under the viewer fails for every line shown, and the user
 // needs to hear it once. Any thread.
-void ReportReadFailure(ULONG msg);
+void ReportReadFailure(FileBuffer& buffer, ULONG msg);
 
 // ---- Lifecycle (the opener and the reader) ---------------------------------
 
@@ -81,11 +96,11 @@ void ReportReadFailure(ULONG msg);
 // in chunks rounded up, no block is available, longestLine is cleared. Frees any
 // previous content first. The name and the handles are the opener's to set.
 // FALSE when there is no memory for the table.
-BOOL ResetFileBuffer(FileOffset fileSize);
+BOOL ResetFileBuffer(FileBuffer& buffer, FileOffset fileSize);
 
 // Frees every segment and the table, closes fileHandle, empties documentName and
 // clears longestLine. No reader may run.
-void FreeFileBuffer();
+void FreeFileBuffer(FileBuffer& buffer);
 
 // Results of BuildBlock.
 enum class BuildResult {
@@ -144,12 +159,12 @@ BuildResult SplitChunk(Chunk* chunk);
 void DropChunk(Chunk* chunk);
 
 // Where the block after the first `index` blocks starts in the file.
-FileOffset NextBlockOffset(std::size_t index);
+FileOffset NextBlockOffset(const FileBuffer& buffer, std::size_t index);
 
 // Entry `index` (not yet published), its page of the table made where missing;
 // null when the table has no room or there is no memory. Only the thread that
 // builds the blocks calls it.
-BlockDescriptor* MakeBlockEntry(std::size_t index);
+BlockDescriptor* MakeBlockEntry(FileBuffer& buffer, std::size_t index);
 
 // Builds entry `index` (which must be availableBlocks, the first not yet
 // published) from the chunk read at NextBlockOffset(index), splitting it first
@@ -157,69 +172,69 @@ BlockDescriptor* MakeBlockEntry(std::size_t index);
 // failure the chunk is freed. The first block stays locked (it becomes the
 // current block when published); every later block is left unlocked, so that
 // it may be discarded. Returns the chunk's result, or BuildResult::NOMEMORY.
-BuildResult BuildBlock(std::size_t index, Chunk* chunk);
+BuildResult BuildBlock(FileBuffer& buffer, std::size_t index, Chunk* chunk);
 
 // Both halves at once, through the reader's own handle.
-BuildResult BuildBlock(HFILE file, std::size_t index);
+BuildResult BuildBlock(FileBuffer& buffer, HFILE file, std::size_t index);
 
 // Publishes the first `blocks` entries holding `lines` lines. With the first
 // block, also makes it current and sets the estimate of totalLines.
-void PublishBlock(std::size_t blocks, LineCount lines);
+void PublishBlock(FileBuffer& buffer, std::size_t blocks, LineCount lines);
 
 // Builds entry *blocks from the chunk and publishes it inside the critical
 // section; on BuildResult::BLOCK and BuildResult::LAST *blocks and *lines have grown by the new
 // block. Returns BuildBlock's result.
-BuildResult AddBlock(Chunk* chunk, std::size_t* blocks, LineCount* lines);
+BuildResult AddBlock(FileBuffer& buffer, Chunk* chunk, std::size_t* blocks, LineCount* lines);
 
 // The end of reading: the counters become final and fileSize the end of the
 // bytes held in memory.
-void FinishFileBuffer(std::size_t blocks, LineCount lines);
+void FinishFileBuffer(FileBuffer& buffer, std::size_t blocks, LineCount lines);
 
 // ---- Access (main thread) ---------------------------------------------------
 
 // Entry i of the table (i below the entries built); null when it does not exist.
-BlockDescriptor* BlockEntry(std::size_t index);
+BlockDescriptor* BlockEntry(const FileBuffer& buffer, std::size_t index);
 
 // Splits the block's present data into lines, fills its line table (room for
 // one entry per byte) and returns the line count; may cut byteCount back (see
 // BlockDescriptor). Keeps longestLine.
-ULONG SplitLines(BlockDescriptor* block);
+ULONG SplitLines(FileBuffer& buffer, BlockDescriptor* block);
 
 // Makes block i (limited to the last available block) current, re-reading a
 // discarded segment from the file. 1 on success; 0 on failure, which posts
 // UM_READNOMEMORY or UM_READERROR and leaves the old current block current.
-int SelectBlock(std::size_t index);
+int SelectBlock(FileBuffer& buffer, std::size_t index);
 
 // The available block that holds line n (the last one when none does).
-std::size_t BlockOfLine(Line n);
+std::size_t BlockOfLine(const FileBuffer& buffer, Line n);
 
 // File offset of line n's first byte. When its block cannot be made current: the
 // block's fileOffset. A negative n gives 0; n at or beyond linesAvailable gives
 // the end of the available bytes.
-FileOffset LineOffset(Line n);
+FileOffset LineOffset(FileBuffer& buffer, Line n);
 
 // The line that holds the byte at offset; an offset beyond the available lines
 // gives the last available line. When the block cannot be made current: the
 // block's firstLine. 0 when no document is open.
-Line LineAtOffset(FileOffset offset);
+Line LineAtOffset(FileBuffer& buffer, FileOffset offset);
 
 // The display text of line n into a buffer of LINE_TEXT_BUFFER_SIZE bytes;
 // returns its length (0 for no line or a failure, with an empty text).
-int GetLineText(Line n, char* buffer);
+int GetLineText(FileBuffer& buffer, Line n, char* text);
 
 // The end of the bytes in memory: fileSize once they are all in.
-FileOffset AvailableBytes();
+FileOffset AvailableBytes(const FileBuffer& buffer);
 
 // The dump rows that can be shown: those whose 16 bytes are all in memory, and
 // the file's last, partial row once the bytes up to the end are in. A row that
 // runs past the bytes read while the file goes on is not shown with made-up
 // bytes: it waits for the next block.
-HexRowCount AvailableHexRows();
+HexRowCount AvailableHexRows(const FileBuffer& buffer);
 
 // The dump row r into a buffer of HEX_ROW_BUFFER_SIZE bytes; returns its length
 // (60 below 4 GiB, 0 with an empty text when the row is not available).
-int GetHexRow(HexRow row, char* buffer);
+int GetHexRow(FileBuffer& buffer, HexRow row, char* text);
 
 // Copies longestLine's text (zero-terminated) into a buffer of
 // LINE_TEXT_BUFFER_SIZE bytes and returns its length; safe while the reader runs.
-int QueryLongestLine(char* buffer);
+int QueryLongestLine(const FileBuffer& buffer, char* text);

@@ -15,8 +15,8 @@ struct LineStarts {
 };
 
 // Keeps the line as longestLine when it is longer than the one kept; any thread.
-void NoteLineLength(const BYTE* line, ULONG length);
+void NoteLineLength(FileBuffer& buffer, const BYTE* line, ULONG length);
 
 // Drops the main thread's addresses of the current block, which a released table
 // would leave dangling.
-void ForgetCurrentAccess();
+void ForgetCurrentAccess(FileBuffer& buffer);

@@ -87,13 +87,12 @@ void DropChunk(Chunk* chunk) {
   chunk->lineTable = 0;
 }
 
-FileOffset NextBlockOffset(std::size_t index) {
-  const BlockDescriptor* previous = index > 0 ? BlockEntry(index - 1) : nullptr;
+FileOffset NextBlockOffset(const FileBuffer& fb, std::size_t index) {
+  const BlockDescriptor* previous = index > 0 ? BlockEntry(fb, index - 1) : nullptr;
   return previous ? previous->fileOffset + previous->byteCount : FileOffset{};
 }
 
-BlockDescriptor* MakeBlockEntry(std::size_t index) {
-  FileBuffer& fb = fileBuffer;
+BlockDescriptor* MakeBlockEntry(FileBuffer& fb, std::size_t index) {
   if (!fb.blockTable || index / BLOCK_PAGE_SIZE >= BLOCK_PAGE_COUNT) return nullptr;
   BlockDescriptor*& page = fb.blockTable[index / BLOCK_PAGE_SIZE];
   if (!page) {
@@ -104,16 +103,16 @@ BlockDescriptor* MakeBlockEntry(std::size_t index) {
   return &page[index % BLOCK_PAGE_SIZE];
 }
 
-BuildResult BuildBlock(std::size_t index, Chunk* chunk) {
+BuildResult BuildBlock(FileBuffer& fb, std::size_t index, Chunk* chunk) {
   BuildResult result = SplitChunk(chunk);
   if (result != BuildResult::BLOCK && result != BuildResult::LAST) return result;
-  BlockDescriptor* made = MakeBlockEntry(index);
+  BlockDescriptor* made = MakeBlockEntry(fb, index);
   if (!made) {
     DropChunk(chunk);
     return BuildResult::NOMEMORY;
   }
   BlockDescriptor& entry = *made;
-  const BlockDescriptor* previous = index > 0 ? BlockEntry(index - 1) : nullptr;
+  const BlockDescriptor* previous = index > 0 ? BlockEntry(fb, index - 1) : nullptr;
   entry.firstLine = previous ? previous->firstLine + LineCount(previous->lineCount) : Line{};
   entry.byteCount = chunk->byteCount;
   entry.fileOffset = chunk->offset;
@@ -123,7 +122,7 @@ BuildResult BuildBlock(std::size_t index, Chunk* chunk) {
   entry.longestLength = static_cast<USHORT>(chunk->longestLength);
   // In file order, so that the first of the longest lines is the one kept.
   if (chunk->longestLength)
-    NoteLineLength(MAKEP(chunk->data) + chunk->longestStart, chunk->longestLength);
+    NoteLineLength(fb, MAKEP(chunk->data) + chunk->longestStart, chunk->longestLength);
   chunk->data = 0;
   chunk->lineTable = 0;
   if (index > 0) {
@@ -133,13 +132,12 @@ BuildResult BuildBlock(std::size_t index, Chunk* chunk) {
   return chunk->result;
 }
 
-BuildResult BuildBlock(HFILE file, std::size_t index) {
-  Chunk chunk = ReadChunk(file, NextBlockOffset(index));
-  return BuildBlock(index, &chunk);
+BuildResult BuildBlock(FileBuffer& fb, HFILE file, std::size_t index) {
+  Chunk chunk = ReadChunk(file, NextBlockOffset(fb, index));
+  return BuildBlock(fb, index, &chunk);
 }
 
-void PublishBlock(std::size_t blocks, LineCount lines) {
-  FileBuffer& fb = fileBuffer;
+void PublishBlock(FileBuffer& fb, std::size_t blocks, LineCount lines) {
   if (blocks == 1) {
     fb.currentBlock.store(0, std::memory_order_relaxed);
     std::size_t planned = std::max<std::size_t>(fb.plannedBlocks.load(), 1);
@@ -148,29 +146,28 @@ void PublishBlock(std::size_t blocks, LineCount lines) {
   // The main thread reads linesAvailable first: whatever count it sees, the
   // blocks that hold those lines are already published.
   fb.availableBlocks.store(blocks, std::memory_order_release);
-  fb.bytesAvailable.store(NextBlockOffset(blocks), std::memory_order_release);
+  fb.bytesAvailable.store(NextBlockOffset(fb, blocks), std::memory_order_release);
   fb.linesAvailable.store(lines, std::memory_order_release);
 }
 
-BuildResult AddBlock(Chunk* chunk, std::size_t* blocks, LineCount* lines) {
-  BuildResult result = BuildBlock(*blocks, chunk);
+BuildResult AddBlock(FileBuffer& fb, Chunk* chunk, std::size_t* blocks, LineCount* lines) {
+  BuildResult result = BuildBlock(fb, *blocks, chunk);
   if (result != BuildResult::BLOCK && result != BuildResult::LAST) return result;
-  *lines += LineCount(BlockEntry(*blocks)->lineCount);
+  *lines += LineCount(BlockEntry(fb, *blocks)->lineCount);
   ++*blocks;
   CriticalSection guard;
-  PublishBlock(*blocks, *lines);
+  PublishBlock(fb, *blocks, *lines);
   return result;
 }
 
-void FinishFileBuffer(std::size_t blocks, LineCount lines) {
-  FileBuffer& fb = fileBuffer;
+void FinishFileBuffer(FileBuffer& fb, std::size_t blocks, LineCount lines) {
   if (blocks > 0) {
-    const BlockDescriptor* last = BlockEntry(blocks - 1);
+    const BlockDescriptor* last = BlockEntry(fb, blocks - 1);
     fb.fileSize.store(last->fileOffset + last->byteCount);
   }
   fb.plannedBlocks.store(blocks);
   fb.totalLines.store(lines);
   fb.availableBlocks.store(blocks, std::memory_order_release);
-  fb.bytesAvailable.store(NextBlockOffset(blocks), std::memory_order_release);
+  fb.bytesAvailable.store(NextBlockOffset(fb, blocks), std::memory_order_release);
   fb.linesAvailable.store(lines, std::memory_order_release);
 }

@@ -22,9 +22,9 @@ constexpr AttributeName ATTRIBUTE_NAMES[] = {
 
 }  // namespace
 
-bool FindDocumentEntry(FILEFINDBUF* entry) {
-  if (!fileBuffer.hostPath[0] || !fileBuffer.fileHandle) return false;
-  return DosQueryFileInfo(fileBuffer.fileHandle, fileBuffer.hostPath, entry) != FALSE;
+bool FindDocumentEntry(const FileBuffer& fb, FILEFINDBUF* entry) {
+  if (!fb.hostPath[0] || !fb.fileHandle) return false;
+  return DosQueryFileInfo(fb.fileHandle, fb.hostPath, entry) != FALSE;
 }
 
 int FormatFileAttributes(HAB hab, USHORT attributes, char* buffer, int bufferSize) {

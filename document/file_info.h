@@ -5,10 +5,12 @@
 #include "platform/directories.h"
 #include "platform/window.h"
 
+struct FileBuffer;
+
 // The directory entry of the open document itself, from the handle it was read
 // through: the file shown, even once another file has taken its name or it has
 // been deleted. false when there is no document.
-bool FindDocumentEntry(FILEFINDBUF* entry);
+bool FindDocumentEntry(const FileBuffer& buffer, FILEFINDBUF* entry);
 
 // The attribute text of a directory entry's attribute word: "Normal " for 0,
 // otherwise "Read Only", "Hidden", "Not Archived" and "System", those whose bit is

@@ -50,7 +50,8 @@ void FreeSegments(BlockDescriptor* b) {
 // Reads the block the index places at offset into segments of its own, locked,
 // and splits it, which also keeps its longest line as the buffer's when it is
 // longer; false, with nothing held, when it does not split as the index says.
-bool ReadIndexedBlock(HFILE file, FileOffset offset, const IndexedBlock& ib, BlockDescriptor* b) {
+bool ReadIndexedBlock(FileBuffer& fb, HFILE file, FileOffset offset, const IndexedBlock& ib,
+                      BlockDescriptor* b) {
   *b = BlockDescriptor{};
   b->fileOffset = offset;
   b->byteCount = ib.byteCount;
@@ -61,7 +62,7 @@ bool ReadIndexedBlock(HFILE file, FileOffset offset, const IndexedBlock& ib, Blo
   bool ok = DosAllocSeg(ib.byteCount, &b->dataSegment, SEG_DISCARDABLE) &&
             DosAllocSeg((ib.lineCount + 1) * sizeof(USHORT), &b->lineTable, SEG_DISCARDABLE) &&
             DosReadAt(file, offset, MAKEP(b->dataSegment), ib.byteCount, &got) &&
-            got == ib.byteCount && SplitLines(b) == ib.lineCount && b->byteCount == ib.byteCount;
+            got == ib.byteCount && SplitLines(fb, b) == ib.lineCount && b->byteCount == ib.byteCount;
   if (!ok) FreeSegments(b);
   return ok;
 }
@@ -72,7 +73,8 @@ struct Fit {
   std::size_t keep = 0;  // the blocks laid out from the index, the first among them
 };
 
-Fit FitIndex(HFILE file, const FileIdentity& identity, const LineIndex& index) {
+Fit FitIndex(const FileBuffer& fb, HFILE file, const FileIdentity& identity,
+             const LineIndex& index) {
   const FileIdentity& was = index.file;
   if (was.device != identity.device || was.inode != identity.inode) return {};
   std::size_t n = index.blocks.size();
@@ -85,8 +87,8 @@ Fit FitIndex(HFILE file, const FileIdentity& identity, const LineIndex& index) {
   } else {
     return {};
   }
-  const BlockDescriptor* first = BlockEntry(0);
-  if (fileBuffer.availableBlocks.load() != 1 || !first ||
+  const BlockDescriptor* first = BlockEntry(fb, 0);
+  if (fb.availableBlocks.load() != 1 || !first ||
       first->byteCount != index.blocks[0].byteCount ||
       first->lineCount != index.blocks[0].lineCount ||
       BlockChecksum(MAKEP(first->dataSegment), first->byteCount) != index.firstBlockSum)
@@ -95,9 +97,9 @@ Fit FitIndex(HFILE file, const FileIdentity& identity, const LineIndex& index) {
 }
 
 // Frees what entries [1, end) hold and empties them again.
-void ClearEntries(std::size_t end) {
+void ClearEntries(FileBuffer& fb, std::size_t end) {
   for (std::size_t i = 1; i < end; ++i) {
-    BlockDescriptor* b = BlockEntry(i);
+    BlockDescriptor* b = BlockEntry(fb, i);
     FreeSegments(b);
     *b = BlockDescriptor{};
   }
@@ -111,8 +113,8 @@ std::string LineIndexName(const FileIdentity& file) {
   return name;
 }
 
-void SaveLineIndex(HFILE file, const FileIdentity& opened, const timespec& began,
-                   std::size_t blocks) {
+void SaveLineIndex(const FileBuffer& fb, HFILE file, const FileIdentity& opened,
+                   const timespec& began, std::size_t blocks) {
   // A file that grew while it was read (a log being written) is kept as it is
   // now, which its blocks reach; a change after reading began leaves the index
   // unsettled, so that it only ever serves the file's further growth.
@@ -124,13 +126,13 @@ void SaveLineIndex(HFILE file, const FileIdentity& opened, const timespec& began
   index.blocks.reserve(blocks);
   std::uint64_t end = 0;
   for (std::size_t i = 0; i < blocks; ++i) {
-    const BlockDescriptor* b = BlockEntry(i);
+    const BlockDescriptor* b = BlockEntry(fb, i);
     index.blocks.push_back({b->byteCount, b->lineCount, b->longestLength});
     end += b->byteCount;
   }
-  const BlockDescriptor* last = BlockEntry(blocks - 1);
+  const BlockDescriptor* last = BlockEntry(fb, blocks - 1);
   if (end != now.size ||
-      !ReadChecksum(file, FileOffset{0}, BlockEntry(0)->byteCount, &index.firstBlockSum) ||
+      !ReadChecksum(file, FileOffset{0}, BlockEntry(fb, 0)->byteCount, &index.firstBlockSum) ||
       !ReadChecksum(file, last->fileOffset, last->byteCount, &index.lastBlockSum))
     return;
   std::vector<BYTE> bytes = EncodeLineIndex(index);
@@ -141,7 +143,7 @@ void SaveLineIndex(HFILE file, const FileIdentity& opened, const timespec& began
     TrimCacheFolder(folder, lineIndexSettings.cacheBound);
 }
 
-IndexUse UseLineIndex(HFILE file, const FileIdentity& identity) {
+IndexUse UseLineIndex(FileBuffer& fb, HFILE file, const FileIdentity& identity) {
   if (identity.size < lineIndexSettings.minimumFileSize) return IndexUse::NONE;
   std::string folder;
   std::vector<BYTE> bytes;
@@ -152,7 +154,7 @@ IndexUse UseLineIndex(HFILE file, const FileIdentity& identity) {
       !ReadCacheFile(folder, LineIndexName(identity), lineIndexSettings.cacheBound, &bytes) ||
       !DecodeLineIndex(bytes.data(), bytes.size(), &index))
     return IndexUse::NONE;
-  Fit fit = FitIndex(file, identity, index);
+  Fit fit = FitIndex(fb, file, identity, index);
   if (fit.use == IndexUse::NONE) return IndexUse::NONE;
   std::size_t n = index.blocks.size();
 
@@ -172,9 +174,9 @@ IndexUse UseLineIndex(HFILE file, const FileIdentity& identity) {
   BlockDescriptor longestBlock{};
   if (longest > 0) {
     char text[LINE_TEXT_BUFFER_SIZE];
-    if (!ReadIndexedBlock(file, offsets[longest], index.blocks[longest], &longestBlock))
+    if (!ReadIndexedBlock(fb, file, offsets[longest], index.blocks[longest], &longestBlock))
       return IndexUse::NONE;
-    if (QueryLongestLine(text) != static_cast<int>(index.blocks[longest].longestLength)) {
+    if (QueryLongestLine(fb, text) != static_cast<int>(index.blocks[longest].longestLength)) {
       FreeSegments(&longestBlock);
       return IndexUse::NONE;
     }
@@ -191,12 +193,12 @@ IndexUse UseLineIndex(HFILE file, const FileIdentity& identity) {
   std::size_t next = 0;
   Line line = Line{0} + LineCount(index.blocks[0].lineCount);
   for (std::size_t i = 1; i < fit.keep; ++i) {
-    BlockDescriptor* b = MakeBlockEntry(i);
+    BlockDescriptor* b = MakeBlockEntry(fb, i);
     const IndexedBlock& ib = index.blocks[i];
     if (!b) {
       for (; next < discarded.size(); ++next) DosFreeSeg(discarded[next]);
       if (i <= longest) FreeSegments(&longestBlock);
-      ClearEntries(i);
+      ClearEntries(fb, i);
       return IndexUse::NONE;
     }
     if (i == longest) {
@@ -220,12 +222,12 @@ IndexUse UseLineIndex(HFILE file, const FileIdentity& identity) {
   LineCount lines = line - Line{0};
   CriticalSection guard;
   if (fit.use == IndexUse::WHOLE) {
-    FinishFileBuffer(fit.keep, lines);
+    FinishFileBuffer(fb, fit.keep, lines);
   } else {
-    PublishBlock(fit.keep, lines);
+    PublishBlock(fb, fit.keep, lines);
     // What is known of the lines' length, over what is still to read.
     std::uint64_t known = offsets[fit.keep].value();
-    fileBuffer.totalLines.store(
+    fb.totalLines.store(
         LineCount(static_cast<std::int64_t>(lines.value() * (identity.size / double(known)))));
   }
   return fit.use;

@@ -12,6 +12,8 @@
 
 #include "platform/files.h"
 
+struct FileBuffer;
+
 struct LineIndexSettings {
   // A smaller file is read about as fast as its index would be: it gets none.
   std::uint64_t minimumFileSize = std::uint64_t{64} << 20;
@@ -32,8 +34,8 @@ std::string LineIndexName(const FileIdentity& file);
 // file as it was then. Nothing is written for a file below the minimum size, nor
 // for one that is no longer the file opened or whose blocks do not reach its end;
 // a cache that cannot be written keeps nothing. Any thread.
-void SaveLineIndex(HFILE file, const FileIdentity& opened, const timespec& began,
-                   std::size_t blocks);
+void SaveLineIndex(const FileBuffer& buffer, HFILE file, const FileIdentity& opened,
+                   const timespec& began, std::size_t blocks);
 
 enum class IndexUse {
   NONE,   // no index fits the file: it is read as ever
@@ -45,4 +47,4 @@ enum class IndexUse {
 // other blocks from the file's index where one fits the file as it is now
 // (identity). With NONE, the buffer is as it was. On the thread that builds the
 // blocks, before it builds any other.
-IndexUse UseLineIndex(HFILE file, const FileIdentity& identity);
+IndexUse UseLineIndex(FileBuffer& buffer, HFILE file, const FileIdentity& identity);

@@ -52,24 +52,24 @@ SearchQuery CurrentQuery(const SearchState& searchState) {
 // The search's own handle of the document, a second one of the file the reader
 // opened (the name may lead to another file by now); the main thread's when
 // none can be made (reads at an offset do not disturb each other).
-HFILE OpenSearchFile(bool* own) {
+HFILE OpenSearchFile(const FileBuffer& fb, bool* own) {
   HFILE file = 0;
-  *own = DosDupHandle(fileBuffer.fileHandle, &file) != FALSE;
-  return *own ? file : fileBuffer.fileHandle;
+  *own = DosDupHandle(fb.fileHandle, &file) != FALSE;
+  return *own ? file : fb.fileHandle;
 }
 
 // Runs the search, showing its progress once it has taken a while. *cancelled
 // tells whether the user stopped it.
-SearchFound Search(const SearchQuery& query, const SearchRange& range, HWND owner,
-                   bool* cancelled) {
+SearchFound Search(const FileBuffer& fb, const SearchQuery& query, const SearchRange& range,
+                   HWND owner, bool* cancelled) {
   *cancelled = false;
-  if (!fileBuffer.blockTable) return {};
+  if (!fb.blockTable) return {};
   auto job = std::make_unique<SearchJob>();
-  job->doc = SnapshotDocument();
+  job->doc = SnapshotDocument(fb);
   job->query = query;
   job->range = range;
   bool own = false;
-  job->file = OpenSearchFile(&own);
+  job->file = OpenSearchFile(fb, &own);
   DosSemSet(&job->done);
   TID tid = DosCreateThread(SearchThread, job.get());
   if (!tid) {
@@ -146,7 +146,8 @@ SearchResult SearchStep(Document& document, USHORT command, StartMode startMode,
   }
 
   bool cancelled = false;
-  SearchFound found = Search(CurrentQuery(searchState), range, owner, &cancelled);
+  SearchFound found =
+      Search(document.fileBuffer, CurrentQuery(searchState), range, owner, &cancelled);
   if (cancelled) {
     searchState.searchForward = forwardBefore;
     ShowMessageBox(owner, IDS_SEARCHCANCELLED, nullptr, MB_OK | MB_ICONASTERISK);
@@ -173,10 +174,11 @@ SearchResult SearchStep(Document& document, USHORT command, StartMode startMode,
 
 int MatchAt(const Document& document, ViewRow line, int column, ViewRow* endLine,
             int* lastLineCount) {
-  if (!fileBuffer.blockTable) return 0;
+  const FileBuffer& fb = document.fileBuffer;
+  if (!fb.blockTable) return 0;
   bool own = false;
-  HFILE file = OpenSearchFile(&own);
-  bool match = MatchTextAt(file, SnapshotDocument(), CurrentQuery(document.searchState), line,
+  HFILE file = OpenSearchFile(fb, &own);
+  bool match = MatchTextAt(file, SnapshotDocument(fb), CurrentQuery(document.searchState), line,
                            column, endLine, lastLineCount);
   if (own) DosClose(file);
   return match ? 1 : 0;

@@ -757,22 +757,22 @@ Hit Engine::Run(const Span& range) {
 
 }  // namespace
 
-SearchDocument SnapshotDocument() {
+SearchDocument SnapshotDocument(const FileBuffer& fb) {
   SearchDocument doc;
-  std::size_t available = fileBuffer.availableBlocks.load(std::memory_order_acquire);
-  if (!fileBuffer.blockTable) return doc;
+  std::size_t available = fb.availableBlocks.load(std::memory_order_acquire);
+  if (!fb.blockTable) return doc;
   doc.blocks.reserve(available);
   for (std::size_t i = 0; i < available; ++i) {
-    const BlockDescriptor* b = BlockEntry(i);
+    const BlockDescriptor* b = BlockEntry(fb, i);
     doc.blocks.push_back({b->fileOffset, b->byteCount, b->firstLine, b->lineCount});
   }
   if (available) {
     const SearchBlock& last = doc.blocks.back();
     doc.lines = (last.firstLine + LineCount(last.lineCount)) - Line{0};
-    doc.endOffset = std::min(fileBuffer.fileSize.load(), last.fileOffset + last.byteCount);
+    doc.endOffset = std::min(fb.fileSize.load(), last.fileOffset + last.byteCount);
   }
   char longest[LINE_TEXT_BUFFER_SIZE];
-  doc.longestLine = static_cast<std::size_t>(QueryLongestLine(longest));
+  doc.longestLine = static_cast<std::size_t>(QueryLongestLine(fb, longest));
   return doc;
 }
 

@@ -14,6 +14,8 @@
 #include "platform/positions.h"
 #include "platform/types.h"
 
+struct FileBuffer;
+
 inline constexpr int SEARCH_PATTERN_MAX = 31;
 
 // What is searched for, and in which of the view's texts.
@@ -73,7 +75,7 @@ struct SearchDocument {
 
 // The published part of the file buffer, now; empty when no document is open.
 // Main thread.
-SearchDocument SnapshotDocument();
+SearchDocument SnapshotDocument(const FileBuffer& buffer);
 
 // Searches doc through file (a handle of its own) as MatchAt and SearchStep do
 // line by line: the same hit, or none. A cancel request ends it early with no

@@ -44,12 +44,12 @@ void ShowStatusWindow(PrintJob& job, HWND owner) {
 // The file offset of a display column of a line. The columns count the display
 // text, whose line-number field is not in the file; a column past the text is
 // its end.
-FileOffset ColumnOffset(Line line, Column column) {
+FileOffset ColumnOffset(FileBuffer& document, Line line, Column column) {
   char text[LINE_TEXT_BUFFER_SIZE];
-  int length = GetLineText(line, text);
+  int length = GetLineText(document, line, text);
   int field = displayOptions.lineNumbers ? LINE_NUMBER_WIDTH : 0;
   int at = std::clamp<int>(column.value(), field, std::max(length, field)) - field;
-  return LineOffset(line) + static_cast<std::uint64_t>(at);
+  return LineOffset(document, line) + static_cast<std::uint64_t>(at);
 }
 
 }  // namespace
@@ -58,7 +58,7 @@ void PrintFile(PrintJob& job, const FileBuffer& document, HWND owner) {
   StartPrintJob(job, document, owner, document.documentName, FileOffset{0}, FileOffset{0}, Line{0});
 }
 
-void PrintSelection(PrintJob& job, const FileBuffer& document, const TextView& view, HWND owner) {
+void PrintSelection(PrintJob& job, FileBuffer& document, const TextView& view, HWND owner) {
   if (view.selection.selectAll) {
     PrintFile(job, document, owner);
     return;
@@ -75,8 +75,8 @@ void PrintSelection(PrintJob& job, const FileBuffer& document, const TextView& v
     end = std::min(OffsetOfRow(last), document.fileSize.load());
   } else {
     first = LineOf(r.startLine);
-    start = ColumnOffset(first, r.startColumn);
-    end = ColumnOffset(LineOf(r.endLine), r.endColumn);
+    start = ColumnOffset(document, first, r.startColumn);
+    end = ColumnOffset(document, LineOf(r.endLine), r.endColumn);
   }
   if (end < start) end = start;
   // Nothing selected at the very start of the file: an end of 0 would print it whole.

@@ -67,7 +67,7 @@ void PrintFile(PrintJob& job, const FileBuffer& document, HWND owner);
 // Edit > Print: the bytes of view's selection (the whole file under Select All):
 // in text display from the start column of the first line to the end column of
 // the last, in hex display the selected rows.
-void PrintSelection(PrintJob& job, const FileBuffer& document, const TextView& view, HWND owner);
+void PrintSelection(PrintJob& job, FileBuffer& document, const TextView& view, HWND owner);
 // Checks, opens the file and the port, shows the Printing window and starts the
 // thread; every failure is reported to the user here. end 0 means the end of
 // the file; firstLine is the index of the first line printed. A name that is

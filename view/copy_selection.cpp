@@ -35,12 +35,13 @@ Offer offer;
 
 void ProvideOffer(char* buffer, ULONG size) {
   bool cut = false;
-  if (!fileBuffer.documentName[0] || (!offer.all && offer.hex != HexDisplay())) {
+  if (!offer.view || !offer.view->fileBuffer->documentName[0] ||
+      (!offer.all && offer.hex != HexDisplay())) {
     if (size > 0) buffer[0] = 0;
     return;
   }
   SelectionRange range = offer.all ? SelectAllRange(*offer.view) : offer.range;
-  GatherSelection(range, HexDisplay(), buffer, size, &cut);
+  GatherSelection(*offer.view->fileBuffer, range, HexDisplay(), buffer, size, &cut);
 }
 
 }  // namespace
@@ -49,7 +50,8 @@ SelectionRange SelectedRange(const TextView& view) {
   return view.selection.selectAll ? SelectAllRange(view) : view.selection.range;
 }
 
-ULONG GatherSelection(const SelectionRange& range, bool hex, char* block, ULONG size, bool* cut) {
+ULONG GatherSelection(FileBuffer& document, const SelectionRange& range, bool hex, char* block,
+                      ULONG size, bool* cut) {
   *cut = false;
   ULONG total = 0;
   char text[std::max(LINE_TEXT_BUFFER_SIZE, HEX_ROW_BUFFER_SIZE)];
@@ -60,11 +62,11 @@ ULONG GatherSelection(const SelectionRange& range, bool hex, char* block, ULONG 
     if (last && !first && range.endColumn == Column{0}) break;
     int length;
     if (hex) {
-      length = GetHexRow(HexRowOf(line), text);
+      length = GetHexRow(document, HexRowOf(line), text);
       if (length == 0) break;  // beyond the last byte
     } else {
-      if (LineOf(line) >= Line{0} + fileBuffer.linesAvailable.load()) break;  // not read yet
-      length = GetLineText(LineOf(line), text);
+      if (LineOf(line) >= Line{0} + document.linesAvailable.load()) break;  // not read yet
+      length = GetLineText(document, LineOf(line), text);
     }
     int from = 0;
     int to = length;
@@ -93,7 +95,7 @@ void CopySelection(const TextView& view, HWND owner) {
     return;
   }
   bool cut = false;
-  ULONG total = GatherSelection(SelectedRange(view), HexDisplay(),
+  ULONG total = GatherSelection(*view.fileBuffer, SelectedRange(view), HexDisplay(),
                                 reinterpret_cast<char*>(MAKEP(sel)), CLIPBOARD_LIMIT, &cut);
   // What fitted still goes to the clipboard.
   if (cut) ShowMessageBox(owner, IDS_CLIPBOARDLIMIT, nullptr, MB_OK | MB_ICONASTERISK);

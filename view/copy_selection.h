@@ -15,7 +15,8 @@ inline constexpr ULONG CLIPBOARD_LIMIT = 65535;
 // that would bring the text with its CR LF to size bytes or more (*cut is then
 // set), and at the end of what has been read. Returns the bytes written before
 // the zero.
-ULONG GatherSelection(const SelectionRange& range, bool hex, char* block, ULONG size, bool* cut);
+ULONG GatherSelection(FileBuffer& document, const SelectionRange& range, bool hex, char* block,
+                      ULONG size, bool* cut);
 
 // What view's selection covers in the display as it stands.
 SelectionRange SelectedRange(const TextView& view);

@@ -33,11 +33,11 @@ void HexPrefixAdvances(int rowLength, LONG* advances) {
 
 }  // namespace
 
-int LineAdvances(ViewRow line, char* text, LONG* advances) {
+int LineAdvances(FileBuffer& document, ViewRow line, char* text, LONG* advances) {
   char scratch[LINE_ADVANCES_SIZE];
   const int tab = displayOptions.tabInterval;
   if (displayOptions.displayMode & DISPLAY_HEX) {
-    int n = GetHexRow(HexRowOf(line), text);
+    int n = GetHexRow(document, HexRowOf(line), text);
     if (n < HEX_BLOCK_LENGTH) return 0;
     HexPrefixAdvances(n, advances);
     int prefix = n - HEX_BLOCK_LENGTH;
@@ -45,7 +45,7 @@ int LineAdvances(ViewRow line, char* text, LONG* advances) {
     MeasureText(displayMetrics.widthTable, scratch, HEX_BLOCK_LENGTH, tab, advances + prefix);
     return n;
   }
-  int n = GetLineText(LineOf(line), text);
+  int n = GetLineText(document, LineOf(line), text);
   std::memcpy(scratch, text, static_cast<std::size_t>(n));
   MeasureText(displayMetrics.widthTable, scratch, n, tab, advances);
   return n;
@@ -53,14 +53,14 @@ int LineAdvances(ViewRow line, char* text, LONG* advances) {
 
 ViewRowCount SelectableLines(const TextView& view) {
   if (displayOptions.displayMode & DISPLAY_HEX)
-    return ViewRowsOf(RowsBefore(fileBuffer.fileSize.load()));
-  return std::min(view.lineCount, ViewRowsOf(fileBuffer.linesAvailable.load()));
+    return ViewRowsOf(RowsBefore(view.fileBuffer->fileSize.load()));
+  return std::min(view.lineCount, ViewRowsOf(view.fileBuffer->linesAvailable.load()));
 }
 
 SelectionRange SelectAllRange(const TextView& view) {
   ViewRow last = std::max(ViewRow{0} + SelectableLines(view) - ViewRowCount{1}, ViewRow{0});
   char text[LINE_ADVANCES_SIZE];
   LONG advances[LINE_ADVANCES_SIZE];
-  int length = LineAdvances(last, text, advances);
+  int length = LineAdvances(*view.fileBuffer, last, text, advances);
   return SelectionRange{ViewRow{0}, last, Column{0}, Column{length}};
 }

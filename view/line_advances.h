@@ -13,7 +13,7 @@ inline constexpr int LINE_ADVANCES_SIZE = 256;
 // Fills text (zero-terminated, tabs kept) and advances (one per character) for
 // line, in the current display mode, font and tab interval. Returns the number
 // of characters, 0 for no line.
-int LineAdvances(ViewRow line, char* text, LONG* advances);
+int LineAdvances(FileBuffer& document, ViewRow line, char* text, LONG* advances);
 
 // The number of lines (hex rows) there are to select in view.
 ViewRowCount SelectableLines(const TextView& view);

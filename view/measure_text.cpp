@@ -49,9 +49,9 @@ LONG HexRowWidth(const LONG* widthTable, FileOffset fileSize) {
   return rowLength * widthTable['D'];
 }
 
-LONG MeasureLongestLine(const LONG* widthTable, LineCount lineCount) {
+LONG MeasureLongestLine(const FileBuffer& document, const LONG* widthTable, LineCount lineCount) {
   char raw[LINE_TEXT_BUFFER_SIZE];
-  int length = QueryLongestLine(raw);
+  int length = QueryLongestLine(document, raw);
   if (length > 0 && raw[length - 1] == '\n') --length;
   if (length > 0 && raw[length - 1] == '\r') --length;
 

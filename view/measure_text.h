@@ -5,6 +5,8 @@
 #include "platform/positions.h"
 #include "platform/types.h"
 
+struct FileBuffer;
+
 // A font's widths come as one entry per byte value (code page 850).
 inline constexpr int WIDTH_TABLE_SIZE = 256;
 
@@ -25,4 +27,4 @@ LONG HexRowWidth(const LONG* widthTable, FileOffset fileSize);
 // its line end, bytes mapped to display characters (7-bit when asked), with the
 // line-number field of a document of lineCount lines in front when line numbers
 // are on, and with the current tab interval. longestLine itself is not changed.
-LONG MeasureLongestLine(const LONG* widthTable, LineCount lineCount);
+LONG MeasureLongestLine(const FileBuffer& document, const LONG* widthTable, LineCount lineCount);

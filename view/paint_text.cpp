@@ -87,9 +87,10 @@ char* DrawHexPrefix(TextView& view, HPS hps, char* row, const ViewColors& colors
   return row + rowLength - 16;
 }
 
-LONG PaintText(HPS hps, const RECTL& update, const Document& document, TextView& view,
+LONG PaintText(HPS hps, const RECTL& update, Document& document, TextView& view,
                const ViewColors& colors) {
   const SearchHit& searchHit = document.searchHit;
+  FileBuffer& fileBuffer = document.fileBuffer;
   GpiCreateLogColorTable(hps, LCOL_RESET, LCOLF_RGB, 0, 0, nullptr);
   // The update rectangle covers all the paint may change: erasing the whole
   // window first would fill the same pixels twice.
@@ -130,12 +131,12 @@ LONG PaintText(HPS hps, const RECTL& update, const Document& document, TextView&
     int count;
     int runStartColumn = 0;
     if (hex) {
-      if (GetHexRow(HexRowOf(line), text) == 0) break;
+      if (GetHexRow(fileBuffer, HexRowOf(line), text) == 0) break;
       run = DrawHexPrefix(view, hps, text, colors);
       count = 16;
       runStartColumn = static_cast<int>(run - text);
     } else {
-      count = GetLineText(LineOf(line), text);
+      count = GetLineText(fileBuffer, LineOf(line), text);
       run = text;
     }
     LONG width = MeasureText(displayMetrics.widthTable, run, count, displayOptions.tabInterval,
@@ -161,7 +162,7 @@ LONG PaintText(HPS hps, const RECTL& update, const Document& document, TextView&
   if (hex)
     extent = view.hexRowWidth;
   else if (widest - view.cxClient > view.hScrollMax)
-    extent = MeasureLongestLine(displayMetrics.widthTable, LinesOf(view.lineCount));
+    extent = MeasureLongestLine(fileBuffer, displayMetrics.widthTable, LinesOf(view.lineCount));
 
   GpiSetCharSet(hps, 0);
   if (fontChoice.fontId != 0) GpiDeleteSetId(hps, static_cast<LONG>(fontChoice.fontId));

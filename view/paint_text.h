@@ -18,7 +18,7 @@ struct ViewColors {
 // it: in hex display the row width; in text display the longest line's, once a
 // painted line is wider than the range reaches. Otherwise 0. Of the view only
 // the advances and the row width that painting measures change.
-LONG PaintText(HPS hps, const RECTL& update, const Document& document, TextView& view,
+LONG PaintText(HPS hps, const RECTL& update, Document& document, TextView& view,
                const ViewColors& colors);
 
 // Draws columns 0..43 of a hex row from the current position; returns the

@@ -8,10 +8,13 @@
 #include "settings/view_state.h"
 #include "view/selection_state.h"
 
+struct FileBuffer;
+
 inline constexpr int CHAR_INCREMENTS_SIZE = 255;
 
 struct TextView : ViewState {
-  HWND hwnd = nullptr;  // the client window the view paints
+  HWND hwnd = nullptr;               // the client window the view paints
+  FileBuffer* fileBuffer = nullptr;  // the document shown; its owner sets it
   SelectionState selection;
   // The Mark cursor: window coordinates of its bottom left corner.
   SHORT cursorX = 0;

@@ -80,7 +80,7 @@ void RefreshPoints(TextView& view) {
 TextPosition HitTest(TextView& view, ViewRow line, LONG x) {
   char text[LINE_ADVANCES_SIZE];
   LONG advances[LINE_ADVANCES_SIZE];
-  int count = LineAdvances(line, text, advances);
+  int count = LineAdvances(*view.fileBuffer, line, text, advances);
   LONG boundary = -view.hScrollPos;
   int column = 0;
   while (boundary < x && column < count) boundary += advances[column++];
@@ -372,7 +372,7 @@ void ToggleSelectAll(TextView& view, HWND hwnd) {
 SHORT MarkCursorStep(TextView& view, HWND hwnd, ViewRow line, LONG x, int direction) {
   char text[LINE_ADVANCES_SIZE];
   LONG advances[LINE_ADVANCES_SIZE];
-  int count = LineAdvances(line, text, advances);
+  int count = LineAdvances(*view.fileBuffer, line, text, advances);
   LONG start = -view.hScrollPos;
   LONG end = start;
   for (int i = 0; i < count; ++i) end += advances[i];

@@ -70,23 +70,23 @@ TEST_F(CommandsTest, DisplayCommandsSwitchModesAndChecks) {
   char row[HEX_ROW_BUFFER_SIZE];
   std::string high(16, static_cast<char>(0xC1));
   Open(high);
-  ASSERT_EQ(GetHexRow(HexRow{0}, row), 60);
+  ASSERT_EQ(GetHexRow(Doc().fileBuffer, HexRow{0}, row), 60);
   EXPECT_EQ(std::string(row + 44), std::string(16, 'A'));
 }
 
 TEST_F(CommandsTest, SwitchingKeepsThePlaceInTheFile) {
   Open(VaryingLines(400));
   SetTopLine(View(), ViewRow{120}, Placement::TOP);
-  FileOffset offset = LineOffset(Line{120});
+  FileOffset offset = LineOffset(Doc().fileBuffer, Line{120});
   DoCommand(Window(), hwndClient, IDM_HEXDISPLAY);
   EXPECT_EQ(View().topLine.value(), static_cast<std::int64_t>(offset.value() / 16));
   SetTopLine(View(), ViewRow{77}, Placement::TOP);
   DoCommand(Window(), hwndClient, IDM_HEXDISPLAY);
   EXPECT_EQ(displayOptions.displayMode, DISPLAY_TEXT);
   const Line top{View().topLine.value()};
-  EXPECT_EQ(top, LineAtOffset(FileOffset{77 * 16}));
-  EXPECT_LE(LineOffset(top), FileOffset{77 * 16});
-  EXPECT_GT(LineOffset(top + LineCount{1}), FileOffset{77 * 16});
+  EXPECT_EQ(top, LineAtOffset(Doc().fileBuffer, FileOffset{77 * 16}));
+  EXPECT_LE(LineOffset(Doc().fileBuffer, top), FileOffset{77 * 16});
+  EXPECT_GT(LineOffset(Doc().fileBuffer, top + LineCount{1}), FileOffset{77 * 16});
 }
 
 TEST_F(CommandsTest, ItemsFollowTheDocumentSelectionAndMark) {
@@ -145,10 +145,10 @@ TEST_F(CommandsTest, MarkShowsAFlashingCursorAtTheTopLeft) {
 TEST_F(CommandsTest, ClearWhileReadingStopsTheReaderAndLeavesAnUntitledWindow) {
   std::string big;
   for (int i = 0; i < 400000; ++i) big += "a line of some length to read\n";
-  ASSERT_EQ(OpenDocument(hwndFrame, MakeFile(big).c_str()), 1);
+  ASSERT_EQ(OpenDocument(Doc(), hwndFrame, MakeFile(big).c_str()), 1);
   DoCommand(Window(), hwndClient, IDM_CLEAR);
-  EXPECT_FALSE(ReaderActive.IsSet());
-  EXPECT_EQ(fileBuffer.documentName[0], 0);
+  EXPECT_FALSE(Doc().ReaderActive.IsSet());
+  EXPECT_EQ(Doc().fileBuffer.documentName[0], 0);
   EXPECT_EQ(View().lineCount.value(), 0);
   char title[100];
   WinQueryWindowText(hwndTitleBar, sizeof title, title);

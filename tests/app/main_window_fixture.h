@@ -45,7 +45,7 @@ class MainWindowTest : public testing::Test {
   virtual void BeforeStart() {}
 
   void TearDown() override {
-    CloseDocument();
+    CloseDocument(Doc());
     PlatformSetMessageBoxResponder({});
     DestroyHelpWindow();
     DestroyLogoWindow();
@@ -69,14 +69,15 @@ class MainWindowTest : public testing::Test {
 
   // Opens bytes as a document, waits until it is read, and lets the window paint.
   void Open(const std::string& bytes) {
-    ASSERT_EQ(OpenDocument(hwndFrame, MakeFile(bytes).c_str()), 1);
-    PlatformRunUntil([] { return !ReaderActive.IsSet(); });
+    ASSERT_EQ(OpenDocument(Doc(), hwndFrame, MakeFile(bytes).c_str()), 1);
+    PlatformRunUntil([this] { return !Doc().ReaderActive.IsSet(); });
     PlatformRunUntilIdle();
   }
 
   // The state the program's main window owns.
   MainWindow& Window() { return *MainWindowOf(hwndClient); }
   TextView& View() { return Window().mainView; }
+  Document& Doc() { return Window().document; }
 
   std::vector<MessageBoxRequest> boxes;
   ULONG answer = MBID_OK;

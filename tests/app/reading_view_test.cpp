@@ -47,16 +47,16 @@ class ReadingViewTest : public MainWindowTest {
   // reading when the test looks.
   void OpenAndHoldReader(const std::string& path) {
     heldReader.emplace();
-    ASSERT_EQ(OpenDocument(hwndFrame, path.c_str()), 1);
-    ASSERT_TRUE(ReaderActive.IsSet());
+    ASSERT_EQ(OpenDocument(Doc(), hwndFrame, path.c_str()), 1);
+    ASSERT_TRUE(Doc().ReaderActive.IsSet());
   }
 
   // The reader posts its end and its count after it lets the counts go: the
   // thread itself is waited for before the view's count is looked at.
   void ReleaseReaderAndWait() {
     heldReader.reset();
-    ASSERT_TRUE(PlatformRunUntil([] { return !ReaderActive.IsSet(); }, 30000));
-    StopReader();
+    ASSERT_TRUE(PlatformRunUntil([this] { return !Doc().ReaderActive.IsSet(); }, 30000));
+    StopReader(Doc());
     PlatformRunUntilIdle();
   }
 
@@ -90,7 +90,7 @@ TEST_F(ReadingViewTest, CtrlEndDuringReadingShowsTheLinesReadAndThenTheEnd) {
   OpenAndHoldReader(BigFile(16 << 20));
   CtrlEnd();
   // The last lines read so far fill the window, the last of them in the bottom row.
-  std::int64_t available = fileBuffer.linesAvailable.load().value();
+  std::int64_t available = Doc().fileBuffer.linesAvailable.load().value();
   ASSERT_LT(available, lines);
   EXPECT_EQ(View().topLine.value() + VisibleLines(&View()), available);
   EXPECT_TRUE(EveryRowShowsText());
@@ -113,7 +113,7 @@ TEST_F(ReadingViewTest, CtrlEndDuringReadingShowsTheLinesReadAndThenTheEnd) {
   std::int64_t bottom = View().topLine.value() + VisibleLines(&View()) - 1;
   EXPECT_EQ(bottom, lines - 1);
   char text[LINE_TEXT_BUFFER_SIZE];
-  GetLineText(Line{bottom}, text);
+  GetLineText(Doc().fileBuffer, Line{bottom}, text);
   EXPECT_EQ(std::string(text), "line " + std::to_string(lines - 1));
   EXPECT_TRUE(EveryRowShowsText());
 }
@@ -125,7 +125,7 @@ TEST_F(ReadingViewTest, HexCtrlEndDuringReadingShowsTheRowsReadAndThoseThatFollo
   OpenAndHoldReader(BigFile(16 << 20));
   CtrlEnd();
   // The last whole row read so far stands in the middle.
-  FileOffset inMemory = NextBlockOffset(fileBuffer.availableBlocks);
+  FileOffset inMemory = NextBlockOffset(Doc().fileBuffer, Doc().fileBuffer.availableBlocks);
   LONG visible = VisibleLines(&View());
   EXPECT_EQ(View().topLine.value() + visible / 2, RowOfOffset(inMemory).value());
   for (LONG row = 0; row < visible / 2; ++row) EXPECT_TRUE(RowShowsText(row)) << row;
@@ -134,7 +134,7 @@ TEST_F(ReadingViewTest, HexCtrlEndDuringReadingShowsTheRowsReadAndThoseThatFollo
   ReleaseReaderAndWait();
   EXPECT_TRUE(EveryRowShowsText());
   CtrlEnd();
-  FileOffset size = fileBuffer.fileSize;
+  FileOffset size = Doc().fileBuffer.fileSize;
   EXPECT_EQ(View().topLine.value() + visible / 2, RowOfOffset(size).value());
   LONG lastRow = static_cast<LONG>(RowOfOffset(size - 1).value() - View().topLine.value());
   EXPECT_TRUE(RowShowsText(lastRow));
@@ -145,7 +145,7 @@ TEST_F(ReadingViewTest, HexCtrlEndDuringReadingShowsTheRowsReadAndThoseThatFollo
 TEST_F(ReadingViewTest, ALongReadShowsHowFarItGot) {
   std::string path = BigFile(16 << 20);
   OpenAndHoldReader(path);
-  HWND reading = readingWindow;
+  HWND reading = Doc().readingWindow;
   auto text = [&] {
     char buffer[CCHMAXPATH + 16];
     WinQueryWindowText(WinWindowFromID(reading, 111), sizeof buffer, buffer);
@@ -157,8 +157,8 @@ TEST_F(ReadingViewTest, ALongReadShowsHowFarItGot) {
   PlatformAdvanceClock(std::chrono::milliseconds(1050));
   WinPostMsg(hwndClient, UM_READPROGRESS, 0, 0);
   PlatformRunUntilIdle();
-  int percent =
-      static_cast<int>(AvailableBytes().value() * 100 / fileBuffer.fileSize.load().value());
+  int percent = static_cast<int>(AvailableBytes(Doc().fileBuffer).value() * 100 /
+                                 Doc().fileBuffer.fileSize.load().value());
   EXPECT_LT(percent, 100);
   EXPECT_EQ(text(), std::to_string(percent) + "%  " + path);
 }
@@ -174,26 +174,26 @@ TEST_F(ReadingViewTest, AFirstReadThatDoesNotReturnLeavesTheWindowAnswering) {
     EXPECT_EQ(mkfifo(path.c_str(), 0600), 0);
     int writer = open(path.c_str(), O_RDWR);  // a writer that has not written yet
     PlatformOpenFifosAsFiles(true);
-    EXPECT_EQ(OpenDocument(hwndFrame, path.c_str()), 1);
+    EXPECT_EQ(OpenDocument(Doc(), hwndFrame, path.c_str()), 1);
     PlatformOpenFifosAsFiles(false);
     return std::make_pair(path, writer);
   };
-  auto readingText = [] {
+  auto readingText = [this] {
     char text[300] = "";
-    WinQueryDlgItemText(readingWindow, 111, sizeof text, text);
+    WinQueryDlgItemText(Doc().readingWindow, 111, sizeof text, text);
     return std::string(text);
   };
 
   auto [path, writer] = stalled("late");
-  ASSERT_NE(readingWindow, nullptr);
+  ASSERT_NE(Doc().readingWindow, nullptr);
   EXPECT_TRUE(PlatformRunUntil([&] { return readingText() == "Waiting  " + path; }));
   ASSERT_EQ(write(writer, "at last\n", 8), 8);
   close(writer);
-  ASSERT_TRUE(PlatformRunUntil([] { return !ReaderActive.IsSet(); }));
+  ASSERT_TRUE(PlatformRunUntil([this] { return !Doc().ReaderActive.IsSet(); }));
   PlatformRunUntilIdle();
   char text[LINE_TEXT_BUFFER_SIZE];
-  EXPECT_EQ(std::string(text, static_cast<std::size_t>(GetLineText(Line{0}, text))), "at last");
-  EXPECT_FALSE(WinIsWindow(0, readingWindow));
+  EXPECT_EQ(std::string(text, static_cast<std::size_t>(GetLineText(Doc().fileBuffer, Line{0}, text))), "at last");
+  EXPECT_FALSE(WinIsWindow(0, Doc().readingWindow));
 
   auto [never, silent] = stalled("never");
   EXPECT_FALSE(PlatformQuitSeen());

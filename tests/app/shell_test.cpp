@@ -97,11 +97,11 @@ TEST_F(ShellTest, TheCommandLineFileIsOpenedUnderItsFullName) {
   OpenCommandLineFile(file);
   EXPECT_EQ(TitleBarText(), "Scanlet - " + file);
   EXPECT_EQ(PlatformSwitchEntryTitle(switchHandle), ("Scanlet - " + file).substr(0, 60));
-  EXPECT_EQ(fileBuffer.documentName, "C:\\tmp\\" + dir.substr(5) + "\\Notes.txt");
+  EXPECT_EQ(Doc().fileBuffer.documentName, "C:\\tmp\\" + dir.substr(5) + "\\Notes.txt");
   EXPECT_TRUE(boxes.empty());
 
   // A missing file: its message, then the untitled window.
-  CloseDocument();
+  CloseDocument(Doc());
   OpenCommandLineFile(dir + "/missing.txt");
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text, "Cannot open " + dir + "/missing.txt\nNo such file or directory");
@@ -125,27 +125,27 @@ TEST_F(ShellTest, ACommandLineNameThatExistsAsGivenIsOpenedAsGiven) {
   char text[LINE_TEXT_BUFFER_SIZE];
 
   OpenCommandLineFile(dir + "/x\\y.txt");
-  GetLineText(Line{0}, text);
+  GetLineText(Doc().fileBuffer, Line{0}, text);
   EXPECT_STREQ(text, "as given");
   EXPECT_EQ(TitleBarText(), ("Scanlet - " + dir + "/x\\y.txt").substr(0, 79));
   // Relative to the current directory, too.
-  CloseDocument();
+  CloseDocument(Doc());
   char here[CCHMAXPATH];
   ASSERT_NE(getcwd(here, sizeof here), nullptr);
   ASSERT_EQ(chdir(dir.c_str()), 0);
   OpenCommandLineFile("x\\y.txt");
-  EXPECT_EQ(std::string(fileBuffer.hostPath), dir + "/x\\y.txt");
-  GetLineText(Line{0}, text);
+  EXPECT_EQ(std::string(Doc().fileBuffer.hostPath), dir + "/x\\y.txt");
+  GetLineText(Doc().fileBuffer, Line{0}, text);
   EXPECT_STREQ(text, "as given");
   // A name that begins with "-" (given after "--") opens like any other.
-  CloseDocument();
+  CloseDocument(Doc());
   write(dir + "/-name", "dash\n");
   OpenCommandLineFile("-name");
-  GetLineText(Line{0}, text);
+  GetLineText(Doc().fileBuffer, Line{0}, text);
   EXPECT_STREQ(text, "dash");
   // A name that is not there as given is not read another way, which would open
   // another file: "x\y.txt" is not x/y.txt, "C:y.txt" not y.txt.
-  CloseDocument();
+  CloseDocument(Doc());
   std::remove((dir + "/x\\y.txt").c_str());
   write(dir + "/y.txt", "another file too\n");
   // A directory says what it is, whether a path leads to it or not. Neither is
@@ -204,7 +204,7 @@ TEST_F(ShellTest, ADroppedLocalFileOpensAndAnythingElseIsRefused) {
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text, "Cannot open " + second + "\nNo such file or directory");
   EXPECT_EQ(TitleBarText(), "Scanlet - " + first);
-  CloseDocument();
+  CloseDocument(Doc());
   std::remove(first.c_str());
   rmdir(dir.c_str());
 }
@@ -230,7 +230,7 @@ TEST_F(ShellTest, TheMainWindowFitsTheScreenAndKeepsItsMenuAndALine) {
 
 TEST_F(ShellTest, LongNamesAreCutToTheTitleAndTaskListFields) {
   std::string name = "C:\\" + std::string(97, 'n');
-  std::strcpy(fileBuffer.documentName, name.c_str());
+  std::strcpy(Doc().fileBuffer.documentName, name.c_str());
   UpdateTitle();
   std::string title = TitleBarText();
   EXPECT_EQ(title.size(), 79u);

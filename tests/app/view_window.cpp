@@ -76,7 +76,7 @@ MRESULT TestClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 
-void SetLongestLine(int length) {
+void SetLongestLine(FileBuffer& fileBuffer, int length) {
   std::memset(fileBuffer.longestLine.text, 'x', length);
   fileBuffer.longestLine.text[length] = '\0';
   fileBuffer.longestLine.length = static_cast<USHORT>(length);
@@ -93,6 +93,7 @@ void ViewWindowTest::SetUp() {
   ASSERT_NE(hab, 0u);
   hmq = WinCreateMsgQueue(hab, 0);
   testView = &view;
+  view.fileBuffer = &fileBuffer;
   savedMetrics = displayMetrics;
   savedOptions = displayOptions;
   displayMetrics.lineHeight = TEST_LINE_HEIGHT;
@@ -105,7 +106,7 @@ void ViewWindowTest::SetUp() {
   fileBuffer.linesAvailable = LineCount{0};
   fileBuffer.fileSize = FileOffset{0};
   fileBuffer.bytesAvailable = FileOffset{0};
-  SetLongestLine(0);
+  SetLongestLine(fileBuffer, 0);
   ASSERT_TRUE(WinRegisterClass(hab, TEST_CLASS, TestClientProc, 0, 0));
   ULONG flags = FCF_TITLEBAR | FCF_VERTSCROLL | FCF_HORZSCROLL;
   frame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, TEST_CLASS, "", 0, NULLHANDLE, 0,
@@ -122,7 +123,7 @@ void ViewWindowTest::TearDown() {
   fileBuffer.linesAvailable = LineCount{0};
   fileBuffer.fileSize = FileOffset{0};
   fileBuffer.bytesAvailable = FileOffset{0};
-  SetLongestLine(0);
+  SetLongestLine(fileBuffer, 0);
   testView = nullptr;
   displayMetrics = savedMetrics;
   displayOptions = savedOptions;
@@ -154,7 +155,7 @@ void ViewWindowTest::LoadText(std::int64_t lines, int length) {
   fileBuffer.linesAvailable = LineCount{lines};
   fileBuffer.fileSize = FileOffset{static_cast<std::uint64_t>(lines) * (length + 1)};
   fileBuffer.bytesAvailable = fileBuffer.fileSize.load();
-  SetLongestLine(length);
+  SetLongestLine(fileBuffer, length);
   UpdateScrollBars(view, LineCount{lines}, TRUE, TRUE);
   UpdateScrollBars(view, LineCount{lines}, FALSE, TRUE);
   PlatformRunUntilIdle();

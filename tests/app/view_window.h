@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/view_state.h"
+#include "document/file_buffer.h"
 #include "platform/window.h"
 #include "settings/options.h"
 #include "view/display_metrics.h"
@@ -43,6 +44,7 @@ class ViewWindowTest : public testing::Test {
 
   HWND frame = nullptr;
   HWND client = nullptr;
+  FileBuffer fileBuffer;  // the document shown, filled with counts only
   TextView view;
 
  private:

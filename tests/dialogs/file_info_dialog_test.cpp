@@ -50,8 +50,6 @@ class FileInfoTest : public testing::Test {
     folder = pattern;
   }
   void TearDown() override {
-    fileBuffer.hostPath[0] = '\0';
-    fileBuffer.documentName[0] = '\0';
     WinDestroyWindow(frame);
     PlatformRunUntilIdle(200);
     fs::remove_all(folder);
@@ -75,12 +73,14 @@ class FileInfoTest : public testing::Test {
     std::replace(shown.begin(), shown.end(), '/', '\\');
     std::strncpy(fileBuffer.documentName, shown.c_str(), sizeof fileBuffer.documentName - 1);
     Shown s;
-    EXPECT_EQ(RunDialog(FILEINFODLG, IDD_FILEINFO, client,
-                        [&](HWND dlg) {
-                          s = {ItemText(dlg, IDT_FILEALLOCATED), ItemText(dlg, IDT_FILESIZE),
-                               ItemText(dlg, IDT_FILEWRITTEN), ItemText(dlg, IDT_FILEATTRIBUTES)};
-                          PressButton(dlg, DID_OK);
-                        }),
+    EXPECT_EQ(RunDialog(
+                  FILEINFODLG, IDD_FILEINFO, client,
+                  [&](HWND dlg) {
+                    s = {ItemText(dlg, IDT_FILEALLOCATED), ItemText(dlg, IDT_FILESIZE),
+                         ItemText(dlg, IDT_FILEWRITTEN), ItemText(dlg, IDT_FILEATTRIBUTES)};
+                    PressButton(dlg, DID_OK);
+                  },
+                  &fileBuffer),
               1u);
     DosClose(fileBuffer.fileHandle);
     fileBuffer.fileHandle = 0;
@@ -102,6 +102,7 @@ class FileInfoTest : public testing::Test {
 
   HWND frame = nullptr;
   HWND client = nullptr;
+  FileBuffer fileBuffer;  // the document shown
   std::string folder;
 };
 
@@ -151,11 +152,14 @@ TEST_F(FileInfoTest, FileDeletedSinceItWasOpenedIsStillDescribed) {
 
 TEST_F(FileInfoTest, NoOpenFileShowsNothing) {
   Shown s;
-  RunDialog(FILEINFODLG, IDD_FILEINFO, client, [&](HWND dlg) {
-    s = {ItemText(dlg, IDT_FILEALLOCATED), ItemText(dlg, IDT_FILESIZE),
-         ItemText(dlg, IDT_FILEWRITTEN), ItemText(dlg, IDT_FILEATTRIBUTES)};
-    PressButton(dlg, DID_OK);
-  });
+  RunDialog(
+      FILEINFODLG, IDD_FILEINFO, client,
+      [&](HWND dlg) {
+        s = {ItemText(dlg, IDT_FILEALLOCATED), ItemText(dlg, IDT_FILESIZE),
+             ItemText(dlg, IDT_FILEWRITTEN), ItemText(dlg, IDT_FILEATTRIBUTES)};
+        PressButton(dlg, DID_OK);
+      },
+      &fileBuffer);
   EXPECT_EQ(s.allocated + s.size + s.written + s.attributes, "");
 }
 

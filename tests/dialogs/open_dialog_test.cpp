@@ -97,7 +97,7 @@ class OpenDialogTest : public MainWindowTest {
   }
 
   ULONG Run(std::function<void(HWND)> script) {
-    return RunDialog(OPENDLG, IDD_OPEN, hwndClient, std::move(script));
+    return RunDialog(OPENDLG, IDD_OPEN, hwndClient, std::move(script), &Doc());
   }
 
   // What the next Open shows at once.
@@ -208,7 +208,7 @@ TEST_F(OpenDialogTest, TypedNamesAndWhatTheyLeaveCurrent) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed);
     ASSERT_EQ(chdir(root.c_str()), 0);
-    CloseDocument();
+    CloseDocument(Doc());
     boxes.clear();
     bool ended = true;
     Run([&](HWND dlg) {
@@ -223,7 +223,7 @@ TEST_F(OpenDialogTest, TypedNamesAndWhatTheyLeaveCurrent) {
     });
     EXPECT_EQ(ended, c.ended);
     EXPECT_EQ(Cwd(), root + c.current);
-    EXPECT_EQ(std::string(fileBuffer.hostPath), c.opened[0] ? root + c.opened : "");
+    EXPECT_EQ(std::string(Doc().fileBuffer.hostPath), c.opened[0] ? root + c.opened : "");
     if (c.box[0]) {
       ASSERT_EQ(boxes.size(), 1u);
       EXPECT_EQ(boxes[0].text, c.box);
@@ -245,7 +245,7 @@ TEST_F(OpenDialogTest, NamesHoldingABackslashAreListedOpenedAndEntered) {
     EXPECT_EQ(IndexOf(dlg, IDL_OPENFILES, "a\\b.txt"), 2);  // after .hidden and a.log
     DoubleClick(dlg, IDL_OPENFILES, "a\\b.txt");
   });
-  EXPECT_EQ(std::string(fileBuffer.hostPath), root + "/a\\b.txt");
+  EXPECT_EQ(std::string(Doc().fileBuffer.hostPath), root + "/a\\b.txt");
   View next = NextOpen();
   ASSERT_GE(next.file, 0);
   EXPECT_EQ(next.files[static_cast<std::size_t>(next.file)], "a\\b.txt");
@@ -259,17 +259,17 @@ TEST_F(OpenDialogTest, NamesHoldingABackslashAreListedOpenedAndEntered) {
     EXPECT_EQ(Cwd(), root);
     Type(dlg, "d\\e/inner.txt");
   });
-  EXPECT_EQ(std::string(fileBuffer.hostPath), root + "/d\\e/inner.txt");
+  EXPECT_EQ(std::string(Doc().fileBuffer.hostPath), root + "/d\\e/inner.txt");
   EXPECT_EQ(Cwd(), root + "/d\\e");
   // Typed from elsewhere, and in a place that does not exist: that one reads as a
   // directory part, as before.
   Run([&](HWND dlg) { Type(dlg, (root + "/a\\b.txt").c_str()); });
-  EXPECT_EQ(std::string(fileBuffer.hostPath), root + "/a\\b.txt");
+  EXPECT_EQ(std::string(Doc().fileBuffer.hostPath), root + "/a\\b.txt");
   Run([&](HWND dlg) {
     Type(dlg, "sub\\name.txt");
     EXPECT_EQ(WinIsWindowVisible(dlg), FALSE);
   });
-  EXPECT_EQ(std::string(fileBuffer.hostPath), root + "/sub/name.txt");
+  EXPECT_EQ(std::string(Doc().fileBuffer.hostPath), root + "/sub/name.txt");
   EXPECT_TRUE(boxes.empty()) << boxes[0].text;
 }
 
@@ -318,7 +318,7 @@ TEST_F(OpenDialogTest, TildeIsTheHomeFolder) {
     EXPECT_EQ(boxes[0].text, "Cannot open " + root);
     Type(dlg, "~/sub/name.txt");
   });
-  EXPECT_EQ(std::string(fileBuffer.hostPath), root + "/sub/name.txt");
+  EXPECT_EQ(std::string(Doc().fileBuffer.hostPath), root + "/sub/name.txt");
   EXPECT_EQ(Cwd(), root + "/sub");
   EXPECT_EQ(boxes.size(), 1u);
 }
@@ -330,7 +330,7 @@ TEST_F(OpenDialogTest, DoubleClickedFileOpensAndIsHighlightedNextTime) {
               DoubleClick(dlg, IDL_OPENFILES, "notes.txt");
             }),
             1u);
-  EXPECT_EQ(std::string(fileBuffer.hostPath), root + "/notes.txt");
+  EXPECT_EQ(std::string(Doc().fileBuffer.hostPath), root + "/notes.txt");
   View next = NextOpen();
   // Cancel forgets the file: only the first Open after opening highlights it.
   ASSERT_GE(next.file, 0);

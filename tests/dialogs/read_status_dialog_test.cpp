@@ -16,8 +16,8 @@ TEST_F(ReadingWindowTest, StandsAtTheLowerRightWhileReadingAndNamesTheFile) {
   std::string bytes;
   while (bytes.size() < (8u << 20)) bytes += std::string(63, 'x') + "\n";
   std::string path = MakeFile(bytes);
-  ASSERT_EQ(OpenDocument(hwndFrame, path.c_str()), 1);
-  HWND reading = readingWindow;
+  ASSERT_EQ(OpenDocument(Doc(), hwndFrame, path.c_str()), 1);
+  HWND reading = Doc().readingWindow;
   ASSERT_TRUE(WinIsWindow(1, reading));
   char text[CCHMAXPATH];
   WinQueryWindowText(WinWindowFromID(reading, 111), sizeof text, text);
@@ -27,7 +27,7 @@ TEST_F(ReadingWindowTest, StandsAtTheLowerRightWhileReadingAndNamesTheFile) {
   WinQueryWindowPos(reading, &r);
   EXPECT_EQ(r.x + r.cx, c.x + c.cx);
   EXPECT_EQ(r.y, c.y);
-  ASSERT_TRUE(PlatformRunUntil([] { return !ReaderActive.IsSet(); }, 20000));
+  ASSERT_TRUE(PlatformRunUntil([this] { return !Doc().ReaderActive.IsSet(); }, 20000));
   ASSERT_TRUE(PlatformRunUntil([&] { return !WinIsWindow(1, reading); }, 20000));
 }
 

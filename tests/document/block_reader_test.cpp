@@ -109,10 +109,10 @@ TEST_F(BlockReaderTest, HelpersBuildTheBlocksOfTheCallerReadingAlone) {
     ULONG bytes, lines;
     bool operator==(const Block&) const = default;
   };
-  auto blocks = [] {
+  auto blocks = [this] {
     std::vector<Block> all;
     for (std::size_t i = 0; i < fileBuffer.availableBlocks.load(); ++i) {
-      const BlockDescriptor* b = BlockEntry(i);
+      const BlockDescriptor* b = BlockEntry(fileBuffer, i);
       all.push_back({b->fileOffset, b->byteCount, b->lineCount});
     }
     return all;
@@ -164,13 +164,13 @@ TEST_F(BlockReaderTest, AReaderStoppedEarlyFreesOnlyWhatItRead) {
   ASSERT_TRUE(DosAllocSeg(16, &other, SEG_NONSHARED));
   for (int taken : {0, 1, 2, 4}) {
     for (int round = 0; round < 8; ++round) {
-      ASSERT_TRUE(ResetFileBuffer(FileOffset{bytes.size()}));
+      ASSERT_TRUE(ResetFileBuffer(fileBuffer, FileOffset{bytes.size()}));
       alignas(BlockReader) unsigned char room[sizeof(BlockReader)];
       for (std::size_t k = 0; k + sizeof other <= sizeof room; k += sizeof other)
         std::memcpy(room + k, &other, sizeof other);
       // The bytes are there for the constructor to find, not dead stores.
       asm volatile("" : : "r"(room) : "memory");
-      auto* reader = new (room) BlockReader(file, 1);
+      auto* reader = new (room) BlockReader(fileBuffer, file, 1);
       std::size_t blocks = 0;
       LineCount lines{};
       for (int k = 0; k < taken; ++k)

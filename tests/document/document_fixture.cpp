@@ -30,14 +30,14 @@ void DocTest::SetUp() {
   displayOptions = DisplayOptions{};
   displayOptions.displayMode = DISPLAY_TEXT;
   posted.clear();
-  filePostMessage = RecordPost;
+  fileBuffer.filePostMessage = RecordPost;
   fileBuffer.notifyWindow = testWindow;
 }
 
 void DocTest::TearDown() {
-  FreeFileBuffer();
+  FreeFileBuffer(fileBuffer);
   fileBuffer.notifyWindow = nullptr;
-  filePostMessage = WinPostMsg;
+  fileBuffer.filePostMessage = WinPostMsg;
   DosSetMemoryBudget(std::uint64_t{1} << 30);
   std::filesystem::remove_all(directory);
 }
@@ -50,7 +50,7 @@ std::string DocTest::WriteFile(const std::string& bytes) {
 }
 
 std::size_t DocTest::Load(const std::string& path, int helpers) {
-  FreeFileBuffer();
+  FreeFileBuffer(fileBuffer);
   const ULONG action = OPEN_ACTION_OPEN_IF_EXISTS | OPEN_ACTION_FAIL_IF_NEW;
   const ULONG mode = OPEN_FLAGS_FAIL_ON_ERROR | OPEN_SHARE_DENYNONE | OPEN_ACCESS_READONLY;
   HFILE mainHandle = 0, readerHandle = 0;
@@ -59,25 +59,25 @@ std::size_t DocTest::Load(const std::string& path, int helpers) {
   EXPECT_TRUE(DosOpen(path.c_str(), &readerHandle, &done, 0, 0, action, mode));
   FileOffset size{0};
   DosChgFilePtr(mainHandle, 0, FILE_END, &size);
-  EXPECT_TRUE(ResetFileBuffer(size));
+  EXPECT_TRUE(ResetFileBuffer(fileBuffer, size));
   fileBuffer.fileHandle = mainHandle;
   path.copy(fileBuffer.documentName, DOCUMENT_NAME_SIZE - 1);
   fileBuffer.documentName[std::min<std::size_t>(path.size(), DOCUMENT_NAME_SIZE - 1)] = '\0';
-  std::size_t blocks = ReadAllBlocks(readerHandle, helpers);
+  std::size_t blocks = ReadAllBlocks(fileBuffer, readerHandle, helpers);
   DosClose(readerHandle);
   return blocks;
 }
 
 std::string DocTest::LineText(std::int64_t n) {
   char buffer[LINE_TEXT_BUFFER_SIZE];
-  int length = GetLineText(Line{n}, buffer);
+  int length = GetLineText(fileBuffer, Line{n}, buffer);
   EXPECT_EQ(static_cast<std::size_t>(length), std::string(buffer).size());
   return std::string(buffer, static_cast<std::size_t>(length));
 }
 
 std::string DocTest::RowText(std::int64_t r) {
   char buffer[HEX_ROW_BUFFER_SIZE];
-  int length = GetHexRow(HexRow{r}, buffer);
+  int length = GetHexRow(fileBuffer, HexRow{r}, buffer);
   EXPECT_EQ(static_cast<std::size_t>(length), std::string(buffer).size());
   return std::string(buffer, static_cast<std::size_t>(length));
 }

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "document/document.h"
 #include "document/file_buffer.h"
 #include "settings/options.h"
 
@@ -32,6 +33,8 @@ class DocTest : public testing::Test {
   // Every line text and every dump row of the document, in order.
   std::vector<std::string> AllTexts();
 
+  Document document;
+  FileBuffer& fileBuffer = document.fileBuffer;
   std::string directory;
   int fileCount = 0;
 };

@@ -20,7 +20,7 @@
 
 namespace {
 
-std::vector<std::string> Lines();
+std::vector<std::string> Lines(FileBuffer& fileBuffer);
 
 // A file of many blocks with every kind of line: short, empty, over 255 bytes,
 // ended by LF, CR LF or a lone CR, and bytes of every value.
@@ -62,7 +62,7 @@ TEST_F(DocumentTest, LineEndings) {
   };
   for (const Case& c : cases) {
     LoadBytes(c.bytes);
-    EXPECT_EQ(Lines(), c.lines) << testing::PrintToString(c.bytes);
+    EXPECT_EQ(Lines(fileBuffer), c.lines) << testing::PrintToString(c.bytes);
   }
 }
 
@@ -73,10 +73,10 @@ TEST_F(DocumentTest, FullChunkEndingInTheCrOfAPairEndsBeforeThatLine) {
   bytes += "tail";
   ASSERT_EQ(bytes[65534], '\r');
   EXPECT_EQ(LoadBytes(bytes), 2u);
-  EXPECT_EQ(BlockEntry(0)->byteCount, 65500u);
-  EXPECT_EQ(BlockEntry(0)->lineCount, 655u);
-  EXPECT_EQ(BlockEntry(1)->fileOffset, FileOffset{65500});
-  EXPECT_EQ(BlockEntry(1)->firstLine, Line{655});
+  EXPECT_EQ(BlockEntry(fileBuffer, 0)->byteCount, 65500u);
+  EXPECT_EQ(BlockEntry(fileBuffer, 0)->lineCount, 655u);
+  EXPECT_EQ(BlockEntry(fileBuffer, 1)->fileOffset, FileOffset{65500});
+  EXPECT_EQ(BlockEntry(fileBuffer, 1)->firstLine, Line{655});
   EXPECT_EQ(fileBuffer.linesAvailable.load(), LineCount{657});
   EXPECT_EQ(LineText(654), std::string(99, 'L'));
   EXPECT_EQ(LineText(655), std::string(34, 'M'));
@@ -86,7 +86,7 @@ TEST_F(DocumentTest, FullChunkEndingInTheCrOfAPairEndsBeforeThatLine) {
 TEST_F(DocumentTest, BlocksHoldAnyNumberOfLinesAndTheWholeFileIsRead) {
   // 65535 line feeds fill one block with 65535 lines.
   EXPECT_EQ(LoadBytes(std::string(65535, '\n') + "z"), 2u);
-  EXPECT_EQ(BlockEntry(0)->lineCount, 65535u);
+  EXPECT_EQ(BlockEntry(fileBuffer, 0)->lineCount, 65535u);
   EXPECT_EQ(fileBuffer.linesAvailable.load(), LineCount{65536});
   EXPECT_EQ(LineText(65534), "");
   EXPECT_EQ(LineText(65535), "z");
@@ -149,7 +149,7 @@ TEST_F(DocumentTest, HexRowsOfShortFiles) {
 TEST_F(DocumentTest, RowsRunOnAcrossBlocks) {
   std::string bytes = MixedFile(200000);
   ASSERT_GT(LoadBytes(bytes), 2u);
-  FileOffset boundary = BlockEntry(1)->fileOffset;
+  FileOffset boundary = BlockEntry(fileBuffer, 1)->fileOffset;
   FileOffset start = OffsetOfRow(RowOfOffset(boundary));
   ASSERT_NE(boundary, start);
   std::string row = RowText(RowOfOffset(boundary).value());
@@ -161,8 +161,8 @@ TEST_F(DocumentTest, RowsRunOnAcrossBlocks) {
 TEST_F(DocumentTest, NoDocumentAndLinesNotYetRead) {
   EXPECT_EQ(LineText(0), "");
   EXPECT_EQ(RowText(0), "");
-  EXPECT_EQ(LineAtOffset(FileOffset{100}), Line{0});
-  EXPECT_EQ(LineOffset(Line{3}), FileOffset{0});
+  EXPECT_EQ(LineAtOffset(fileBuffer, FileOffset{100}), Line{0});
+  EXPECT_EQ(LineOffset(fileBuffer, Line{3}), FileOffset{0});
 
   // Only the first block read, as while the reader is still working.
   std::string bytes;
@@ -173,21 +173,21 @@ TEST_F(DocumentTest, NoDocumentAndLinesNotYetRead) {
   ASSERT_TRUE(DosOpen(path.c_str(), &file, &action, 0, 0, OPEN_ACTION_OPEN_IF_EXISTS,
                       OPEN_ACCESS_READONLY | OPEN_SHARE_DENYNONE));
   fileBuffer.fileHandle = file;
-  ASSERT_TRUE(ResetFileBuffer(FileOffset{200000}));
-  ASSERT_EQ(BuildBlock(file, 0), BuildResult::BLOCK);
-  std::int64_t lines = BlockEntry(0)->lineCount;
-  PublishBlock(1, LineCount{lines});
+  ASSERT_TRUE(ResetFileBuffer(fileBuffer, FileOffset{200000}));
+  ASSERT_EQ(BuildBlock(fileBuffer, file, 0), BuildResult::BLOCK);
+  std::int64_t lines = BlockEntry(fileBuffer, 0)->lineCount;
+  PublishBlock(fileBuffer, 1, LineCount{lines});
   EXPECT_EQ(fileBuffer.totalLines.load(), LineCount{lines * 4});  // the estimate: 4 planned blocks
   EXPECT_EQ(LineText(lines - 1), "0123456789abcdef");
   EXPECT_EQ(LineText(lines), "");
   EXPECT_EQ(LineText(lines * 4 - 1), "");
   // Rows past the bytes in memory are empty, not read from beyond the block; so
   // is the row that runs past them, whose last bytes are still in the file.
-  std::int64_t end = BlockEntry(0)->byteCount;
+  std::int64_t end = BlockEntry(fileBuffer, 0)->byteCount;
   ASSERT_NE(end % 16, 0);
   EXPECT_NE(RowText(end / 16 - 1), "");
   EXPECT_EQ(RowText(end / 16), "");
-  EXPECT_EQ(AvailableHexRows(), HexRowCount{end / 16});
+  EXPECT_EQ(AvailableHexRows(fileBuffer), HexRowCount{end / 16});
 }
 
 TEST_F(DocumentTest, OffsetsAndLinesCorrespond) {
@@ -196,16 +196,16 @@ TEST_F(DocumentTest, OffsetsAndLinesCorrespond) {
   const Line end = Line{0} + fileBuffer.linesAvailable.load();
   const FileOffset size{bytes.size()};
   for (Line n{0}; n < end; ++n) {
-    FileOffset start = LineOffset(n);
-    FileOffset next = n + LineCount{1} < end ? LineOffset(n + LineCount{1}) : size;
+    FileOffset start = LineOffset(fileBuffer, n);
+    FileOffset next = n + LineCount{1} < end ? LineOffset(fileBuffer, n + LineCount{1}) : size;
     ASSERT_LT(start, next) << n;
-    ASSERT_EQ(LineAtOffset(start), n);
-    ASSERT_EQ(LineAtOffset(next - 1), n);
+    ASSERT_EQ(LineAtOffset(fileBuffer, start), n);
+    ASSERT_EQ(LineAtOffset(fileBuffer, next - 1), n);
   }
-  EXPECT_EQ(LineOffset(Line{-1}), FileOffset{0});
-  EXPECT_EQ(LineOffset(end), size);
-  EXPECT_EQ(LineAtOffset(size + 1000), end - LineCount{1});
-  EXPECT_EQ(LineAtOffset(FileOffset{0}), Line{0});
+  EXPECT_EQ(LineOffset(fileBuffer, Line{-1}), FileOffset{0});
+  EXPECT_EQ(LineOffset(fileBuffer, end), size);
+  EXPECT_EQ(LineAtOffset(fileBuffer, size + 1000), end - LineCount{1});
+  EXPECT_EQ(LineAtOffset(fileBuffer, FileOffset{0}), Line{0});
 }
 
 TEST_F(DocumentTest, DiscardedBlocksReadBackIdentically) {
@@ -228,7 +228,7 @@ TEST_F(DocumentTest, DiscardedBlocksReadBackIdentically) {
   // Only the line tables lost.
   DosSetMemoryBudget(std::uint64_t{1} << 30);
   for (std::size_t i = 0; i < fileBuffer.availableBlocks.load(); ++i) {
-    if (i != fileBuffer.currentBlock.load()) DosDiscardSeg(BlockEntry(i)->lineTable);
+    if (i != fileBuffer.currentBlock.load()) DosDiscardSeg(BlockEntry(fileBuffer, i)->lineTable);
   }
   EXPECT_EQ(AllTexts(), kept);
   EXPECT_TRUE(posted.empty());
@@ -242,17 +242,18 @@ TEST_F(DocumentTest, ShrunkFileFailsTheReReadAndShowsNoStaleBytes) {
   std::int64_t lastRow = RowOfOffset(fileBuffer.fileSize.load() - 1).value();
   ASSERT_NE(LineText(lastLine), "");
   std::string first = LineText(0);
-  ASSERT_TRUE(SelectBlock(0));
+  ASSERT_TRUE(SelectBlock(fileBuffer, 0));
   DosSetMemoryBudget(0);
-  std::filesystem::resize_file(path, (BlockEntry(lastBlock)->fileOffset + 10).value());
+  std::filesystem::resize_file(path, (BlockEntry(fileBuffer, lastBlock)->fileOffset + 10).value());
 
   EXPECT_EQ(LineText(lastLine), "");
   EXPECT_EQ(posted, std::vector<ULONG>{UM_READERROR});
   EXPECT_EQ(fileBuffer.currentBlock.load(), 0u);
   EXPECT_EQ(RowText(lastRow), "");  // the failed re-read left nothing to show
   EXPECT_EQ(posted.size(), 1u);     // the same failure, not told again
-  EXPECT_EQ(LineOffset(Line{lastLine}), BlockEntry(lastBlock)->fileOffset);
-  EXPECT_EQ(LineAtOffset(BlockEntry(lastBlock)->fileOffset + 50), BlockEntry(lastBlock)->firstLine);
+  EXPECT_EQ(LineOffset(fileBuffer, Line{lastLine}), BlockEntry(fileBuffer, lastBlock)->fileOffset);
+  EXPECT_EQ(LineAtOffset(fileBuffer, BlockEntry(fileBuffer, lastBlock)->fileOffset + 50),
+            BlockEntry(fileBuffer, lastBlock)->firstLine);
   EXPECT_EQ(LineText(0), first);
 }
 
@@ -262,8 +263,8 @@ TEST_F(DocumentTest, SameSizeOverwriteOfADiscardedBlockIsAnErrorNotGarbledLines)
   std::string path = WriteFile(before);
   Load(path);
   ASSERT_GE(fileBuffer.availableBlocks.load(), 3u);
-  ASSERT_TRUE(SelectBlock(0));
-  const BlockDescriptor* block = BlockEntry(1);
+  ASSERT_TRUE(SelectBlock(fileBuffer, 0));
+  const BlockDescriptor* block = BlockEntry(fileBuffer, 1);
   // Only the bytes are lost; the line table stays.
   ASSERT_TRUE(DosDiscardSeg(block->dataSegment));
   // The same size, other line ends, written in place.
@@ -291,14 +292,14 @@ TEST_F(DocumentTest, AFailingFileIsReportedOncePerDocument) {
     SCOPED_TRACE(round);
     std::string path = WriteFile(MixedFile(300000));
     Load(path);
-    ASSERT_TRUE(SelectBlock(0));
+    ASSERT_TRUE(SelectBlock(fileBuffer, 0));
     DosSetMemoryBudget(0);
     std::filesystem::resize_file(path, 10);
     // Every line of every later block fails, as a screenful after Ctrl+End does.
     for (std::int64_t n = fileBuffer.linesAvailable.load().value() - 1;
-         n > BlockEntry(0)->lineCount; n -= 97)
+         n > BlockEntry(fileBuffer, 0)->lineCount; n -= 97)
       LineText(n);
-    ReportReadFailure(UM_READNOMEMORY);
+    ReportReadFailure(fileBuffer, UM_READNOMEMORY);
     EXPECT_EQ(posted.size(), static_cast<std::size_t>(round));  // a new document tells again
     EXPECT_EQ(posted.back(), UM_READERROR);
     DosSetMemoryBudget(std::uint64_t{1} << 30);
@@ -308,11 +309,11 @@ TEST_F(DocumentTest, AFailingFileIsReportedOncePerDocument) {
 TEST_F(DocumentTest, LongestLineBelongsToTheOpenFile) {
   LoadBytes("short\n" + std::string(200, 'L') + "\nend\n");
   char text[LINE_TEXT_BUFFER_SIZE];
-  EXPECT_EQ(QueryLongestLine(text), 201);
-  FreeFileBuffer();
-  EXPECT_EQ(QueryLongestLine(text), 0);
+  EXPECT_EQ(QueryLongestLine(fileBuffer, text), 201);
+  FreeFileBuffer(fileBuffer);
+  EXPECT_EQ(QueryLongestLine(fileBuffer, text), 0);
   LoadBytes("ab\r\n" + std::string(19, 'm') + "\nc\n");
-  EXPECT_EQ(QueryLongestLine(text), 20);
+  EXPECT_EQ(QueryLongestLine(fileBuffer, text), 20);
   EXPECT_EQ(std::string(text), std::string(19, 'm') + "\n");
 }
 
@@ -321,7 +322,7 @@ TEST_F(DocumentTest, MainThreadReadsWhileTheReaderBuilds) {
   std::string path = WriteFile(bytes);
   Load(path);
   std::vector<std::string> expected = AllTexts();
-  FreeFileBuffer();
+  FreeFileBuffer(fileBuffer);
 
   const ULONG mode = OPEN_ACCESS_READONLY | OPEN_SHARE_DENYNONE;
   HFILE mainHandle = 0, readerHandle = 0;
@@ -330,36 +331,36 @@ TEST_F(DocumentTest, MainThreadReadsWhileTheReaderBuilds) {
   ASSERT_TRUE(
       DosOpen(path.c_str(), &readerHandle, &action, 0, 0, OPEN_ACTION_OPEN_IF_EXISTS, mode));
   fileBuffer.fileHandle = mainHandle;
-  ASSERT_TRUE(ResetFileBuffer(FileOffset{bytes.size()}));
+  ASSERT_TRUE(ResetFileBuffer(fileBuffer, FileOffset{bytes.size()}));
   DosSetMemoryBudget(4 * DATA_SEGMENT_SIZE);
   std::atomic<bool> done{false};
   std::thread reader([&] {
-    ReadAllBlocks(readerHandle);
+    ReadAllBlocks(fileBuffer, readerHandle);
     done = true;
   });
   char text[LINE_TEXT_BUFFER_SIZE];
   while (!done) {
     std::int64_t lines = fileBuffer.linesAvailable.load().value();
     for (std::int64_t n = lines - 1; n >= 0 && n >= lines - 50; --n) {
-      GetLineText(Line{n}, text);
+      GetLineText(fileBuffer, Line{n}, text);
       EXPECT_EQ(std::string(text), expected[static_cast<std::size_t>(n)]) << n;
     }
-    GetLineText(Line{0}, text);
+    GetLineText(fileBuffer, Line{0}, text);
   }
   reader.join();
   DosClose(readerHandle);
   EXPECT_EQ(AllTexts(), expected);
 }
 
-std::vector<std::string> Lines() {
+std::vector<std::string> Lines(FileBuffer& fileBuffer) {
   std::vector<std::string> lines;
   char buffer[LINE_TEXT_BUFFER_SIZE];
   const Line end = Line{0} + fileBuffer.linesAvailable.load();
   for (Line n{0}; n < end; ++n) {
-    GetLineText(n, buffer);
+    GetLineText(fileBuffer, n, buffer);
     lines.push_back(buffer);
   }
-  GetLineText(end, buffer);
+  GetLineText(fileBuffer, end, buffer);
   EXPECT_STREQ(buffer, "");
   return lines;
 }
@@ -373,6 +374,7 @@ namespace {
 TEST(MainThreadChecksDeathTest, TheAccessSideRefusesWorkerThreads) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   ASSERT_TRUE(WinInitialize(0));
+  static FileBuffer fileBuffer;
   const struct {
     const char* entry;
     void (*call)();
@@ -380,15 +382,15 @@ TEST(MainThreadChecksDeathTest, TheAccessSideRefusesWorkerThreads) {
       {"GetLineText",
        [] {
          char text[LINE_TEXT_BUFFER_SIZE];
-         GetLineText(Line{0}, text);
+         GetLineText(fileBuffer, Line{0}, text);
        }},
       {"GetHexRow",
        [] {
          char row[HEX_ROW_BUFFER_SIZE];
-         GetHexRow(HexRow{0}, row);
+         GetHexRow(fileBuffer, HexRow{0}, row);
        }},
-      {"LineOffset", [] { LineOffset(Line{0}); }},
-      {"LineAtOffset", [] { LineAtOffset(FileOffset{0}); }},
+      {"LineOffset", [] { LineOffset(fileBuffer, Line{0}); }},
+      {"LineAtOffset", [] { LineAtOffset(fileBuffer, FileOffset{0}); }},
   };
   for (const auto& c : cases) EXPECT_DEATH(std::thread(c.call).join(), c.entry) << c.entry;
 }

@@ -106,7 +106,7 @@ class LineIndexTest : public DocTest {
     PlatformAdvanceClock(std::chrono::seconds(10));
   }
   void TearDown() override {
-    CloseDocument();
+    CloseDocument(document);
     PlatformSetMessageBoxResponder({});
     lineIndexSettings = LineIndexSettings{};
     PlatformResetClock();
@@ -116,20 +116,20 @@ class LineIndexTest : public DocTest {
 
   // Opens path as the viewer does; records whether reading went on after the open.
   void Open(const std::string& path) {
-    ASSERT_EQ(OpenDocument(nullptr, path.c_str()), 1);
-    readAtOpen = ReaderActive.IsSet();
+    ASSERT_EQ(OpenDocument(document, nullptr, path.c_str()), 1);
+    readAtOpen = document.ReaderActive.IsSet();
     blocksAtOpen = fileBuffer.availableBlocks.load();
     linesAtOpen = fileBuffer.totalLines.load();
     ASSERT_TRUE(
-        PlatformRunUntil([] { return readerThreadId == 0 && !ReaderActive.IsSet(); }, 20000));
+        PlatformRunUntil([this] { return document.readerThreadId == 0 && !document.ReaderActive.IsSet(); }, 20000));
   }
   // Blocks not in memory once reading has ended: none after a read (the tests'
   // memory budget holds their files), all but those the open checked when the
   // blocks were laid out from an index, until they are shown.
-  static std::size_t DiscardedBlocks() {
+  std::size_t DiscardedBlocks() {
     std::size_t count = 0;
     for (std::size_t i = 0; i < fileBuffer.availableBlocks.load(); ++i)
-      count += MAKEP(BlockEntry(i)->dataSegment) == nullptr;
+      count += MAKEP(BlockEntry(fileBuffer, i)->dataSegment) == nullptr;
     return count;
   }
   // Every line text and dump row of path as a read without an index gives them.
@@ -138,14 +138,14 @@ class LineIndexTest : public DocTest {
     lineIndexSettings.minimumFileSize = UINT64_MAX;
     Open(path);
     std::vector<std::string> texts = AllTexts();
-    CloseDocument();
+    CloseDocument(document);
     lineIndexSettings = kept;
     return texts;
   }
   std::string Indexed(const std::string& bytes) {
     std::string path = WriteFile(bytes);
     Open(path);
-    CloseDocument();
+    CloseDocument(document);
     EXPECT_TRUE(std::filesystem::exists(IndexPathOf(path)));
     return path;
   }
@@ -169,8 +169,8 @@ TEST_F(LineIndexTest, AKeptIndexMakesTheWholeFileKnownAtOnceAndEveryLineAsRead) 
   std::size_t blocks = fileBuffer.availableBlocks.load();
   LineCount lines = fileBuffer.totalLines.load();
   char longest[LINE_TEXT_BUFFER_SIZE];
-  std::string freshLongest(longest, QueryLongestLine(longest));
-  CloseDocument();
+  std::string freshLongest(longest, QueryLongestLine(fileBuffer, longest));
+  CloseDocument(document);
   ASSERT_GT(blocks, 5u);
   struct stat folder;
   ASSERT_EQ(stat(CacheFolder().c_str(), &folder), 0);
@@ -186,7 +186,7 @@ TEST_F(LineIndexTest, AKeptIndexMakesTheWholeFileKnownAtOnceAndEveryLineAsRead) 
   EXPECT_EQ(fileBuffer.availableBlocks.load(), blocks);
   EXPECT_GE(DiscardedBlocks(), blocks - 2)
       << "only the first block and the longest line's are read";
-  EXPECT_EQ(std::string(longest, QueryLongestLine(longest)), freshLongest);
+  EXPECT_EQ(std::string(longest, QueryLongestLine(fileBuffer, longest)), freshLongest);
   EXPECT_EQ(AllTexts(), fresh);
   EXPECT_TRUE(posted.empty());
   EXPECT_TRUE(boxes.empty());
@@ -201,7 +201,7 @@ TEST_F(LineIndexTest, AGrownFileKeepsTheIndexedPartAndReadsTheRest) {
   Open(path);
   EXPECT_GE(DiscardedBlocks(), indexedBlocks - 3) << "the indexed part is not read again";
   std::vector<std::string> grown = AllTexts();
-  CloseDocument();
+  CloseDocument(document);
   EXPECT_EQ(IndexOf(path).file.size, before.size() + 300000) << "the index follows the file";
   EXPECT_EQ(FreshTexts(path), grown);
   EXPECT_TRUE(posted.empty());
@@ -246,7 +246,7 @@ TEST_F(LineIndexTest, AChangedFileIsReadAnew) {
     Open(path);
     EXPECT_EQ(DiscardedBlocks(), 0u) << "no block laid out from the index";
     EXPECT_EQ(AllTexts(), fresh);
-    CloseDocument();
+    CloseDocument(document);
   }
   EXPECT_TRUE(posted.empty());
 }
@@ -293,7 +293,7 @@ TEST_F(LineIndexTest, TheBlocksAnIndexChecksCatchAChangeTheTimesMiss) {
     if (failed) {
       EXPECT_EQ(posted[0], UM_READERROR);
     }
-    CloseDocument();
+    CloseDocument(document);
     if (!failed) {
       EXPECT_EQ(texts, FreshTexts(path));
     }
@@ -308,7 +308,7 @@ TEST_F(LineIndexTest, AnIndexOfAFileReadJustAfterItChangedIsNotTakenForAnUnchang
   EXPECT_FALSE(IndexOf(path).settled);
   Open(path);
   EXPECT_EQ(DiscardedBlocks(), 0u);
-  CloseDocument();
+  CloseDocument(document);
   std::ofstream(path, std::ios::binary | std::ios::app) << Content(100000, 15);
   Open(path);
   EXPECT_GT(DiscardedBlocks(), 0u);
@@ -393,7 +393,7 @@ TEST_F(LineIndexTest, ADamagedIndexFileIsIgnoredAndReplaced) {
   Open(path);
   EXPECT_EQ(DiscardedBlocks(), 0u);
   EXPECT_EQ(AllTexts(), fresh);
-  CloseDocument();
+  CloseDocument(document);
   EXPECT_EQ(IndexOf(path).file, IdentityOf(path));
   EXPECT_TRUE(boxes.empty());
 }
@@ -410,7 +410,7 @@ TEST_F(LineIndexTest, TheCacheKeepsTheLastUsedIndexesWithinItsBound) {
     ASSERT_EQ(utimensat(AT_FDCWD, IndexPathOf(path).c_str(), times, 0), 0);
   }
   Open(a);
-  CloseDocument();
+  CloseDocument(document);
 
   lineIndexSettings.cacheBound = 2 * size + size / 2;
   std::string c = Indexed(Content(300000, 10));
@@ -422,7 +422,7 @@ TEST_F(LineIndexTest, TheCacheKeepsTheLastUsedIndexesWithinItsBound) {
   lineIndexSettings.cacheBound = size / 2;
   std::string d = WriteFile(Content(300000, 11));
   Open(d);
-  CloseDocument();
+  CloseDocument(document);
   EXPECT_FALSE(std::filesystem::exists(IndexPathOf(d)));
 }
 
@@ -433,11 +433,11 @@ TEST_F(LineIndexTest, ACacheThatCannotBeMadeOnlyMeansNoIndex) {
   setenv("XDG_CACHE_HOME", blocked.c_str(), 1);
   std::string path = WriteFile(Content(300000, 12));
   Open(path);
-  CloseDocument();
+  CloseDocument(document);
   Open(path);
   EXPECT_EQ(DiscardedBlocks(), 0u);
   EXPECT_TRUE(boxes.empty());
-  CloseDocument();
+  CloseDocument(document);
   setenv("XDG_CACHE_HOME", cache.c_str(), 1);
   EXPECT_FALSE(std::filesystem::exists(IndexPathOf(path)));
 }
@@ -446,7 +446,7 @@ TEST_F(LineIndexTest, ASmallFileGetsNoIndex) {
   lineIndexSettings = LineIndexSettings{};
   std::string path = WriteFile(Content(300000, 13));
   Open(path);
-  CloseDocument();
+  CloseDocument(document);
   EXPECT_FALSE(std::filesystem::exists(CacheFolder()));
 }
 

@@ -9,10 +9,12 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "document/document.h"
 #include "document/document_loader.h"
 #include "document/file_buffer.h"
 #include "document/messages.h"
@@ -51,7 +53,7 @@ class ReaderTest : public testing::Test {
     frame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, "ReaderTestClient", "t", 0,
                                NULLHANDLE, 0, &client);
     WinSetWindowPos(frame, nullptr, 0, 0, 600, 400, SWP_SIZE | SWP_MOVE);
-    SetDocumentWindows(frame, client);
+    SetDocumentWindows(document, frame, client);
     // The texts these tests read are the plain ones, whatever a test before set.
     displayOptions = DisplayOptions{};
     displayOptions.displayMode = DISPLAY_TEXT;
@@ -64,7 +66,7 @@ class ReaderTest : public testing::Test {
     received.clear();
   }
   void TearDown() override {
-    CloseDocument();
+    CloseDocument(document);
     PlatformRunUntilIdle();
     PlatformSetMessageBoxResponder({});
     DosSetMemoryBudget(std::uint64_t(1) << 30);
@@ -90,9 +92,11 @@ class ReaderTest : public testing::Test {
   // Until the reader has ended: its last messages are posted after it has let
   // the counts go, so the thread itself is waited for before they are looked at.
   bool WaitUntilRead() {
-    if (!PlatformRunUntil([] { return readerThreadId == 0 && !ReaderActive.IsSet(); }, 20000))
+    if (!PlatformRunUntil(
+            [this] { return document.readerThreadId == 0 && !document.ReaderActive.IsSet(); },
+            20000))
       return false;
-    StopReader();
+    StopReader(document);
     return true;
   }
   int Count(ULONG msg) {
@@ -101,6 +105,8 @@ class ReaderTest : public testing::Test {
     return n;
   }
 
+  Document document;
+  FileBuffer& fileBuffer = document.fileBuffer;
   HWND frame = nullptr;
   HWND client = nullptr;
   std::vector<MessageBoxRequest> boxes;
@@ -110,7 +116,7 @@ class ReaderTest : public testing::Test {
 TEST_F(ReaderTest, TwoChunksEndWithTheExactLineCount) {
   std::size_t lines;
   std::string path = MakeFile("two.txt", Lines(100000, &lines));
-  ASSERT_EQ(OpenDocument(frame, path.c_str()), 1);
+  ASSERT_EQ(OpenDocument(document, frame, path.c_str()), 1);
   EXPECT_STREQ(fileBuffer.documentName, path.c_str());
   ASSERT_TRUE(WaitUntilRead());
   PlatformRunUntilIdle();
@@ -128,14 +134,56 @@ TEST_F(ReaderTest, TwoChunksEndWithTheExactLineCount) {
 
 // A file of one chunk is read whole before the open returns: no reader, no
 // Reading window, no final count.
+// Two documents open at once, each read by its own reader: neither reading nor
+// showing one moves the other's blocks, counts or current block.
+TEST_F(ReaderTest, TwoDocumentsAreReadAndShownApart) {
+  std::size_t linesA;
+  std::string a = MakeFile("a.txt", Lines(300000, &linesA));
+  std::string bytesB;
+  std::size_t linesB = 0;
+  for (; bytesB.size() < 200000; ++linesB) bytesB += "b " + std::to_string(linesB) + "\n";
+  std::string b = MakeFile("b.txt", bytesB);
+  Document other;
+  SetDocumentWindows(other, frame, client);
+  ASSERT_EQ(OpenDocument(document, frame, a.c_str()), 1);
+  ASSERT_EQ(OpenDocument(other, frame, b.c_str()), 1);
+  ASSERT_TRUE(PlatformRunUntil(
+      [&] { return !document.ReaderActive.IsSet() && !other.ReaderActive.IsSet(); }, 20000));
+  StopReader(document);
+  StopReader(other);
+  EXPECT_STREQ(fileBuffer.documentName, a.c_str());
+  EXPECT_STREQ(other.fileBuffer.documentName, b.c_str());
+  EXPECT_EQ(fileBuffer.totalLines.load(), static_cast<LineCount>(linesA));
+  EXPECT_EQ(other.fileBuffer.totalLines.load(), static_cast<LineCount>(linesB));
+  ASSERT_GT(fileBuffer.availableBlocks.load(), 2u);
+  ASSERT_GT(other.fileBuffer.availableBlocks.load(), 2u);
+
+  // Taken in turns and from far apart, so that every line is in another block
+  // than the one its document had current.
+  const std::size_t fromA[] = {0, linesA - 1, linesA / 2, 1};
+  const std::size_t fromB[] = {linesB - 1, 0, linesB / 2, 2};
+  char text[LINE_TEXT_BUFFER_SIZE];
+  for (std::size_t k = 0; k < std::size(fromA); ++k) {
+    GetLineText(fileBuffer, Line{static_cast<std::int64_t>(fromA[k])}, text);
+    EXPECT_EQ(std::string(text), "line " + std::to_string(fromA[k]));
+    GetLineText(other.fileBuffer, Line{static_cast<std::int64_t>(fromB[k])}, text);
+    EXPECT_EQ(std::string(text), "b " + std::to_string(fromB[k]));
+  }
+
+  CloseDocument(other);
+  EXPECT_EQ(other.fileBuffer.blockTable, nullptr);
+  GetLineText(fileBuffer, Line{static_cast<std::int64_t>(linesA - 1)}, text);
+  EXPECT_EQ(std::string(text), "line " + std::to_string(linesA - 1));
+}
+
 TEST_F(ReaderTest, OneChunkIsReadAtOnce) {
   std::size_t lines;
   std::string path = MakeFile("one.txt", Lines(1000, &lines));
-  ASSERT_EQ(OpenDocument(frame, path.c_str()), 1);
+  ASSERT_EQ(OpenDocument(document, frame, path.c_str()), 1);
   EXPECT_EQ(fileBuffer.totalLines.load(), static_cast<LineCount>(lines));
   EXPECT_EQ(fileBuffer.linesAvailable.load(), static_cast<LineCount>(lines));
-  EXPECT_FALSE(ReaderActive.IsSet());
-  EXPECT_EQ(readingWindow, nullptr);
+  EXPECT_FALSE(document.ReaderActive.IsSet());
+  EXPECT_EQ(document.readingWindow, nullptr);
   PlatformRunUntilIdle();
   EXPECT_EQ(Count(UM_READDONE), 0);
   EXPECT_EQ(Count(UM_CLOSESTATUS), 0);
@@ -148,12 +196,12 @@ TEST_F(ReaderTest, TheTailBeyondThePlannedBlocksIsRead) {
   for (std::size_t i = 99; i < bytes.size(); i += 100) bytes[i] = '\n';
   bytes.back() = 'z';
   std::string path = MakeFile("tail.txt", bytes);
-  ASSERT_EQ(OpenDocument(frame, path.c_str()), 1);
+  ASSERT_EQ(OpenDocument(document, frame, path.c_str()), 1);
   ASSERT_TRUE(WaitUntilRead());
   EXPECT_EQ(fileBuffer.fileSize.load(), FileOffset{65535});
   Line last = Line{0} + fileBuffer.linesAvailable - LineCount{1};
   char text[LINE_TEXT_BUFFER_SIZE];
-  int length = GetLineText(last, text);
+  int length = GetLineText(fileBuffer, last, text);
   ASSERT_GT(length, 0);
   EXPECT_EQ(text[length - 1], 'z');
 }
@@ -161,7 +209,7 @@ TEST_F(ReaderTest, TheTailBeyondThePlannedBlocksIsRead) {
 TEST_F(ReaderTest, FilesThatCannotBeShownGiveTheirMessageAndKeepTheDocument) {
   std::size_t lines;
   std::string good = MakeFile("good.txt", Lines(500, &lines));
-  ASSERT_EQ(OpenDocument(frame, good.c_str()), 1);
+  ASSERT_EQ(OpenDocument(document, frame, good.c_str()), 1);
   std::string fifo = (dir / "fifo").string();
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   std::string missing = (dir / "missing.txt").string();
@@ -173,7 +221,7 @@ TEST_F(ReaderTest, FilesThatCannotBeShownGiveTheirMessageAndKeepTheDocument) {
   };
   for (const auto& [name, reason] : cases) {
     boxes.clear();
-    EXPECT_EQ(OpenDocument(frame, name.c_str()), 0) << name;
+    EXPECT_EQ(OpenDocument(document, frame, name.c_str()), 0) << name;
     ASSERT_EQ(boxes.size(), 1u) << name;
     EXPECT_EQ(boxes[0].text, ("Cannot open " + name).substr(0, 79) + "\n" + reason);
     EXPECT_EQ(boxes[0].style, MB_OKCANCEL | MB_ICONEXCLAMATION);
@@ -197,16 +245,16 @@ TEST_F(ReaderTest, ALongPathOpensExactlyThatFileAndOneTooLongIsRefused) {
   std::string shown = "C:" + path;
   std::replace(shown.begin(), shown.end(), '/', '\\');
 
-  ASSERT_EQ(OpenDocument(frame, shown.c_str()), 1);
+  ASSERT_EQ(OpenDocument(document, frame, shown.c_str()), 1);
   ASSERT_TRUE(WaitUntilRead());
   EXPECT_EQ(fileBuffer.documentName, shown);
   char text[LINE_TEXT_BUFFER_SIZE];
-  GetLineText(Line{0}, text);
+  GetLineText(fileBuffer, Line{0}, text);
   EXPECT_STREQ(text, "the file named");
   EXPECT_TRUE(boxes.empty());
 
   std::string tooLong = shown + "\\" + std::string(10, 'n');
-  EXPECT_EQ(OpenDocument(frame, tooLong.c_str()), 0);
+  EXPECT_EQ(OpenDocument(document, frame, tooLong.c_str()), 0);
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text.rfind("Cannot open C:\\", 0), 0u);
   EXPECT_EQ(fileBuffer.documentName, shown);
@@ -214,20 +262,20 @@ TEST_F(ReaderTest, ALongPathOpensExactlyThatFileAndOneTooLongIsRefused) {
 
 TEST_F(ReaderTest, AFileOfReportedSizeZeroIsReadUntilItGivesNoMore) {
   // /proc reports 0 bytes for files that hold many.
-  ASSERT_EQ(OpenDocument(frame, "/proc/self/maps"), 1);
+  ASSERT_EQ(OpenDocument(document, frame, "/proc/self/maps"), 1);
   ASSERT_TRUE(WaitUntilRead());
   PlatformRunUntilIdle();
   EXPECT_TRUE(boxes.empty());
   EXPECT_GT(fileBuffer.fileSize.load(), FileOffset{0});
   EXPECT_GT(fileBuffer.linesAvailable.load(), LineCount{2});
   char text[LINE_TEXT_BUFFER_SIZE];
-  EXPECT_GT(GetLineText(Line{0}, text), 0);
+  EXPECT_GT(GetLineText(fileBuffer, Line{0}, text), 0);
 }
 
 TEST_F(ReaderTest, AnEmptyFileClosesTheDocument) {
   std::size_t lines;
-  ASSERT_EQ(OpenDocument(frame, MakeFile("a.txt", Lines(500, &lines)).c_str()), 1);
-  EXPECT_EQ(OpenDocument(frame, MakeFile("empty.txt", "").c_str()), 0);
+  ASSERT_EQ(OpenDocument(document, frame, MakeFile("a.txt", Lines(500, &lines)).c_str()), 1);
+  EXPECT_EQ(OpenDocument(document, frame, MakeFile("empty.txt", "").c_str()), 0);
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text, "File is empty ( 0 bytes )");
   EXPECT_EQ(boxes[0].style, MB_OK | MB_ICONASTERISK);
@@ -244,19 +292,19 @@ TEST_F(ReaderTest, StoppingEndsWithinOneChunkAndASecondOpenStopsTheFirst) {
     std::ofstream out(big, std::ios::binary);
     for (int i = 0; i < 32; ++i) out << chunk;
   }
-  ASSERT_EQ(OpenDocument(frame, big.c_str()), 1);
+  ASSERT_EQ(OpenDocument(document, frame, big.c_str()), 1);
   // The reader publishes inside the critical section: holding it, the stop is
   // requested at a known count, however the machine schedules the two threads.
   std::size_t atRequest;
   {
     CriticalSection guard;
-    ASSERT_TRUE(ReaderActive.IsSet()) << "the whole file was read before the stop";
+    ASSERT_TRUE(document.ReaderActive.IsSet()) << "the whole file was read before the stop";
     atRequest = fileBuffer.availableBlocks;
-    DosSemSet(&ReaderStopRequest);
+    DosSemSet(&document.ReaderStopRequest);
   }
-  StopReader();
-  EXPECT_EQ(readerThreadId.load(), 0);
-  EXPECT_FALSE(ReaderActive.IsSet());
+  StopReader(document);
+  EXPECT_EQ(document.readerThreadId.load(), 0);
+  EXPECT_FALSE(document.ReaderActive.IsSet());
   std::size_t blocks = fileBuffer.availableBlocks;
   // At most the block in hand is published after the request; the file has over
   // five hundred.
@@ -267,11 +315,11 @@ TEST_F(ReaderTest, StoppingEndsWithinOneChunkAndASecondOpenStopsTheFirst) {
   EXPECT_EQ(fileBuffer.availableBlocks.load(), blocks);
   // The part read stays viewable.
   char text[LINE_TEXT_BUFFER_SIZE];
-  EXPECT_GT(GetLineText(Line{0}, text), 0);
+  EXPECT_GT(GetLineText(fileBuffer, Line{0}, text), 0);
 
-  ASSERT_EQ(OpenDocument(frame, big.c_str()), 1);
+  ASSERT_EQ(OpenDocument(document, frame, big.c_str()), 1);
   std::string small = MakeFile("small.txt", "one\ntwo\n");
-  ASSERT_EQ(OpenDocument(frame, small.c_str()), 1);
+  ASSERT_EQ(OpenDocument(document, frame, small.c_str()), 1);
   ASSERT_TRUE(WaitUntilRead());
   EXPECT_EQ(fileBuffer.totalLines.load(), LineCount{2});
   EXPECT_STREQ(fileBuffer.documentName, small.c_str());
@@ -281,13 +329,13 @@ TEST_F(ReaderTest, AFileFarLargerThanTheBudgetIsReadToItsEnd) {
   DosSetMemoryBudget(1 << 20);
   std::size_t lines;
   std::string path = MakeFile("large.txt", Lines(16 << 20, &lines));
-  ASSERT_EQ(OpenDocument(frame, path.c_str()), 1);
+  ASSERT_EQ(OpenDocument(document, frame, path.c_str()), 1);
   ASSERT_TRUE(WaitUntilRead());
   PlatformRunUntilIdle();
   EXPECT_TRUE(boxes.empty());
   EXPECT_EQ(fileBuffer.totalLines.load(), static_cast<LineCount>(lines));
   char text[LINE_TEXT_BUFFER_SIZE];
-  GetLineText(static_cast<Line>(lines - 1), text);
+  GetLineText(fileBuffer, static_cast<Line>(lines - 1), text);
   EXPECT_EQ(std::string(text), "line " + std::to_string(lines - 1));
 }
 

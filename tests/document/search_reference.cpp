@@ -15,9 +15,10 @@ struct Text {
   int first;  // the first position searched: the character column in a dump row
 };
 
-Text Fetch(const SearchQuery& query, ViewRow n) {
+Text Fetch(FileBuffer& fileBuffer, const SearchQuery& query, ViewRow n) {
   Text line{};
-  line.length = query.hex ? GetHexRow(HexRowOf(n), line.text) : GetLineText(LineOf(n), line.text);
+  line.length = query.hex ? GetHexRow(fileBuffer, HexRowOf(n), line.text)
+                          : GetLineText(fileBuffer, LineOf(n), line.text);
   line.first = query.hex && line.length ? line.length - 16 : 0;
   if (!query.matchCase)
     for (int i = 0; i < line.length; ++i)
@@ -27,16 +28,16 @@ Text Fetch(const SearchQuery& query, ViewRow n) {
 
 }  // namespace
 
-bool ReferenceMatchAt(const SearchQuery& query, ViewRow n, int column, ViewRow* endLine,
-                      int* lastLineCount) {
-  Text line = Fetch(query, n);
+bool ReferenceMatchAt(FileBuffer& fileBuffer, const SearchQuery& query, ViewRow n, int column,
+                      ViewRow* endLine, int* lastLineCount) {
+  Text line = Fetch(fileBuffer, query, n);
   int pos = column;
   ViewRow current = n;
   bool afterSpace = false;
   int k = 0;
   while (k < query.length) {
     if (pos >= line.length) {
-      line = Fetch(query, ++current);
+      line = Fetch(fileBuffer, query, ++current);
       if (line.length <= line.first) return false;
       pos = line.first;
       if (query.pattern[k] == ' ') {
@@ -59,10 +60,11 @@ bool ReferenceMatchAt(const SearchQuery& query, ViewRow n, int column, ViewRow* 
   return true;
 }
 
-SearchFound ReferenceSearch(const SearchQuery& query, const SearchRange& range) {
+SearchFound ReferenceSearch(FileBuffer& fileBuffer, const SearchQuery& query,
+                            const SearchRange& range) {
   ViewRowCount step{range.forward ? 1 : -1};
   for (ViewRow n = range.line; n >= ViewRow{0} && n < ViewRow{0} + range.lineLimit; n += step) {
-    Text line = Fetch(query, n);
+    Text line = Fetch(fileBuffer, query, n);
     for (int i = 0; i < line.length - line.first; ++i) {
       int p = range.forward ? line.first + i : line.length - 1 - i;
       if (n == range.line && range.startKind == StartKind::AFTER && p <= range.column) continue;
@@ -70,7 +72,8 @@ SearchFound ReferenceSearch(const SearchQuery& query, const SearchRange& range) 
       if (line.text[p] != query.pattern[0]) continue;
       ViewRow endLine;
       int count;
-      if (ReferenceMatchAt(query, n, p, &endLine, &count)) return {true, n, endLine, p, count};
+      if (ReferenceMatchAt(fileBuffer, query, n, p, &endLine, &count))
+        return {true, n, endLine, p, count};
     }
   }
   return {};

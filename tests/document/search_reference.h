@@ -3,8 +3,10 @@
 // give the same hits.
 #pragma once
 
+#include "document/file_buffer.h"
 #include "document/search_scan.h"
 
-SearchFound ReferenceSearch(const SearchQuery& query, const SearchRange& range);
-bool ReferenceMatchAt(const SearchQuery& query, ViewRow line, int column, ViewRow* endLine,
-                      int* lastLineCount);
+SearchFound ReferenceSearch(FileBuffer& fileBuffer, const SearchQuery& query,
+                            const SearchRange& range);
+bool ReferenceMatchAt(FileBuffer& fileBuffer, const SearchQuery& query, ViewRow line, int column,
+                      ViewRow* endLine, int* lastLineCount);

@@ -50,13 +50,13 @@ class SearchTest : public DocTest {
     displayOptions.displayMode = static_cast<USHORT>((q.hex ? DISPLAY_HEX : DISPLAY_TEXT) |
                                                      (q.sevenBit ? DISPLAY_7BIT : 0));
     displayOptions.lineNumbers = q.lineNumbers ? 1 : 0;
-    SearchFound reference = ReferenceSearch(q, range);
+    SearchFound reference = ReferenceSearch(fileBuffer, q, range);
     HFILE file = 0;
     ULONG action = 0;
     EXPECT_TRUE(DosOpen(fileBuffer.documentName, &file, &action, 0, 0,
                         OPEN_ACTION_OPEN_IF_EXISTS | OPEN_ACTION_FAIL_IF_NEW,
                         OPEN_FLAGS_FAIL_ON_ERROR | OPEN_SHARE_DENYNONE | OPEN_ACCESS_READONLY));
-    SearchFound fast = RunSearch(file, SnapshotDocument(), q, range, nullptr);
+    SearchFound fast = RunSearch(file, SnapshotDocument(fileBuffer), q, range, nullptr);
     DosClose(file);
     EXPECT_EQ(Describe(fast), Describe(reference))
         << "pattern \"" << std::string(q.pattern, static_cast<std::size_t>(q.length))
@@ -234,10 +234,10 @@ TEST_F(SearchTest, WhileTheFileIsReadOnlyThePublishedLinesHoldHits) {
   ASSERT_TRUE(DosOpen(path.c_str(), &reader, &action, 0, 0,
                       OPEN_ACTION_OPEN_IF_EXISTS | OPEN_ACTION_FAIL_IF_NEW,
                       OPEN_FLAGS_FAIL_ON_ERROR | OPEN_SHARE_DENYNONE | OPEN_ACCESS_READONLY));
-  ASSERT_TRUE(ResetFileBuffer(FileOffset{bytes.size()}));
+  ASSERT_TRUE(ResetFileBuffer(fileBuffer, FileOffset{bytes.size()}));
   fileBuffer.documentName[path.copy(fileBuffer.documentName, DOCUMENT_NAME_SIZE - 1)] = '\0';
-  ASSERT_EQ(BuildBlock(reader, 0), BuildResult::BLOCK);
-  PublishBlock(1, LineCount{BlockEntry(0)->lineCount});
+  ASSERT_EQ(BuildBlock(fileBuffer, reader, 0), BuildResult::BLOCK);
+  PublishBlock(fileBuffer, 1, LineCount{BlockEntry(fileBuffer, 0)->lineCount});
   DosClose(reader);
   for (Mode mode : {TEXT, HEX}) {
     SearchQuery q = Query("early", true, mode);
@@ -261,7 +261,7 @@ TEST_F(SearchTest, ACancelledSearchFindsNothing) {
                       OPEN_ACTION_OPEN_IF_EXISTS | OPEN_ACTION_FAIL_IF_NEW,
                       OPEN_FLAGS_FAIL_ON_ERROR | OPEN_SHARE_DENYNONE | OPEN_ACCESS_READONLY));
   SearchQuery q = Query("needle", true, TEXT);
-  SearchFound found = RunSearch(file, SnapshotDocument(), q,
+  SearchFound found = RunSearch(file, SnapshotDocument(fileBuffer), q,
                                 {ViewRow{0}, StartKind::ALL, 0, true, Limit(q)}, &control);
   DosClose(file);
   EXPECT_FALSE(found.found);

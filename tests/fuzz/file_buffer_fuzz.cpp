@@ -21,6 +21,9 @@
 
 namespace {
 
+// The document each input is read into.
+FileBuffer fileBuffer;
+
 void Check(bool holds) {
   if (!holds) std::abort();
 }
@@ -52,7 +55,7 @@ std::string Display(const std::string& file, std::uint64_t start, std::uint64_t 
 
 std::string LineText(Line n) {
   char buffer[LINE_TEXT_BUFFER_SIZE];
-  int length = GetLineText(n, buffer);
+  int length = GetLineText(fileBuffer, n, buffer);
   Check(length >= 0 && length <= MAX_LINE_LENGTH && buffer[length] == '\0');
   return std::string(buffer, length);
 }
@@ -86,16 +89,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
   displayOptions.displayMode = DISPLAY_TEXT;
   DosSetMemoryBudget(readBudget);
   HFILE main = Open();
-  Check(ResetFileBuffer(FileOffset(file.size())));
+  Check(ResetFileBuffer(fileBuffer, FileOffset(file.size())));
   fileBuffer.fileHandle = main;
   HFILE reader = Open();
-  ReadAllBlocks(reader, helpers);
+  ReadAllBlocks(fileBuffer, reader, helpers);
   DosClose(reader);
 
   const std::int64_t lines = fileBuffer.linesAvailable.load().value();
   Check(fileBuffer.fileSize.load().value() == file.size());
   std::vector<std::uint64_t> offsets(lines + 1);
-  for (std::int64_t n = 0; n <= lines; ++n) offsets[n] = LineOffset(Line(n)).value();
+  for (std::int64_t n = 0; n <= lines; ++n) offsets[n] = LineOffset(fileBuffer, Line(n)).value();
   Check(offsets[0] == 0 && offsets[lines] == file.size());
   std::vector<std::string> texts(lines);
   for (std::int64_t n = 0; n < lines; ++n) {
@@ -104,8 +107,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
     for (std::uint64_t p = offsets[n]; p + 1 < offsets[n + 1]; ++p)
       Check(file[p] != '\n' &&
             (file[p] != '\r' || (p + 2 == offsets[n + 1] && file[p + 1] == '\n')));
-    Check(LineAtOffset(FileOffset(offsets[n])) == Line(n) &&
-          LineAtOffset(FileOffset(offsets[n + 1] - 1)) == Line(n));
+    Check(LineAtOffset(fileBuffer, FileOffset(offsets[n])) == Line(n) &&
+          LineAtOffset(fileBuffer, FileOffset(offsets[n + 1] - 1)) == Line(n));
     texts[n] = LineText(Line(n));
     Check(texts[n] == Display(file, offsets[n], offsets[n + 1]));
   }
@@ -114,7 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
     std::memcpy(bytes, file.data() + row * 16, std::min<std::uint64_t>(16, file.size() - row * 16));
     char expected[HEX_ROW_BUFFER_SIZE], got[HEX_ROW_BUFFER_SIZE];
     FormatHexRow(FileOffset(row * 16), bytes, expected);
-    GetHexRow(HexRow(static_cast<std::int64_t>(row)), got);
+    GetHexRow(fileBuffer, HexRow(static_cast<std::int64_t>(row)), got);
     Check(std::strcmp(expected, got) == 0);
   }
 
@@ -136,7 +139,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
   // How the changed bytes split, block by block as the blocks were read.
   std::vector<std::string> resplit(lines);
   for (std::size_t b = 0; b < fileBuffer.availableBlocks.load(); ++b) {
-    const BlockDescriptor* block = BlockEntry(b);
+    const BlockDescriptor* block = BlockEntry(fileBuffer, b);
     const std::uint64_t blockStart = block->fileOffset.value();
     if (blockStart + block->byteCount > changed.size()) continue;
     static USHORT starts[CHUNK_SIZE];
@@ -160,11 +163,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
   }
   for (std::uint64_t row = 0; row * 16 < file.size() + 32; row += 1 + row / 2) {
     char got[HEX_ROW_BUFFER_SIZE];
-    int length = GetHexRow(HexRow(static_cast<std::int64_t>(row)), got);
+    int length = GetHexRow(fileBuffer, HexRow(static_cast<std::int64_t>(row)), got);
     Check(length == 0 || length == HEX_ROW_LENGTH);
   }
 
-  FreeFileBuffer();
+  FreeFileBuffer(fileBuffer);
   DosSetMemoryBudget(std::uint64_t{1} << 30);
   return 0;
 }

@@ -24,6 +24,9 @@
 
 namespace {
 
+// The document each input is read into.
+FileBuffer fileBuffer;
+
 void Check(bool holds) {
   if (!holds) std::abort();
 }
@@ -43,7 +46,7 @@ HFILE OpenFile(const std::string& path) {
 
 std::string LineText(std::int64_t n) {
   char buffer[LINE_TEXT_BUFFER_SIZE];
-  int length = GetLineText(Line{n}, buffer);
+  int length = GetLineText(fileBuffer, Line{n}, buffer);
   Check(length >= 0 && length <= MAX_LINE_LENGTH && buffer[length] == '\0');
   return std::string(buffer, length);
 }
@@ -81,24 +84,24 @@ const Reference& TheReference() {
     std::ofstream(r.path, std::ios::binary) << bytes;
     HFILE file = OpenFile(r.path);
     Check(DosQueryFileIdentity(file, &r.identity));
-    Check(ResetFileBuffer(FileOffset{r.identity.size}));
+    Check(ResetFileBuffer(fileBuffer, FileOffset{r.identity.size}));
     fileBuffer.fileHandle = file;
-    std::size_t blocks = ReadAllBlocks(file, 0);
+    std::size_t blocks = ReadAllBlocks(fileBuffer, file, 0);
     r.texts = LineTexts();
     r.index.file = r.identity;
     r.index.settled = true;
     for (std::size_t i = 0; i < blocks; ++i) {
-      const BlockDescriptor* b = BlockEntry(i);
+      const BlockDescriptor* b = BlockEntry(fileBuffer, i);
       r.index.blocks.push_back({b->byteCount, b->lineCount, b->longestLength});
     }
-    const BlockDescriptor* first = BlockEntry(0);
-    const BlockDescriptor* last = BlockEntry(blocks - 1);
+    const BlockDescriptor* first = BlockEntry(fileBuffer, 0);
+    const BlockDescriptor* last = BlockEntry(fileBuffer, blocks - 1);
     r.index.firstBlockSum = BlockChecksum(MAKEP(first->dataSegment), first->byteCount);
     std::vector<BYTE> tail(last->byteCount);
     ULONG got = 0;
     Check(DosReadAt(file, last->fileOffset, tail.data(), last->byteCount, &got));
     r.index.lastBlockSum = BlockChecksum(tail.data(), got);
-    FreeFileBuffer();
+    FreeFileBuffer(fileBuffer);
     return r;
   }();
   return reference;
@@ -145,25 +148,25 @@ void OpenWithTable(const std::uint8_t* input, std::size_t size) {
   Check(WriteCacheFile(folder, LineIndexName(r.identity), bytes.data(), bytes.size()));
 
   HFILE file = OpenFile(r.path);
-  Check(ResetFileBuffer(FileOffset{r.identity.size}));
+  Check(ResetFileBuffer(fileBuffer, FileOffset{r.identity.size}));
   fileBuffer.fileHandle = file;
   std::size_t blocks = 0;
   LineCount lines{};
   Chunk chunk = ReadChunk(file, FileOffset{0});
-  Check(AddBlock(&chunk, &blocks, &lines) == BuildResult::BLOCK);
-  IndexUse use = UseLineIndex(file, r.identity);
+  Check(AddBlock(fileBuffer, &chunk, &blocks, &lines) == BuildResult::BLOCK);
+  IndexUse use = UseLineIndex(fileBuffer, file, r.identity);
   if (size < 3) {
     Check(use == IndexUse::WHOLE && LineTexts() == r.texts);
   } else if (use == IndexUse::WHOLE) {
     // A block that fails is read again for each of its lines: the first and the
     // last line of each show what it does.
     for (std::size_t i = 0; i < fileBuffer.availableBlocks.load(); ++i) {
-      const BlockDescriptor* b = BlockEntry(i);
+      const BlockDescriptor* b = BlockEntry(fileBuffer, i);
       LineText(b->firstLine.value());
       LineText(b->firstLine.value() + b->lineCount - 1);
     }
   }
-  FreeFileBuffer();
+  FreeFileBuffer(fileBuffer);
 }
 
 }  // namespace

@@ -200,7 +200,7 @@ class PrintJobTest : public MainWindowTest {
                           std::int64_t firstLine = 0) {
     std::string port = Temp(("port" + std::to_string(ports++)).c_str());
     PointPort(port);
-    StartPrintJob(Window().printJob, fileBuffer, hwndClient, path.c_str(), FileOffset{start},
+    StartPrintJob(Window().printJob, Doc().fileBuffer, hwndClient, path.c_str(), FileOffset{start},
                   FileOffset{end}, Line{firstLine});
     EXPECT_TRUE(WaitForEnd());
     return Slurp(port);
@@ -332,7 +332,7 @@ TEST_F(PrintJobTest, PortsThatCannotOpenSayNameAtOnce) {
     boxes.clear();
     PointPort(target);
     auto start = std::chrono::steady_clock::now();
-    StartPrintJob(Window().printJob, fileBuffer, hwndClient, path.c_str(), FileOffset{0},
+    StartPrintJob(Window().printJob, Doc().fileBuffer, hwndClient, path.c_str(), FileOffset{0},
                   FileOffset{0}, Line{0});
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
     ASSERT_EQ(boxes.size(), 1u) << target;
@@ -342,7 +342,7 @@ TEST_F(PrintJobTest, PortsThatCannotOpenSayNameAtOnce) {
     EXPECT_EQ(Window().printJob.printActive, 0);
   }
   boxes.clear();
-  StartPrintJob(Window().printJob, fileBuffer, hwndClient, "/nonexistent/file", FileOffset{0},
+  StartPrintJob(Window().printJob, Doc().fileBuffer, hwndClient, "/nonexistent/file", FileOffset{0},
                 FileOffset{0}, Line{0});
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text, "Cannot open /nonexistent/file\nNo such file or directory");
@@ -352,7 +352,7 @@ TEST_F(PrintJobTest, SuspendResumeAndASecondJob) {
   std::string path = MakeFile(Lines(40000));
   std::string full = PrintToFile(path);
   FifoPort();
-  StartPrintJob(Window().printJob, fileBuffer, hwndClient, path.c_str(), FileOffset{0},
+  StartPrintJob(Window().printJob, Doc().fileBuffer, hwndClient, path.c_str(), FileOffset{0},
                 FileOffset{0}, Line{0});
   ASSERT_EQ(Window().printJob.printActive, 1);
   EXPECT_EQ(ButtonText(Window().printJob.printStatusWindow, IDB_SUSPEND), "Suspend");
@@ -364,7 +364,7 @@ TEST_F(PrintJobTest, SuspendResumeAndASecondJob) {
   EXPECT_LT(before.size(), full.size());
   EXPECT_FALSE(MoreArrivesWithin(200));
 
-  StartPrintJob(Window().printJob, fileBuffer, hwndClient, path.c_str(), FileOffset{0},
+  StartPrintJob(Window().printJob, Doc().fileBuffer, hwndClient, path.c_str(), FileOffset{0},
                 FileOffset{0}, Line{0});
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text, "Another print job is already active");
@@ -381,7 +381,7 @@ TEST_F(PrintJobTest, CancelWhileSuspendedEndsWithTheLineEndAndEject) {
   std::string path = MakeFile(Lines(40000));
   std::string full = PrintToFile(path);
   FifoPort();
-  StartPrintJob(Window().printJob, fileBuffer, hwndClient, path.c_str(), FileOffset{0},
+  StartPrintJob(Window().printJob, Doc().fileBuffer, hwndClient, path.c_str(), FileOffset{0},
                 FileOffset{0}, Line{0});
   Press(IDB_SUSPEND);
   std::string before = ReadWaiting();
@@ -403,7 +403,7 @@ TEST_F(PrintJobTest, SuspendOnASlowPortStopsWithinAPiece) {
   std::string path = MakeFile(Lines(150000));
   std::string full = PrintToFile(path);
   auto printer = SlowPort();
-  StartPrintJob(Window().printJob, fileBuffer, hwndClient, path.c_str(), FileOffset{0},
+  StartPrintJob(Window().printJob, Doc().fileBuffer, hwndClient, path.c_str(), FileOffset{0},
                 FileOffset{0}, Line{0});
   ASSERT_TRUE(PlatformRunUntil([&] { return printer->Count() >= 512; }));
   std::size_t taken = printer->StopAndCount();
@@ -426,7 +426,7 @@ TEST_F(PrintJobTest, CancelOnASlowPortEndsThePage) {
   std::string path = MakeFile(Lines(40000));
   std::string full = PrintToFile(path);
   auto printer = SlowPort();
-  StartPrintJob(Window().printJob, fileBuffer, hwndClient, path.c_str(), FileOffset{0},
+  StartPrintJob(Window().printJob, Doc().fileBuffer, hwndClient, path.c_str(), FileOffset{0},
                 FileOffset{0}, Line{0});
   ASSERT_TRUE(PlatformRunUntil([&] { return printer->Count() >= 20000; }));
   std::size_t taken = printer->StopAndCount();
@@ -447,7 +447,7 @@ TEST_F(PrintJobTest, CancelOnASlowPortEndsThePage) {
 // the user is told what did not reach the printer.
 TEST_F(PrintJobTest, PortThatTakesNothingAfterCancelSaysWhatWasNotSent) {
   FifoPort();
-  StartPrintJob(Window().printJob, fileBuffer, hwndClient, MakeFile(Lines(40000)).c_str(),
+  StartPrintJob(Window().printJob, Doc().fileBuffer, hwndClient, MakeFile(Lines(40000)).c_str(),
                 FileOffset{0}, FileOffset{0}, Line{0});
   ASSERT_TRUE(PlatformRunUntil([&] { return FifoIsFull(); }));
   Press(DID_CANCEL);
@@ -464,7 +464,7 @@ TEST_F(PrintJobTest, PortThatTakesNothingAfterCancelSaysWhatWasNotSent) {
 
 TEST_F(PrintJobTest, CloseQueryCancelsOrKeepsTheJob) {
   FifoPort();
-  StartPrintJob(Window().printJob, fileBuffer, hwndClient, MakeFile(Lines(40000)).c_str(),
+  StartPrintJob(Window().printJob, Doc().fileBuffer, hwndClient, MakeFile(Lines(40000)).c_str(),
                 FileOffset{0}, FileOffset{0}, Line{0});
   ASSERT_NE(Window().printJob.printThreadId, 0);
   answer = MBID_YES;
@@ -493,7 +493,7 @@ TEST_F(PrintJobTest, RetryAfterRetargetingLosesNothing) {
     if (++errors == 2) PointPort(good);
     return MBID_RETRY;
   });
-  StartPrintJob(Window().printJob, fileBuffer, hwndClient, path.c_str(), FileOffset{0},
+  StartPrintJob(Window().printJob, Doc().fileBuffer, hwndClient, path.c_str(), FileOffset{0},
                 FileOffset{0}, Line{0});
   EXPECT_TRUE(WaitForEnd());
   EXPECT_EQ(errors, 2);
@@ -524,7 +524,7 @@ TEST_F(PrintJobTest, RetryAfterAPartialWriteLosesNothing) {
     return MBID_RETRY;
   });
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-  StartPrintJob(Window().printJob, fileBuffer, hwndClient, path.c_str(), FileOffset{0},
+  StartPrintJob(Window().printJob, Doc().fileBuffer, hwndClient, path.c_str(), FileOffset{0},
                 FileOffset{0}, Line{0});
   bool ended = WaitForEnd();
   setrlimit(RLIMIT_FSIZE, &old);
@@ -564,7 +564,7 @@ TEST_F(PrintJobTest, PrinterErrorsSayWhy) {
   for (const Case& c : cases) {
     boxes.clear();
     PointPort(c.port);
-    StartPrintJob(Window().printJob, fileBuffer, hwndClient, MakeFile(Lines(c.lines)).c_str(),
+    StartPrintJob(Window().printJob, Doc().fileBuffer, hwndClient, MakeFile(Lines(c.lines)).c_str(),
                   FileOffset{0}, FileOffset{0}, Line{0});
     EXPECT_TRUE(WaitForEnd()) << c.port;
     PlatformRunUntilIdle();
@@ -577,7 +577,7 @@ TEST_F(PrintJobTest, PrinterErrorsSayWhy) {
 TEST_F(PrintJobTest, CommandReceivesTheBytes) {
   std::string out = Temp("piped");
   PointPort("|cat > " + out);
-  StartPrintJob(Window().printJob, fileBuffer, hwndClient, MakeFile("through a pipe").c_str(),
+  StartPrintJob(Window().printJob, Doc().fileBuffer, hwndClient, MakeFile("through a pipe").c_str(),
                 FileOffset{0}, FileOffset{0}, Line{0});
   EXPECT_TRUE(WaitForEnd());
   EXPECT_EQ(Slurp(out), "through a pipe\r\n\f");
@@ -588,7 +588,7 @@ TEST_F(PrintJobTest, FileThatShrinksEndsTheJob) {
   std::string lines = Lines(400000);
   std::string path = MakeFile(lines);
   FifoPort();
-  StartPrintJob(Window().printJob, fileBuffer, hwndClient, path.c_str(), FileOffset{0},
+  StartPrintJob(Window().printJob, Doc().fileBuffer, hwndClient, path.c_str(), FileOffset{0},
                 FileOffset{0}, Line{0});
   ASSERT_TRUE(PlatformRunUntil([&] { return FifoIsFull(); }));
   ASSERT_EQ(Window().printJob.printActive, 1);
@@ -602,7 +602,7 @@ TEST_F(PrintJobTest, FileThatShrinksEndsTheJob) {
 
 TEST_F(PrintJobTest, PrintingWindowStandsAtTheLowerRightAndGoes) {
   FifoPort();
-  StartPrintJob(Window().printJob, fileBuffer, hwndClient, MakeFile(Lines(40000)).c_str(),
+  StartPrintJob(Window().printJob, Doc().fileBuffer, hwndClient, MakeFile(Lines(40000)).c_str(),
                 FileOffset{0}, FileOffset{0}, Line{0});
   HWND status = Window().printJob.printStatusWindow;
   ASSERT_TRUE(WinIsWindow(0, status));
@@ -686,8 +686,8 @@ TEST_F(PrintJobTest, CancelEndsACommandThatHangs) {
   // The flag shows that the command has all the bytes and the job waits for it.
   std::string taken = Temp("taken");
   PointPort("|cat >/dev/null; touch " + taken + "; sleep 600");
-  StartPrintJob(Window().printJob, fileBuffer, hwndClient, MakeFile("short").c_str(), FileOffset{0},
-                FileOffset{0}, Line{0});
+  StartPrintJob(Window().printJob, Doc().fileBuffer, hwndClient, MakeFile("short").c_str(),
+                FileOffset{0}, FileOffset{0}, Line{0});
   ASSERT_TRUE(PlatformRunUntil([&] { return access(taken.c_str(), F_OK) == 0; }, 30000));
   ASSERT_EQ(Window().printJob.printActive, 1);
   CancelPrintJob(Window().printJob);
@@ -705,14 +705,17 @@ TEST_F(PrintJobTest, RenamedOverFileIsStillTheOneSearchedPrintedAndDescribed) {
 
   EXPECT_EQ(StartSearch(Window().document, "NEEDLE", 1, 1, hwndClient), SearchResult::NOT_FOUND);
   std::string size;
-  RunDialog(FILEINFODLG, IDD_FILEINFO, hwndClient, [&](HWND dlg) {
-    size = ItemText(dlg, IDT_FILESIZE);
-    PressButton(dlg, DID_OK);
-  });
+  RunDialog(
+      FILEINFODLG, IDD_FILEINFO, hwndClient,
+      [&](HWND dlg) {
+        size = ItemText(dlg, IDT_FILESIZE);
+        PressButton(dlg, DID_OK);
+      },
+      &Doc().fileBuffer);
   EXPECT_EQ(size, std::to_string(lines.size()));
   std::string port = Temp("renamed");
   PointPort(port);
-  PrintFile(Window().printJob, fileBuffer, hwndClient);
+  PrintFile(Window().printJob, Doc().fileBuffer, hwndClient);
   EXPECT_TRUE(WaitForEnd());
   std::string printed = Slurp(port);
   EXPECT_EQ(printed.substr(0, 10), "aaaaaaaa\r\n");
@@ -739,26 +742,29 @@ TEST_F(PrintJobTest, NamesWithPatternCharactersDescribeTheirOwnFile) {
     // The neighbour is older: the date tells which file was looked at.
     struct timespec old[2] = {{631152000, 0}, {631152000, 0}};  // 1990
     ASSERT_EQ(utimensat(AT_FDCWD, (folder + "/" + c.neighbour).c_str(), old, 0), 0);
-    ASSERT_EQ(OpenDocumentAt(hwndFrame, path.c_str(), path.c_str()), 1) << c.name;
-    PlatformRunUntil([this] { return !ReaderActive.IsSet(); });
+    ASSERT_EQ(OpenDocumentAt(Doc(), hwndFrame, path.c_str(), path.c_str()), 1) << c.name;
+    PlatformRunUntil([this] { return !Doc().ReaderActive.IsSet(); });
 
     std::string size, written;
-    RunDialog(FILEINFODLG, IDD_FILEINFO, hwndClient, [&](HWND dlg) {
-      size = ItemText(dlg, IDT_FILESIZE);
-      written = ItemText(dlg, IDT_FILEWRITTEN);
-      PressButton(dlg, DID_OK);
-    });
+    RunDialog(
+        FILEINFODLG, IDD_FILEINFO, hwndClient,
+        [&](HWND dlg) {
+          size = ItemText(dlg, IDT_FILESIZE);
+          written = ItemText(dlg, IDT_FILEWRITTEN);
+          PressButton(dlg, DID_OK);
+        },
+        &Doc().fileBuffer);
     EXPECT_EQ(size, "23") << c.name;
     std::string port = Temp(("header" + std::to_string(ports++)).c_str());
     PointPort(port);
-    PrintFile(Window().printJob, fileBuffer, hwndClient);
+    PrintFile(Window().printJob, Doc().fileBuffer, hwndClient);
     EXPECT_TRUE(WaitForEnd());
     std::string printed = Slurp(port);
     EXPECT_EQ(printed.substr(0, written.size()), written) << c.name;
     EXPECT_NE(written.substr(6, 2), "90") << c.name;
     EXPECT_NE(printed.find("the file itself"), std::string::npos) << c.name;
   }
-  CloseDocument();
+  CloseDocument(Doc());
   fs::remove_all(folder);
 }
 

@@ -32,8 +32,9 @@ class CopyTest : public MainWindowTest {
   std::string Gather(const SelectionRange& range, bool* cut = nullptr) {
     std::vector<char> block(CLIPBOARD_LIMIT);
     bool wasCut = false;
-    ULONG n = GatherSelection(range, (displayOptions.displayMode & DISPLAY_HEX) != 0, block.data(),
-                              CLIPBOARD_LIMIT, &wasCut);
+    ULONG n =
+        GatherSelection(Doc().fileBuffer, range, (displayOptions.displayMode & DISPLAY_HEX) != 0,
+                        block.data(), CLIPBOARD_LIMIT, &wasCut);
     if (cut) *cut = wasCut;
     EXPECT_EQ(block[n], 0);
     return std::string(block.data(), n);

@@ -83,12 +83,13 @@ class LongestLineTest : public testing::Test {
     displayOptions = saved;
     SetLongestLine(std::string());
   }
-  static void SetLongestLine(const std::string& bytes) {
+  void SetLongestLine(const std::string& bytes) {
     std::memcpy(fileBuffer.longestLine.text, bytes.data(), bytes.size());
     fileBuffer.longestLine.text[bytes.size()] = '\0';
     fileBuffer.longestLine.length = static_cast<USHORT>(bytes.size());
   }
   DisplayOptions saved;
+  FileBuffer fileBuffer;
 };
 
 TEST_F(LongestLineTest, MeasuredAsDisplayedWithLineNumbersAndWithoutLineEnd) {
@@ -116,12 +117,12 @@ TEST_F(LongestLineTest, MeasuredAsDisplayedWithLineNumbersAndWithoutLineEnd) {
     SetLongestLine(c.bytes);
     displayOptions.lineNumbers = static_cast<std::uint8_t>(c.lineNumbers);
     displayOptions.displayMode = c.mode;
-    EXPECT_EQ(MeasureLongestLine(widths.table, LineCount{c.lines}), c.width)
+    EXPECT_EQ(MeasureLongestLine(fileBuffer, widths.table, LineCount{c.lines}), c.width)
         << "line " << c.bytes.size() << " bytes, numbers " << c.lineNumbers;
   }
   EXPECT_EQ(fileBuffer.longestLine.text[0], '\xC1');
   SetLongestLine("\tx\n");
-  MeasureLongestLine(widths.table, LineCount{5});
+  MeasureLongestLine(fileBuffer, widths.table, LineCount{5});
   EXPECT_EQ(fileBuffer.longestLine.text[0], '\t') << "the stored line keeps its tabs";
 }
 
@@ -130,7 +131,7 @@ TEST_F(LongestLineTest, NumberFieldAndTextStayWithinTheDisplayLine) {
   displayOptions.lineNumbers = 1;
   displayOptions.displayMode = DISPLAY_TEXT;
   // "1" and 9 blanks, then 245 of the 254 characters: 255 in all.
-  EXPECT_EQ(MeasureLongestLine(widths.table, LineCount{1}), 5 + 9 * 4 + 245 * 6);
+  EXPECT_EQ(MeasureLongestLine(fileBuffer, widths.table, LineCount{1}), 5 + 9 * 4 + 245 * 6);
 }
 
 }  // namespace

@@ -113,7 +113,7 @@ TEST_F(PaintTest, TabsReachTheNextStopCountedFromTheLineStart) {
     // The numbers themselves differ from line to line: compare what follows them.
     LONG from = c.numbers ? 10 * W('0') : 0;
     EXPECT_EQ(Row(0, from), Row(1, from)) << c.tabbed;
-    CloseDocument();
+    CloseDocument(Doc());
   }
 }
 

@@ -60,6 +60,7 @@ class TextViewTest : public MainWindowTest {
                                &client);
     ASSERT_NE(client, nullptr);
     second.hwnd = client;
+    second.fileBuffer = &Doc().fileBuffer;
     second.hwndVScroll = WinWindowFromID(frame, FID_VERTSCROLL);
     WinSetWindowPtr(client, QWL_USER, &second);
     SWP outer, inner;
@@ -67,7 +68,7 @@ class TextViewTest : public MainWindowTest {
     WinQueryWindowPos(client, &inner);
     WinSetWindowPos(frame, nullptr, 0, 0, View().cxClient + outer.cx - inner.cx,
                     View().cyClient + outer.cy - inner.cy, SWP_SIZE | SWP_MOVE);
-    UpdateScrollBars(second, fileBuffer.linesAvailable, FALSE, TRUE);
+    UpdateScrollBars(second, Doc().fileBuffer.linesAvailable, FALSE, TRUE);
     PlatformRunUntilIdle();
     ASSERT_EQ(second.cxClient, View().cxClient);
     ASSERT_EQ(second.cyClient, View().cyClient);
