@@ -54,8 +54,8 @@ std::vector<std::string> VisibleStrings(bool hex) {
   for (LONG k = 0; k < rows; ++k) {
     ViewRow row = MainView().topLine + ViewRowCount{k};
     FileBuffer& document = MainDocument().fileBuffer;
-    int n = hex ? GetHexRow(document, HexRowOf(row), text)
-                : GetLineText(document, LineOf(row), text);
+    int n =
+        hex ? GetHexRow(document, HexRowOf(row), text) : GetLineText(document, LineOf(row), text);
     lines.emplace_back(text, static_cast<std::size_t>(n));
   }
   return lines;

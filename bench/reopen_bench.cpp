@@ -21,6 +21,10 @@ namespace {
 
 constexpr int HOUR_MS = 3600 * 1000;
 
+Document& MainDocument() {
+  return MainWindowOf(hwndClient)->document;
+}
+
 bool DropPages(const char* path) {
   HFILE file;
   ULONG action;
@@ -43,18 +47,18 @@ struct Figures {
 bool Reopen(const char* path, Figures* f) {
   if (!DropPages(path)) return false;
   double start = BenchSeconds();
-  if (!OpenDocument(MainWindowOf(hwndClient)->document, hwndFrame, path)) return false;
+  if (!OpenDocument(MainDocument(), hwndFrame, path)) return false;
   WinUpdateWindow(hwndClient);
   f->firstMs = (BenchSeconds() - start) * 1000;
-  PlatformRunUntil([] { return !MainWindowOf(hwndClient)->document.ReaderActive.IsSet(); }, HOUR_MS);
+  PlatformRunUntil([] { return !MainDocument().ReaderActive.IsSet(); }, HOUR_MS);
   WinSendMsg(hwndClient, WM_CHAR, MPFROM2SHORT(KC_VIRTUALKEY | KC_CTRL, 0),
              MPFROM2SHORT(0, VK_END));
   WinUpdateWindow(hwndClient);
   f->endMs = (BenchSeconds() - start) * 1000;
   const TextView& view = MainWindowOf(hwndClient)->mainView;
   std::int64_t rows = view.cyClient / displayMetrics.lineHeight;
-  f->endShown = view.topLine.value() + rows >= MainWindowOf(hwndClient)->document.fileBuffer.totalLines.load().value();
-  CloseDocument(MainWindowOf(hwndClient)->document);
+  f->endShown = view.topLine.value() + rows >= MainDocument().fileBuffer.totalLines.load().value();
+  CloseDocument(MainDocument());
   return true;
 }
 
@@ -66,10 +70,10 @@ int BenchReopen(int argc, char** argv) {
   BenchProgram program(1920, 1080);
   if (!program.Ready()) return 1;
   // The first open reads the file and keeps its index.
-  if (!OpenDocument(MainWindowOf(hwndClient)->document, hwndFrame, path)) return 1;
-  PlatformRunUntil([] { return !MainWindowOf(hwndClient)->document.ReaderActive.IsSet(); }, HOUR_MS);
-  LineCount lines = MainWindowOf(hwndClient)->document.fileBuffer.totalLines.load();
-  CloseDocument(MainWindowOf(hwndClient)->document);
+  if (!OpenDocument(MainDocument(), hwndFrame, path)) return 1;
+  PlatformRunUntil([] { return !MainDocument().ReaderActive.IsSet(); }, HOUR_MS);
+  LineCount lines = MainDocument().fileBuffer.totalLines.load();
+  CloseDocument(MainDocument());
   if (std::filesystem::is_empty(program.Folder() + "/cache/Scanlet/" + LINE_INDEX_FOLDER)) {
     std::fprintf(stderr, "no index was kept (a file below %llu bytes gets none)\n",
                  static_cast<unsigned long long>(lineIndexSettings.minimumFileSize));

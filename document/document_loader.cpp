@@ -215,7 +215,8 @@ void ReaderThread(void* argument) {
   }
   DosClose(file);
   // A file of one block read at once had no Reading window and needs no news.
-  if (more || late) WinPostMsg(client, UM_CLOSESTATUS, MPFROMHWND(document.readerStatusWindow.load()), 0);
+  if (more || late)
+    WinPostMsg(client, UM_CLOSESTATUS, MPFROMHWND(document.readerStatusWindow.load()), 0);
   if (built > 1 || late) WinPostMsg(client, UM_READDONE, MPFROMLONG(lines.value()), 0);
   WinTerminate(readerHab);
   // Cleared last: the waiting main thread may free everything once it sees it.
@@ -425,7 +426,8 @@ void CloseDocument(Document& document) {
 bool TakeReadProgress(Document& document, char* text, std::size_t size) {
   const FileBuffer& fb = document.fileBuffer;
   document.progressPosted = false;
-  if (document.readerStatusWindow.load() && document.ReaderActive.IsSet() && AvailableBytes(fb) == FileOffset{0}) {
+  if (document.readerStatusWindow.load() && document.ReaderActive.IsSet() &&
+      AvailableBytes(fb) == FileOffset{0}) {
     std::snprintf(text, size, "Waiting  %s", fb.hostPath);
     return true;
   }
@@ -434,7 +436,7 @@ bool TakeReadProgress(Document& document, char* text, std::size_t size) {
       DosQueryMonotonicTime() - document.readStart < PROGRESS_SHOWN_AFTER)
     return false;
   // The figure first: a long name is cut at the window's edges.
-  std::snprintf(text, size, "%d%%  %s", static_cast<int>(AvailableBytes(fb).value() * 100 / fileSize),
-                fb.hostPath);
+  std::snprintf(text, size, "%d%%  %s",
+                static_cast<int>(AvailableBytes(fb).value() * 100 / fileSize), fb.hostPath);
   return true;
 }

@@ -62,7 +62,8 @@ bool ReadIndexedBlock(FileBuffer& fb, HFILE file, FileOffset offset, const Index
   bool ok = DosAllocSeg(ib.byteCount, &b->dataSegment, SEG_DISCARDABLE) &&
             DosAllocSeg((ib.lineCount + 1) * sizeof(USHORT), &b->lineTable, SEG_DISCARDABLE) &&
             DosReadAt(file, offset, MAKEP(b->dataSegment), ib.byteCount, &got) &&
-            got == ib.byteCount && SplitLines(fb, b) == ib.lineCount && b->byteCount == ib.byteCount;
+            got == ib.byteCount && SplitLines(fb, b) == ib.lineCount &&
+            b->byteCount == ib.byteCount;
   if (!ok) FreeSegments(b);
   return ok;
 }
@@ -88,8 +89,7 @@ Fit FitIndex(const FileBuffer& fb, HFILE file, const FileIdentity& identity,
     return {};
   }
   const BlockDescriptor* first = BlockEntry(fb, 0);
-  if (fb.availableBlocks.load() != 1 || !first ||
-      first->byteCount != index.blocks[0].byteCount ||
+  if (fb.availableBlocks.load() != 1 || !first || first->byteCount != index.blocks[0].byteCount ||
       first->lineCount != index.blocks[0].lineCount ||
       BlockChecksum(MAKEP(first->dataSegment), first->byteCount) != index.firstBlockSum)
     return {};

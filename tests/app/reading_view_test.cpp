@@ -192,7 +192,9 @@ TEST_F(ReadingViewTest, AFirstReadThatDoesNotReturnLeavesTheWindowAnswering) {
   ASSERT_TRUE(PlatformRunUntil([this] { return !Doc().ReaderActive.IsSet(); }));
   PlatformRunUntilIdle();
   char text[LINE_TEXT_BUFFER_SIZE];
-  EXPECT_EQ(std::string(text, static_cast<std::size_t>(GetLineText(Doc().fileBuffer, Line{0}, text))), "at last");
+  EXPECT_EQ(
+      std::string(text, static_cast<std::size_t>(GetLineText(Doc().fileBuffer, Line{0}, text))),
+      "at last");
   EXPECT_FALSE(WinIsWindow(0, Doc().readingWindow));
 
   auto [never, silent] = stalled("never");

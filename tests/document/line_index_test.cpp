@@ -120,8 +120,8 @@ class LineIndexTest : public DocTest {
     readAtOpen = document.ReaderActive.IsSet();
     blocksAtOpen = fileBuffer.availableBlocks.load();
     linesAtOpen = fileBuffer.totalLines.load();
-    ASSERT_TRUE(
-        PlatformRunUntil([this] { return document.readerThreadId == 0 && !document.ReaderActive.IsSet(); }, 20000));
+    ASSERT_TRUE(PlatformRunUntil(
+        [this] { return document.readerThreadId == 0 && !document.ReaderActive.IsSet(); }, 20000));
   }
   // Blocks not in memory once reading has ended: none after a read (the tests'
   // memory budget holds their files), all but those the open checked when the
