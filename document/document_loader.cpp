@@ -50,10 +50,11 @@ struct FirstBlock {
 
 namespace {
 
-// What a reader is started with: its document, its own handle and its first
-// block.
+// What a reader is started with: its document and the window it reports to,
+// its own handle and its first block.
 struct ReaderStart {
   Document* document;
+  HWND client;
   HFILE file;
   std::shared_ptr<FirstBlock> first;
 };
@@ -156,11 +157,11 @@ void ReaderThread(void* argument) {
   HAB readerHab = WinInitialize(0);
   ReaderStart start = *static_cast<ReaderStart*>(argument);
   delete static_cast<ReaderStart*>(argument);
-  // Past its first read, a reader given up touches none of these: it may end
+  // A reader given up in its first read touches none of these: it may end
   // after its document.
   Document& document = *start.document;
   FileBuffer& fb = document.fileBuffer;
-  HWND client = document.documentClient;
+  HWND client = start.client;
   HFILE file = start.file;
   std::size_t built = 0;
   LineCount lines{};
@@ -238,7 +239,7 @@ bool StartReader(Document& document, HFILE file) {
   HFILE own = 0;
   if (!DosDupHandle(file, &own)) return false;
   document.firstBlock = std::make_shared<FirstBlock>();
-  auto* start = new ReaderStart{&document, own, document.firstBlock};
+  auto* start = new ReaderStart{&document, document.documentClient, own, document.firstBlock};
   document.readStart = DosQueryMonotonicTime();
   document.progressPosted = false;
   DosSemSet(&document.ReaderActive);
