@@ -5,11 +5,15 @@
 #include "bench/bench.h"
 #include "document/document_loader.h"
 #include "document/file_buffer.h"
+#include "document/line_index_cache.h"
 #include "platform/testing.h"
 
 int BenchRead(int argc, char** argv) {
   if (argc < 1) return 2;
   const char* path = argv[0];
+  // Reading is what is measured: a kept index would skip it from the second open
+  // on, and the benchmark leaves the user's cache as it found it.
+  lineIndexSettings.minimumFileSize = UINT64_MAX;
   HWND client = nullptr;
   HWND frame = BenchStartDesktop(&client);
   if (!frame) return 1;
