@@ -16,11 +16,9 @@ cleanup() {
 trap 'cleanup; rm -rf "$work"' EXIT
 . "$(dirname "$0")/xvfb.sh"
 
-# wait_until COMMAND...: up to ten seconds for the command to succeed.
-wait_until() {
-  for _ in $(seq 100); do "$@" && return 0; sleep 0.1; done
-  return 1
-}
+# wait_until COMMAND...: the shared wait for the command to succeed; ten seconds
+# were too few for a start under openbox on a loaded machine.
+wait_until() { await "$@"; }
 two_shown() { [ "$(xdotool search --onlyvisible --name '^Scanlet$' 2>/dev/null | wc -l)" -ge 2 ]; }
 visible() {  # the first visible window whose title matches; fails when there is none
   local window
