@@ -57,13 +57,6 @@ void ReportReadFailure(FileBuffer& fb, ULONG msg) {
   if (fb.notifyWindow && fb.filePostMessage) fb.filePostMessage(fb.notifyWindow, msg, 0, 0);
 }
 
-BlockDescriptor* BlockEntry(const FileBuffer& fb, std::size_t index) {
-  BlockDescriptor** table = fb.blockTable;
-  if (!table || index / BLOCK_PAGE_SIZE >= BLOCK_PAGE_COUNT) return nullptr;
-  BlockDescriptor* page = table[index / BLOCK_PAGE_SIZE];
-  return page ? &page[index % BLOCK_PAGE_SIZE] : nullptr;
-}
-
 BOOL ResetFileBuffer(FileBuffer& fb, FileOffset fileSize) {
   ReleaseBlocks(fb);
   auto** table = static_cast<BlockDescriptor**>(std::calloc(BLOCK_PAGE_COUNT, sizeof(void*)));

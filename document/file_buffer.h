@@ -193,7 +193,13 @@ void FinishFileBuffer(FileBuffer& buffer, std::size_t blocks, LineCount lines);
 // ---- Access (main thread) ---------------------------------------------------
 
 // Entry i of the table (i below the entries built); null when it does not exist.
-BlockDescriptor* BlockEntry(const FileBuffer& buffer, std::size_t index);
+// Inline: every line and row lookup passes through it.
+inline BlockDescriptor* BlockEntry(const FileBuffer& buffer, std::size_t index) {
+  BlockDescriptor** table = buffer.blockTable;
+  if (!table || index / BLOCK_PAGE_SIZE >= BLOCK_PAGE_COUNT) return nullptr;
+  BlockDescriptor* page = table[index / BLOCK_PAGE_SIZE];
+  return page ? &page[index % BLOCK_PAGE_SIZE] : nullptr;
+}
 
 // Splits the block's present data into lines, fills its line table (room for
 // one entry per byte) and returns the line count; may cut byteCount back (see
