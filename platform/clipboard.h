@@ -1,6 +1,6 @@
 // The desktop's clipboard and the X11 primary selection. Text crosses as the
-// program builds it (code page 850, CR LF after each line); the desktop gets it
-// in its own convention (Unicode, LF line ends), so that a paste elsewhere shows
+// program builds it (UTF-8, CR LF after each line); the desktop gets it
+// in its own convention (LF line ends), so that a paste elsewhere shows
 // what the viewer shows.
 #pragma once
 

@@ -7,7 +7,7 @@
 // Presses and releases a key (VK_ESC, VK_NEWLINE, VK_ENTER, VK_TAB, VK_SPACE,
 // VK_UP, VK_DOWN) in the window of hwnd, at whatever widget has its focus.
 BOOL PlatformPressKey(HWND hwnd, USHORT virtualKey);
-// Types text (code page 850) into the window of hwnd, at its focus.
+// Types text (UTF-8) into the window of hwnd, at its focus.
 BOOL PlatformTypeText(HWND hwnd, PCSZ text);
 // Whether the window is a window of its own on the desktop rather than inside
 // its parent.

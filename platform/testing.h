@@ -44,6 +44,10 @@ std::size_t PlatformWindowRecordCount();
 // Reads a pixel (0x00RRGGBB) of the window's backing image, window coordinates.
 COLOR PlatformQueryPixel(HWND hwnd, LONG x, LONG y);
 
+// The text the desktop shows for a window, as UTF-8: a top-level window's title,
+// an entry field's or a static text's contents, a list box's item.
+std::string PlatformShownText(HWND hwnd, LONG item = -1);
+
 // How far a list box scrolls sideways, in pixels: 0 when its widest item fits.
 LONG PlatformListSidewaysRange(HWND list);
 

@@ -8,7 +8,6 @@
 #include <cstring>
 #include <string>
 
-#include "platform/codepage.h"
 #include "platform/qt/window_record.h"
 #include "platform/testing.h"
 
@@ -24,20 +23,20 @@ void FreeSegment(SEL* sel) {
   *sel = 0;
 }
 
-// CR LF becomes the desktop's LF; the bytes are code page 850.
+// CR LF becomes the desktop's LF; the text is UTF-8 on both sides.
 QString ToDesktopText(const char* text) {
   std::string lf;
   for (const char* p = text; *p; ++p)
     if (!(p[0] == '\r' && p[1] == '\n')) lf.push_back(*p);
-  return platform::FromCp850(lf);
+  return platform::FromUtf8(lf);
 }
 
 std::string FromDesktopText(const QString& text) {
-  std::string cp = platform::ToCp850(text);
+  std::string lf = platform::ToUtf8(text);
   std::string crlf;
-  for (std::size_t i = 0; i < cp.size(); ++i) {
-    if (cp[i] == '\n' && (i == 0 || cp[i - 1] != '\r')) crlf.push_back('\r');
-    crlf.push_back(cp[i]);
+  for (std::size_t i = 0; i < lf.size(); ++i) {
+    if (lf[i] == '\n' && (i == 0 || lf[i - 1] != '\r')) crlf.push_back('\r');
+    crlf.push_back(lf[i]);
   }
   return crlf;
 }

@@ -134,14 +134,14 @@ void Notify(HWND hwnd, USHORT code) {
 
 // "~" marks the mnemonic ("&" on this desktop); a literal "&" must stay one.
 QString ButtonText(const std::string& text) {
-  QString s = FromCp850(text);
+  QString s = FromUtf8(text);
   s.replace("&", "&&");
   s.replace("~", "&");
   return s;
 }
 
 QString LabelText(const std::string& text, ULONG style) {
-  QString s = FromCp850(text);
+  QString s = FromUtf8(text);
   if (style & DT_MNEMONIC) s.remove('~');
   return s;
 }
@@ -166,11 +166,11 @@ bool IsPrintableAscii(const char* bytes) {
 }
 
 // List rows keep the program's bytes, so that a query returns exactly what was
-// inserted whatever the desktop's font can show. Printable ASCII reads the same
-// in both code pages, so most names take the quick conversion.
+// inserted whatever the desktop's font can show, and a name that is not UTF-8
+// opens as it is. Most names are printable ASCII and take the quick conversion.
 ListRow RowOf(const char* bytes) {
   if (IsPrintableAscii(bytes)) return {QString::fromLatin1(bytes), QByteArray()};
-  return {FromCp850(bytes), QByteArray(bytes)};
+  return {FromUtf8(bytes), QByteArray(bytes)};
 }
 
 // While the program changes a list's items, what that does to the selection is
@@ -374,14 +374,14 @@ QWidget* MakeEntryField(HWND w, ControlState& s, QWidget* parent) {
   if (Resolve(w)->style & ES_CENTER) a = Qt::AlignHCenter;
   if (Resolve(w)->style & ES_RIGHT) a = Qt::AlignRight;
   e->setAlignment(a | Qt::AlignVCenter);
-  e->setText(FromCp850(Resolve(w)->text));
-  Resolve(w)->text = ToCp850(e->text());
+  e->setText(FromUtf8(Resolve(w)->text));
+  Resolve(w)->text = ToUtf8Keeping(e->text(), Resolve(w)->text);
   s.type = ControlType::EntryField;
   s.edit = e;
   QObject::connect(e, &QLineEdit::textChanged, [w](const QString& text) {
     ControlState* state = StateOf(w);
     if (!state) return;
-    Resolve(w)->text = ToCp850(text);
+    Resolve(w)->text = ToUtf8Keeping(text, Resolve(w)->text);
     state->changed = true;
     Notify(w, EN_CHANGE);
   });
@@ -427,9 +427,9 @@ void UpdateText(HWND w, ControlState& s) {
       break;
     case ControlType::EntryField:
       if (s.edit) {
-        s.edit->setText(FromCp850(Resolve(w)->text));
+        s.edit->setText(FromUtf8(Resolve(w)->text));
         // The field may have cut the text to its limit.
-        Resolve(w)->text = ToCp850(s.edit->text());
+        Resolve(w)->text = ToUtf8Keeping(s.edit->text(), Resolve(w)->text);
       }
       break;
     case ControlType::ListBox:
@@ -473,7 +473,7 @@ MRESULT ButtonMessage(HWND w, ControlState& s, ULONG msg, MPARAM mp1, MPARAM mp2
 
 MRESULT EntrySetTextLimit(HWND w, QLineEdit* e, MPARAM mp1) {
   e->setMaxLength(static_cast<SHORT>(SHORT1FROMMP(mp1)) > 0 ? SHORT1FROMMP(mp1) : 0);
-  Resolve(w)->text = ToCp850(e->text());
+  Resolve(w)->text = ToUtf8Keeping(e->text(), Resolve(w)->text);
   return TRUE;
 }
 
@@ -624,7 +624,7 @@ MRESULT ListSearchString(const ListRows& rows, MPARAM mp1, MPARAM mp2) {
   if (count == 0) return MRFROMLONG(LIT_NONE);
   USHORT flags = SHORT1FROMMP(mp1);
   SHORT start = static_cast<SHORT>(SHORT2FROMMP(mp1));
-  QString pattern = FromCp850(text);
+  QString pattern = FromUtf8(text);
   Qt::CaseSensitivity cs = flags & LSS_CASESENSITIVE ? Qt::CaseSensitive : Qt::CaseInsensitive;
   // The search begins after the start item and wraps round to it.
   int first = start == LIT_FIRST || start < 0 || start >= count ? 0 : start + 1;
@@ -822,4 +822,19 @@ LONG PlatformListSidewaysRange(HWND list) {
   if (!s || !s->list) return 0;
   s->list->doItemsLayout();
   return s->list->horizontalScrollBar()->maximum();
+}
+
+std::string PlatformShownText(HWND hwnd, LONG item) {
+  WindowRecord* w = Resolve(hwnd);
+  if (!w || !w->widget) return {};
+  ControlState* s = StateOf(hwnd);
+  if (!s) return ToUtf8(w->widget->isWindow() ? w->widget->windowTitle() : QString());
+  if (s->rows) {
+    FlushPending(*s);
+    return item >= 0 && item < s->rows->count() ? ToUtf8(s->rows->Text(static_cast<int>(item)))
+                                                : std::string();
+  }
+  if (s->edit) return ToUtf8(s->edit->text());
+  if (s->label) return ToUtf8(s->label->text());
+  return {};
 }

@@ -236,7 +236,7 @@ HWND WinLoadDlg(HWND parent, HWND owner, PFNWP dlgProc, HMODULE module, USHORT i
     Qt::WindowFlags flags = Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
     if (!(tpl->style & FS_SIZEBORDER)) flags |= Qt::MSWindowsFixedSizeDialogHint;
     widget = new DialogWidget(dlg->handle, ownerWindow, flags);
-    widget->setWindowTitle(FromCp850(dlg->text));
+    widget->setWindowTitle(FromUtf8(dlg->text));
     widget->setGeometry(area.xLeft, WindowHeight(Desktop()) - (area.yBottom + height), width,
                         height);
     if (tpl->style & FS_SIZEBORDER) widget->setMinimumSize(width, height);
@@ -465,7 +465,7 @@ BOOL PlatformPressKey(HWND hwnd, USHORT virtualKey) {
 
 BOOL PlatformTypeText(HWND hwnd, PCSZ text) {
   if (!text || !FocusTarget(hwnd)) return FALSE;
-  for (QChar c : FromCp850(text)) {
+  for (QChar c : FromUtf8(text)) {
     QWidget* target = FocusTarget(hwnd);
     if (!target) return FALSE;
     SendKey(target, c.toUpper().unicode(), QString(c));

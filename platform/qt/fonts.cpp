@@ -102,6 +102,16 @@ std::string FaceName(const QString& family) {
   return name.size() < FACESIZE ? name : std::string();
 }
 
+// The family a face name of the font table (code page 850) stands for.
+QString FamilyOfFaceName(const char* face) {
+  QString family;
+  for (const char* p = face; p < face + FACESIZE && *p; ++p) {
+    auto b = static_cast<unsigned char>(*p);
+    family.append(QChar(b < 0x80 ? char16_t(b) : Cp850ToUnicode(b)));
+  }
+  return family;
+}
+
 // The contents of a gzip file; empty when it cannot be read or is not sound (zlib
 // checks each member's length and CRC at its end).
 QByteArray ReadGzipFile(const QString& path) {
@@ -516,7 +526,7 @@ void PlatformSetFontList(const FONTMETRICS* fonts, LONG count) {
   table.clear();
   for (LONG i = 0; fonts && i < count; ++i) {
     DisplayFont d{fonts[i], QString()};
-    d.family = FromCp850(std::string(fonts[i].szFacename, strnlen(fonts[i].szFacename, FACESIZE)));
+    d.family = FamilyOfFaceName(fonts[i].szFacename);
     table.push_back(d);
   }
   substituteFonts = &table;

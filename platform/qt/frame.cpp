@@ -21,7 +21,7 @@ namespace {
 // Menu texts: "~" marks the mnemonic ("&" on this desktop) and the text after
 // "\t" is shown in the key column.
 QString MenuText(const char* text) {
-  QString s = FromCp850(text ? text : "");
+  QString s = FromUtf8(text ? text : "");
   s.replace("&", "&&");
   s.replace("~", "&");
   return s;
@@ -228,7 +228,7 @@ HWND CreateFrameRecord(HWND parent, ULONG frameStyle, ULONG flags, PCSZ title, H
   frame->text = title ? title : "";
   auto* widget = new FrameWidget(frame->handle, wf);
   frame->widget = widget;
-  widget->setWindowTitle(FromCp850(frame->text));
+  widget->setWindowTitle(FromUtf8(frame->text));
   widget->setAttribute(Qt::WA_DeleteOnClose, false);
 
   auto pseudo = [&](WindowKind kind, USHORT cid) {
@@ -363,7 +363,7 @@ MRESULT MenuProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       return it->second.attribute & SHORT1FROMMP(mp2);
     case MM_QUERYITEMTEXT: {
       if (it == Resolve(hwnd)->menuItems.end() || !mp2) return 0;
-      std::string text = ToCp850(it->second.action->text());
+      std::string text = ToUtf8(it->second.action->text());
       std::size_t len =
           std::min<std::size_t>(SHORT2FROMMP(mp1) ? SHORT2FROMMP(mp1) - 1 : 0, text.size());
       std::memcpy(PVOIDFROMMP(mp2), text.data(), len);

@@ -56,8 +56,8 @@ ULONG WinMessageBox(HWND parent, HWND owner, PCSZ text, PCSZ caption, USHORT id,
       Resolve(IsLive(owner) && owner != HWND_DESKTOP ? owner : WinQueryActiveWindow(HWND_DESKTOP));
   QWidget* ownerWidget = o && o->widget ? o->widget->window() : nullptr;
   QMessageBox box(ownerWidget);
-  box.setWindowTitle(FromCp850(caption ? caption : ""));
-  box.setText(FromCp850(text ? text : ""));
+  box.setWindowTitle(FromUtf8(caption ? caption : ""));
+  box.setText(FromUtf8(text ? text : ""));
   switch (style & 0x00F0) {
     case MB_ICONQUESTION:
       box.setIcon(QMessageBox::Question);

@@ -20,7 +20,7 @@ void Apply(const SWCNTRL& entry) {
   using namespace platform;
   if (!IsLive(entry.hwnd) || !Resolve(entry.hwnd)->widget) return;
   std::string title(entry.szSwtitle, strnlen(entry.szSwtitle, sizeof entry.szSwtitle));
-  Resolve(entry.hwnd)->widget->setWindowIconText(FromCp850(title));
+  Resolve(entry.hwnd)->widget->setWindowIconText(FromUtf8(title));
 }
 
 }  // namespace
@@ -48,6 +48,8 @@ ULONG WinRemoveSwitchEntry(HSWITCH handle) {
 std::string PlatformSwitchEntryTitle(HSWITCH handle) {
   auto it = Entries().find(handle);
   if (it == Entries().end()) return std::string();
-  return std::string(it->second.szSwtitle,
-                     strnlen(it->second.szSwtitle, sizeof it->second.szSwtitle));
+  const SWCNTRL& entry = it->second;
+  if (platform::IsLive(entry.hwnd) && platform::Resolve(entry.hwnd)->widget)
+    return platform::ToUtf8(platform::Resolve(entry.hwnd)->widget->windowIconText());
+  return std::string(entry.szSwtitle, strnlen(entry.szSwtitle, sizeof entry.szSwtitle));
 }

@@ -1,5 +1,5 @@
-// System colours and values, pointers, the text cursor and code page
-// conversion of the texts that reach the desktop.
+// System colours and values, pointers, the text cursor and the conversion of the
+// texts that reach the desktop.
 #include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
@@ -9,7 +9,6 @@
 #include <QTimer>
 #include <map>
 
-#include "platform/codepage.h"
 #include "platform/qt/window_record.h"
 
 struct PointerRecord {
@@ -18,23 +17,19 @@ struct PointerRecord {
 
 namespace platform {
 
-// Bytes below 0x80 are taken as they are, so that a tab or a line feed keeps its
-// meaning in menu and message texts.
-QString FromCp850(const std::string& text) {
-  QString s;
-  s.reserve(static_cast<qsizetype>(text.size()));
-  for (unsigned char b : text) s.append(QChar(b < 0x80 ? char16_t(b) : Cp850ToUnicode(b)));
-  return s;
+// Names and typed texts are UTF-8 on this desktop; the program's own texts are
+// ASCII, which reads the same. A byte that is not UTF-8 shows as a replacement mark.
+QString FromUtf8(const std::string& text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-std::string ToCp850(const QString& text) {
-  std::string s;
-  s.reserve(static_cast<std::size_t>(text.size()));
-  for (QChar c : text) {
-    int b = UnicodeToCp850(c.unicode());
-    s.push_back(static_cast<char>(b < 0 ? '?' : b));
-  }
-  return s;
+std::string ToUtf8(const QString& text) {
+  QByteArray bytes = text.toUtf8();
+  return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+std::string ToUtf8Keeping(const QString& text, const std::string& bytes) {
+  return FromUtf8(bytes) == text ? bytes : ToUtf8(text);
 }
 
 namespace {

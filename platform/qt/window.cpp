@@ -558,7 +558,7 @@ BOOL WinSetWindowText(HWND hwnd, PCSZ text) {
     HWND frame = FrameOf(hwnd);
     Resolve(frame)->text = w->text;
     if (HWND title = ChildById(frame, FID_TITLEBAR)) Resolve(title)->text = w->text;
-    if (Resolve(frame)->widget) Resolve(frame)->widget->setWindowTitle(FromCp850(w->text));
+    if (Resolve(frame)->widget) Resolve(frame)->widget->setWindowTitle(FromUtf8(w->text));
   } else {
     WinSendMsg(hwnd, WM_SETWINDOWPARAMS, 0, 0);
   }

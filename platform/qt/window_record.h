@@ -54,7 +54,7 @@ struct WindowRecord {
   HWND owner = nullptr;
   USHORT id = 0;
   ULONG style = 0;
-  std::string text;  // code page 850
+  std::string text;  // UTF-8, or a name's bytes as the host spells it
   std::vector<HWND> children;
   bool alive = true;
   bool visible = false;
@@ -97,9 +97,12 @@ int WindowHeight(const WindowRecord* w);
 QRect ToQtRect(const WindowRecord* w, const RECTL& r);
 RECTL FromQtRect(const WindowRecord* w, const QRect& r);
 
-// Code page 850 <-> Unicode for texts that reach Qt.
-QString FromCp850(const std::string& text);
-std::string ToCp850(const QString& text);
+// The program's texts <-> the desktop's, which are UTF-8.
+QString FromUtf8(const std::string& text);
+std::string ToUtf8(const QString& text);
+// The program's bytes where the desktop shows exactly their decoding, so that a
+// name that is not UTF-8 (shown with replacement marks) still comes back whole.
+std::string ToUtf8Keeping(const QString& text, const std::string& bytes);
 
 // The queue.
 void PostQueued(const QMSG& msg);

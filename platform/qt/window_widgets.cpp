@@ -156,9 +156,10 @@ bool TranslateKey(const QKeyEvent* event, bool up, MPARAM* mp1, MPARAM* mp2) {
   for (auto [qtKey, vk] : keys)
     if (key == qtKey) vkey = vk;
   QString text = event->text();
-  if (!text.isEmpty() && text.at(0).unicode() >= 32 && text.at(0).unicode() != 127) {
-    std::string cp = ToCp850(text.left(1));
-    ch = static_cast<BYTE>(cp.empty() ? '?' : cp[0]);
+  // A message carries one byte: a character beyond ASCII, several bytes of UTF-8,
+  // is no key the program acts on.
+  if (!text.isEmpty() && text.at(0).unicode() >= 32 && text.at(0).unicode() < 127) {
+    ch = static_cast<BYTE>(text.at(0).unicode());
     flags |= KC_CHAR;
   }
   if (vkey) flags |= KC_VIRTUALKEY;

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/dialog_testing.h"
+#include "platform/testing.h"
 #include "resources/dialog_templates_open.h"
 #include "resources/ids.h"
 #include "tests/app/main_window_fixture.h"
@@ -270,6 +272,53 @@ TEST_F(OpenDialogTest, NamesHoldingABackslashAreListedOpenedAndEntered) {
     EXPECT_EQ(WinIsWindowVisible(dlg), FALSE);
   });
   EXPECT_EQ(std::string(Doc().fileBuffer.hostPath), root + "/sub/name.txt");
+  EXPECT_TRUE(boxes.empty()) << boxes[0].text;
+}
+
+// Names are UTF-8 as the host spells them: listed, typed and shown in the title as
+// characters; a name that is not UTF-8 shows replacement marks and still opens.
+TEST_F(OpenDialogTest, UtfEightNamesAreShownTypedAndOpened) {
+  const std::string file = "gr\xC3\xBC\xC3\x9F" "e.txt";           // grüße.txt
+  const std::string dir = "\xC3\xBCn\xC3\xAF" "c\xC3\xB8" "d\xC3\xA9_dir";  // ünïcødé_dir
+  const std::string broken = "bad\xFF" "name.txt";
+  const std::string replacement = "\xEF\xBF\xBD";
+  std::ofstream(root + "/" + file) << "gr\xC3\xBC\xC3\x9F" "e\n";
+  std::ofstream(root + "/" + broken) << "not UTF-8\n";
+  fs::create_directory(root + "/" + dir);
+  std::ofstream(root + "/" + dir + "/inner.txt") << "inner\n";
+  auto shownItem = [](HWND dlg, USHORT id, const std::string& name) {
+    return PlatformShownText(WinWindowFromID(dlg, id), IndexOf(dlg, id, name.c_str()));
+  };
+
+  Run([&](HWND dlg) {
+    EXPECT_EQ(shownItem(dlg, IDL_OPENFILES, file), file);
+    EXPECT_EQ(shownItem(dlg, IDL_OPENDIRS, dir), dir);
+    EXPECT_EQ(shownItem(dlg, IDL_OPENFILES, broken), "bad" + replacement + "name.txt");
+    WinSetDlgItemText(dlg, IDE_OPENNAME, "");
+    PlatformTypeText(WinWindowFromID(dlg, IDE_OPENNAME), file.c_str());
+    PressButton(dlg, DID_OK);
+  });
+  EXPECT_EQ(std::string(Doc().fileBuffer.hostPath), root + "/" + file);
+  EXPECT_TRUE(boxes.empty()) << boxes[0].text;
+  EXPECT_EQ(PlatformShownText(hwndFrame), "Scanlet - " + root + "/" + file);
+
+  // A click puts the broken name into the field, which shows it decoded and
+  // still hands back its bytes.
+  Run([&](HWND dlg) {
+    Click(dlg, IDL_OPENFILES, broken.c_str());
+    EXPECT_EQ(PlatformShownText(WinWindowFromID(dlg, IDE_OPENNAME)),
+              "bad" + replacement + "name.txt");
+    PressButton(dlg, DID_OK);
+  });
+  EXPECT_EQ(std::string(Doc().fileBuffer.hostPath), root + "/" + broken);
+
+  Run([&](HWND dlg) {
+    DoubleClick(dlg, IDL_OPENDIRS, dir.c_str());
+    EXPECT_EQ(Cwd(), root + "/" + dir);
+    EXPECT_EQ(PlatformShownText(WinWindowFromID(dlg, IDT_OPENDIR)), root + "/" + dir);
+    DoubleClick(dlg, IDL_OPENFILES, "inner.txt");
+  });
+  EXPECT_EQ(std::string(Doc().fileBuffer.hostPath), root + "/" + dir + "/inner.txt");
   EXPECT_TRUE(boxes.empty()) << boxes[0].text;
 }
 
