@@ -46,17 +46,16 @@ above() {  # above UPPER LOWER: UPPER is stacked over LOWER
 }
 
 failed=0
-session() {  # session NAME LOGO_MS [WINDOW_MANAGER]
+session() {  # session NAME LOGO_MS [wm]: under openbox with wm
   local name=$1 logo=$2 manager=${3:-}
   mkdir -p "$work/$name/Scanlet"
   printf '[PM_ControlPanel]\nLogoDisplayTime=%s\n' "$logo" > "$work/$name/Scanlet/profile.ini"
   start_session "$work/$name" 1280x1024 "$work/$name"
   wm=""
+  # The program starts only once the manager manages the screen: a window mapped
+  # while it is still starting is adopted later, or not at all.
   if [ -n "$manager" ]; then
-    "$manager" >/dev/null 2>&1 &
-    wm=$!
-    wait_until xprop -root _NET_SUPPORTING_WM_CHECK >/dev/null 2>&1 ||
-      { echo "$name: $manager did not start"; return 1; }
+    start_window_manager || { echo "$name: openbox did not start"; return 1; }
   fi
   printf 'some text\n' > "$work/$name/a.txt"
   "$program" "$work/$name/missing.txt" &
@@ -123,7 +122,7 @@ session() {  # session NAME LOGO_MS [WINDOW_MANAGER]
 }
 
 passed=0
-for run in "bare 0" "logo 1000" "openbox 0 openbox"; do
+for run in "bare 0" "logo 1000" "openbox 0 wm"; do
   # shellcheck disable=SC2086
   if session $run; then passed=$((passed + 1)); else failed=$((failed + 1)); fi
   cleanup
