@@ -16,7 +16,7 @@
 namespace {
 
 constexpr BYTE MAGIC[8] = {'S', 'c', 'n', 'l', 'I', 'd', 'x', '\n'};
-constexpr ULONG VERSION = 1;
+constexpr ULONG VERSION = 2;  // 2: pieces end before a UTF-8 character
 constexpr ULONG FLAG_SETTLED = 1;
 constexpr std::size_t HEADER_SIZE = 8 + 4 + 4 + 7 * 8 + 8 + 4 + 4;
 constexpr std::size_t RECORD_SIZE = 5;  // byte count, line count (16 bits each), longest line

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "document/thread_scratch.h"
+#include "document/utf8.h"
 #include "platform/byte_vectors.h"
 
 namespace {
@@ -146,6 +147,22 @@ struct Splitter {
     return STORED;
   }
 
+  // A piece that reaches the length limit, which ends before a UTF-8 character
+  // the limit would split (that character begins the next piece), so that the
+  // pieces are the same whichever form the view shows. Where the chunk ends too
+  // soon to tell, the line is the next block's.
+  Step StorePiece() {
+    ULONG next = start + MAX_LINE_LENGTH;  // the byte the full piece stops before
+    if (next < byteCount && IsUtf8Continuation(data[next])) {
+      ULONG lead = next - 1;
+      while (lead > next - 3 && IsUtf8Continuation(data[lead])) --lead;
+      int length = Utf8SequenceLength(data + lead, byteCount - lead);
+      if (length == UTF8_NEEDS_MORE && cutUnfinished) return CUT;
+      if (length > 0 && lead + static_cast<ULONG>(length) > next) return Store(lead - 1);
+    }
+    return Store(next - 1);
+  }
+
   // One line by the full rules, given the first LF at or after start (byteCount
   // when there is none): the lines that reach the length limit before the next
   // terminator, then the line that the terminator ends.
@@ -154,7 +171,7 @@ struct Splitter {
     ULONG t = cr ? static_cast<ULONG>(static_cast<const BYTE*>(cr) - data) : lineFeed;
     Step result = STORED;
     while (result == STORED && t - start >= MAX_LINE_LENGTH)
-      result = Store(start + MAX_LINE_LENGTH - 1);
+      result = StorePiece();
     if (result != STORED || start >= byteCount) return result;
     ULONG end;
     if (t == byteCount)

@@ -1,6 +1,7 @@
 // Splitting a block's bytes into lines. A line ends at an LF, at a CR (a CR LF
-// pair ends it together), or at MAX_LINE_LENGTH bytes; a full chunk read from
-// the file loses its unfinished last line, which the next block starts with.
+// pair ends it together), or at MAX_LINE_LENGTH bytes (fewer where the limit
+// would split a UTF-8 character); a full chunk read from the file loses its
+// unfinished last line, which the next block starts with.
 #pragma once
 
 #include "platform/types.h"

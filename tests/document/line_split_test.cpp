@@ -4,10 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
+
+#include "tests/document/utf8_reference.h"
 
 namespace {
 
@@ -22,11 +26,11 @@ struct Expected {
 };
 
 // One byte at a time: a line ends at an LF, at a CR (with the LF after it when
-// the pair fits), at its 255th byte, or at the end of the data; a full chunk
-// drops an unfinished last line.
-Expected Reference(const std::string& data) {
+// the pair fits), at its 255th byte or before the UTF-8 character that its 255th
+// byte begins or continues, or at the end of the data; a full chunk drops an
+// unfinished last line, and one whose cut it cannot tell.
+Expected Reference(const std::string& data, bool full) {
   const ULONG n = static_cast<ULONG>(data.size());
-  const bool full = n == CHUNK_SIZE;
   Expected e;
   ULONG start = 0;
   while (start < n) {
@@ -49,7 +53,11 @@ Expected Reference(const std::string& data) {
         break;
       }
     }
-    if (full && end == n - 1 && data[end] != LF) break;
+    bool unsure = false;
+    if (end - start == MAX_LINE_LENGTH - 1)
+      end = static_cast<ULONG>(utf8_reference::PieceEnd(
+          reinterpret_cast<const BYTE*>(data.data()), n, start, end, &unsure));
+    if (full && ((end == n - 1 && data[end] != LF) || unsure)) break;
     ULONG length = end - start + 1;
     if (length > e.longestLength) {
       e.longestLength = length;
@@ -62,20 +70,35 @@ Expected Reference(const std::string& data) {
   return e;
 }
 
-// Random bytes where LF and CR come with the given chances per byte.
-std::string RandomBlock(std::mt19937& random, ULONG size, double lf, double cr) {
+// Random bytes where LF and CR come with the given chances per byte; with utf8,
+// the rest is UTF-8 characters of every length and bytes that begin none.
+std::string RandomBlock(std::mt19937& random, ULONG size, double lf, double cr,
+                        bool utf8 = false) {
+  static const char* const PIECES[] = {
+      "x",        "\xC3\xA9",         "\xD0\x96",   "\xE2\x82\xAC", "\xE6\x97\xA5",
+      "\xF0\x9F\x98\x80", "\xF4\x8F\xBF\xBF", "\x80",   "\xBF",       "\xC0\xAF",
+      "\xE0\x80\xAF", "\xED\xA0\x80", "\xF5",   "\xE2\x82",   "\xF0\x9F\x98"};
   std::uniform_real_distribution<double> pick(0, 1);
-  std::string data(size, 'x');
-  for (char& c : data) {
+  std::string data;
+  while (data.size() < size) {
     double p = pick(random);
-    c = p < lf ? LF : p < lf + cr ? CR : 'x';
+    if (p < lf)
+      data.push_back(LF);
+    else if (p < lf + cr)
+      data.push_back(CR);
+    else if (!utf8)
+      data.push_back('x');
+    else
+      data += PIECES[random() % std::size(PIECES)];
   }
+  data.resize(size);
   return data;
 }
 
 TEST(LineSplitTest, AgreesWithTheByteByByteRules) {
   struct Mix {
     double lf, cr;
+    bool utf8 = false;
   } mixes[] = {
       {0.02, 0.0},   // plain text
       {0.02, 0.02},  // CR LF pairs and lone CRs
@@ -84,6 +107,8 @@ TEST(LineSplitTest, AgreesWithTheByteByByteRules) {
       {0.0, 0.0},    // no line end at all
       {0.3, 0.3},    // dense line ends
       {0.0005, 0.0005},
+      {0.003, 0.001, true},  // UTF-8 lines over the limit, cut inside characters
+      {0.0, 0.0, true},
   };
   std::mt19937 random(7);
   std::vector<USHORT> starts(CHUNK_SIZE);
@@ -92,12 +117,12 @@ TEST(LineSplitTest, AgreesWithTheByteByByteRules) {
     for (int k = 0; k < 12; ++k, ++trial) {
       // Full chunks, which are cut, and shorter blocks of every alignment.
       ULONG size = k < 6 ? CHUNK_SIZE : 1 + static_cast<ULONG>(random() % (CHUNK_SIZE - 1));
-      std::string data = RandomBlock(random, size, mix.lf, mix.cr);
+      std::string data = RandomBlock(random, size, mix.lf, mix.cr, mix.utf8);
       if (k == 1) data.back() = LF;
       if (k == 2) data.back() = CR;
       if (k == 3) data[size - 2] = CR, data.back() = LF;
       const BYTE* bytes = reinterpret_cast<const BYTE*>(data.data());
-      Expected e = Reference(data);
+      Expected e = Reference(data, size == CHUNK_SIZE);
       SplitResult r = SplitBytes(bytes, size, starts.data(), CHUNK_SIZE);
       ASSERT_EQ(r.lineCount, e.starts.size()) << "trial " << trial;
       EXPECT_EQ(std::vector<USHORT>(starts.begin(), starts.begin() + r.lineCount), e.starts)
@@ -114,6 +139,72 @@ TEST(LineSplitTest, AgreesWithTheByteByByteRules) {
       EXPECT_EQ(again.keptBytes, r.keptBytes) << "trial " << trial;
     }
   }
+}
+
+// Where a long line's first piece ends, for what the 255-byte limit falls in.
+TEST(LineSplitTest, CutsFallBeforeACharacterTheLimitWouldSplit) {
+  const struct {
+    const char* name;
+    int pad;  // bytes of 'a' before the tail
+    std::string tail;
+    USHORT secondStart;
+  } cases[] = {
+      {"between two characters", 255, "\xC3\xA9\n", 255},
+      {"inside a two-byte character", 254, "\xC3\xA9\n", 254},
+      {"inside a three-byte character", 253, "\xE2\x82\xAC\n", 253},
+      {"after two bytes of a four-byte one", 254, "\xF0\x9F\x98\x80\n", 254},
+      {"inside a four-byte character", 252, "\xF0\x9F\x98\x80\n", 252},
+      {"inside an overlong form", 254, "\xE0\x80\xAF\n", 255},
+      {"inside a surrogate", 254, "\xED\xA0\x80\n", 255},
+      {"at lone continuation bytes", 254, "\x80\x80\n", 255},
+      {"inside a sequence cut short", 253, "\xF0\x9F\x98x\n", 255},
+  };
+  std::vector<USHORT> starts(8);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string line = std::string(static_cast<std::size_t>(c.pad), 'a') + c.tail;
+    SplitResult r = SplitBytes(reinterpret_cast<const BYTE*>(line.data()),
+                               static_cast<ULONG>(line.size()), starts.data(), 8);
+    ASSERT_EQ(r.lineCount, 2u);
+    EXPECT_EQ(starts[1], c.secondStart);
+  }
+  // A full chunk that ends inside the character at the limit cannot tell where
+  // the piece ends: the whole line is left to the next block.
+  std::string chunk(CHUNK_SIZE - 257, 'b');
+  chunk.back() = LF;
+  chunk += std::string(254, 'a') + "\xF0\x9F\x98";
+  ASSERT_EQ(chunk.size(), CHUNK_SIZE);
+  EXPECT_EQ(BlockBytes(reinterpret_cast<const BYTE*>(chunk.data()), CHUNK_SIZE),
+            CHUNK_SIZE - 257);
+}
+
+// A text read chunk by chunk, each block starting where the last one was cut, is
+// split as the whole text at once: no cut depends on where a chunk ended.
+TEST(LineSplitTest, ChunksSplitAsTheWholeText) {
+  std::mt19937 random(11);
+  std::string text = RandomBlock(random, 5 * CHUNK_SIZE + 1234, 0.002, 0.0005, true);
+  std::vector<USHORT> starts(CHUNK_SIZE);
+  std::vector<ULONG> found;
+  for (ULONG offset = 0; offset < text.size();) {
+    ULONG size = std::min<ULONG>(CHUNK_SIZE, static_cast<ULONG>(text.size()) - offset);
+    const BYTE* bytes = reinterpret_cast<const BYTE*>(text.data()) + offset;
+    ULONG kept = BlockBytes(bytes, size);
+    ASSERT_GT(kept, 0u);
+    SplitResult r = SplitBytes(bytes, kept, starts.data(), CHUNK_SIZE);
+    for (ULONG k = 0; k < r.lineCount; ++k) found.push_back(offset + starts[k]);
+    offset += kept;
+  }
+  std::vector<ULONG> whole;
+  // The reference's starts are 16 bits wide: take the lines' lengths instead.
+  ULONG at = 0;
+  while (at < text.size()) {
+    whole.push_back(at);
+    std::string rest = text.substr(at, 2 * MAX_LINE_LENGTH);
+    Expected e = Reference(rest, false);
+    ULONG next = e.starts.size() > 1 ? e.starts[1] : static_cast<ULONG>(rest.size());
+    at += next;
+  }
+  EXPECT_EQ(found, whole);
 }
 
 TEST(LineSplitTest, LinesBeyondTheCapacityAreNotWritten) {

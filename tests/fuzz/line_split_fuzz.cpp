@@ -1,6 +1,6 @@
 // The line splitter against a plain statement of its rules, one byte at a time:
-// a line ends at an LF, at a CR not followed by an LF, at 255 bytes, or at the
-// block's end; a full chunk whose last byte is not an LF loses its unfinished
+// a line ends at an LF, at a CR not followed by an LF, at 255 bytes (before a
+// UTF-8 character those would split), or at the block's end; a full chunk whose last byte is not an LF loses its unfinished
 // last line, and the first of the longest lines is the one noted.
 #include <cstdint>
 #include <cstdlib>
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "document/line_split.h"
+#include "tests/document/utf8_reference.h"
 
 namespace {
 
@@ -32,6 +33,15 @@ Reference Split(const BYTE* data, ULONG size) {
     bool ends = data[i] == '\n' || (data[i] == '\r' && (last || data[i + 1] != '\n')) ||
                 length == MAX_LINE_LENGTH || last;
     if (!ends) continue;
+    if (length == MAX_LINE_LENGTH && !(data[i] == '\n' || data[i] == '\r')) {
+      bool unsure;
+      i = static_cast<ULONG>(utf8_reference::PieceEnd(data, size, start, i, &unsure));
+      if (unsure && size == CHUNK_SIZE) {
+        r.keptBytes = start;
+        break;
+      }
+      length = i - start + 1;
+    }
     r.starts.push_back(static_cast<USHORT>(start));
     if (length > r.longestLength) {
       r.longestLength = length;
