@@ -5,6 +5,7 @@
 #include "app/help_window.h"
 #include "app/main_window.h"
 #include "app/shell.h"
+#include "app/status_line.h"
 #include "app/view_state.h"
 #include "dialogs/file_info_dialog.h"
 #include "dialogs/find_dialog.h"
@@ -173,6 +174,10 @@ void DoCommand(MainWindow& w, HWND hwnd, USHORT command) {
       displayOptions.lineNumbers = displayOptions.lineNumbers ? 0 : 1;
       InvalidateIfLoaded(w.document, hwnd);
       break;
+    case IDM_STATUSLINE:
+      displayOptions.viewFlags ^= VIEW_NO_STATUS_LINE;
+      ShowStatusLine(WinQueryWindow(hwnd, QW_PARENT));
+      break;
     case IDM_FONT:
       WinDlgBox(HWND_DESKTOP, hwnd, FONTDLG, NULLHANDLE, IDD_FONT, nullptr);
       break;
@@ -240,6 +245,7 @@ void SetMenuState(const MainWindow& w, USHORT pulldown) {
         Enable(IDM_LINENUMBERS, true);
         Check(IDM_LINENUMBERS, displayOptions.lineNumbers == 1);
       }
+      Check(IDM_STATUSLINE, !(displayOptions.viewFlags & VIEW_NO_STATUS_LINE));
       break;
     case IDM_SEARCHMENU:
       for (USHORT id : {IDM_FIND, IDM_NEXT, IDM_REVERSE}) Enable(id, loaded);

@@ -7,6 +7,7 @@
 #include "app/help_window.h"
 #include "app/navigation_keys.h"
 #include "app/shell.h"
+#include "app/status_line.h"
 #include "app/view_state.h"
 #include "dialogs/printer_error_box.h"
 #include "dialogs/read_status_dialog.h"
@@ -105,6 +106,8 @@ void OnPaint(MainWindow& w, HWND hwnd) {
                          ViewColors{w.windowTextColor, w.windowColor, w.staticTextColor});
   WinEndPaint(hps);
   if (width > 0) SetHorizontalExtent(&w.mainView, width);
+  // Whatever moved the view painted it.
+  InvalidateStatusLine(WinQueryWindow(hwnd, QW_PARENT));
 }
 
 // Failures that arrive while a read message is shown are the same failure
@@ -172,8 +175,12 @@ MRESULT WNDPROC(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         return TRUE;
       }
       // Key releases and the Mark-mode keys belong to the selection; the other
-      // navigation keys move the view, in Mark mode too.
-      if (SelectionKey(view, hwnd, mp1, mp2)) return TRUE;
+      // navigation keys move the view, in Mark mode too. The Mark cursor moves
+      // without a paint.
+      if (SelectionKey(view, hwnd, mp1, mp2)) {
+        if (view.selection.markMode) InvalidateStatusLine(WinQueryWindow(hwnd, QW_PARENT));
+        return TRUE;
+      }
       if (OnNavigationKey(view, hwnd, mp1, mp2)) return TRUE;
       break;
     case WM_INITMENU:
@@ -194,6 +201,8 @@ MRESULT WNDPROC(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       return 0;
     case WM_SYSCOLORCHANGE:
       QuerySystemColors(w);
+      if (HWND line = StatusLineOf(WinQueryWindow(hwnd, QW_PARENT)))
+        WinSendMsg(line, WM_SYSCOLORCHANGE, mp1, mp2);
       return 0;
     case WM_MINMAXFRAME: {
       const SWP* swp = static_cast<const SWP*>(PVOIDFROMMP(mp1));
@@ -229,9 +238,11 @@ MRESULT WNDPROC(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case UM_READPROGRESS:
       ExtendDocument(view, w.document.fileBuffer.linesAvailable);
       ShowReadProgress(w.document);
+      InvalidateStatusLine(WinQueryWindow(hwnd, QW_PARENT));
       return 0;
     case UM_READDONE:
       ExtendDocument(view, LineCount(LONGFROMMP(mp1)));
+      InvalidateStatusLine(WinQueryWindow(hwnd, QW_PARENT));
       return 0;
     case UM_READNOMEMORY:
       ShowReadMessage(hwnd, IDS_READNOMEMORY);

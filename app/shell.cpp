@@ -10,6 +10,7 @@
 
 #include "app/help_window.h"
 #include "app/main_window.h"
+#include "app/status_line.h"
 #include "app/view_state.h"
 #include "app/window_geometry.h"
 #include "dialogs/print_status_dialog.h"
@@ -106,6 +107,7 @@ void PlaceFrame() {
   LONG cy = FIRST_START_LINES * displayMetrics.lineHeight +
             WinQuerySysValue(HWND_DESKTOP, SV_CYMENU) +
             WinQuerySysValue(HWND_DESKTOP, SV_CYHSCROLL);
+  if (WinIsWindowVisible(StatusLineOf(hwndFrame))) cy += StatusLineHeight(hwndFrame);
   RECTL screens[MAX_SCREENS];
   ULONG count = std::min<ULONG>(WinQueryScreenRects(screens, MAX_SCREENS), MAX_SCREENS);
   WindowGeometry placed = PlaceMainWindow(known ? &saved : nullptr, cx, cy, screens, count);
@@ -209,6 +211,7 @@ int InitApplication() {
                                  NULLHANDLE, ID_RESOURCE, &hwndClient);
   if (!hwndFrame) return 0;
   hwndMenu = WinWindowFromID(hwndFrame, FID_MENU);
+  if (!CreateStatusLine(hab, hwndFrame)) return 0;
   SetDocumentWindows(MainDocument(), hwndFrame, hwndClient);
   WinAcceptDrops(hwndClient, TRUE);
   documentHooks = DocumentHooks{OnDocumentOpened, OnDocumentClosed, ShowReadingWindow};

@@ -150,6 +150,10 @@ inline constexpr USHORT FID_MENU = 0x8005;
 inline constexpr USHORT FID_VERTSCROLL = 0x8006;
 inline constexpr USHORT FID_HORZSCROLL = 0x8007;
 inline constexpr USHORT FID_CLIENT = 0x8008;
+// The layer's own frame control: a window the program makes as a child of the
+// frame, laid out under everything else across the frame's width, as high as
+// the program makes it; hiding it gives its room to the client.
+inline constexpr USHORT FID_STATUSLINE = 0x8010;
 
 // WinQueryWindow relations.
 inline constexpr LONG QW_NEXT = 0;

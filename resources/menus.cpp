@@ -49,6 +49,8 @@ const MenuItemTemplate VIEW_ITEMS[] = {
     Text(IDM_7BITDISPLAY, "7 ~Bit Display"),
     Text(IDM_HEXDISPLAY, "~Hex Display"),
     Text(IDM_LINENUMBERS, "~Line Numbers"),
+    Separator(),
+    Text(IDM_STATUSLINE, "~Status Line"),
 };
 
 const MenuItemTemplate OPTIONS_ITEMS[] = {

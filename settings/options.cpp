@@ -31,6 +31,7 @@ constexpr DisplayOptions DEFAULT_DISPLAY_OPTIONS = {
     2,             // fontSizeIndex
     0,             // fontSelection
     0,             // fontPointSize
+    0,             // viewFlags: the status line shown
     {},
 };
 
@@ -65,7 +66,8 @@ void EncodeDisplayOptions(const DisplayOptions& options, BYTE* bytes) {
   Put16(bytes, 6, static_cast<std::uint16_t>(options.fontSizeIndex));
   Put16(bytes, 8, options.fontSelection);
   Put16(bytes, 10, options.fontPointSize);
-  std::memcpy(bytes + 12, options.reserved2, sizeof options.reserved2);
+  bytes[12] = options.viewFlags;
+  std::memcpy(bytes + 13, options.reserved2, sizeof options.reserved2);
 }
 
 DisplayOptions DecodeDisplayOptions(const BYTE* bytes) {
@@ -77,7 +79,8 @@ DisplayOptions DecodeDisplayOptions(const BYTE* bytes) {
   options.fontSizeIndex = static_cast<std::int16_t>(Get16(bytes, 6));
   options.fontSelection = Get16(bytes, 8);
   options.fontPointSize = Get16(bytes, 10);
-  std::memcpy(options.reserved2, bytes + 12, sizeof options.reserved2);
+  options.viewFlags = bytes[12];
+  std::memcpy(options.reserved2, bytes + 13, sizeof options.reserved2);
   return options;
 }
 
@@ -140,6 +143,7 @@ constexpr int TYPED_FONT_SIZE_INDEX = 15;
 constexpr int MIN_TYPED_DECIPOINTS = 40;
 constexpr int MAX_TYPED_DECIPOINTS = 1440;
 constexpr std::uint16_t FONT_SELECTION_BITS = 0x0001 | 0x0020;
+constexpr std::uint8_t VIEW_FLAG_BITS = VIEW_NO_STATUS_LINE;
 
 template <typename T, typename U>
 void KeepIf(bool valid, T* field, U fallback) {
@@ -171,6 +175,7 @@ void ValidateDisplayOptions(DisplayOptions* o) {
   KeepIf(o->fontSizeIndex == TYPED_FONT_SIZE_INDEX, &o->fontPointSize, d.fontPointSize);
   // Selection bits are flags too: those the program does not know are dropped.
   o->fontSelection &= FONT_SELECTION_BITS;
+  o->viewFlags &= VIEW_FLAG_BITS;
 }
 
 void ValidatePrinterOptions(PrinterOptions* o) {
@@ -252,7 +257,10 @@ BOOL SaveDisplayOptions(HAB hab, BOOL font, BOOL tab, BOOL numbers, BOOL mode) {
     storedDisplayOptions.fontPointSize = 0;
   if (tab) storedDisplayOptions.tabInterval = displayOptions.tabInterval;
   if (numbers) storedDisplayOptions.lineNumbers = displayOptions.lineNumbers;
-  if (mode) storedDisplayOptions.displayMode = displayOptions.displayMode;
+  if (mode) {
+    storedDisplayOptions.displayMode = displayOptions.displayMode;
+    storedDisplayOptions.viewFlags = displayOptions.viewFlags;
+  }
   std::memset(storedDisplayOptions.reserved2, 0, sizeof storedDisplayOptions.reserved2);
   return WriteDisplayRecord(hab, storedDisplayOptions);
 }

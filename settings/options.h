@@ -10,6 +10,11 @@ inline constexpr USHORT DISPLAY_TEXT = 1;
 inline constexpr USHORT DISPLAY_7BIT = 2;
 inline constexpr USHORT DISPLAY_HEX = 4;
 
+// DisplayOptions.viewFlags: what the window shows around the text. A bit set
+// turns off what is on by default, so that a record saved before the flags
+// existed (zeros there) shows everything.
+inline constexpr std::uint8_t VIEW_NO_STATUS_LINE = 0x01;
+
 // Stored as the exact image of its 50 bytes; integers are little-endian.
 #pragma pack(push, 1)
 struct DisplayOptions {
@@ -20,7 +25,8 @@ struct DisplayOptions {
   std::int16_t fontSizeIndex;   // 0 to 14 in that face's sizes, 15 for a typed size
   std::uint16_t fontSelection;  // 0x0001 italic, 0x0020 bold
   std::uint16_t fontPointSize;  // a typed size in decipoints, with fontSizeIndex 15
-  std::uint8_t reserved2[38];
+  std::uint8_t viewFlags;       // VIEW_NO_STATUS_LINE
+  std::uint8_t reserved2[37];
 };
 
 // Stored as the exact image of its 74 bytes; integers are little-endian.
@@ -64,6 +70,7 @@ void LoadOptionRecords(HAB hab);
 // reason as the thread's failure reason.
 BOOL WriteDefaultOptions(HAB hab, int record);
 BOOL RestoreDefaults(HAB hab);
-// The groups not chosen keep what the profile holds at the moment of the save.
+// The groups not chosen keep what the profile holds at the moment of the save;
+// the status line is kept with the display mode.
 BOOL SaveDisplayOptions(HAB hab, BOOL font, BOOL tab, BOOL numbers, BOOL mode);
 BOOL SavePrinterOptions(HAB hab);

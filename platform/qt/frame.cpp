@@ -287,9 +287,33 @@ HWND CreateFrameRecord(HWND parent, ULONG frameStyle, ULONG flags, PCSZ title, H
   return frame->handle;
 }
 
+namespace {
+
+// The visible status line's height, 0 without one.
+int StatusLineHeight(const WindowRecord* frame) {
+  HWND status = ChildById(frame->handle, FID_STATUSLINE);
+  return status && Resolve(status)->visible && Resolve(status)->widget
+             ? Resolve(status)->widget->height()
+             : 0;
+}
+
+// The frame may not shrink below its menu bar, its controls and the client's minimum.
+void ApplyMinimumSize(WindowRecord* f) {
+  if (f->minimumClient.isNull()) return;
+  int menuHeight = f->menuBar ? f->menuBar->sizeHint().height() : 0;
+  int menuWidth = f->menuBar ? f->menuBar->sizeHint().width() : 0;
+  int bars = WinQuerySysValue(HWND_DESKTOP, SV_CYHSCROLL) + StatusLineHeight(f);
+  int width = std::max<int>(
+      menuWidth, f->minimumClient.width() + WinQuerySysValue(HWND_DESKTOP, SV_CXVSCROLL));
+  f->widget->setMinimumSize(width, menuHeight + f->minimumClient.height() + bars);
+}
+
+}  // namespace
+
 void LayoutFrame(WindowRecord* frame) {
   QWidget* widget = frame->widget;
   if (!widget) return;
+  ApplyMinimumSize(frame);
   int top = 0;
   int width = widget->width();
   int height = widget->height();
@@ -300,6 +324,10 @@ void LayoutFrame(WindowRecord* frame) {
   }
   int right = width;
   int bottom = height;
+  if (int h = std::min(StatusLineHeight(frame), std::max(0, height - top))) {
+    bottom -= h;
+    Resolve(ChildById(frame->handle, FID_STATUSLINE))->widget->setGeometry(0, bottom, width, h);
+  }
   HWND vbar = ChildById(frame->handle, FID_VERTSCROLL);
   HWND hbar = ChildById(frame->handle, FID_HORZSCROLL);
   int vw = vbar && Resolve(vbar)->widget ? Resolve(vbar)->widget->sizeHint().width() : 0;
@@ -476,11 +504,8 @@ HWND WinCreateStdWindow(HWND parent, ULONG frameStyle, ULONG* createFlags, PCSZ 
 BOOL WinSetMinimumClientSize(HWND frame, LONG cx, LONG cy) {
   WindowRecord* f = Resolve(frame);
   if (!f || f->kind != WindowKind::Frame || !f->widget) return FALSE;
-  int menuHeight = f->menuBar ? f->menuBar->sizeHint().height() : 0;
-  int menuWidth = f->menuBar ? f->menuBar->sizeHint().width() : 0;
-  int bars = WinQuerySysValue(HWND_DESKTOP, SV_CYHSCROLL);
-  int width = std::max<int>(menuWidth, cx + WinQuerySysValue(HWND_DESKTOP, SV_CXVSCROLL));
-  f->widget->setMinimumSize(width, menuHeight + cy + bars);
+  f->minimumClient = QSize(cx, cy);
+  ApplyMinimumSize(f);
   return TRUE;
 }
 

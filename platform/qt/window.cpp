@@ -225,6 +225,17 @@ void NoteActivation(HWND frame, bool active) {
 
 using namespace platform;
 
+namespace {
+
+// The program's windows in a frame (its client, its status line) take the room
+// the frame's layout gives them.
+bool LaidOutByFrame(const WindowRecord* w) {
+  const WindowRecord* p = Resolve(w->parent);
+  return w->kind == WindowKind::Plain && p && p->kind == WindowKind::Frame;
+}
+
+}  // namespace
+
 BOOL WinRegisterClass(HAB hab, PCSZ className, PFNWP proc, ULONG classStyle, USHORT windowWords) {
   if (!className || !proc) return FALSE;
   Classes()[className] = WindowClass{proc, classStyle, windowWords};
@@ -261,7 +272,7 @@ HWND WinCreateWindow(HWND parent, PCSZ className, PCSZ text, ULONG style, LONG x
     return nullptr;
   }
   if (w->alive && w->visible) widget->show();
-  if (w->kind == WindowKind::Plain && p->kind == WindowKind::Frame) LayoutFrame(p);
+  if (LaidOutByFrame(w)) LayoutFrame(p);
   return w->handle;
 }
 
@@ -425,6 +436,7 @@ BOOL WinSetWindowPos(HWND hwnd, HWND insertBehind, LONG x, LONG y, LONG cx, LONG
     widget->showMaximized();
   if (flags & SWP_RESTORE) widget->showNormal();
   if (flags & SWP_ACTIVATE) WinSetActiveWindow(HWND_DESKTOP, hwnd);
+  if ((flags & (SWP_SIZE | SWP_SHOW | SWP_HIDE)) && LaidOutByFrame(w)) LayoutFrame(p);
   return TRUE;
 }
 
@@ -478,6 +490,7 @@ BOOL WinShowWindow(HWND hwnd, BOOL show) {
   if (want && w->widget && w->widget->testAttribute(Qt::WA_ForceUpdatesDisabled))
     WinEnableWindowUpdate(hwnd, TRUE);
   if (changed) WinSendMsg(hwnd, WM_SHOW, want ? TRUE : FALSE, 0);
+  if (changed && LaidOutByFrame(w)) LayoutFrame(Resolve(w->parent));
   return TRUE;
 }
 

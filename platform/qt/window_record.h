@@ -70,6 +70,7 @@ struct WindowRecord {
   QPointer<QMenuBar> menuBar;
   std::map<USHORT, MenuItemState> menuItems;  // by item id, submenus searched
   bool minimized = false;
+  QSize minimumClient;  // WinSetMinimumClientSize's; the frame adds its controls
 
   // Scroll bars.
   QPointer<QScrollBar> scrollBar;

@@ -11,6 +11,7 @@
 
 #include "app/main_window.h"
 #include "app/shell.h"
+#include "app/status_line.h"
 #include "app/view_state.h"
 #include "document/document_loader.h"
 #include "document/file_buffer.h"
@@ -24,6 +25,15 @@
 #include "view/display_metrics.h"
 
 namespace {
+
+std::string Grouped(std::int64_t value) {
+  std::string digits = std::to_string(value), out;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+    out += digits[i];
+  }
+  return out;
+}
 
 class ReadingViewTest : public MainWindowTest {
  protected:
@@ -161,6 +171,20 @@ TEST_F(ReadingViewTest, ALongReadShowsHowFarItGot) {
                                  Doc().fileBuffer.fileSize.load().value());
   EXPECT_LT(percent, 100);
   EXPECT_EQ(text(), std::to_string(percent) + "%  " + path);
+}
+
+// The status line counts the lines read so far while it says so, and all of
+// them once reading ends.
+TEST_F(ReadingViewTest, TheStatusLineCountsWhileReading) {
+  OpenAndHoldReader(BigFile(16 << 20));
+  WinPostMsg(hwndClient, UM_READPROGRESS, 0, 0);
+  PlatformRunUntilIdle();
+  std::string shown = StatusLineText(hwndFrame);
+  EXPECT_NE(shown.find(" reading..."), std::string::npos) << shown;
+  ReleaseReaderAndWait();
+  shown = StatusLineText(hwndFrame);
+  EXPECT_EQ(shown.find(" reading..."), std::string::npos) << shown;
+  EXPECT_EQ(shown.rfind("Line 1 of " + Grouped(lines), 0), 0u) << shown;
 }
 
 // A file whose first read does not return (a stalled mount, a device): the

@@ -266,6 +266,9 @@ TEST_F(OptionsTest, FlagsAreOnWhenNotZero) {
       {"Printer Options", "pageEject", 14, {0, 0}, {0, 0}},
       // Selection bits are flags as well: bold and italic stay, the rest go.
       {"Options", "fontSelection", 8, {0x23, 0x80}, {0x21, 0}},
+      // The view flags too: the status line's bit stays, bits of no meaning go.
+      {"Options", "viewFlags", 12, {0xFF}, {VIEW_NO_STATUS_LINE}},
+      {"Options", "viewFlags", 12, {0xFE}, {0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.field) + " " + std::to_string(c.value[0]));
@@ -317,6 +320,7 @@ TEST_F(OptionsTest, SaveDisplayOptionsWritesExactlyTheTickedGroups) {
     displayOptions.fontFaceIndex = 3;
     displayOptions.fontSizeIndex = 5;
     displayOptions.fontSelection = 0x21;
+    displayOptions.viewFlags = VIEW_NO_STATUS_LINE;
     printerOptions.copies = 9;
     const Bytes working = ImageOf(displayOptions);
 
@@ -325,7 +329,10 @@ TEST_F(OptionsTest, SaveDisplayOptionsWritesExactlyTheTickedGroups) {
     Bytes expected = DefaultDisplayBytes();
     if (c.tab) expected[0] = 4;
     if (c.numbers) expected[1] = 1;
-    if (c.mode) expected[2] = 6;
+    if (c.mode) {
+      expected[2] = 6;
+      expected[12] = VIEW_NO_STATUS_LINE;  // the status line goes with the display
+    }
     if (c.font) {
       expected[4] = 3;
       expected[6] = 5;
