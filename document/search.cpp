@@ -25,6 +25,7 @@ struct SearchJob {
   HFILE file;
   SearchDocument doc;
   SearchQuery query;
+  Pattern pattern;
   SearchRange range;
   SearchControl control;
   SearchFound found;
@@ -33,7 +34,8 @@ struct SearchJob {
 
 void SearchThread(void* argument) {
   auto* job = static_cast<SearchJob*>(argument);
-  job->found = RunSearch(job->file, job->doc, job->query, job->range, &job->control);
+  job->found =
+      RunAnySearch(job->file, job->doc, job->pattern, job->query, job->range, &job->control);
   DosSemClear(&job->done);
   DosExit(EXIT_THREAD, 0);
 }
@@ -60,20 +62,21 @@ HFILE OpenSearchFile(const FileBuffer& fb, bool* own) {
 
 // Runs the search, showing its progress once it has taken a while. *cancelled
 // tells whether the user stopped it.
-SearchFound Search(const FileBuffer& fb, const SearchQuery& query, const SearchRange& range,
-                   HWND owner, bool* cancelled) {
+SearchFound Search(const FileBuffer& fb, const SearchQuery& query, const Pattern& pattern,
+                   const SearchRange& range, HWND owner, bool* cancelled) {
   *cancelled = false;
   if (!fb.blockTable) return {};
   auto job = std::make_unique<SearchJob>();
   job->doc = SnapshotDocument(fb);
   job->query = query;
+  job->pattern = pattern;
   job->range = range;
   bool own = false;
   job->file = OpenSearchFile(fb, &own);
   DosSemSet(&job->done);
   TID tid = DosCreateThread(SearchThread, job.get());
   if (!tid) {
-    job->found = RunSearch(job->file, job->doc, job->query, job->range, nullptr);
+    job->found = RunAnySearch(job->file, job->doc, job->pattern, job->query, job->range, nullptr);
   } else {
     // With no delay the window shows even for a search that has already ended, so
     // that it shows whatever the machine's speed.
@@ -92,7 +95,7 @@ SearchFound Search(const FileBuffer& fb, const SearchQuery& query, const SearchR
 }  // namespace
 
 SearchResult StartSearch(Document& document, const char* text, USHORT forward, USHORT matchCase,
-                         HWND owner) {
+                         HWND owner, Pattern pattern) {
   SearchState& searchState = document.searchState;
   SearchState before = searchState;
   searchState.searchForward = forward;
@@ -100,6 +103,7 @@ SearchResult StartSearch(Document& document, const char* text, USHORT forward, U
   std::strncpy(searchState.searchPattern, text, SEARCH_PATTERN_MAX);
   searchState.searchPattern[SEARCH_PATTERN_MAX] = '\0';
   searchState.patternLength = static_cast<USHORT>(std::strlen(searchState.searchPattern));
+  searchState.pattern = std::move(pattern);
   if (!matchCase) {
     for (char* c = searchState.searchPattern; *c; ++c)
       if (*c >= 'a' && *c <= 'z') *c = static_cast<char>(*c - 32);
@@ -146,8 +150,8 @@ SearchResult SearchStep(Document& document, USHORT command, StartMode startMode,
   }
 
   bool cancelled = false;
-  SearchFound found =
-      Search(document.fileBuffer, CurrentQuery(searchState), range, owner, &cancelled);
+  SearchFound found = Search(document.fileBuffer, CurrentQuery(searchState), searchState.pattern,
+                             range, owner, &cancelled);
   if (cancelled) {
     searchState.searchForward = forwardBefore;
     ShowMessageBox(owner, IDS_SEARCHCANCELLED, nullptr, MB_OK | MB_ICONASTERISK);

@@ -2,6 +2,7 @@
 // document's searchHit, which the painter highlights.
 #pragma once
 
+#include "document/pattern_search.h"
 #include "document/search_scan.h"
 #include "platform/positions.h"
 #include "platform/threads.h"
@@ -14,10 +15,13 @@ struct SearchState {
   char dialogText[SEARCH_PATTERN_MAX + 1] = "";
   USHORT dialogForward = 1;                         // 1 Forward, 0 Backward
   USHORT dialogMatchCase = 1;                       // 1 Match, 0 Ignore
+  USHORT dialogRegex = 0;                           // 1: the text is a regular expression
+  USHORT dialogHexBytes = 0;                        // 1: the text is hex bytes
   char searchPattern[SEARCH_PATTERN_MAX + 1] = "";  // upper-cased when case is ignored
   USHORT patternLength = 0;
   USHORT searchForward = 1;  // Reverse flips it
   USHORT matchCase = 1;
+  Pattern pattern;  // a regular expression or bytes in place of searchPattern
 };
 
 // A search that runs on its thread, as its progress window follows it.
@@ -51,10 +55,11 @@ enum class SearchResult {
   CANCELLED  // the user stopped it: hit, view and state as before
 };
 
-// Takes the direction (1 forward) and case (1 match) and searches from the view.
-// owner owns the progress window and the message of a cancelled search.
+// Takes the direction (1 forward) and case (1 match) and searches from the view,
+// for text or for the pattern made of it (MakePattern). owner owns the progress
+// window and the message of a cancelled search.
 SearchResult StartSearch(Document& document, const char* text, USHORT forward, USHORT matchCase,
-                         HWND owner = nullptr);
+                         HWND owner = nullptr, Pattern pattern = {});
 
 // command: IDM_FIND, IDM_NEXT or IDM_REVERSE (which flips the direction first).
 // A search that runs longer than about half a second shows its progress in a

@@ -8,6 +8,8 @@ inline constexpr USHORT IDB_FORWARD = 107;
 inline constexpr USHORT IDB_BACKWARD = 108;
 inline constexpr USHORT IDB_MATCHCASE = 109;
 inline constexpr USHORT IDB_IGNORECASE = 110;
+inline constexpr USHORT IDC_REGEX = 111;
+inline constexpr USHORT IDC_HEXBYTES = 112;
 
 inline constexpr USHORT IDD_SEARCHING = 133;
 inline constexpr USHORT IDT_SEARCHINGFOR = 134;

@@ -93,6 +93,9 @@ inline constexpr ULONG IDS_FILEEMPTY = 117;
 inline constexpr ULONG IDS_CANNOTSAVEOPTIONS = 118;
 inline constexpr ULONG IDS_SEARCHINGFOR = 150;
 inline constexpr ULONG IDS_SEARCHCANCELLED = 151;
+inline constexpr ULONG IDS_REGEXERROR = 160;
+inline constexpr ULONG IDS_HEXBYTESERROR = 161;
+inline constexpr ULONG IDS_HEXBYTESEMPTY = 162;
 
 // Dialog templates.
 inline constexpr USHORT IDD_OPEN = 3;

@@ -1,5 +1,6 @@
-// The Search dialog (what to find, the direction, upper and lower case) and the
-// window a long search shows. Dialog units, y from the bottom.
+// The Search dialog (what to find, the direction, upper and lower case, whether
+// the text is a regular expression or hex bytes) and the window a long search
+// shows. Dialog units, y from the bottom.
 #include <iterator>
 
 #include "platform/dialog.h"
@@ -11,15 +12,17 @@ namespace {
 constexpr USHORT ID_LABEL = 0xFFFF;
 
 const DialogItemTemplate FIND_ITEMS[] = {
-    {ControlKind::Static, ID_LABEL, "Search for...", 6, 70, 55, 8, SS_TEXT | DT_LEFT},
-    {ControlKind::EntryField, IDE_SEARCHTEXT, "", 62, 70, 131, 8,
+    {ControlKind::Static, ID_LABEL, "Search for...", 6, 86, 55, 8, SS_TEXT | DT_LEFT},
+    {ControlKind::EntryField, IDE_SEARCHTEXT, "", 62, 86, 131, 8,
      ES_AUTOSCROLL | ES_MARGIN | WS_TABSTOP | WS_GROUP},
-    {ControlKind::Static, ID_LABEL, "Direction", 7, 49, 39, 8, SS_TEXT | DT_LEFT},
-    {ControlKind::RadioButton, IDB_FORWARD, "Forward", 90, 47, 54, 13, WS_TABSTOP | WS_GROUP},
-    {ControlKind::RadioButton, IDB_BACKWARD, "Backward", 140, 47, 54, 13, 0},
-    {ControlKind::Static, ID_LABEL, "Upper/Lower Case", 7, 30, 80, 8, SS_TEXT | DT_LEFT},
-    {ControlKind::RadioButton, IDB_MATCHCASE, "Match", 90, 28, 54, 12, WS_TABSTOP | WS_GROUP},
-    {ControlKind::RadioButton, IDB_IGNORECASE, "Ignore", 140, 28, 54, 12, 0},
+    {ControlKind::Static, ID_LABEL, "Direction", 7, 65, 39, 8, SS_TEXT | DT_LEFT},
+    {ControlKind::RadioButton, IDB_FORWARD, "Forward", 90, 63, 54, 13, WS_TABSTOP | WS_GROUP},
+    {ControlKind::RadioButton, IDB_BACKWARD, "Backward", 140, 63, 54, 13, 0},
+    {ControlKind::Static, ID_LABEL, "Upper/Lower Case", 7, 46, 80, 8, SS_TEXT | DT_LEFT},
+    {ControlKind::RadioButton, IDB_MATCHCASE, "Match", 90, 44, 54, 12, WS_TABSTOP | WS_GROUP},
+    {ControlKind::RadioButton, IDB_IGNORECASE, "Ignore", 140, 44, 54, 12, 0},
+    {ControlKind::CheckBox, IDC_REGEX, "Regular expression", 7, 26, 90, 10, WS_TABSTOP | WS_GROUP},
+    {ControlKind::CheckBox, IDC_HEXBYTES, "Hex bytes", 120, 26, 74, 10, WS_TABSTOP},
     {ControlKind::Button, DID_OK, "OK", 56, 4, 38, 13, BS_DEFAULT | WS_TABSTOP | WS_GROUP},
     {ControlKind::Button, DID_CANCEL, "Cancel", 106, 4, 38, 13, WS_TABSTOP},
 };
@@ -33,10 +36,17 @@ const DialogItemTemplate SEARCHING_ITEMS[] = {
 }  // namespace
 
 constinit const DialogTemplate FIND_DIALOG_TEMPLATE = {
-    IDD_FIND, "Search", 0, 0, 200, 90, FS_DLGBORDER, FIND_ITEMS, std::size(FIND_ITEMS),
+    IDD_FIND, "Search", 0, 0, 200, 106, FS_DLGBORDER, FIND_ITEMS, std::size(FIND_ITEMS),
 };
 
 constinit const DialogTemplate SEARCHING_DIALOG_TEMPLATE = {
-    IDD_SEARCHING, "Searching", 0, 0, 200, 50, FS_DLGBORDER, SEARCHING_ITEMS,
+    IDD_SEARCHING,
+    "Searching",
+    0,
+    0,
+    200,
+    50,
+    FS_DLGBORDER,
+    SEARCHING_ITEMS,
     std::size(SEARCHING_ITEMS),
 };

@@ -59,5 +59,8 @@ const StringResource PROGRAM_STRINGS[] = {
     {IDS_CANNOTSAVEOPTIONS, "Cannot save the options in "},
     {IDS_SEARCHINGFOR, "Searching for "},
     {IDS_SEARCHCANCELLED, "Search cancelled: the hit and the view are as they were"},
+    {IDS_REGEXERROR, "The regular expression is wrong at character "},
+    {IDS_HEXBYTESERROR, "Hex bytes are pairs of hex digits, such as DE AD be ef; not so at character "},
+    {IDS_HEXBYTESEMPTY, "Hex bytes are pairs of hex digits, such as DE AD be ef"},
 };
 const std::size_t PROGRAM_STRING_COUNT = std::size(PROGRAM_STRINGS);

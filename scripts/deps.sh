@@ -2,6 +2,10 @@
 # Installs the Debian packages the build and the tests need; silent when all are there.
 set -euo pipefail
 packages=(cmake g++ make qt6-base-dev libgl-dev libgtest-dev zlib1g-dev libfontconfig-dev xvfb xdotool x11-utils x11-apps xfonts-terminus fonts-dejavu-core desktop-file-utils dpkg-dev libxcb1-dev)
+# Regular expressions in Find: vectorscan scans the file, PCRE2 settles each line.
+packages+=(libvectorscan-dev libpcre2-dev pkg-config)
+# The search benchmarks compare with ripgrep in the same run.
+packages+=(ripgrep)
 # The fuzz targets are built with clang and its libFuzzer.
 packages+=(clang libclang-rt-14-dev)
 # The selection session reads the clipboard as another program does.

@@ -39,13 +39,17 @@ class SearchCommandsTest : public MainWindowTest {
 
   // Types the text in a fresh dialog, chooses forward and match, and presses OK
   // (then Cancel, should the dialog stay).
-  void Find(const std::string& text, bool forward = true) {
+  // kind: 0 for text, or the box of a regular expression or of hex bytes.
+  void Find(const std::string& text, bool forward = true, USHORT kind = 0) {
     RunSearchDialog([&](HWND dlg) {
       WinSetDlgItemText(dlg, IDE_SEARCHTEXT, "");
       WinSetFocus(HWND_DESKTOP, WinWindowFromID(dlg, IDE_SEARCHTEXT));
       PlatformTypeText(dlg, text.c_str());
       WinSendDlgItemMsg(dlg, forward ? IDB_FORWARD : IDB_BACKWARD, BM_CLICK, 0, 0);
       WinSendDlgItemMsg(dlg, IDB_MATCHCASE, BM_CLICK, 0, 0);
+      for (USHORT box : {IDC_REGEX, IDC_HEXBYTES})
+        if ((box == kind) != (IsChecked(dlg, box) != 0))
+          WinSendDlgItemMsg(dlg, box, BM_CLICK, 0, 0);
       PlatformRunUntilIdle();
       PressButton(dlg, DID_OK);
       PlatformRunUntilIdle();
@@ -177,6 +181,88 @@ TEST_F(SearchCommandsTest, NextAndReverseWalkTheHits) {
   Command(IDM_REVERSE);
   EXPECT_EQ(boxes.size(), 1u);
   EXPECT_EQ(Hit(), "none");
+}
+
+TEST_F(SearchCommandsTest, ARegularExpressionIsFoundAndNextAndReverseWalkItsHits) {
+  Open("x1\nab 12 cd 345\nq 6789\n");
+  Find("\\d{3,}", true, IDC_REGEX);
+  EXPECT_EQ(Hit(), "1:9");
+  EXPECT_EQ(Window().document.searchHit.lastLineCount, 3);
+  Command(IDM_NEXT);
+  EXPECT_EQ(Hit(), "2:2");
+  Command(IDM_NEXT);
+  EXPECT_EQ(Hit(), "2:3");  // every place a match starts, as for text
+  Command(IDM_REVERSE);
+  EXPECT_EQ(Hit(), "2:2");
+  Command(IDM_NEXT);
+  EXPECT_EQ(Hit(), "1:9");
+  EXPECT_TRUE(boxes.empty());
+  // The dialog shows the choice again.
+  bool regex = false, hex = true;
+  RunSearchDialog([&](HWND dlg) {
+    regex = IsChecked(dlg, IDC_REGEX);
+    hex = IsChecked(dlg, IDC_HEXBYTES);
+    PressButton(dlg, DID_CANCEL);
+  });
+  EXPECT_TRUE(regex);
+  EXPECT_FALSE(hex);
+}
+
+TEST_F(SearchCommandsTest, AWrongPatternSaysWhatAndWhereAndKeepsTheDialogOpen) {
+  Open("abc\n");
+  struct {
+    USHORT kind;
+    const char* text;
+    const char* message;
+  } cases[] = {
+      {IDC_REGEX, "a(b",
+       "The regular expression is wrong at character 4: missing closing parenthesis"},
+      {IDC_HEXBYTES, "DE AD BG",
+       "Hex bytes are pairs of hex digits, such as DE AD be ef; not so at character 8"},
+  };
+  for (const auto& c : cases) {
+    boxes.clear();
+    bool stillOpen = false;
+    RunSearchDialog([&](HWND dlg) {
+      WinSetDlgItemText(dlg, IDE_SEARCHTEXT, c.text);
+      WinSendDlgItemMsg(dlg, c.kind, BM_CLICK, 0, 0);
+      PlatformRunUntilIdle();
+      PressButton(dlg, DID_OK);
+      PlatformRunUntilIdle();
+      stillOpen = WinIsWindowVisible(dlg);
+      PressButton(dlg, DID_CANCEL);
+    });
+    EXPECT_TRUE(stillOpen) << c.text;
+    ASSERT_EQ(boxes.size(), 1u) << c.text;
+    EXPECT_EQ(boxes[0].text, c.message);
+    EXPECT_EQ(boxes[0].style, MB_OK | MB_ICONEXCLAMATION);
+  }
+}
+
+TEST_F(SearchCommandsTest, HexBytesAreFoundAcrossRowsInTheDump) {
+  Open(std::string(14, '.') + "\xDE\xAD\xBE\xEF" + std::string(30, '.') + "\xDE\xAD\xBE\xEF\n");
+  Command(IDM_HEXDISPLAY);
+  Find("de ad BEEF", true, IDC_HEXBYTES);
+  EXPECT_EQ(Hit(), "0:58");
+  EXPECT_EQ(Window().document.searchHit.endLine, ViewRow{1});
+  Command(IDM_NEXT);
+  EXPECT_EQ(Hit(), "3:44");
+  Command(IDM_REVERSE);
+  EXPECT_EQ(Hit(), "0:58");
+  EXPECT_TRUE(boxes.empty());
+  // One kind at a time: ticking hex bytes clears the regular expression.
+  bool regex = true, hex = false;
+  RunSearchDialog([&](HWND dlg) {
+    WinSendDlgItemMsg(dlg, IDC_REGEX, BM_CLICK, 0, 0);
+    PlatformRunUntilIdle();
+    WinSendDlgItemMsg(dlg, IDC_HEXBYTES, BM_CLICK, 0, 0);
+    PlatformRunUntilIdle();
+    regex = IsChecked(dlg, IDC_REGEX);
+    hex = IsChecked(dlg, IDC_HEXBYTES);
+    PressButton(dlg, DID_CANCEL);
+  });
+  EXPECT_FALSE(regex);
+  EXPECT_TRUE(hex);
 }
 
 TEST_F(SearchCommandsTest, NothingBeforeColumnZeroOfLineZero) {

@@ -1,0 +1,72 @@
+// Regular expressions in the syntax users type (PCRE's), matched within the lines
+// of a file as grep matches them: a scanner that runs over many lines at once and
+// names the places where a match may end, and the exact matcher that settles one
+// line. A program is read-only and may be shared by threads; a RegexMatcher holds
+// one thread's working memory.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+struct RegexProgram;
+
+struct RegexCompileResult {
+  std::shared_ptr<const RegexProgram> program;  // null when the pattern does not compile
+  std::string error;                            // why not, in the library's words
+  std::size_t errorOffset = 0;                  // the character where it went wrong
+};
+
+// Letters compare ignoring case when matchCase is false (A-Z only: bytes, no UTF-8).
+RegexCompileResult CompileRegex(std::string_view pattern, bool matchCase);
+
+// Whether the scanner takes the pattern; when it does not, every line is a
+// candidate and only the exact matcher decides.
+bool RegexScans(const RegexProgram& program);
+
+enum class RegexResult {
+  MATCH,
+  NO_MATCH,
+  TOO_COMPLEX  // the matcher's work limit ran out: neither answer is known
+};
+
+class RegexMatcher {
+ public:
+  explicit RegexMatcher(std::shared_ptr<const RegexProgram> program);
+  ~RegexMatcher();
+  RegexMatcher(const RegexMatcher&) = delete;
+  RegexMatcher& operator=(const RegexMatcher&) = delete;
+
+  bool Scans() const;
+
+  // For text made of whole lines (each but perhaps the last ended by LF), calls
+  // candidate(context, end) in increasing order of end for places where a match
+  // within one line may end (every line that holds a match has at least one
+  // such place inside it; places may also be named for lines that hold none),
+  // until candidate returns true. Returns whether it did. Only when Scans(), and
+  // for less than 4 GiB of text.
+  using Candidate = bool (*)(void* context, std::size_t end);
+  bool Scan(const char* text, std::size_t length, Candidate candidate, void* context);
+
+  // The leftmost match in line[0, length), which holds no LF, that starts at
+  // from or later; look-behind sees the bytes before from.
+  RegexResult Match(const char* line, std::size_t length, std::size_t from, std::size_t* start,
+                    std::size_t* end);
+
+ private:
+  struct Work;
+  std::shared_ptr<const RegexProgram> program;
+  std::unique_ptr<Work> work;
+};
+
+// Scan with a callable of the caller's: visit(end) returns true to stop.
+template <typename Visit>
+bool ScanRegex(RegexMatcher& matcher, const char* text, std::size_t length, Visit&& visit) {
+  using Plain = std::remove_reference_t<Visit>;
+  return matcher.Scan(
+      text, length,
+      [](void* context, std::size_t end) { return (*static_cast<Plain*>(context))(end); },
+      const_cast<void*>(static_cast<const void*>(&visit)));
+}
