@@ -221,7 +221,7 @@ HexRowCount AvailableHexRows(const FileBuffer& fb) {
 int GetHexRow(FileBuffer& fb, HexRow row, char* text) {
   CheckMainThread("GetHexRow");
   text[0] = '\0';
-  // Never read beyond the bytes in memory: the last row's tail is zeros.
+  // Never read beyond the bytes in memory; the last row's tail shows as blanks.
   FileOffset end = AvailableBytes(fb);
   if (!fb.blockTable || row < HexRow{0} || row >= HexRow{0} + HexRowsBefore(fb, end)) return 0;
   std::size_t available = fb.availableBlocks.load(std::memory_order_acquire);
@@ -244,5 +244,5 @@ int GetHexRow(FileBuffer& fb, HexRow row, char* text) {
     if (index + 1 >= available || !SelectBlock(fb, index + 1) || !LoadCurrentAccess(fb)) break;
     ++index;
   }
-  return FormatHexRow(offset, bytes, text);
+  return FormatHexRow(offset, bytes, static_cast<int>(got), fb.fileSize.load(), text);
 }

@@ -40,13 +40,6 @@ struct CharTables {
 };
 constexpr CharTables charTables;
 
-void WriteFourDigits(unsigned value, char* out) {
-  out[0] = rowTables.hexPair[(value >> 8) & 0xFF][0];
-  out[1] = rowTables.hexPair[(value >> 8) & 0xFF][1];
-  out[2] = rowTables.hexPair[value & 0xFF][0];
-  out[3] = rowTables.hexPair[value & 0xFF][1];
-}
-
 // "HHHH:LLLL" for an offset below 4 GiB: its eight digits in one vector step.
 void WriteShortAddress(std::uint32_t value, char* out) {
   Bytes16 digits, unused;
@@ -56,6 +49,19 @@ void WriteShortAddress(std::uint32_t value, char* out) {
   out[4] = ':';
   eight >>= 32;
   std::memcpy(out + 5, &eight, 4);
+}
+
+// Groups of four digits with a colon between, as many as fit in length, the
+// lowest 16 bits last.
+void WriteLongAddress(std::uint64_t value, int length, char* out) {
+  for (int end = length; end > 0; end -= 5, value >>= 16) {
+    unsigned group = static_cast<unsigned>(value & 0xFFFF);
+    out[end - 4] = rowTables.hexPair[group >> 8][0];
+    out[end - 3] = rowTables.hexPair[group >> 8][1];
+    out[end - 2] = rowTables.hexPair[group & 0xFF][0];
+    out[end - 1] = rowTables.hexPair[group & 0xFF][1];
+    if (end > 4) out[end - 5] = ':';
+  }
 }
 
 // The sixteen bytes' hex pairs, eight and eight with a blank between, a blank,
@@ -75,36 +81,45 @@ void WriteRowBody(const BYTE* bytes, bool sevenBit, char* out) {
 
 }  // namespace
 
-int FormatRowAddress(USHORT low, std::uint64_t high, char* buffer) {
-  if (high <= 0xFFFF) {
-    WriteShortAddress(static_cast<std::uint32_t>(high << 16 | low), buffer);
-    buffer[9] = '\0';
-    return 9;
-  }
-  // As many digits as the high part needs, so that every row keeps its own address.
-  int length = 0;
-  for (std::uint64_t rest = high; rest; rest >>= 4) ++length;
-  for (int i = length - 1; i >= 0; --i, high >>= 4) buffer[i] = HexDigit(high & 0xF);
-  buffer[length++] = ':';
-  WriteFourDigits(low, buffer + length);
-  length += 4;
-  buffer[length] = '\0';
-  return length;
+int HexAddressLength(FileOffset fileSize) {
+  std::uint64_t size = fileSize.value();
+  if (size >> 48) return 19;
+  if (size >> 32) return 14;
+  return 9;
 }
 
-int FormatHexRow(FileOffset offset, const BYTE* bytes, char* buffer) {
-  return FormatHexRow(offset, bytes, buffer, (displayOptions.displayMode & DISPLAY_7BIT) != 0);
+int HexRowLength(FileOffset fileSize) {
+  return HEX_ROW_LENGTH + HexAddressLength(fileSize) - 9;
 }
 
-int FormatHexRow(FileOffset offset, const BYTE* bytes, char* buffer, bool sevenBit) {
-  // Rows below 4 GiB, nearly all of them, skip the general address.
-  int pos = 9;
-  if (offset.value() >> 32)
-    pos = FormatRowAddress(static_cast<USHORT>(offset.value() & 0xFFFF), offset.value() >> 16, buffer);
-  else
+int HexCharColumn(FileOffset fileSize) {
+  return HEX_ROW_CHAR_COLUMN + HexAddressLength(fileSize) - 9;
+}
+
+int FormatHexRow(FileOffset offset, const BYTE* bytes, int count, FileOffset fileSize,
+                 char* buffer) {
+  return FormatHexRow(offset, bytes, count, fileSize, buffer,
+                      (displayOptions.displayMode & DISPLAY_7BIT) != 0);
+}
+
+int FormatHexRow(FileOffset offset, const BYTE* bytes, int count, FileOffset fileSize,
+                 char* buffer, bool sevenBit) {
+  int pos = HexAddressLength(fileSize);
+  // Files below 4 GiB, nearly all of them, skip the general address.
+  if (pos == 9)
     WriteShortAddress(static_cast<std::uint32_t>(offset.value()), buffer);
+  else
+    WriteLongAddress(offset.value(), pos, buffer);
   buffer[pos++] = ' ';
-  WriteRowBody(bytes, sevenBit, buffer + pos);
+  char* body = buffer + pos;
+  WriteRowBody(bytes, sevenBit, body);
+  // The bytes of a last row that the file does not have are shown as nothing,
+  // not as zeros a user would take for the file's.
+  for (int i = std::max(count, 0); i < 16; ++i) {
+    char* pair = body + (i < 8 ? 2 * i : 17 + 2 * (i - 8));
+    pair[0] = pair[1] = ' ';
+    body[34 + i] = ' ';
+  }
   pos += 50;
   buffer[pos] = '\0';
   return pos;

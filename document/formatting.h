@@ -5,13 +5,15 @@
 #include "platform/positions.h"
 #include "platform/types.h"
 
-// A row below 4 GiB is HEX_ROW_LENGTH characters, its character column at
-// HEX_ROW_CHAR_COLUMN. From 4 GiB on, the address needs more than 4 digits before
-// the colon and the row grows by as many characters (at most HEX_ROW_MAX_LENGTH);
+// Every row of a dump has the same address length, set by the file's size, so
+// that the columns stand alike down the whole dump: "HHHH:LLLL" below 4 GiB, one
+// more group of four digits from 4 GiB on ("0001:0000:0000") and another from
+// 256 TiB on. A row of a file below 4 GiB is HEX_ROW_LENGTH characters, its
+// character column at HEX_ROW_CHAR_COLUMN; a longer address moves both right, and
 // the character column is always the last 16 characters of the row.
 inline constexpr int HEX_ROW_LENGTH = 60;
 inline constexpr int HEX_ROW_CHAR_COLUMN = 44;
-inline constexpr int HEX_ROW_MAX_LENGTH = 68;
+inline constexpr int HEX_ROW_MAX_LENGTH = 70;
 inline constexpr int HEX_ROW_BUFFER_SIZE = HEX_ROW_MAX_LENGTH + 1;
 
 inline constexpr int LINE_NUMBER_WIDTH = 10;
@@ -23,19 +25,24 @@ constexpr char HexDigit(unsigned value) {
   return static_cast<char>(value < 10 ? '0' + value : value + 55);
 }
 
-// "HHHH:LLLL": high then low part of the offset, upper-case, zero-filled to four
-// digits each. A high part above 0xFFFF (offsets from 4 GiB on) takes as many
-// digits as it needs. Returns the length written (9 below 4 GiB); buffer of at
-// least 18 bytes.
-int FormatRowAddress(USHORT low, std::uint64_t high, char* buffer);
+// The length of every row address of a dump of a file of fileSize bytes: 9, 14
+// or 19.
+int HexAddressLength(FileOffset fileSize);
+// The length of every row of that dump, and where its character column starts.
+int HexRowLength(FileOffset fileSize);
+int HexCharColumn(FileOffset fileSize);
 
-// The dump row of the 16 bytes at offset; the character column masks to 7 bits
-// when displayOptions asks for 7-bit display. Returns the row's length (60 below
-// 4 GiB); buffer of at least HEX_ROW_BUFFER_SIZE bytes.
-int FormatHexRow(FileOffset offset, const BYTE* bytes, char* buffer);
+// The dump row of the count bytes at offset (16 for every row but a file's last)
+// in a file of fileSize bytes. bytes holds 16 readable bytes; those from count on
+// are not the file's and show as blanks in both columns. The character column
+// masks to 7 bits when displayOptions asks for 7-bit display. Returns
+// HexRowLength(fileSize); buffer of at least HEX_ROW_BUFFER_SIZE bytes.
+int FormatHexRow(FileOffset offset, const BYTE* bytes, int count, FileOffset fileSize,
+                 char* buffer);
 // The same row with the masking given, for a thread that must not read the
 // working display options.
-int FormatHexRow(FileOffset offset, const BYTE* bytes, char* buffer, bool sevenBit);
+int FormatHexRow(FileOffset offset, const BYTE* bytes, int count, FileOffset fileSize,
+                 char* buffer, bool sevenBit);
 
 // What each byte value shows as, masked to 7 bits first when sevenBit: in a line
 // text TAB and 32..126 as they are and the rest as a space; in a dump row's

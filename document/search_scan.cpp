@@ -36,6 +36,7 @@ struct PlainBlock {
 struct PlainDocument {
   std::vector<PlainBlock> blocks;
   Byte endOffset = 0;
+  int charColumn = HEX_ROW_CHAR_COLUMN;  // of every dump row
   Rows lines = 0;
   std::size_t longestLine = 0;
 };
@@ -46,6 +47,7 @@ PlainDocument Plain(const SearchDocument& doc) {
   for (const SearchBlock& b : doc.blocks)
     plain.blocks.push_back({b.fileOffset.value(), b.byteCount, b.firstLine.value(), b.lineCount});
   plain.endOffset = doc.endOffset.value();
+  plain.charColumn = HexCharColumn(doc.fileSize);
   plain.lines = doc.lines.value();
   plain.longestLine = doc.longestLine;
   return plain;
@@ -82,14 +84,6 @@ inline char Fold(char c) {
 
 inline bool Blank(char c) {
   return c == ' ' || c == '\t';
-}
-
-// The column of a dump row's character column: 44 below 4 GiB, and one more for
-// every further digit its address needs.
-int CharColumn(Byte offset) {
-  char address[24];
-  int length = FormatRowAddress(static_cast<USHORT>(offset & 0xFFFF), offset >> 16, address);
-  return HEX_ROW_CHAR_COLUMN + (length - 9);
 }
 
 int FieldLength(Row line) {
@@ -306,9 +300,9 @@ int Engine::RowColumn(Row row, char* text, int* base) {
   if (row < 0) return 0;
   Byte offset = static_cast<Byte>(row) * 16;
   if (offset >= fileEnd) return 0;
-  for (int i = 0; i < 16; ++i) text[i] = rowMap[bytes.At(offset + i)];
+  for (int i = 0; i < 16; ++i) text[i] = offset + i < fileEnd ? rowMap[bytes.At(offset + i)] : ' ';
   text[16] = '\0';
-  *base = CharColumn(offset);
+  *base = doc.charColumn;
   return 16;
 }
 
@@ -541,7 +535,7 @@ bool Engine::WalkRow(Byte offset, Hit* found) {
       }
       continue;
     }
-    char c = rowMap[ByteAt(pos)];
+    char c = pos < fileEnd ? rowMap[ByteAt(pos)] : ' ';  // the last row's blanks
     if (!query.matchCase) c = Fold(c);
     if (afterSpace && Blank(c)) {
       ++pos;
@@ -554,7 +548,7 @@ bool Engine::WalkRow(Byte offset, Hit* found) {
   }
   auto row = static_cast<Row>(offset / 16);
   auto endRow = static_cast<Row>(rowStart / 16);
-  int column = CharColumn(offset) + static_cast<int>(offset % 16);
+  int column = doc.charColumn + static_cast<int>(offset % 16);
   int count = endRow == row ? static_cast<int>(pos - offset) : static_cast<int>(pos - rowStart);
   *found = {true, row, endRow, column, count};
   return true;
@@ -770,6 +764,7 @@ SearchDocument SnapshotDocument(const FileBuffer& fb) {
     const SearchBlock& last = doc.blocks.back();
     doc.lines = (last.firstLine + LineCount(last.lineCount)) - Line{0};
     doc.endOffset = std::min(fb.fileSize.load(), last.fileOffset + last.byteCount);
+    doc.fileSize = fb.fileSize.load();
   }
   char longest[LINE_TEXT_BUFFER_SIZE];
   doc.longestLine = static_cast<std::size_t>(QueryLongestLine(fb, longest));

@@ -69,6 +69,7 @@ struct SearchBlock {
 struct SearchDocument {
   std::vector<SearchBlock> blocks;
   FileOffset endOffset{};  // just past the last byte with a line or row
+  FileOffset fileSize{};   // sets where the dump rows' character column starts
   LineCount lines{};
   std::size_t longestLine = 0;  // no line of these blocks is longer, terminators included
 };

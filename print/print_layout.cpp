@@ -215,6 +215,7 @@ void PrintLayout::PutText(const BYTE* bytes, std::size_t count) {
 
 void PrintLayout::PutHexRow(FileOffset offset, const BYTE* bytes, std::size_t count) {
   BYTE row[16];
+  count = std::min<std::size_t>(count, 16);
   if (count < 16) {
     std::fill(std::copy_n(bytes, count, row), row + 16, BYTE{0});
     bytes = row;
@@ -224,7 +225,8 @@ void PrintLayout::PutHexRow(FileOffset offset, const BYTE* bytes, std::size_t co
   std::size_t at = output.size();
   output.resize(at + HEX_ROW_BUFFER_SIZE + 1);
   char* text = output.data() + at;
-  auto length = static_cast<std::size_t>(FormatHexRow(offset, bytes, text, settings.sevenBit));
+  auto length = static_cast<std::size_t>(FormatHexRow(offset, bytes, static_cast<int>(count), settings.fileSize, text,
+                                                       settings.sevenBit));
   text[length] = CR;
   text[length + 1] = LF;
   output.resize(at + length + 2);

@@ -25,6 +25,7 @@ struct PrintLayoutSettings {
   bool lineNumbers = false;
   bool hex = false;
   bool sevenBit = false;  // the character column of dump rows
+  FileOffset fileSize{};  // sets the address width of dump rows, as on the screen
 };
 
 // A job's settings from the printer options, the tab interval and the display
@@ -49,8 +50,8 @@ class PrintLayout {
   void StartCopy(Line firstLine);
   // Text form: the bytes of the range in order, in pieces of any size.
   void PutText(const BYTE* bytes, std::size_t count);
-  // Hexadecimal form: one row of the bytes at offset; fewer than 16 are padded
-  // with zero bytes, as the screen shows the last row.
+  // Hexadecimal form: one row of the bytes at offset; a last row of fewer than 16
+  // shows blanks where the file has no bytes, as the screen does.
   void PutHexRow(FileOffset offset, const BYTE* bytes, std::size_t count);
   // The end of a copy: the line is ended and, when asked, the page ejected.
   void EndCopy();

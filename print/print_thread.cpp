@@ -335,6 +335,7 @@ void PrintThread(void* argument) {
   PrintJob& job = *static_cast<PrintJob*>(argument);
   job.errorAnswered = false;
   PrintLayoutSettings settings = JobLayoutSettings(job.settings, job.tabInterval, job.mode);
+  DosChgFilePtr(job.file, 0, FILE_END, &settings.fileSize);
   std::string header;
   if (settings.pageHeader) {
     char date[FILE_DATE_TIME_BUFFER_SIZE];
@@ -350,10 +351,7 @@ void PrintThread(void* argument) {
     WriteToPrinter(job, reinterpret_cast<const char*>(setup),
                    static_cast<std::size_t>(setupLength));
 
-  FileOffset end = job.end;
-  if (end == FileOffset{0}) {
-    DosChgFilePtr(job.file, 0, FILE_END, &end);
-  }
+  FileOffset end = job.end == FileOffset{0} ? settings.fileSize : job.end;
   FileReader reader(job.file);
   int copies = std::max<int>(job.settings.copies, 1);
   for (int copy = 0; copy < copies; ++copy) {

@@ -24,7 +24,7 @@ void HexPrefixAdvances(int rowLength, LONG* advances) {
   int addressLength = ADDRESS_LENGTH + (rowLength - HEX_ROW_LENGTH);
   int prefix = rowLength - HEX_BLOCK_LENGTH;
   for (int i = 0; i < prefix; ++i) advances[i] = widths['D'];
-  advances[addressLength - 5] = widths[':'];
+  for (int colon = addressLength - 5; colon > 0; colon -= 5) advances[colon] = widths[':'];
   int firstBlank = addressLength;
   int groupWidth = 8 * 2 + 1;
   for (int blank = firstBlank; blank < prefix; blank += groupWidth)

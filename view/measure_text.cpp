@@ -10,7 +10,6 @@
 namespace {
 
 constexpr unsigned char TAB = '\t';
-constexpr int ROW_ADDRESS_LENGTH = 9;  // below 4 GiB
 
 // As the text display turns a byte into a character: a tab and 32..126 stay, the
 // rest shows as a blank.
@@ -40,13 +39,7 @@ LONG MeasureText(const LONG* widthTable, char* text, int count, int tabInterval,
 }
 
 LONG HexRowWidth(const LONG* widthTable, FileOffset fileSize) {
-  std::uint64_t lastRow =
-      fileSize == FileOffset{0} ? 0 : OffsetOfRow(RowOfOffset(fileSize - 1)).value();
-  char address[HEX_ROW_BUFFER_SIZE];
-  int addressLength =
-      FormatRowAddress(static_cast<USHORT>(lastRow & 0xFFFF), lastRow >> 16, address);
-  int rowLength = HEX_ROW_LENGTH + (addressLength - ROW_ADDRESS_LENGTH);
-  return rowLength * widthTable['D'];
+  return HexRowLength(fileSize) * widthTable['D'];
 }
 
 LONG MeasureLongestLine(const FileBuffer& document, const LONG* widthTable, LineCount lineCount) {

@@ -68,7 +68,7 @@ char* DrawHexPrefix(TextView& view, HPS hps, char* row, const ViewColors& colors
   int rowLength = static_cast<int>(std::strlen(row));
   int addressLength = ADDRESS_LENGTH + (rowLength - HEX_ROW_LENGTH);
   for (int i = 0; i < addressLength; ++i) charIncrements[i] = widths['D'];
-  charIncrements[addressLength - 5] = widths[':'];
+  for (int colon = addressLength - 5; colon > 0; colon -= 5) charIncrements[colon] = widths[':'];
   GpiCharStringPos(hps, nullptr, CHS_VECTOR, addressLength, row, charIncrements);
   StepOverBlank(hps);
   const char* digits = row + addressLength + 1;

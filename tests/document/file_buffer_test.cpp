@@ -103,7 +103,7 @@ TEST_F(DocumentTest, BlocksHoldAnyNumberOfLinesAndTheWholeFileIsRead) {
   char expected[HEX_ROW_BUFFER_SIZE];
   BYTE lastRow[16] = {};
   bytes.copy(reinterpret_cast<char*>(lastRow), 15, 65520);
-  FormatHexRow(FileOffset{65520}, lastRow, expected);
+  FormatHexRow(FileOffset{65520}, lastRow, 15, FileOffset{65535}, expected);
   EXPECT_EQ(RowText(65520 / 16), expected);
 }
 
@@ -137,13 +137,34 @@ TEST_F(DocumentTest, HexRowsOfShortFiles) {
   LoadBytes(bytes);
   EXPECT_EQ(RowText(0), "0000:0000 4142434445464748 494A4B4C4D4E4F50 ABCDEFGHIJKLMNOP");
   EXPECT_EQ(RowText(5), "0000:0050 434445464748494A 4B4C4D4E4F505152 CDEFGHIJKLMNOPQR");
-  EXPECT_EQ(RowText(6), "0000:0060 5354555600000000 0000000000000000 STUV............");
+  EXPECT_EQ(RowText(6), "0000:0060 53545556                          STUV            ");
   EXPECT_EQ(RowText(7), "");
   EXPECT_EQ(RowText(-1), "");
 
   LoadBytes(std::string(32, 'x'));
   EXPECT_EQ(RowText(1).size(), static_cast<std::size_t>(HEX_ROW_LENGTH));
   EXPECT_EQ(RowText(2), "");
+}
+
+// A file that ends 1 to 15 bytes into a row: that row is the full row of the
+// same bytes with blanks in both columns where the file has none; no zero byte
+// is invented, and the row keeps its length.
+TEST_F(DocumentTest, TheLastRowShowsOnlyTheBytesTheFileHas) {
+  std::string bytes;
+  for (int i = 0; i < 32; ++i) bytes += static_cast<char>(i % 2 ? 0 : 'a' + i % 26);
+  LoadBytes(bytes);
+  const std::string full = RowText(1);
+  for (std::size_t have = 1; have <= 15; ++have) {
+    LoadBytes(bytes.substr(0, 16 + have));
+    std::string expected = full;
+    for (std::size_t i = have; i < 16; ++i) {
+      std::size_t pair = 10 + 2 * i + (i >= 8 ? 1 : 0);
+      expected.replace(pair, 2, "  ");
+      expected[HEX_ROW_CHAR_COLUMN + i] = ' ';
+    }
+    EXPECT_EQ(RowText(1), expected) << have << " bytes past a row";
+    EXPECT_EQ(RowText(2), "");
+  }
 }
 
 TEST_F(DocumentTest, RowsRunOnAcrossBlocks) {
@@ -154,7 +175,8 @@ TEST_F(DocumentTest, RowsRunOnAcrossBlocks) {
   ASSERT_NE(boundary, start);
   std::string row = RowText(RowOfOffset(boundary).value());
   char expected[HEX_ROW_BUFFER_SIZE];
-  FormatHexRow(start, reinterpret_cast<const BYTE*>(bytes.data() + start.value()), expected);
+  FormatHexRow(start, reinterpret_cast<const BYTE*>(bytes.data() + start.value()), 16,
+               FileOffset{bytes.size()}, expected);
   EXPECT_EQ(row, expected);
 }
 

@@ -9,18 +9,23 @@
 
 namespace {
 
-std::string Row(std::uint64_t offset, const BYTE* bytes) {
+constexpr std::uint64_t GiB4 = std::uint64_t{1} << 32;
+
+// The row of 16 bytes at offset in a file that runs on beyond it (or ends at
+// fileSize when that is given).
+std::string Row(std::uint64_t offset, const BYTE* bytes, std::uint64_t fileSize = 0,
+                int count = 16) {
   char buffer[HEX_ROW_BUFFER_SIZE];
-  int length = FormatHexRow(FileOffset{offset}, bytes, buffer);
+  if (fileSize == 0) fileSize = offset + 16;
+  int length = FormatHexRow(FileOffset{offset}, bytes, count, FileOffset{fileSize}, buffer);
   EXPECT_EQ(static_cast<std::size_t>(length), std::string(buffer).size());
+  EXPECT_EQ(length, HexRowLength(FileOffset{fileSize}));
   return buffer;
 }
 
-std::string Address(std::uint64_t offset) {
-  char buffer[HEX_ROW_BUFFER_SIZE];
+std::string Address(std::uint64_t offset, std::uint64_t fileSize) {
   BYTE zeros[16] = {};
-  FormatHexRow(FileOffset{offset}, zeros, buffer);
-  std::string row = buffer;
+  std::string row = Row(offset, zeros, fileSize);
   return row.substr(0, row.size() - 51);  // everything before the space that ends the address
 }
 
@@ -37,33 +42,65 @@ class FormattingTest : public testing::Test {
   void TearDown() override { displayOptions.displayMode = DISPLAY_TEXT; }
 };
 
-TEST_F(FormattingTest, RowAddressesAreUniqueAcrossEveryOffset) {
+// One address length for every row of a file, so that the columns line up down
+// the whole dump, and every row's address its own.
+TEST_F(FormattingTest, EveryRowOfAFileHasTheAddressLengthOfItsSize) {
   struct Case {
+    std::uint64_t fileSize;
     std::uint64_t offset;
     const char* address;
   } cases[] = {
-      {0, "0000:0000"},
-      {0xFFF0, "0000:FFF0"},
-      {0x10000, "0001:0000"},
-      {0xFFFFFFF0, "FFFF:FFF0"},
-      // From 4 GiB on the high part takes the digits it needs.
-      {0x100000000, "10000:0000"},
-      {0x123456789ABCDEF0, "123456789ABC:DEF0"},
+      {100, 0, "0000:0000"},
+      {0x20000, 0x10000, "0001:0000"},
+      {GiB4 - 1, GiB4 - 16, "FFFF:FFF0"},
+      // From 4 GiB on every row, the first included, has a third group.
+      {GiB4, 0, "0000:0000:0000"},
+      {GiB4, GiB4 - 16, "0000:FFFF:FFF0"},
+      {GiB4 + 1, GiB4, "0001:0000:0000"},
+      {0x123456789ABCull, 0x123456789AB0ull, "1234:5678:9AB0"},
+      // And from 256 TiB on a fourth.
+      {std::uint64_t{1} << 48, 0x10, "0000:0000:0000:0010"},
+      {~std::uint64_t{0}, ~std::uint64_t{0} - 15, "FFFF:FFFF:FFFF:FFF0"},
   };
-  for (const Case& c : cases) EXPECT_EQ(Address(c.offset), c.address) << std::hex << c.offset;
+  for (const Case& c : cases)
+    EXPECT_EQ(Address(c.offset, c.fileSize), c.address) << std::hex << c.offset;
+  // The character column follows the address.
+  EXPECT_EQ(HexCharColumn(FileOffset{GiB4 - 1}), HEX_ROW_CHAR_COLUMN);
+  EXPECT_EQ(HexCharColumn(FileOffset{GiB4}), HEX_ROW_CHAR_COLUMN + 5);
+  EXPECT_EQ(HexRowLength(FileOffset{~std::uint64_t{0}}), HEX_ROW_MAX_LENGTH);
 }
 
 TEST_F(FormattingTest, RowShowsBothHalvesAndTheCharacters) {
   BYTE letters[16];
   for (int i = 0; i < 16; ++i) letters[i] = static_cast<BYTE>('A' + i);
   EXPECT_EQ(Row(0x40, letters), "0000:0040 4142434445464748 494A4B4C4D4E4F50 ABCDEFGHIJKLMNOP");
+  EXPECT_EQ(Row(GiB4 + 0x40, letters),
+            "0001:0000:0040 4142434445464748 494A4B4C4D4E4F50 ABCDEFGHIJKLMNOP");
   BYTE zeros[16] = {};
   std::string row = Row(0, zeros);
   EXPECT_EQ(row, "0000:0000 0000000000000000 0000000000000000 ................");
   EXPECT_EQ(row.size(), static_cast<std::size_t>(HEX_ROW_LENGTH));
-  EXPECT_EQ(Row(0x100000000, zeros).size(), static_cast<std::size_t>(HEX_ROW_LENGTH + 1));
-  char longest[HEX_ROW_BUFFER_SIZE];
-  EXPECT_EQ(FormatHexRow(FileOffset{~std::uint64_t{0} - 15}, zeros, longest), HEX_ROW_MAX_LENGTH);
+}
+
+// The bytes a last row does not have are blank in both columns, whatever the
+// buffer holds there; the row keeps its length, so its columns line up.
+TEST_F(FormattingTest, ALastRowShowsNoByteTheFileDoesNotHave) {
+  BYTE letters[16];
+  for (int i = 0; i < 16; ++i) letters[i] = static_cast<BYTE>('A' + i);
+  struct Case {
+    int count;
+    std::uint64_t fileSize;
+    const char* row;
+  } cases[] = {
+      {1, 0x31, "0000:0030 41                                A               "},
+      {8, 0x38, "0000:0030 4142434445464748                  ABCDEFGH        "},
+      {9, 0x39, "0000:0030 4142434445464748 49               ABCDEFGHI       "},
+      {15, 0x3F, "0000:0030 4142434445464748 494A4B4C4D4E4F   ABCDEFGHIJKLMNO "},
+      {3, GiB4 + 0x33, "0001:0000:0030 414243                            ABC             "},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(Row(c.fileSize & ~std::uint64_t{15}, letters, c.fileSize, c.count), c.row)
+        << c.count;
 }
 
 TEST_F(FormattingTest, CharacterColumnShowsPrintablesOnlyAndMasksWithSevenBit) {

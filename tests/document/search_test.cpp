@@ -131,8 +131,10 @@ TEST_F(SearchTest, CasesAgreeWithTheLineByLineRules) {
        "line 0 column 59 to line 1 count 2"},
       {"hex row end stands for a space", "...............AB", "a b", false, HEX, From(0),
        "line 0 column 59 to line 1 count 1"},
-      {"hex padding shows as dots", "0123456789abcdefZ", "Z..", true, HEX, From(0),
-       "line 1 column 44 to line 1 count 3"},
+      // The last row shows no byte past the file's end, so nothing is found there.
+      {"no bytes past the end", "0123456789abcdefZ", "Z..", true, HEX, From(0), "none"},
+      {"past the end is blank", "0123456789abcdefZ", "Z ", true, HEX, From(0),
+       "line 1 column 44 to line 1 count 2"},
       {"hex 7 bit",
        "\xC1"
        "BC",

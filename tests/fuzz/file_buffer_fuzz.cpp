@@ -114,9 +114,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
   }
   for (std::uint64_t row = 0; row * 16 < file.size(); row += 1 + row / 3) {
     BYTE bytes[16] = {};
-    std::memcpy(bytes, file.data() + row * 16, std::min<std::uint64_t>(16, file.size() - row * 16));
+    auto count = static_cast<int>(std::min<std::uint64_t>(16, file.size() - row * 16));
+    std::memcpy(bytes, file.data() + row * 16, static_cast<std::size_t>(count));
     char expected[HEX_ROW_BUFFER_SIZE], got[HEX_ROW_BUFFER_SIZE];
-    FormatHexRow(FileOffset(row * 16), bytes, expected);
+    FormatHexRow(FileOffset(row * 16), bytes, count, FileOffset(file.size()), expected);
     GetHexRow(fileBuffer, HexRow(static_cast<std::int64_t>(row)), got);
     Check(std::strcmp(expected, got) == 0);
   }

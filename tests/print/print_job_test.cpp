@@ -312,7 +312,7 @@ TEST_F(PrintJobTest, HexFormPrintsRows) {
   displayOptions.displayMode = DISPLAY_TEXT;
   EXPECT_EQ(out,
             "0000:0000 4142434445464748 494A4B4C4D4E4F50 ABCDEFGHIJKLMNOP\r\n"
-            "0000:0010 5100000000000000 0000000000000000 Q...............\r\n\r\n\f");
+            "0000:0010 51                                Q               \r\n\r\n\f");
 }
 
 TEST_F(PrintJobTest, FilePrintCommandPrintsTheDocument) {

@@ -207,15 +207,22 @@ TEST(PrintLayoutTest, HexRows) {
   layout.EndCopy();
   EXPECT_EQ(layout.output,
             "0000:0000 3031323334353637 3839616263646566 0123456789abcdef\r\n"
-            "0000:0010 815A000000000000 0000000000000000 .Z..............\r\n"
+            "0000:0010 815A                              .Z              \r\n"
             "\f"
-            "0000:0020 3000000000000000 0000000000000000 0...............\r\n"
+            "0000:0020 30                                0               \r\n"
             "\r\n");
   PrintLayoutSettings seven = s;
   seven.sevenBit = true;
   PrintLayout masked(seven, "");
   masked.PutHexRow(FileOffset{0}, reinterpret_cast<const BYTE*>("\xc1"), 1);
   EXPECT_EQ(masked.output.substr(44, 1), "A");
+  // A file of 4 GiB or more prints every row with the wide address, as the screen shows it.
+  PrintLayoutSettings wide = s;
+  wide.fileSize = FileOffset{std::uint64_t{1} << 32};
+  PrintLayout large(wide, "");
+  large.PutHexRow(FileOffset{16}, reinterpret_cast<const BYTE*>(bytes.data()), 16);
+  EXPECT_EQ(large.output,
+            "0000:0000:0010 3031323334353637 3839616263646566 0123456789abcdef\r\n");
 }
 
 }  // namespace

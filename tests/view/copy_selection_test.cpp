@@ -88,7 +88,8 @@ TEST_F(CopyTest, HexRowsAreCopiedWholeWhateverTheColumns) {
   std::string text = Gather(R(0, 2, 50, 45));
   ASSERT_EQ(text.size(), 3u * 62);
   EXPECT_EQ(text.substr(0, 62), "0000:0000 3031323334353637 3839616263646566 0123456789abcdef\r\n");
-  EXPECT_EQ(text.substr(62 * 2 + 44, 16), "!...............");
+  // The last row holds only the byte the file has.
+  EXPECT_EQ(text.substr(62 * 2 + 44, 16), "!               ");
   // Rows beyond the file's last byte are not there to copy.
   EXPECT_EQ(Gather(R(0, 40, 0, 0)).size(), 3u * 62);
 }

@@ -70,7 +70,7 @@ TEST(HexRowWidth, SixtyColumnsOfDAndMoreForLongAddresses) {
     std::uint64_t size;
     LONG width;
   } cases[] = {
-      {0, 420}, {40, 420}, {0x100000000ull, 420}, {0x100000001ull, 427}, {0x1000000000ull, 427},
+      {0, 420}, {40, 420}, {0xFFFFFFFFull, 420}, {0x100000000ull, 455}, {0x1000000000ull, 455},
   };
   for (const Case& c : cases)
     EXPECT_EQ(HexRowWidth(widths.table, FileOffset{c.size}), c.width) << c.size;
