@@ -50,7 +50,7 @@ const StringResource PROGRAM_STRINGS[] = {
     {IDS_CANNOTACCESSDIRECTORY, "Cannot access directory "},
     {IDS_NOCLIPBOARDMEMORY, "Cannot allocate memory for copy to clipboard"},
     {IDS_PRINTALREADYACTIVE, "Another print job is already active"},
-    {IDS_CLIPBOARDLIMIT, "Selected area exceeds clipboard limit (64K).Copy operation truncated"},
+    {IDS_CLIPBOARDLIMIT, "Selected area exceeds the clipboard limit of 16 MiB. Copy operation truncated"},
     {IDS_PRINTERERROR, "Printer error"},
     {IDS_NOPRINTMEMORY, "Cannot allocate memory for print job"},
     {IDS_READNOMEMORY, "Cannot allocate enough memory for file.  Read truncated."},

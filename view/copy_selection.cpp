@@ -33,6 +33,18 @@ struct Offer {
 };
 Offer offer;
 
+// Select All copies the document whole, its last line's end included, as an
+// editor's Select All does.
+SelectionRange WholeDocument(const TextView& view) {
+  SelectionRange all = SelectAllRange(view);
+  return SelectionRange{all.startLine, all.endLine + ViewRowCount{1}, Column{0}, Column{0}};
+}
+
+// What Copy takes of view's selection.
+SelectionRange CopiedRange(const TextView& view) {
+  return view.selection.selectAll ? WholeDocument(view) : view.selection.range;
+}
+
 void ProvideOffer(char* buffer, ULONG size) {
   bool cut = false;
   if (!offer.view || !offer.view->fileBuffer->documentName[0] ||
@@ -40,7 +52,7 @@ void ProvideOffer(char* buffer, ULONG size) {
     if (size > 0) buffer[0] = 0;
     return;
   }
-  SelectionRange range = offer.all ? SelectAllRange(*offer.view) : offer.range;
+  SelectionRange range = offer.all ? WholeDocument(*offer.view) : offer.range;
   GatherSelection(*offer.view->fileBuffer, range, HexDisplay(), buffer, size, &cut);
 }
 
@@ -74,15 +86,20 @@ ULONG GatherSelection(FileBuffer& document, const SelectionRange& range, bool he
       if (first) from = std::min<int>(range.startColumn.value(), length);
       if (last) to = std::clamp<int>(range.endColumn.value(), from, length);
     }
+    // As an editor copies: a line end only where the selection goes on past it,
+    // so that a selection inside a line pastes as that text and nothing more.
+    bool runsOn = line < range.endLine;
     ULONG copied = static_cast<ULONG>(to - from);
-    if (total + copied + 2 >= size) {
+    if (total + copied + (runsOn ? 2 : 0) >= size) {
       *cut = true;
       break;
     }
     std::memcpy(block + total, text + from, copied);
     total += copied;
-    block[total++] = '\r';
-    block[total++] = '\n';
+    if (runsOn) {
+      block[total++] = '\r';
+      block[total++] = '\n';
+    }
   }
   if (size > 0) block[total] = 0;
   return total;
@@ -95,7 +112,7 @@ void CopySelection(const TextView& view, HWND owner) {
     return;
   }
   bool cut = false;
-  ULONG total = GatherSelection(*view.fileBuffer, SelectedRange(view), HexDisplay(),
+  ULONG total = GatherSelection(*view.fileBuffer, CopiedRange(view), HexDisplay(),
                                 reinterpret_cast<char*>(MAKEP(sel)), CLIPBOARD_LIMIT, &cut);
   // What fitted still goes to the clipboard.
   if (cut) ShowMessageBox(owner, IDS_CLIPBOARDLIMIT, nullptr, MB_OK | MB_ICONASTERISK);

@@ -5,16 +5,17 @@
 #include "platform/types.h"
 #include "view/text_view.h"
 
-// The clipboard block holds at most this many bytes, the terminating zero included.
-inline constexpr ULONG CLIPBOARD_LIMIT = 65535;
+// The clipboard block (and the primary selection's text) holds at most this many
+// bytes, the terminating zero included: 16 MiB, as the limit message says.
+inline constexpr ULONG CLIPBOARD_LIMIT = 16 * 1024 * 1024;
 
-// Writes the text of range into block: each line (hex row) as displayed, followed
-// by CR LF, then a zero. Hex rows are taken whole; a text line is cut at the
-// range's columns on its start and end lines; an end line after the start line
-// that ends at column 0 contributes nothing. Gathering stops before the first line
-// that would bring the text with its CR LF to size bytes or more (*cut is then
-// set), and at the end of what has been read. Returns the bytes written before
-// the zero.
+// Writes the text of range into block: each line (hex row) as displayed, with
+// CR LF after every line the range runs on past (none after its end line), then
+// a zero. Hex rows are taken whole; a text line is cut at the range's columns on
+// its start and end lines; an end line after the start line that ends at column
+// 0 contributes nothing. Gathering stops before the first line that would bring
+// the text with its CR LF to size bytes or more (*cut is then set), and at the
+// end of what has been read. Returns the bytes written before the zero.
 ULONG GatherSelection(FileBuffer& document, const SelectionRange& range, bool hex, char* block,
                       ULONG size, bool* cut);
 

@@ -13,7 +13,8 @@
 
 namespace {
 
-constexpr ULONG PRIMARY_TEXT_SIZE = 65535;
+// As much as the clipboard takes, so that a middle-click pastes what Copy would.
+constexpr ULONG PRIMARY_TEXT_SIZE = 16 * 1024 * 1024;
 
 SEL given = 0;    // the segment the program handed over, while its text is the desktop's
 SEL queried = 0;  // the desktop's text in the program's form, made for WinQueryClipbrdData

@@ -46,7 +46,8 @@ xdotool mousemove $((X + WIDTH - 40)) $row
 xdotool mouseup 1
 expected=$(printf 'line 01: some text\tand a tab')
 await selection_text_is primary "$expected" || fail "primary selection after a drag: '$(xclip -o -selection primary 2>/dev/null)'"
-printf '%s\n' "$expected" > "$work/expected"
+# The drag stayed within the line: its text and no line end, as an editor copies it.
+printf '%s' "$expected" > "$work/expected"
 xdotool key ctrl+Insert
 await selection_bytes_are clipboard "$work/expected" ||
   fail "clipboard after a drag and Ctrl+Insert: $(xclip -o -selection clipboard | od -c | head -3)"
@@ -61,7 +62,7 @@ kill $pid
 wait $pid 2>/dev/null
 
 # Select All and Copy on a file far larger than the limit: the message at once,
-# then the first whole lines below 64K.
+# then the first whole lines below 16 MiB.
 awk 'BEGIN { for (i = 0; i < 400000; i++) printf "%08d the same log line, again and again\n", i }' > "$work/big.log"
 start "$work/big.log"
 pick e s
@@ -70,10 +71,13 @@ box=$(find_window "^Scanlet$" DIALOG)
 [ -n "$box" ] || fail "no limit message after Select All and Copy"
 await focus_is "$box" || fail "the limit message has not the keyboard"
 xdotool key Return
-# The whole lines that stay below 65,535 bytes with CR LF and the final zero.
-fit=$((65534 / ($(head -1 "$work/big.log" | wc -c) + 1)))
+# The whole lines that stay below 16 MiB with CR LF and the final zero.
+fit=$(((16 * 1024 * 1024 - 1) / ($(head -1 "$work/big.log" | wc -c) + 1)))
 await selection_text_is clipboard "$(head -$fit "$work/big.log")" ||
   fail "Select All on a large file: $(xclip -o -selection clipboard | wc -l) lines"
+# A middle-click paste takes as much.
+await selection_text_is primary "$(head -$fit "$work/big.log")" ||
+  fail "primary selection of Select All: $(xclip -o -selection primary | wc -l) lines"
 kill $pid
 wait $pid 2>/dev/null
 pid=""

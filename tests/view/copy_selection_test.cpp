@@ -1,4 +1,4 @@
-// Copy: the gathered text as the window shows it, the 64K limit, and what the
+// Copy: the gathered text as the window shows it, the 16 MiB limit, and what the
 // desktop's clipboard receives through Edit > Copy and Ctrl+Insert.
 #include "view/copy_selection.h"
 
@@ -29,12 +29,13 @@ SelectionRange R(std::int64_t startLine, std::int64_t endLine, int startColumn, 
 
 class CopyTest : public MainWindowTest {
  protected:
-  std::string Gather(const SelectionRange& range, bool* cut = nullptr) {
-    std::vector<char> block(CLIPBOARD_LIMIT);
+  std::string Gather(const SelectionRange& range, bool* cut = nullptr,
+                     ULONG size = CLIPBOARD_LIMIT) {
+    std::vector<char> block(size);
     bool wasCut = false;
     ULONG n =
         GatherSelection(Doc().fileBuffer, range, (displayOptions.displayMode & DISPLAY_HEX) != 0,
-                        block.data(), CLIPBOARD_LIMIT, &wasCut);
+                        block.data(), size, &wasCut);
     if (cut) *cut = wasCut;
     EXPECT_EQ(block[n], 0);
     return std::string(block.data(), n);
@@ -59,7 +60,10 @@ class CopyTest : public MainWindowTest {
   }
 };
 
-TEST_F(CopyTest, LinesAreCopiedAsDisplayedEachWithCrLf) {
+// A line end is copied only where the selection runs past the end of a line, as
+// an editor copies: a selection inside a line, or up to its end, pastes into a
+// shell without running it.
+TEST_F(CopyTest, LinesAreCopiedAsDisplayedWithLineEndsWhereTheSelectionRunsOn) {
   Open(
       "first line\nsecond\tline\nthird\x01\x7F"
       "x\nfourth\n");
@@ -69,12 +73,13 @@ TEST_F(CopyTest, LinesAreCopiedAsDisplayedEachWithCrLf) {
     SelectionRange range;
     std::string text;
   } cases[] = {
-      {"within one line", 0, R(0, 0, 2, 7), "rst l\r\n"},
-      {"start, middle and end cut", 0, R(0, 2, 6, 3), "line\r\nsecond\tline\r\nthi\r\n"},
+      {"within one line", 0, R(0, 0, 2, 7), "rst l"},
+      {"to the end of its line", 0, R(1, 1, 7, 11), "line"},
+      {"over three lines", 0, R(0, 2, 6, 3), "line\r\nsecond\tline\r\nthi"},
       {"up to the start of a line", 0, R(1, 3, 0, 0), "second\tline\r\nthird  x\r\n"},
-      {"whole lines to their ends", 0, R(2, 3, 0, 6), "third  x\r\nfourth\r\n"},
-      {"line numbers", 1, R(0, 1, 10, 13), "first line\r\n2         sec\r\n"},
-      {"start cut inside the number", 1, R(2, 2, 5, 12), "     th\r\n"},
+      {"whole lines to their ends", 0, R(2, 3, 0, 6), "third  x\r\nfourth"},
+      {"line numbers", 1, R(0, 1, 10, 13), "first line\r\n2         sec"},
+      {"start cut inside the number", 1, R(2, 2, 5, 12), "     th"},
   };
   for (const Case& c : cases) {
     displayOptions.lineNumbers = static_cast<std::uint8_t>(c.numbers);
@@ -86,16 +91,16 @@ TEST_F(CopyTest, HexRowsAreCopiedWholeWhateverTheColumns) {
   Open("0123456789abcdefGHIJKLMNOPQRSTUV!");
   displayOptions.displayMode = DISPLAY_HEX;
   std::string text = Gather(R(0, 2, 50, 45));
-  ASSERT_EQ(text.size(), 3u * 62);
+  ASSERT_EQ(text.size(), 3u * 62 - 2);
   EXPECT_EQ(text.substr(0, 62), "0000:0000 3031323334353637 3839616263646566 0123456789abcdef\r\n");
   // The last row holds only the byte the file has.
-  EXPECT_EQ(text.substr(62 * 2 + 44, 16), "!               ");
+  EXPECT_EQ(text.substr(62 * 2), "0000:0020 21                                !               ");
   // Rows beyond the file's last byte are not there to copy.
   EXPECT_EQ(Gather(R(0, 40, 0, 0)).size(), 3u * 62);
 }
 
-TEST_F(CopyTest, TheLimitCutsAtTheLastWholeLineBelow64K) {
-  // 98 characters and CR LF: 100 bytes a line.
+TEST_F(CopyTest, TheLimitCutsAtTheLastWholeLineBelowIt) {
+  // 98 characters and CR LF: 100 bytes a line, in a block of 1,000.
   std::string line(98, 'x');
   std::string file;
   for (int i = 0; i < 700; ++i) file += line + "\n";
@@ -106,19 +111,18 @@ TEST_F(CopyTest, TheLimitCutsAtTheLastWholeLineBelow64K) {
     ULONG bytes;
     bool cut;
   } cases[] = {
-      {"below the limit", R(0, 9, 0, 98), 1000, false},
-      // 655 lines are 65,500 bytes; one more would reach 65,600.
-      {"the whole file", R(0, 699, 0, 98), 65500, true},
-      // 65,500 + 32 + 2 = 65,534 leaves room for the zero; 33 would not.
-      {"fits exactly", R(0, 655, 0, 32), 65534, false},
-      {"one byte over", R(0, 655, 0, 33), 65500, true},
+      {"below the limit", R(0, 4, 0, 98), 498, false},
+      // 9 lines are 900 bytes; one more would reach 1,000 and leave no room for the zero.
+      {"the whole file", R(0, 699, 0, 98), 900, true},
+      // 900 + 99 = 999 leaves room for the zero: the end line needs no line end.
+      {"fits exactly", R(0, 9, 0, 98), 998, false},
+      {"ends on the next line's start", R(0, 10, 0, 0), 900, true},
   };
   for (const Case& c : cases) {
     bool cut = false;
-    std::string text = Gather(c.range, &cut);
+    std::string text = Gather(c.range, &cut, 1000);
     EXPECT_EQ(text.size(), c.bytes) << c.what;
     EXPECT_EQ(cut, c.cut) << c.what;
-    EXPECT_EQ(text.substr(text.size() - 2), "\r\n") << c.what;
   }
 }
 
@@ -128,9 +132,9 @@ TEST_F(CopyTest, GatheringStopsAtTheLimitWithoutWalkingTheRestOfTheRange) {
   Open(file);
   auto start = std::chrono::steady_clock::now();
   bool cut = false;
-  std::string text = Gather(R(0, 3'000'000'000LL, 0, 0), &cut);
+  std::string text = Gather(R(0, 3'000'000'000LL, 0, 0), &cut, 65535);
   EXPECT_TRUE(cut);
-  EXPECT_LT(text.size(), CLIPBOARD_LIMIT);
+  EXPECT_LT(text.size(), 65535u);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
   // A range beyond what has been read ends where the lines end.
   EXPECT_EQ(Gather(R(19999, 3'000'000'000LL, 0, 0), &cut), "line 19999\r\n");
@@ -141,8 +145,8 @@ TEST_F(CopyTest, EditCopyPutsTheSelectionOnTheDesktopClipboardWithLfEnds) {
   Open("alpha\nbeta\ngamma\ndelta\n");
   Show(R(0, 2, 2, 3));
   DoCommand(Window(), hwndClient, IDM_COPY);
-  EXPECT_EQ(PlatformDesktopClipboardText(), "pha\nbeta\ngam\n");
-  EXPECT_EQ(ClipboardBlock(), "pha\r\nbeta\r\ngam\r\n");
+  EXPECT_EQ(PlatformDesktopClipboardText(), "pha\nbeta\ngam");
+  EXPECT_EQ(ClipboardBlock(), "pha\r\nbeta\r\ngam");
   EXPECT_TRUE(boxes.empty());
   // The copy takes the selection away.
   EXPECT_EQ(View().selection.shown, 0);
@@ -157,23 +161,26 @@ TEST_F(CopyTest, EditCopyPutsTheSelectionOnTheDesktopClipboardWithLfEnds) {
   Show(R(3, 3, 1, 4));
   EXPECT_TRUE(PlatformPressKeyWith(hwndClient, VK_INSERT, KC_CTRL));
   PlatformRunUntilIdle();
-  EXPECT_EQ(PlatformDesktopClipboardText(), "elt\n");
+  EXPECT_EQ(PlatformDesktopClipboardText(), "elt");
 }
 
 TEST_F(CopyTest, SelectAllCopiesUpToTheLimitAndSaysSo) {
+  // 90,000 lines of 200 characters: 18 MB, beyond the limit.
   std::string file;
-  for (int i = 0; i < 3000; ++i) file += std::string(40, static_cast<char>('a' + i % 26)) + "\n";
+  for (int i = 0; i < 90000; ++i)
+    file += std::string(200, static_cast<char>('a' + i % 26)) + "\n";
   Open(file);
   DoCommand(Window(), hwndClient, IDM_SELECTALL);
   DoCommand(Window(), hwndClient, IDM_COPY);
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].text, "Selected area exceeds clipboard limit (64K).Copy operation truncated");
+  EXPECT_EQ(boxes[0].text,
+            "Selected area exceeds the clipboard limit of 16 MiB. Copy operation truncated");
   EXPECT_EQ(boxes[0].caption, "Scanlet");
   EXPECT_EQ(boxes[0].style, MB_OK | MB_ICONASTERISK);
-  // 1,560 lines of 42 bytes are 65,520; one more would reach 65,562.
+  // The whole lines of 202 bytes (with CR LF) that leave room for the zero.
   std::string text = ClipboardBlock();
-  EXPECT_EQ(text.size(), 65534u / 42 * 42);
-  EXPECT_EQ(text.substr(0, 42), std::string(40, 'a') + "\r\n");
+  EXPECT_EQ(text.size(), (16u * 1024 * 1024 - 1) / 202 * 202);
+  EXPECT_EQ(text.substr(0, 202), std::string(200, 'a') + "\r\n");
   EXPECT_EQ(View().selection.selectAll, 0);
 
   // A small document goes whole.
@@ -182,6 +189,7 @@ TEST_F(CopyTest, SelectAllCopiesUpToTheLimitAndSaysSo) {
   DoCommand(Window(), hwndClient, IDM_SELECTALL);
   DoCommand(Window(), hwndClient, IDM_COPY);
   EXPECT_TRUE(boxes.empty());
+  // Select All takes the document whole, the last line's end included.
   EXPECT_EQ(PlatformDesktopClipboardText(), "x\ny\n");
 }
 
