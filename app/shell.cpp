@@ -146,6 +146,18 @@ void CopyToField(char* field, std::size_t size, const char* text) {
 
 }  // namespace
 
+std::string FitTitle(const std::string& head, const char* path, std::size_t size) {
+  static constexpr char ELLIPSIS[] = "\xE2\x80\xA6";  // U+2026, in UTF-8 as titles are
+  std::size_t room = size - 1;
+  std::size_t length = std::strlen(path);
+  if (head.size() + length <= room) return head + path;
+  std::size_t keep = room > head.size() + 3 ? room - head.size() - 3 : 0;
+  const char* tail = path + length - std::min(keep, length);
+  // Never half a character: continuation bytes at the cut go with it.
+  while ((static_cast<unsigned char>(*tail) & 0xC0) == 0x80) ++tail;
+  return head + ELLIPSIS + tail;
+}
+
 CommandLine ScanCommandLine(int argc, const char* const* argv) {
   CommandLine line;
   bool switchesEnded = false;
@@ -300,6 +312,7 @@ void EndApplication() {
 
 void UpdateTitle() {
   std::string text = programTitle;
+  std::string entry;
   const FileBuffer& document = MainDocument().fileBuffer;
   if (document.documentName[0]) {
     // The host path is the name exactly as the host spells it (it may hold a "\").
@@ -308,17 +321,19 @@ void UpdateTitle() {
       std::strcpy(shown, document.hostPath);
     else
       FormatShownPath(document.documentName, shown, sizeof shown);
-    text += " - ";
-    text += shown;
+    // The task list's field is shorter; its title gives way the same way.
+    entry = FitTitle(text + " - ", shown, sizeof switchEntry.szSwtitle);
+    text = FitTitle(text + " - ", shown, TITLE_SIZE);
   } else {
     char suffix[TITLE_SIZE];
     WinLoadString(hab, NULLHANDLE, IDS_UNTITLED, sizeof suffix, suffix);
     text += suffix;
+    entry = text;
   }
   char title[TITLE_SIZE];
   CopyToField(title, sizeof title, text.c_str());
   WinSetWindowText(hwndTitleBar, title);
-  CopyToField(switchEntry.szSwtitle, sizeof switchEntry.szSwtitle, title);
+  CopyToField(switchEntry.szSwtitle, sizeof switchEntry.szSwtitle, entry.c_str());
   WinChangeSwitchEntry(switchHandle, &switchEntry);
   WinSetActiveWindow(HWND_DESKTOP, hwndFrame);
 }

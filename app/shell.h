@@ -35,6 +35,11 @@ CommandLine ScanCommandLine(int argc, const char* const* argv);
 // The usage text that --help prints, ending in a newline.
 const char* UsageText();
 
+// head and path as a title of at most size - 1 bytes: a path too long for it
+// gives way at its beginning, marked with an ellipsis, so that the title still
+// names the file; the cut never splits a UTF-8 character.
+std::string FitTitle(const std::string& head, const char* path, std::size_t size);
+
 // The start-up sequence; 1 on success, 0 when a class or the frame cannot be made.
 int InitApplication();
 // Opens a file named by the user (the command line, a file dropped on the

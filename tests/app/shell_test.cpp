@@ -228,14 +228,47 @@ TEST_F(ShellTest, TheMainWindowFitsTheScreenAndKeepsItsMenuAndALine) {
   EXPECT_GE(pos.cx, 6 * 30) << "the six pull-downs of the menu bar";
 }
 
-TEST_F(ShellTest, LongNamesAreCutToTheTitleAndTaskListFields) {
-  std::string name = "C:\\" + std::string(97, 'n');
+// A path too long for the title gives way at its beginning, so that the file's
+// name stays in sight; a cut never splits a character.
+TEST(FitTitle, APathTooLongLosesItsBeginningBehindAnEllipsis) {
+  const std::string ellipsis = "\xE2\x80\xA6";
+  const std::string head = "Scanlet - ";
+  struct Case {
+    const char* what;
+    std::string path;
+    std::string title;
+  } cases[] = {
+      {"short", "/etc/hosts", head + "/etc/hosts"},
+      {"fills the field", "/" + std::string(68, 'a'), head + "/" + std::string(68, 'a')},
+      {"one byte over", "/" + std::string(69, 'a'), head + ellipsis + std::string(66, 'a')},
+      // Where the cut falls inside the two bytes of an ü, the whole ü goes.
+      {"cut inside a character", "/xx\xC3\xBC" + std::string(65, 'b'),
+       head + ellipsis + std::string(65, 'b')},
+      {"cut before a character", "/xxx\xC3\xBC" + std::string(64, 'b'),
+       head + ellipsis + "\xC3\xBC" + std::string(64, 'b')},
+  };
+  for (const Case& c : cases) {
+    std::string title = FitTitle(head, c.path.c_str(), 80);
+    EXPECT_EQ(title, c.title) << c.what;
+    EXPECT_LE(title.size(), 79u) << c.what;
+  }
+}
+
+TEST_F(ShellTest, ALongPathKeepsTheFileNameInTheTitleAndTaskList) {
+  // Shown as /ddd.../eee.../report-2026.txt, 300 characters.
+  std::string name = "C:\\" + std::string(141, 'd') + "\\" + std::string(141, 'e') +
+                     "\\report-2026.txt";
   std::strcpy(Doc().fileBuffer.documentName, name.c_str());
   UpdateTitle();
   std::string title = TitleBarText();
+  const std::string start = "Scanlet - \xE2\x80\xA6";
   EXPECT_EQ(title.size(), 79u);
-  EXPECT_EQ(title, ("Scanlet - /" + std::string(97, 'n')).substr(0, 79));
-  EXPECT_EQ(PlatformSwitchEntryTitle(switchHandle), title.substr(0, 60));
+  EXPECT_EQ(title.substr(0, start.size()), start);
+  EXPECT_EQ(title.substr(title.size() - 24), "eeeeeeee/report-2026.txt");
+  std::string entry = PlatformSwitchEntryTitle(switchHandle);
+  EXPECT_EQ(entry.size(), 60u);
+  EXPECT_EQ(entry.substr(0, start.size()), start);
+  EXPECT_EQ(entry.substr(entry.size() - 16), "/report-2026.txt");
 }
 
 TEST_F(ShellTest, ExitClosesTheProgramAndSoDoesTheFramesClose) {
