@@ -11,6 +11,7 @@
 #include "app/view_state.h"
 #include "dialogs/printer_error_box.h"
 #include "dialogs/read_status_dialog.h"
+#include "dialogs/search_status_dialog.h"
 #include "document/document_loader.h"
 #include "document/file_buffer.h"
 #include "document/messages.h"
@@ -18,6 +19,7 @@
 #include "platform/graphics.h"
 #include "print/print_job.h"
 #include "resources/ids.h"
+#include "settings/center_dialog.h"
 #include "settings/message_box.h"
 #include "view/display_metrics.h"
 #include "view/paint_text.h"
@@ -63,6 +65,16 @@ void OnSize(TextView& view, HWND hwnd, MPARAM mp2) {
     WinDestroyCursor(hwnd);
     CreateMarkCursor(view, hwnd);
   }
+}
+
+// The status windows stay where they belong as the window changes size: the
+// Reading and Printing windows in the client's lower right corner, instead of
+// floating over the text, and the Searching window over the window's middle.
+void KeepStatusWindowsInPlace(MainWindow& w, HWND hwnd) {
+  if (w.document.readingWindow) PlaceStatusAtLowerRight(w.document.readingWindow, hwnd);
+  if (w.printJob.printStatusWindow) PlaceStatusAtLowerRight(w.printJob.printStatusWindow, hwnd);
+  if (searchingWindow && WinQueryWindow(searchingWindow, QW_OWNER) == hwnd)
+    CenterDialog(searchingWindow, WinQueryWindow(hwnd, QW_PARENT));
 }
 
 void OnActivate(MainWindow& w, HWND hwnd, MPARAM mp1) {
@@ -147,6 +159,7 @@ MRESULT WNDPROC(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       return 0;
     case WM_SIZE:
       OnSize(view, hwnd, mp2);
+      KeepStatusWindowsInPlace(w, hwnd);
       return 0;
     case WM_CALCVALIDRECTS:
       return CVR_ALIGNLEFT | CVR_ALIGNTOP;

@@ -10,12 +10,16 @@ void CenterDialog(HWND dialog, HWND over) {
   WinSetWindowPos(dialog, nullptr, x, y, 0, 0, SWP_MOVE);
 }
 
-void ShowStatusAtLowerRight(HWND status, HWND client) {
+void PlaceStatusAtLowerRight(HWND status, HWND client) {
   SWP area;
   SWP box;
   WinQueryWindowPos(client, &area);
   WinQueryWindowPos(status, &box);
   WinSetWindowPos(status, nullptr, area.x + area.cx - box.cx, area.y, 0, 0, SWP_MOVE);
+}
+
+void ShowStatusAtLowerRight(HWND status, HWND client) {
+  PlaceStatusAtLowerRight(status, client);
   WinShowWindow(status, TRUE);
   WinSetFocus(HWND_DESKTOP, client);
 }

@@ -7,6 +7,8 @@
 // window); neither clamped to the screen nor resized. Both must share a parent.
 void CenterDialog(HWND dialog, HWND over);
 
-// Shows a modeless status window (Reading, Printing) with its lower right corner on
-// that of client's area, then gives the keyboard back to client.
+// Moves a modeless status window (Reading, Printing) so that its lower right
+// corner lies on that of client's area.
+void PlaceStatusAtLowerRight(HWND status, HWND client);
+// Places it so, shows it, then gives the keyboard back to client.
 void ShowStatusAtLowerRight(HWND status, HWND client);

@@ -187,6 +187,24 @@ TEST_F(ReadingViewTest, TheStatusLineCountsWhileReading) {
   EXPECT_EQ(shown.rfind("Line 1 of " + Grouped(lines), 0), 0u) << shown;
 }
 
+// Resizing the main window takes the Reading window along to the client's lower
+// right corner, so that it does not float over the text.
+TEST_F(ReadingViewTest, TheReadingWindowKeepsToTheLowerRightAsTheWindowIsResized) {
+  OpenAndHoldReader(BigFile(4 << 20));
+  HWND reading = Doc().readingWindow;
+  for (LONG cx : {LONG{900}, LONG{450}}) {
+    WinSetWindowPos(hwndFrame, nullptr, 0, 0, cx, cx * 2 / 3, SWP_SIZE);
+    PlatformRunUntilIdle();
+    SWP client, status;
+    WinQueryWindowPos(hwndClient, &client);
+    WinQueryWindowPos(reading, &status);
+    ASSERT_LT(client.cx, cx);
+    EXPECT_EQ(status.x + status.cx, client.x + client.cx) << cx;
+    EXPECT_EQ(status.y, client.y) << cx;
+  }
+  ReleaseReaderAndWait();
+}
+
 // A file whose first read does not return (a stalled mount, a device): the
 // window goes on answering, the Reading window says it waits, and the text
 // appears once the file gives it. F3 still ends the program.
