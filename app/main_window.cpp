@@ -203,8 +203,10 @@ MRESULT WNDPROC(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       OnPaint(w, hwnd);
       return 0;
     case WM_TIMER:
-      // The only timer here is the start-up logo's.
-      EndLogoDisplay();
+      if (SHORT1FROMMP(mp1) == AUTOSCROLL_TIMER_ID)
+        TrackSelection(view, hwnd, msg, mp1, mp2);
+      else
+        EndLogoDisplay();  // the start-up logo's
       return 0;
     case WM_HELP:
       OpenHelp();

@@ -24,6 +24,12 @@ void PlatformSetMessageBoxResponder(std::function<ULONG(const MessageBoxRequest&
 // delivers due timers until nothing is left to do or the time limit (ms) passes.
 void PlatformRunUntilIdle(int limitMs = 2000);
 
+// The interval (ms) of window hwnd's timer id while it runs, else 0.
+ULONG PlatformTimerInterval(HWND hwnd, ULONG id);
+// While held, running timers bring no WM_TIMER: a test delivers the ticks itself,
+// so that how many there are never depends on how long the loop ran.
+void PlatformHoldTimers(bool hold);
+
 // Runs the loop until predicate holds or the limit passes; returns the predicate.
 bool PlatformRunUntil(const std::function<bool()>& predicate, int limitMs = 5000);
 

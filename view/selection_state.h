@@ -34,6 +34,7 @@ struct SelectionState {
   USHORT shown = 0;      // 1 while a finished band is on the screen
   USHORT selectAll = 0;  // 0, or all bits set while Select All is on
   USHORT markMode = 0;   // 0, or all bits set while Mark mode is on
+  bool autoscroll = false;  // a drag held beyond the top or bottom edge: the timer runs
   POINTL endPoint{0, 0};
   POINTL anchorPoint{0, 0};
   POINTL currentPoint{0, 0};

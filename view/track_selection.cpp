@@ -130,6 +130,16 @@ bool Before(const TextPosition& a, const TextPosition& b) {
   return a.line < b.line || (a.line == b.line && a.column < b.column);
 }
 
+void SetAutoscroll(TextView& view, HWND hwnd, bool on) {
+  if (on == view.selection.autoscroll) return;
+  view.selection.autoscroll = on;
+  HAB hab = WinQueryAnchorBlock(hwnd);
+  if (on)
+    WinStartTimer(hab, hwnd, AUTOSCROLL_TIMER_ID, AUTOSCROLL_TICK_MS);
+  else
+    WinStopTimer(hab, hwnd, AUTOSCROLL_TIMER_ID);
+}
+
 // Takes the band off the screen, whichever is there, and ends tracking.
 void RemoveBand(TextView& view, HWND hwnd) {
   if (view.selection.shown)
@@ -137,6 +147,7 @@ void RemoveBand(TextView& view, HWND hwnd) {
   else if (view.selection.tracking)
     InvertBetween(view, hwnd, view.selection.anchorAt, view.selection.lastAt);
   if (view.selection.tracking) WinSetCapture(HWND_DESKTOP, nullptr);
+  SetAutoscroll(view, hwnd, false);
   view.selection.shown = 0;
   view.selection.tracking = 0;
 }
@@ -167,23 +178,37 @@ void OnButtonDown(TextView& view, HWND hwnd, MPARAM mp1, MPARAM mp2) {
 }
 
 // Beyond the top or bottom row the view scrolls by as many lines as the point
-// lies beyond it, and the point comes back to that row. The band's ends keep
-// their places in the text; an anchor scrolled out stays pinned at the edge.
+// lies beyond it (a window's worth at most), and the point comes back to that
+// row. The band's ends keep their places in the text; an anchor scrolled out
+// stays pinned at the edge.
 LONG ScrollToRow(TextView& view, HWND hwnd, LONG row) {
   LONG lastRow = FullRows(view) - 1;
   if (row >= 0 && row <= lastRow) return row;
-  LONG lines = row < 0 ? -row : row - lastRow;
+  LONG lines = std::min(row < 0 ? -row : row - lastRow, FullRows(view));
   USHORT command = row < 0 ? SB_LINEUP : SB_LINEDOWN;
   for (LONG i = 0; i < lines; ++i)
     WinSendMsg(hwnd, WM_VSCROLL, MPFROMSHORT(FID_VERTSCROLL), MPFROM2SHORT(0, command));
   return std::clamp<LONG>(row, 0, lastRow);
 }
 
-void OnExtend(TextView& view, HWND hwnd, MPARAM mp1) {
+// tick: the autoscroll timer's, rather than a motion or a Mark-mode step.
+void OnExtend(TextView& view, HWND hwnd, MPARAM mp1, bool tick) {
   if (!view.selection.tracking) return;
   LONG row, x;
   PointedAt(view, hwnd, mp1, &row, &x);
-  LONG inside = ScrollToRow(view, hwnd, row);
+  LONG lastRow = FullRows(view) - 1;
+  bool beyond = row < 0 || row > lastRow;
+  LONG inside;
+  if (view.selection.markMode) {
+    // A step of the cursor scrolls by itself; keys repeat while held.
+    inside = ScrollToRow(view, hwnd, row);
+  } else {
+    // A drag scrolls as it crosses the edge, then on the timer's ticks, so that
+    // the speed is the pointer's distance from the edge and not how much it moves.
+    inside = beyond && (tick || !view.selection.autoscroll) ? ScrollToRow(view, hwnd, row)
+                                                             : std::clamp<LONG>(row, 0, lastRow);
+    SetAutoscroll(view, hwnd, beyond);
+  }
   TextPosition at;
   if (!PositionAt(view, inside, x, TRUE, &at)) return;
   RefreshPoints(view);
@@ -191,13 +216,6 @@ void OnExtend(TextView& view, HWND hwnd, MPARAM mp1) {
   if (inside != row) {
     view.cursorX = static_cast<SHORT>(view.selection.currentPoint.x);
     view.cursorY = static_cast<SHORT>(view.selection.currentPoint.y);
-    if (!view.selection.markMode) {
-      // The pointer comes back to the edge, so that moving on scrolls further.
-      POINTL p = view.selection.currentPoint;
-      WinMapWindowPoints(hwnd, HWND_DESKTOP, &p, 1);
-      WinSetPointerPos(HWND_DESKTOP, p.x, p.y);
-      WinShowPointer(HWND_DESKTOP, TRUE);
-    }
   }
   if (SamePlace(at, view.selection.lastAt)) return;
   // Exclusive-or: the text between the old and the new end joins the band or
@@ -210,6 +228,7 @@ void OnExtend(TextView& view, HWND hwnd, MPARAM mp1) {
 void OnButtonUp(TextView& view, HWND hwnd) {
   if (!view.selection.tracking) return;
   WinSetCapture(HWND_DESKTOP, nullptr);
+  SetAutoscroll(view, hwnd, false);
   view.selection.endAt = view.selection.lastAt;
   view.selection.tracking = 0;
   if (view.selection.markMode) {
@@ -316,7 +335,11 @@ void TrackSelection(TextView& view, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2
       OnButtonDown(view, hwnd, mp1, mp2);
       break;
     case UM_EXTENDSELECTION:
-      OnExtend(view, hwnd, mp1);
+      OnExtend(view, hwnd, mp1, false);
+      break;
+    case WM_TIMER:
+      // A tick may still wait in the queue when the drag has ended.
+      if (view.selection.autoscroll) OnExtend(view, hwnd, mp1, true);
       break;
     case WM_BUTTON1UP:
       OnButtonUp(view, hwnd);
@@ -421,6 +444,7 @@ BOOL SelectionKey(TextView& view, HWND hwnd, MPARAM mp1, MPARAM mp2) {
 
 void ForgetSelection(TextView& view, HWND hwnd) {
   if (view.selection.tracking) WinSetCapture(HWND_DESKTOP, nullptr);
+  SetAutoscroll(view, hwnd, false);
   if (view.selection.markMode) WinDestroyCursor(hwnd);
   view.selection.tracking = 0;
   view.selection.shown = 0;

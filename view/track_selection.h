@@ -7,9 +7,17 @@
 
 struct TextView;
 
-// WM_BUTTON1DOWN, WM_BUTTON1UP, UM_EXTENDSELECTION and UM_CLEARSELECTION of the
-// main client window. In Mark mode mp1 carries the point (x low, y high, signed);
-// otherwise the pointer's position is used.
+// While a drag is held beyond the top or bottom edge of the window, this timer of
+// the client window scrolls the view on every tick, by as many lines as the
+// pointer stands rows beyond the edge (a window's worth at most), with no motion
+// needed: the desktop sends none while the pointer rests.
+inline constexpr ULONG AUTOSCROLL_TIMER_ID = 13;
+inline constexpr ULONG AUTOSCROLL_TICK_MS = 50;
+
+// WM_BUTTON1DOWN, WM_BUTTON1UP, UM_EXTENDSELECTION, UM_CLEARSELECTION and the
+// WM_TIMER of AUTOSCROLL_TIMER_ID of the main client window. In Mark mode mp1
+// carries the point (x low, y high, signed); otherwise the pointer's position is
+// used.
 void TrackSelection(TextView& view, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 
 // Inverts (exclusive-or) the band of flowing text between two window points,

@@ -33,6 +33,8 @@ int argcStore = 1;
 char argv0[] = "scanlet";
 char* argvStore[] = {argv0, nullptr};
 
+bool timersHeld = false;  // PlatformHoldTimers
+
 std::map<std::pair<HWND, ULONG>, QTimer*>& Timers() {
   static std::map<std::pair<HWND, ULONG>, QTimer*> timers;
   return timers;
@@ -230,6 +232,7 @@ ULONG WinStartTimer(HAB hab, HWND hwnd, ULONG id, ULONG timeout) {
   if (!timer) {
     timer = new QTimer;
     QObject::connect(timer, &QTimer::timeout, [hwnd, id] {
+      if (timersHeld) return;
       // Like WM_PAINT, WM_TIMER never piles up: one waits at a time.
       {
         std::lock_guard<std::mutex> lock(queueLock);
@@ -257,6 +260,16 @@ BOOL WinStopTimer(HAB hab, HWND hwnd, ULONG id) {
 }
 
 // ---- Test seams -------------------------------------------------------------
+
+ULONG PlatformTimerInterval(HWND hwnd, ULONG id) {
+  auto it = Timers().find({hwnd, id});
+  return it != Timers().end() && it->second->isActive() ? static_cast<ULONG>(it->second->interval())
+                                                       : 0;
+}
+
+void PlatformHoldTimers(bool hold) {
+  timersHeld = hold;
+}
 
 namespace {
 bool quitSeen = false;

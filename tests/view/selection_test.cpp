@@ -31,6 +31,12 @@ class SelectionTest : public MainWindowTest {
     WinSetWindowPos(hwndFrame, nullptr, 0, 0, 600, 300, SWP_SIZE | SWP_MOVE);
     WinSendMsg(hwndClient, WM_ACTIVATE, TRUE, MPFROMHWND(hwndClient));
     PlatformRunUntilIdle();
+    // A drag held beyond the edge scrolls on the ticks the test gives (Tick).
+    PlatformHoldTimers(true);
+  }
+  void TearDown() override {
+    PlatformHoldTimers(false);
+    MainWindowTest::TearDown();
   }
 
   LONG H() { return displayMetrics.lineHeight; }
@@ -50,6 +56,9 @@ class SelectionTest : public MainWindowTest {
     POINTL p{x + 1, Cy() - row * H() - H() / 2};
     WinMapWindowPoints(hwndClient, HWND_DESKTOP, &p, 1);
     WinSetPointerPos(HWND_DESKTOP, p.x, p.y);
+    // The headless desktop reports the move as a pointer message of its own;
+    // handled now, it cannot arrive later with this place as a stale one.
+    PlatformRunUntilIdle();
   }
   void Press(LONG row, LONG x) {
     PointAt(row, x);
@@ -60,6 +69,9 @@ class SelectionTest : public MainWindowTest {
     WinSendMsg(hwndClient, WM_MOUSEMOVE, 0, 0);
   }
   void Release() { WinSendMsg(hwndClient, WM_BUTTON1UP, 0, 0); }
+  // A tick of the autoscroll timer, delivered as the timer would.
+  void Tick() { WinSendMsg(hwndClient, WM_TIMER, AUTOSCROLL_TIMER_ID, 0); }
+  bool Autoscrolling() { return PlatformTimerInterval(hwndClient, AUTOSCROLL_TIMER_ID) != 0; }
   void Drag(LONG row0, LONG x0, LONG row1, LONG x1) {
     Press(row0, x0);
     MoveTo(row1, x1);
@@ -174,14 +186,12 @@ TEST_F(SelectionTest, DraggingBeyondTheEdgesScrollsWithTheAnchorPinned) {
   MoveTo(last + 2, 0);
   EXPECT_EQ(View().topLine.value(), 2);
   EXPECT_EQ(View().selection.lastAt.line.value(), last + 2);
-  // The pointer comes back to the bottom row.
-  POINTL p;
-  WinQueryPointerPos(HWND_DESKTOP, &p);
-  WinMapWindowPoints(HWND_DESKTOP, hwndClient, &p, 1);
-  EXPECT_EQ((Cy() - 1 - p.y) / H(), last);
   ExpectScreenIsRepaint("scrolled down by a drag");
   // Further down until the anchor has left at the top: pinned to the top edge.
+  // Beyond the edge the timer scrolls, three lines a tick three rows out.
   MoveTo(last + 3, 0);
+  EXPECT_EQ(View().topLine.value(), 2);
+  Tick();
   EXPECT_EQ(View().topLine.value(), 5);
   EXPECT_EQ(View().selection.anchorPoint.x, 0);
   EXPECT_EQ(View().selection.anchorPoint.y, Cy());
@@ -203,6 +213,7 @@ TEST_F(SelectionTest, DraggingBeyondTheEdgesScrollsWithTheAnchorPinned) {
   EXPECT_EQ(View().selection.lastAt.line.value(), 97);
   ExpectScreenIsRepaint("scrolled up by a drag");
   MoveTo(-Rows(), 0);
+  Tick();
   EXPECT_EQ(View().selection.anchorPoint.x, Cx());
   EXPECT_LT(View().selection.anchorPoint.y, Cy() % H());
   ExpectScreenIsRepaint("anchor below the window");
@@ -213,11 +224,59 @@ TEST_F(SelectionTest, DraggingBeyondTheEdgesScrollsWithTheAnchorPinned) {
   // follows the pointer to line 0.
   Press(3, 0);
   MoveTo(-50, 0);
-  MoveTo(-50, 0);
+  for (int i = 0; i < 100 && View().topLine.value() > 0; ++i) Tick();
+  Tick();
   EXPECT_EQ(View().topLine.value(), 0);
   Release();
   EXPECT_EQ(View().selection.range.startLine.value(), 0);
   ExpectScreenIsRepaint("at the top of the document");
+}
+
+// X11 sends no motion while the pointer rests: a drag held beyond the edge keeps
+// scrolling on the timer, faster the further out, and stops when the pointer
+// comes back or the button goes up.
+TEST_F(SelectionTest, ADragHeldBeyondTheEdgeKeepsScrollingOnTheTimer) {
+  Open(Lines(500));
+  LONG last = Rows() - 1;
+  Press(2, 0);
+  EXPECT_FALSE(Autoscrolling());
+  MoveTo(last + 1, 0);
+  EXPECT_EQ(View().topLine.value(), 1);
+  EXPECT_EQ(PlatformTimerInterval(hwndClient, AUTOSCROLL_TIMER_ID), AUTOSCROLL_TICK_MS);
+  for (int i = 0; i < 3; ++i) Tick();
+  EXPECT_EQ(View().topLine.value(), 4);
+  EXPECT_EQ(View().selection.lastAt.line.value(), 4 + last);
+  // Further out: moving there does not scroll by itself, each tick does, faster.
+  MoveTo(last + 4, 0);
+  EXPECT_EQ(View().topLine.value(), 4);
+  Tick();
+  EXPECT_EQ(View().topLine.value(), 8);
+  // However far out, a tick scrolls a window's worth at most.
+  MoveTo(last + 10 * Rows(), 0);
+  Tick();
+  EXPECT_EQ(View().topLine.value(), 8 + Rows());
+  ExpectScreenIsRepaint("scrolled by the timer");
+  // The real timer goes on without a motion.
+  std::int64_t before = View().topLine.value();
+  PlatformHoldTimers(false);
+  EXPECT_TRUE(PlatformRunUntil([&] { return View().topLine.value() >= before + 2 * Rows(); }));
+  PlatformHoldTimers(true);
+  // Back inside: the timer stops, and a tick still queued changes nothing.
+  MoveTo(last - 1, 0);
+  EXPECT_FALSE(Autoscrolling());
+  std::int64_t top = View().topLine.value();
+  Tick();
+  EXPECT_EQ(View().topLine.value(), top);
+  // Above the window it scrolls up the same way.
+  MoveTo(-2, 0);
+  EXPECT_EQ(View().topLine.value(), top - 2);
+  Tick();
+  EXPECT_EQ(View().topLine.value(), top - 4);
+  Release();
+  EXPECT_FALSE(Autoscrolling());
+  EXPECT_EQ(View().selection.range.startLine.value(), 2);
+  EXPECT_EQ(View().selection.range.endLine.value(), top - 4);
+  ExpectScreenIsRepaint("after the drag");
 }
 
 TEST_F(SelectionTest, AnEndBillionsOfLinesAwayIsPinnedWithoutOverflow) {
