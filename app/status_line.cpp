@@ -106,7 +106,7 @@ int FormatStatusLine(const StatusFacts& f, char* text) {
     out += GAP + Label(IDS_STATUS_OFFSET);
     if (f.displayMode & DISPLAY_HEX) {
       char address[24];
-      FormatRowAddress(static_cast<USHORT>(f.offset & 0xFFFF), f.offset >> 16, address);
+      FormatHexAddress(FileOffset{f.offset}, FileOffset{f.fileSize}, address);
       out += address;
     } else {
       out += Grouped(f.offset);

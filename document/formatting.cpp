@@ -88,6 +88,17 @@ int HexAddressLength(FileOffset fileSize) {
   return 9;
 }
 
+int FormatHexAddress(FileOffset offset, FileOffset fileSize, char* buffer) {
+  int length = HexAddressLength(fileSize);
+  // Files below 4 GiB, nearly all of them, skip the general address.
+  if (length == 9)
+    WriteShortAddress(static_cast<std::uint32_t>(offset.value()), buffer);
+  else
+    WriteLongAddress(offset.value(), length, buffer);
+  buffer[length] = '\0';
+  return length;
+}
+
 int HexRowLength(FileOffset fileSize) {
   return HEX_ROW_LENGTH + HexAddressLength(fileSize) - 9;
 }
@@ -104,12 +115,7 @@ int FormatHexRow(FileOffset offset, const BYTE* bytes, int count, FileOffset fil
 
 int FormatHexRow(FileOffset offset, const BYTE* bytes, int count, FileOffset fileSize,
                  char* buffer, bool sevenBit) {
-  int pos = HexAddressLength(fileSize);
-  // Files below 4 GiB, nearly all of them, skip the general address.
-  if (pos == 9)
-    WriteShortAddress(static_cast<std::uint32_t>(offset.value()), buffer);
-  else
-    WriteLongAddress(offset.value(), pos, buffer);
+  int pos = FormatHexAddress(offset, fileSize, buffer);
   buffer[pos++] = ' ';
   char* body = buffer + pos;
   WriteRowBody(bytes, sevenBit, body);

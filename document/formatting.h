@@ -28,6 +28,9 @@ constexpr char HexDigit(unsigned value) {
 // The length of every row address of a dump of a file of fileSize bytes: 9, 14
 // or 19.
 int HexAddressLength(FileOffset fileSize);
+// The address of the row at offset as that dump shows it, zero-terminated;
+// returns its length. Buffer of at least 20 bytes.
+int FormatHexAddress(FileOffset offset, FileOffset fileSize, char* buffer);
 // The length of every row of that dump, and where its character column starts.
 int HexRowLength(FileOffset fileSize);
 int HexCharColumn(FileOffset fileSize);

@@ -72,12 +72,7 @@ class RowMap {
   // Where the bytes of a row begin in its text: after the line-number field, or
   // at the dump row's character column.
   int TextBase(Row row, Byte rowStart) const {
-    if (hex) {
-      char address[24];
-      int length =
-          FormatRowAddress(static_cast<USHORT>(rowStart & 0xFFFF), rowStart >> 16, address);
-      return HEX_ROW_CHAR_COLUMN + (length - 9);
-    }
+    if (hex) return HexCharColumn(doc.fileSize);
     if (!lineNumbers) return 0;
     char field[LINE_NUMBER_BUFFER_SIZE];
     return FormatLineNumber(row + 1, field);

@@ -57,6 +57,10 @@ TEST(StatusLineText, SaysWhereTheViewIsInWhatForm) {
   hex.displayMode = DISPLAY_HEX | DISPLAY_7BIT;
   hex.offset = 0x12345670;
   hex.fileSize = 0x12345671;
+  // A file of 4 GiB or more shows the dump's wider address.
+  StatusFacts wide = hex;
+  wide.offset = 0x100000010;
+  wide.fileSize = 0x200000000;
   StatusFacts end = top;
   end.offset = end.fileSize;
   end.message = "Following";
@@ -68,6 +72,7 @@ TEST(StatusLineText, SaysWhereTheViewIsInWhatForm) {
       {reading,
        "Line 2,071 (piece 3) of 34,070,089 reading...   Offset 1,000   25%   ASCII   Tab 8"},
       {hex, "Line 1 of 34,070,089   Offset 1234:5670   99%   Hex 7-bit   Tab 8"},
+      {wide, "Line 1 of 34,070,089   Offset 0001:0000:0010   50%   Hex 7-bit   Tab 8"},
       {end, "Line 1 of 34,070,089   Offset 4,000   100%   ASCII   Tab 8   Following"},
       {none, "ASCII   Tab 0"},
   };
