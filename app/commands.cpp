@@ -67,7 +67,7 @@ void ForgetPositions(Document& document, TextView& view, HWND hwnd) {
 
 void SwitchToText(Document& document, TextView& view, HWND hwnd) {
   ForgetPositions(document, view, hwnd);
-  displayOptions.displayMode = DISPLAY_TEXT;
+  displayOptions.displayMode = DISPLAY_TEXT | (displayOptions.displayMode & DISPLAY_UTF8);
   LineCount lines = document.fileBuffer.linesAvailable;
   SetLineCount(&view, ViewRowsOf(lines));
   SetTopLine(view,
@@ -78,13 +78,25 @@ void SwitchToText(Document& document, TextView& view, HWND hwnd) {
 
 void SwitchToHex(Document& document, TextView& view, HWND hwnd) {
   ForgetPositions(document, view, hwnd);
-  displayOptions.displayMode = DISPLAY_HEX;
+  displayOptions.displayMode = DISPLAY_HEX | (displayOptions.displayMode & DISPLAY_UTF8);
   HexRowCount rows = AvailableHexRows(document.fileBuffer) + HexRowCount{1};
   SetLineCount(&view, ViewRowsOf(rows));
   SetTopLine(view, ViewRowOf(RowOfOffset(LineOffset(document.fileBuffer, LineOf(view.topLine)))),
              Placement::TOP);
   // In hex display the ranges come from the bytes in memory; the count is not used.
   UpdateScrollBars(view, LinesOf(view.lineCount), FALSE, TRUE);
+}
+
+// Between the ASCII and the UTF-8 forms of the text display: a character takes
+// other room, so positions made in one form do not stand in the other.
+void SetTextForm(Document& document, TextView& view, HWND hwnd, bool utf8) {
+  if (displayOptions.displayMode & DISPLAY_HEX) SwitchToText(document, view, hwnd);
+  USHORT mode = utf8 ? (DISPLAY_TEXT | DISPLAY_UTF8) : (displayOptions.displayMode & ~DISPLAY_UTF8);
+  if (mode == displayOptions.displayMode) return;
+  ForgetPositions(document, view, hwnd);
+  displayOptions.displayMode = mode;
+  UpdateScrollBars(view, document.fileBuffer.linesAvailable, FALSE, TRUE);
+  InvalidateIfLoaded(document, hwnd);
 }
 
 void ToggleMark(TextView& view, HWND hwnd) {
@@ -156,10 +168,16 @@ void DoCommand(MainWindow& w, HWND hwnd, USHORT command) {
       ToggleMark(view, hwnd);
       break;
     case IDM_ASCIIDISPLAY:
-      if (displayOptions.displayMode & DISPLAY_HEX) SwitchToText(w.document, view, hwnd);
+      SetTextForm(w.document, view, hwnd, false);
+      break;
+    case IDM_UTF8DISPLAY:
+      SetTextForm(w.document, view, hwnd, true);
       break;
     case IDM_7BITDISPLAY:
-      displayOptions.displayMode ^= DISPLAY_7BIT;
+      // 7 bits are a form of the ASCII display.
+      if ((displayOptions.displayMode & (DISPLAY_HEX | DISPLAY_UTF8)) == DISPLAY_UTF8)
+        SetTextForm(w.document, view, hwnd, false);
+      displayOptions.displayMode = (displayOptions.displayMode ^ DISPLAY_7BIT) & ~DISPLAY_UTF8;
       InvalidateIfLoaded(w.document, hwnd);
       break;
     case IDM_HEXDISPLAY:
@@ -236,7 +254,8 @@ void SetMenuState(const MainWindow& w, USHORT pulldown) {
       break;
     }
     case IDM_VIEWMENU:
-      Check(IDM_ASCIIDISPLAY, mode & DISPLAY_TEXT);
+      Check(IDM_ASCIIDISPLAY, (mode & (DISPLAY_TEXT | DISPLAY_UTF8)) == DISPLAY_TEXT);
+      Check(IDM_UTF8DISPLAY, (mode & (DISPLAY_TEXT | DISPLAY_UTF8)) == (DISPLAY_TEXT | DISPLAY_UTF8));
       Check(IDM_HEXDISPLAY, mode & DISPLAY_HEX);
       Check(IDM_7BITDISPLAY, mode & DISPLAY_7BIT);
       if (mode & DISPLAY_HEX) {

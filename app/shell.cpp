@@ -76,6 +76,10 @@ char printerOptionsKey[TITLE_SIZE] = "";
 // (the range grows as more arrive), an empty view once it is closed.
 void OnDocumentOpened(LineCount linesInMemory) {
   MainDocument().searchHit = SearchHit{};
+  // A file that reads as UTF-8 is shown so; any other keeps the form the user
+  // chose, and a 7-bit display stays one.
+  if (!(displayOptions.displayMode & DISPLAY_7BIT) && FirstBlockIsUtf8(MainDocument().fileBuffer))
+    displayOptions.displayMode |= DISPLAY_UTF8;
   UpdateScrollBars(MainView(), linesInMemory, FALSE, TRUE);
   UpdateTitle();
 }

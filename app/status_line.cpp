@@ -53,7 +53,9 @@ std::string Grouped(std::uint64_t value) {
 }
 
 std::string FormName(USHORT mode) {
-  std::string form = Label((mode & DISPLAY_HEX) ? IDS_STATUS_HEX : IDS_STATUS_ASCII);
+  std::string form = Label((mode & DISPLAY_HEX)    ? IDS_STATUS_HEX
+                           : (mode & DISPLAY_UTF8) ? IDS_STATUS_UTF8
+                                                   : IDS_STATUS_ASCII);
   if (mode & DISPLAY_7BIT) form += Label(IDS_STATUS_7BIT);
   return form;
 }

@@ -58,7 +58,10 @@ void InitDialog(HWND dlg) {
 
   text[0] = '\0';
   USHORT mode = displayOptions.displayMode;
-  AppendString(hab, text, sizeof text, (mode & DISPLAY_HEX) ? IDS_HEXDISPLAY : IDS_ASCIIDISPLAY);
+  AppendString(hab, text, sizeof text,
+               (mode & DISPLAY_HEX)    ? IDS_HEXDISPLAY
+               : (mode & DISPLAY_UTF8) ? IDS_UTF8DISPLAY
+                                       : IDS_ASCIIDISPLAY);
   if (mode & DISPLAY_7BIT) AppendString(hab, text, sizeof text, IDS_7BIT);
   WinSetDlgItemText(dlg, IDT_SAVEMODE, text);
 

@@ -211,6 +211,10 @@ ULONG SplitLines(FileBuffer& buffer, BlockDescriptor* block);
 // UM_READNOMEMORY or UM_READERROR and leaves the old current block current.
 int SelectBlock(FileBuffer& buffer, std::size_t index);
 
+// Whether the first block reads as UTF-8 text (LooksLikeUtf8Text); false when it
+// cannot be read.
+bool FirstBlockIsUtf8(FileBuffer& buffer);
+
 // The available block that holds line n (the last one when none does).
 std::size_t BlockOfLine(const FileBuffer& buffer, Line n);
 

@@ -10,6 +10,7 @@
 #include "document/messages.h"
 #include "document/thread_scratch.h"
 #include "platform/threads.h"
+#include "platform/utf8.h"
 #include "settings/options.h"
 
 namespace {
@@ -183,6 +184,13 @@ Line LineAtOffset(FileBuffer& fb, FileOffset offset) {
   return b->firstLine + LineCount((after - starts) - 1);
 }
 
+bool FirstBlockIsUtf8(FileBuffer& fb) {
+  CheckMainThread("FirstBlockIsUtf8");
+  if (!fb.blockTable || fb.availableBlocks.load(std::memory_order_acquire) == 0) return false;
+  if (!SelectBlock(fb, 0) || !LoadCurrentAccess(fb)) return false;
+  return LooksLikeUtf8Text(fb.current.data, BlockEntry(fb, 0)->byteCount);
+}
+
 int GetLineText(FileBuffer& fb, Line n, char* text) {
   CheckMainThread("GetLineText");
   text[0] = '\0';
@@ -198,7 +206,7 @@ int GetLineText(FileBuffer& fb, Line n, char* text) {
 
   return FormatLineText(fb.current.data + start, end - start,
                         displayOptions.lineNumbers ? n.value() + 1 : 0,
-                        (displayOptions.displayMode & DISPLAY_7BIT) != 0, text);
+                        ShownTextForm(), text);
 }
 
 FileOffset AvailableBytes(const FileBuffer& fb) {

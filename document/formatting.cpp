@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "document/line_split.h"
+#include "platform/utf8.h"
 #include "platform/byte_vectors.h"
 #include "settings/options.h"
 
@@ -24,9 +25,10 @@ struct RowTables {
 };
 constexpr RowTables rowTables;
 
-// The characters of LineTextChars and RowChars; index 1 masks to 7 bits first.
+// The characters of LineTextChars (by TextForm) and RowChars (index 1 masks to 7
+// bits first).
 struct CharTables {
-  char text[2][256];
+  char text[3][256];
   char row[2][256];
   constexpr CharTables() : text(), row() {
     for (int c = 0; c < 256; ++c) {
@@ -35,6 +37,7 @@ struct CharTables {
         text[seven][c] = (b == 9 || (b >= 32 && b <= 126)) ? static_cast<char>(b) : ' ';
         row[seven][c] = (b >= 32 && b <= 126) ? static_cast<char>(b) : '.';
       }
+      text[static_cast<int>(TextForm::UTF8)][c] = c >= 0x80 ? static_cast<char>(c) : text[0][c];
     }
   }
 };
@@ -131,26 +134,47 @@ int FormatHexRow(FileOffset offset, const BYTE* bytes, int count, FileOffset fil
   return pos;
 }
 
+TextForm ShownTextForm() {
+  if (displayOptions.displayMode & DISPLAY_7BIT) return TextForm::SEVEN_BIT;
+  return displayOptions.displayMode & DISPLAY_UTF8 ? TextForm::UTF8 : TextForm::ASCII;
+}
+
+const char* LineTextChars(TextForm form) {
+  return charTables.text[static_cast<int>(form)];
+}
+
 const char* LineTextChars(bool sevenBit) {
-  return charTables.text[sevenBit ? 1 : 0];
+  return LineTextChars(sevenBit ? TextForm::SEVEN_BIT : TextForm::ASCII);
 }
 
 const char* RowChars(bool sevenBit) {
   return charTables.row[sevenBit ? 1 : 0];
 }
 
-int FormatLineText(const BYTE* bytes, ULONG length, std::int64_t shownNumber, bool sevenBit,
+int FormatLineText(const BYTE* bytes, ULONG length, std::int64_t shownNumber, TextForm form,
                    char* buffer) {
   int count = shownNumber > 0 ? FormatLineNumber(shownNumber, buffer) : 0;
   // A CR or LF only ever ends a line, so the text is the line without its
   // trailing LF and CR (a CR alone, or the CR of a CR LF pair).
   if (length > 0 && bytes[length - 1] == '\n') --length;
   if (length > 0 && bytes[length - 1] == '\r') --length;
-  length = std::min<ULONG>(length, static_cast<ULONG>(std::max(0, MAX_LINE_LENGTH - count)));
-  const char* chars = LineTextChars(sevenBit);
+  ULONG room = static_cast<ULONG>(std::max(0, MAX_LINE_LENGTH - count));
+  if (length > room) {
+    // Where the number field leaves no room for a character's last bytes, the
+    // whole character goes rather than showing as invalid bytes.
+    bool unsure;
+    length = form == TextForm::UTF8 ? Utf8CutPoint(bytes, length, room, &unsure) : room;
+  }
+  const char* chars = LineTextChars(form);
   for (ULONG p = 0; p < length; ++p) buffer[count++] = chars[bytes[p]];
   buffer[count] = '\0';
   return count;
+}
+
+int FormatLineText(const BYTE* bytes, ULONG length, std::int64_t shownNumber, bool sevenBit,
+                   char* buffer) {
+  return FormatLineText(bytes, length, shownNumber,
+                        sevenBit ? TextForm::SEVEN_BIT : TextForm::ASCII, buffer);
 }
 
 int FormatLineNumber(std::int64_t number, char* buffer) {

@@ -47,17 +47,30 @@ int FormatHexRow(FileOffset offset, const BYTE* bytes, int count, FileOffset fil
 int FormatHexRow(FileOffset offset, const BYTE* bytes, int count, FileOffset fileSize,
                  char* buffer, bool sevenBit);
 
+// How a line's bytes become its display text: each byte as itself or a blank
+// (ASCII), masked to 7 bits first (SEVEN_BIT), or with the bytes from 0x80 on
+// kept as they are, for the view to read as UTF-8 (UTF8).
+enum class TextForm { ASCII, SEVEN_BIT, UTF8 };
+
+// The form displayOptions asks for in text display.
+TextForm ShownTextForm();
+
 // What each byte value shows as, masked to 7 bits first when sevenBit: in a line
-// text TAB and 32..126 as they are and the rest as a space; in a dump row's
-// character column 32..126 as they are and the rest as a full stop.
+// text TAB and 32..126 as they are and the rest as a space (in the UTF-8 form,
+// 128..255 as they are); in a dump row's character column 32..126 as they are
+// and the rest as a full stop.
+const char* LineTextChars(TextForm form);
 const char* LineTextChars(bool sevenBit);
 const char* RowChars(bool sevenBit);
 
 // The display text of a line from its bytes, terminators included: the
 // line-number field of shownNumber first when shownNumber is above 0, then the
 // bytes up to the line's closing LF and CR, as LineTextChars shows them, at most
-// MAX_LINE_LENGTH characters in all. Returns the length; buffer of at least
+// MAX_LINE_LENGTH characters in all (in the UTF-8 form, cut before a character
+// that would not fit whole). Returns the length; buffer of at least
 // LINE_TEXT_BUFFER_SIZE bytes. Pure: any thread.
+int FormatLineText(const BYTE* bytes, ULONG length, std::int64_t shownNumber, TextForm form,
+                   char* buffer);
 int FormatLineText(const BYTE* bytes, ULONG length, std::int64_t shownNumber, bool sevenBit,
                    char* buffer);
 

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "document/thread_scratch.h"
-#include "document/utf8.h"
+#include "platform/utf8.h"
 #include "platform/byte_vectors.h"
 
 namespace {
@@ -152,14 +152,9 @@ struct Splitter {
   // pieces are the same whichever form the view shows. Where the chunk ends too
   // soon to tell, the line is the next block's.
   Step StorePiece() {
-    ULONG next = start + MAX_LINE_LENGTH;  // the byte the full piece stops before
-    if (next < byteCount && IsUtf8Continuation(data[next])) {
-      ULONG lead = next - 1;
-      while (lead > next - 3 && IsUtf8Continuation(data[lead])) --lead;
-      int length = Utf8SequenceLength(data + lead, byteCount - lead);
-      if (length == UTF8_NEEDS_MORE && cutUnfinished) return CUT;
-      if (length > 0 && lead + static_cast<ULONG>(length) > next) return Store(lead - 1);
-    }
+    bool unsure;
+    ULONG next = Utf8CutPoint(data, byteCount, start + MAX_LINE_LENGTH, &unsure);
+    if (unsure && cutUnfinished) return CUT;
     return Store(next - 1);
   }
 

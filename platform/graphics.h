@@ -51,12 +51,18 @@ BOOL GpiQueryCurrentPosition(HPS hps, POINTL* point);
 inline constexpr ULONG CHS_OPAQUE = 0x0001;
 inline constexpr ULONG CHS_VECTOR = 0x0002;
 inline constexpr ULONG CHS_CLIP = 0x0008;
+// The characters are UTF-8 (see GpiCharStringPos).
+inline constexpr ULONG CHS_UTF8 = 0x0100;
 
 // Draws count code page 850 characters from the current position (the baseline),
 // each advanced by its entry of increments with CHS_VECTOR (else by the font's
 // widths), clipped to rect with CHS_CLIP. The current position moves past the
 // text. With BM_OVERPAINT the characters' cells are first filled with the
-// background colour.
+// background colour. With CHS_UTF8 the bytes are UTF-8: a character stands where
+// its first byte does (the increments of its other bytes move on too), a byte
+// that begins no character shows as a replacement mark, a control or format
+// character as nothing, and a glyph the font lacks comes from the desktop's
+// fallback fonts at the same size and baseline.
 LONG GpiCharStringPos(HPS hps, const RECTL* rect, ULONG options, LONG count, const char* chars,
                       const LONG* increments);
 LONG GpiCharStringAt(HPS hps, const POINTL* point, LONG count, const char* chars);

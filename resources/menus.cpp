@@ -47,6 +47,7 @@ const MenuItemTemplate EDIT_ITEMS[] = {
 const MenuItemTemplate VIEW_ITEMS[] = {
     Text(IDM_ASCIIDISPLAY, "~ASCII Display"),
     Text(IDM_7BITDISPLAY, "7 ~Bit Display"),
+    Text(IDM_UTF8DISPLAY, "~UTF-8 Display"),
     Text(IDM_HEXDISPLAY, "~Hex Display"),
     Text(IDM_LINENUMBERS, "~Line Numbers"),
     Separator(),

@@ -6,6 +6,9 @@ packages=(cmake g++ make qt6-base-dev libgl-dev libgtest-dev zlib1g-dev libfontc
 packages+=(libvectorscan-dev libpcre2-dev pkg-config)
 # The search benchmarks compare with ripgrep in the same run.
 packages+=(ripgrep)
+# The UTF-8 display draws what the view font lacks from the desktop's fallback
+# fonts; the tests draw Chinese characters from this one.
+packages+=(fonts-droid-fallback)
 # The fuzz targets are built with clang and its libFuzzer.
 packages+=(clang libclang-rt-14-dev)
 # The selection session reads the clipboard as another program does.

@@ -163,9 +163,10 @@ void ValidateDisplayOptions(DisplayOptions* o) {
   const DisplayOptions& d = DEFAULT_DISPLAY_OPTIONS;
   KeepIf(o->tabInterval <= MAX_TAB_INTERVAL, &o->tabInterval, d.tabInterval);
   ReadAsFlag(&o->lineNumbers);
-  std::uint16_t mode = o->displayMode & ~DISPLAY_7BIT;
+  std::uint16_t mode = o->displayMode & ~(DISPLAY_7BIT | DISPLAY_UTF8);
   KeepIf((mode == DISPLAY_TEXT || mode == DISPLAY_HEX) &&
-             (o->displayMode & ~(DISPLAY_TEXT | DISPLAY_7BIT | DISPLAY_HEX)) == 0,
+             (o->displayMode & (DISPLAY_7BIT | DISPLAY_UTF8)) != (DISPLAY_7BIT | DISPLAY_UTF8) &&
+             (o->displayMode & ~(DISPLAY_TEXT | DISPLAY_7BIT | DISPLAY_HEX | DISPLAY_UTF8)) == 0,
          &o->displayMode, d.displayMode);
   bool typed = o->fontPointSize % 10 == 0 && o->fontPointSize >= MIN_TYPED_DECIPOINTS &&
                o->fontPointSize <= MAX_TYPED_DECIPOINTS;

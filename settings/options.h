@@ -9,6 +9,9 @@
 inline constexpr USHORT DISPLAY_TEXT = 1;
 inline constexpr USHORT DISPLAY_7BIT = 2;
 inline constexpr USHORT DISPLAY_HEX = 4;
+// Text as UTF-8 characters, never with DISPLAY_7BIT: a bit the record left free.
+// Beside DISPLAY_HEX it is the form the text display comes back in.
+inline constexpr USHORT DISPLAY_UTF8 = 8;
 
 // DisplayOptions.viewFlags: what the window shows around the text. A bit set
 // turns off what is on by default, so that a record saved before the flags
@@ -20,7 +23,7 @@ inline constexpr std::uint8_t VIEW_NO_STATUS_LINE = 0x01;
 struct DisplayOptions {
   std::uint8_t tabInterval;     // tab stop interval in columns, 0 to 30
   std::uint8_t lineNumbers;     // 1 = lines shown with their numbers
-  std::uint16_t displayMode;    // DISPLAY_TEXT or DISPLAY_HEX, with DISPLAY_7BIT
+  std::uint16_t displayMode;    // DISPLAY_TEXT or DISPLAY_HEX, with DISPLAY_7BIT or DISPLAY_UTF8
   std::int16_t fontFaceIndex;   // face in the font table
   std::int16_t fontSizeIndex;   // 0 to 14 in that face's sizes, 15 for a typed size
   std::uint16_t fontSelection;  // 0x0001 italic, 0x0020 bold

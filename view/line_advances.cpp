@@ -47,7 +47,7 @@ int LineAdvances(FileBuffer& document, ViewRow line, char* text, LONG* advances)
   }
   int n = GetLineText(document, LineOf(line), text);
   std::memcpy(scratch, text, static_cast<std::size_t>(n));
-  MeasureText(displayMetrics.widthTable, scratch, n, tab, advances);
+  MeasureLineText(displayMetrics.widthTable, scratch, n, tab, advances);
   return n;
 }
 

@@ -1,22 +1,18 @@
 // Text widths with tab expansion and the widths of the widest document lines.
 #include "view/measure_text.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "document/file_buffer.h"
 #include "document/formatting.h"
+#include "platform/utf8.h"
+#include "platform/character_cells.h"
 #include "settings/options.h"
 
 namespace {
 
 constexpr unsigned char TAB = '\t';
-
-// As the text display turns a byte into a character: a tab and 32..126 stay, the
-// rest shows as a blank.
-char DisplayCharacter(unsigned char c, bool sevenBit) {
-  if (sevenBit) c &= 0x7F;
-  return (c == TAB || (c >= 32 && c <= 126)) ? static_cast<char>(c) : ' ';
-}
 
 }  // namespace
 
@@ -38,6 +34,43 @@ LONG MeasureText(const LONG* widthTable, char* text, int count, int tabInterval,
   return total;
 }
 
+LONG MeasureUtf8Text(const LONG* widthTable, char* text, int count, int tabInterval,
+                     LONG* advances) {
+  const LONG tabWidth = widthTable[' '] * tabInterval;
+  const LONG cellWidth = widthTable['0'];
+  const BYTE* bytes = reinterpret_cast<const BYTE*>(text);
+  LONG total = 0;
+  for (int i = 0; i < count && text[i] != '\0';) {
+    BYTE c = bytes[i];
+    LONG advance;
+    int length = 1;
+    if (c == TAB) {
+      advance = tabWidth == 0 ? 0 : (total / tabWidth + 1) * tabWidth - total;
+      text[i] = ' ';
+    } else if (c < 0x80) {
+      advance = widthTable[c];
+    } else {
+      length = std::max(Utf8SequenceLength(bytes + i, static_cast<ULONG>(count - i)), 1);
+      advance = length == 1 ? cellWidth
+                            : cellWidth * CharacterCells(Utf8CodePoint(bytes + i, length));
+    }
+    total += advance;
+    if (advances) {
+      advances[i] = advance;
+      for (int k = 1; k < length; ++k) advances[i + k] = 0;
+    }
+    i += length;
+  }
+  return total;
+}
+
+LONG MeasureLineText(const LONG* widthTable, char* text, int count, int tabInterval,
+                     LONG* advances) {
+  if (ShownTextForm() == TextForm::UTF8)
+    return MeasureUtf8Text(widthTable, text, count, tabInterval, advances);
+  return MeasureText(widthTable, text, count, tabInterval, advances);
+}
+
 LONG HexRowWidth(const LONG* widthTable, FileOffset fileSize) {
   return HexRowLength(fileSize) * widthTable['D'];
 }
@@ -54,9 +87,9 @@ LONG MeasureLongestLine(const FileBuffer& document, const LONG* widthTable, Line
   // or fewer.
   if (displayOptions.lineNumbers)
     count = FormatLineNumber(std::max<std::int64_t>(lineCount.value(), 1), text);
-  bool sevenBit = (displayOptions.displayMode & DISPLAY_7BIT) != 0;
+  const char* chars = LineTextChars(ShownTextForm());
   for (int i = 0; i < length && count < MAX_LINE_LENGTH; ++i)
-    text[count++] = DisplayCharacter(static_cast<unsigned char>(raw[i]), sevenBit);
+    text[count++] = chars[static_cast<unsigned char>(raw[i])];
   text[count] = '\0';
-  return MeasureText(widthTable, text, count, displayOptions.tabInterval, nullptr);
+  return MeasureLineText(widthTable, text, count, displayOptions.tabInterval, nullptr);
 }

@@ -18,6 +18,17 @@ inline constexpr int WIDTH_TABLE_SIZE = 256;
 // receives one advance per character read.
 LONG MeasureText(const LONG* widthTable, char* text, int count, int tabInterval, LONG* advances);
 
+// MeasureText for the text of the UTF-8 display: an ASCII character takes its own
+// width, any other its cells (CharacterCells) in the width of a digit, and its
+// advance goes to its first byte, 0 to the others; a byte that begins no
+// character is one cell, as its replacement mark. Tabs as MeasureText has them.
+LONG MeasureUtf8Text(const LONG* widthTable, char* text, int count, int tabInterval,
+                     LONG* advances);
+
+// MeasureText or MeasureUtf8Text, as the text display's form asks.
+LONG MeasureLineText(const LONG* widthTable, char* text, int count, int tabInterval,
+                     LONG* advances);
+
 // The width of one hex-dump row of a file of fileSize bytes: every column counts
 // as the width of D. Rows from 4 GiB on have a longer address, so the last row
 // decides.

@@ -25,8 +25,12 @@ namespace {
 constexpr int ADDRESS_LENGTH = 9;
 constexpr int HEX_GROUP_BYTES = 8;
 
-void DrawRun(HPS hps, const RECTL& clip, const char* text, int count, const LONG* advances) {
-  if (count > 0) GpiCharStringPos(hps, &clip, CHS_CLIP | CHS_VECTOR, count, text, advances);
+// utf8: the run is text of the UTF-8 display, whose characters take one or more
+// bytes.
+void DrawRun(HPS hps, const RECTL& clip, const char* text, int count, const LONG* advances,
+             bool utf8) {
+  ULONG options = CHS_CLIP | CHS_VECTOR | (utf8 ? CHS_UTF8 : 0);
+  if (count > 0) GpiCharStringPos(hps, &clip, options, count, text, advances);
 }
 
 void StepOverBlank(HPS hps) {
@@ -39,7 +43,7 @@ void StepOverBlank(HPS hps) {
 // The run of one line in three pieces around the search hit: before it, the
 // highlighted part, and the rest.
 void DrawWithHit(const SearchHit& searchHit, const LONG* charIncrements, HPS hps, const RECTL& clip,
-                 ViewRow line, const char* run, int count, int runStartColumn,
+                 ViewRow line, const char* run, int count, int runStartColumn, bool utf8,
                  const ViewColors& colors) {
   int first = 0;
   if (line == searchHit.startLine)
@@ -49,15 +53,15 @@ void DrawWithHit(const SearchHit& searchHit, const LONG* charIncrements, HPS hps
     int base = line == searchHit.startLine ? first : 0;
     middleEnd = std::clamp(base + searchHit.lastLineCount, first, count);
   }
-  DrawRun(hps, clip, run, first, charIncrements);
+  DrawRun(hps, clip, run, first, charIncrements, utf8);
   GpiSetBackColor(hps, colors.staticText);
   GpiSetBackMix(hps, BM_OVERPAINT);
   GpiSetColor(hps, colors.window);
-  DrawRun(hps, clip, run + first, middleEnd - first, charIncrements + first);
+  DrawRun(hps, clip, run + first, middleEnd - first, charIncrements + first, utf8);
   GpiSetBackColor(hps, colors.window);
   GpiSetBackMix(hps, BM_LEAVEALONE);
   GpiSetColor(hps, colors.windowText);
-  DrawRun(hps, clip, run + middleEnd, count - middleEnd, charIncrements + middleEnd);
+  DrawRun(hps, clip, run + middleEnd, count - middleEnd, charIncrements + middleEnd, utf8);
 }
 
 }  // namespace
@@ -106,6 +110,7 @@ LONG PaintText(HPS hps, const RECTL& update, Document& document, TextView& view,
   }
 
   const bool hex = (displayOptions.displayMode & DISPLAY_HEX) != 0;
+  const bool utf8 = !hex && ShownTextForm() == TextForm::UTF8;
   const LONG h = std::max<LONG>(displayMetrics.lineHeight, 1);
   const ViewRow end = ViewRow{0} + view.lineCount;
   ViewRow first = view.topLine + ViewRowCount((view.cyClient - update.yTop) / h);
@@ -139,13 +144,15 @@ LONG PaintText(HPS hps, const RECTL& update, Document& document, TextView& view,
       count = GetLineText(fileBuffer, LineOf(line), text);
       run = text;
     }
-    LONG width = MeasureText(displayMetrics.widthTable, run, count, displayOptions.tabInterval,
-                             view.charIncrements);
+    LONG width = hex ? MeasureText(displayMetrics.widthTable, run, count,
+                                   displayOptions.tabInterval, view.charIncrements)
+                     : MeasureLineText(displayMetrics.widthTable, run, count,
+                                       displayOptions.tabInterval, view.charIncrements);
     if (searchHit.active && line >= searchHit.startLine && line <= searchHit.endLine)
       DrawWithHit(searchHit, view.charIncrements, hps, update, line, run, count, runStartColumn,
-                  colors);
+                  utf8, colors);
     else
-      DrawRun(hps, update, run, count, view.charIncrements);
+      DrawRun(hps, update, run, count, view.charIncrements, utf8);
     widest = std::max(widest, width);
     at.y -= h;
   }
@@ -162,7 +169,10 @@ LONG PaintText(HPS hps, const RECTL& update, Document& document, TextView& view,
   if (hex)
     extent = view.hexRowWidth;
   else if (widest - view.cxClient > view.hScrollMax)
-    extent = MeasureLongestLine(fileBuffer, displayMetrics.widthTable, LinesOf(view.lineCount));
+    // A line of fewer bytes than the longest may still be wider: its tabs, its
+    // characters of two cells.
+    extent = std::max(widest, MeasureLongestLine(fileBuffer, displayMetrics.widthTable,
+                                                 LinesOf(view.lineCount)));
 
   GpiSetCharSet(hps, 0);
   if (fontChoice.fontId != 0) GpiDeleteSetId(hps, static_cast<LONG>(fontChoice.fontId));

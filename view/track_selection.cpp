@@ -10,9 +10,11 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "document/formatting.h"
 #include "document/messages.h"
 #include "platform/graphics.h"
 #include "platform/window.h"
+#include "settings/options.h"
 #include "settings/view_state.h"
 #include "view/copy_selection.h"
 #include "view/display_metrics.h"
@@ -85,6 +87,10 @@ TextPosition HitTest(TextView& view, ViewRow line, LONG x) {
   int column = 0;
   while (boundary < x && column < count) boundary += advances[column++];
   if (boundary > x && column > 0) boundary -= advances[--column];
+  // In UTF-8 display the bytes after a character's first, and a combining mark,
+  // take no room: no boundary falls before them.
+  if (!(displayOptions.displayMode & DISPLAY_HEX) && ShownTextForm() == TextForm::UTF8)
+    while (column < count && advances[column] == 0 && text[column] != '\t') ++column;
   return TextPosition{line, Column{column}, boundary + view.hScrollPos};
 }
 

@@ -64,6 +64,8 @@ TEST(StatusLineText, SaysWhereTheViewIsInWhatForm) {
   StatusFacts end = top;
   end.offset = end.fileSize;
   end.message = "Following";
+  StatusFacts utf8 = top;
+  utf8.displayMode = DISPLAY_TEXT | DISPLAY_UTF8;
   StatusFacts none;
   none.displayMode = DISPLAY_TEXT;
   none.tabInterval = 0;
@@ -75,6 +77,7 @@ TEST(StatusLineText, SaysWhereTheViewIsInWhatForm) {
       {wide, "Line 1 of 34,070,089   Offset 0001:0000:0010   50%   Hex 7-bit   Tab 8"},
       {end, "Line 1 of 34,070,089   Offset 4,000   100%   ASCII   Tab 8   Following"},
       {none, "ASCII   Tab 0"},
+      {utf8, "Line 1 of 34,070,089   Offset 0   0%   UTF-8   Tab 8"},
   };
   DosRegisterResources(&ProgramResources());
   for (const Case& c : cases) {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/document/utf8_reference.h"
+#include "tests/support/utf8_reference.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "document/line_split.h"
-#include "tests/document/utf8_reference.h"
+#include "tests/support/utf8_reference.h"
 
 namespace {
 

@@ -73,6 +73,7 @@ const std::vector<ExpectedPullDown>& ExpectedMenuBar() {
        "~View",
        {{32, "~ASCII Display", MIS_TEXT},
         {33, "7 ~Bit Display", MIS_TEXT},
+        {28, "~UTF-8 Display", MIS_TEXT},
         {34, "~Hex Display", MIS_TEXT},
         {31, "~Line Numbers", MIS_TEXT},
         {SEP, nullptr, 0},

@@ -133,6 +133,15 @@ TEST_F(OptionsTest, ValidRecordsAreLoadedFieldByFieldAndLeftAsTheyAre) {
   EXPECT_EQ(displayOptions.fontSizeIndex, 15);
   EXPECT_EQ(displayOptions.fontSelection, 0x21);
   EXPECT_EQ(displayOptions.fontPointSize, 400);
+
+  // The UTF-8 display keeps its bit, which a record of before left free, in
+  // text display and in hex display, where it is the text form to come back to.
+  for (USHORT mode : {DISPLAY_TEXT | DISPLAY_UTF8, DISPLAY_HEX | DISPLAY_UTF8}) {
+    display[2] = static_cast<BYTE>(mode);
+    Store("Options", display);
+    LoadOptionRecords(hab);
+    EXPECT_EQ(displayOptions.displayMode, mode);
+  }
   EXPECT_EQ(ImageOf(storedDisplayOptions), display);
   EXPECT_EQ(printerOptions.charsPerLine, 132);
   EXPECT_EQ(printerOptions.linesPerPage, 66);
@@ -202,7 +211,10 @@ TEST_F(OptionsTest, FieldsOutOfRangeFallBackToTheirDefaultsAndTheRestIsKept) {
       {"displayMode", 2, {0, 0}},
       {"displayMode", 2, {5, 0}},
       {"displayMode", 2, {2, 0}},
-      {"displayMode", 2, {9, 0}},
+      {"displayMode", 2, {8, 0}},   // UTF-8 is a form of the text display
+      {"displayMode", 2, {11, 0}},  // and no 7-bit one
+      {"displayMode", 2, {14, 0}},
+      {"displayMode", 2, {16, 0}},
       {"fontSizeIndex", 6, {16, 0}},
       {"fontSizeIndex", 6, {0xFF, 0xFF}},
       // The typed slot without a size, and a size beside a listed slot.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "document/file_buffer.h"
+#include "document/formatting.h"
 #include "settings/options.h"
 
 namespace {
@@ -63,6 +64,62 @@ TEST(MeasureText, TabsBecomeSpacesInTheCallersText) {
   char text[] = "a\tb\t";
   MeasureText(widths.table, text, 4, 8, nullptr);
   EXPECT_STREQ(text, "a b ");
+}
+
+// The UTF-8 display's text of a line's bytes and the advance of each byte: one
+// for each character, on its first byte, in cells of the width of a digit (5).
+TEST(MeasureText, Utf8DisplayTextAndCells) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string text;  // as FormatLineText gives it, "" for the bytes themselves
+    std::vector<LONG> advances;
+    std::int64_t number = 0;  // the line-number field's, 0 for none
+  } cases[] = {
+      {"ASCII", "aD", "", {6, 7}},
+      {"two bytes", "\xC3\xA9", "", {5, 0}},
+      {"three bytes", "\xE2\x82\xAC", "", {5, 0, 0}},
+      {"four bytes, wide", "\xF0\x9F\x98\x80", "", {10, 0, 0, 0}},
+      {"East Asian wide", "\xE4\xB8\xAD", "", {10, 0, 0}},
+      {"invalid byte", "\xFF", "", {5}},
+      {"truncated sequence", "\xE2\x82" "a", "", {5, 5, 6}},
+      {"overlong form", "\xC0\xAF", "", {5, 5}},
+      {"lone continuation byte", "\x80", "", {5}},
+      {"byte-order mark", "\xEF\xBB\xBF" "a", "", {0, 0, 0, 6}},
+      {"combining mark", "e\xCC\x81", "", {5, 0, 0}},
+      {"TAB after a wide character", "\xE4\xB8\xAD\tx", "", {10, 0, 0, 22, 5}},
+      {"control characters", "\x01\xC2\x85", " \xC2\x85", {4, 5, 0}},
+      {"line end", "\xD0\x96\r\n", "\xD0\x96", {5, 0}},
+      // The number field leaves 245 bytes: the character the cut would split goes.
+      {"number field at a character", std::string(244, 'a') + "\xE4\xB8\xAD",
+       "1         " + std::string(244, 'a'), {}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    char text[LINE_TEXT_BUFFER_SIZE];
+    int n = FormatLineText(reinterpret_cast<const BYTE*>(c.bytes.data()),
+                           static_cast<ULONG>(c.bytes.size()), c.number, TextForm::UTF8, text);
+    EXPECT_EQ(std::string(text, static_cast<std::size_t>(n)), c.text.empty() ? c.bytes : c.text);
+    if (c.advances.empty()) continue;
+    std::vector<LONG> advances(static_cast<std::size_t>(n));
+    LONG total = MeasureUtf8Text(widths.table, text, n, 8, advances.data());
+    EXPECT_EQ(advances, c.advances);
+    LONG sum = 0;
+    for (LONG a : c.advances) sum += a;
+    EXPECT_EQ(total, sum);
+  }
+  // The same bytes in the other forms show as they always have.
+  const std::string bytes = "\xD0\x96\xE4\xB8\xAD\x01\tx";
+  const struct {
+    TextForm form;
+    std::string text;
+  } forms[] = {{TextForm::ASCII, "      \tx"}, {TextForm::SEVEN_BIT, "P d8- \tx"}};
+  for (const auto& f : forms) {
+    char text[LINE_TEXT_BUFFER_SIZE];
+    int n = FormatLineText(reinterpret_cast<const BYTE*>(bytes.data()),
+                           static_cast<ULONG>(bytes.size()), 0, f.form, text);
+    EXPECT_EQ(std::string(text, static_cast<std::size_t>(n)), f.text);
+  }
 }
 
 TEST(HexRowWidth, SixtyColumnsOfDAndMoreForLongAddresses) {

@@ -51,3 +51,36 @@ inline char32_t Utf8CodePoint(const BYTE* bytes, int length) {
   for (int k = 1; k < length; ++k) c = (c << 6) | (bytes[k] & 0x3F);
   return c;
 }
+
+// Where a cut before bytes[at] goes so that it splits no well-formed character:
+// at, or the start of the character at falls inside. bytes[0, size), at <= size.
+// *unsure is set when the bytes end before that could be told.
+inline ULONG Utf8CutPoint(const BYTE* bytes, ULONG size, ULONG at, bool* unsure) {
+  *unsure = false;
+  if (at == 0 || at >= size || !IsUtf8Continuation(bytes[at])) return at;
+  ULONG lead = at - 1;
+  while (lead > 0 && lead + 3 > at && IsUtf8Continuation(bytes[lead])) --lead;
+  int length = Utf8SequenceLength(bytes + lead, size - lead);
+  *unsure = length == UTF8_NEEDS_MORE;
+  return length > 0 && lead + static_cast<ULONG>(length) > at ? lead : at;
+}
+
+// Whether bytes[0, size) read as UTF-8 text: well formed throughout (a sequence
+// the end cuts short aside) and holding a character of more than one byte, or
+// beginning with the byte-order mark.
+inline bool LooksLikeUtf8Text(const BYTE* bytes, ULONG size) {
+  if (size >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) return true;
+  bool wide = false;
+  for (ULONG i = 0; i < size;) {
+    if (bytes[i] < 0x80) {
+      ++i;
+      continue;
+    }
+    int length = Utf8SequenceLength(bytes + i, size - i);
+    if (length == UTF8_NEEDS_MORE) break;
+    if (length == 0) return false;
+    wide = true;
+    i += static_cast<ULONG>(length);
+  }
+  return wide;
+}

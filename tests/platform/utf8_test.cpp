@@ -1,13 +1,13 @@
 // The UTF-8 sequence rule against a plain statement of UTF-8, over every pair
 // of bytes and every run of four from the bytes where the ranges change, cut
 // short at every length.
-#include "document/utf8.h"
+#include "platform/utf8.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "tests/document/utf8_reference.h"
+#include "tests/support/utf8_reference.h"
 
 namespace {
 
