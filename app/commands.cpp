@@ -236,6 +236,30 @@ void DoCommand(MainWindow& w, HWND hwnd, USHORT command) {
   }
 }
 
+BOOL OnCommandKey(HWND hwnd, MPARAM mp1, MPARAM mp2) {
+  USHORT flags = SHORT1FROMMP(mp1);
+  if (!(flags & KC_CHAR) || (flags & (KC_KEYUP | KC_CTRL | KC_ALT))) return FALSE;
+  USHORT command = 0;
+  switch (SHORT1FROMMP(mp2)) {
+    case '/':
+      command = IDM_FIND;
+      break;
+    case 'n':
+      command = IDM_NEXT;
+      break;
+    case 'N':
+      command = IDM_REVERSE;
+      break;
+    case 'q':
+      command = IDM_EXIT;
+      break;
+    default:
+      return FALSE;
+  }
+  WinPostMsg(hwnd, WM_COMMAND, MPFROMSHORT(command), MPFROM2SHORT(CMDSRC_ACCELERATOR, 0));
+  return TRUE;
+}
+
 void SetMenuState(const MainWindow& w, USHORT pulldown) {
   const SelectionState& selection = w.mainView.selection;
   bool loaded = DocumentLoaded(w.document);

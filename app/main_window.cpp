@@ -195,6 +195,7 @@ MRESULT WNDPROC(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         return TRUE;
       }
       if (OnNavigationKey(view, hwnd, mp1, mp2)) return TRUE;
+      if (OnCommandKey(hwnd, mp1, mp2)) return TRUE;
       break;
     case WM_INITMENU:
       SetMenuState(w, SHORT1FROMMP(mp1));

@@ -28,6 +28,20 @@ BOOL OnNavigationKey(TextView& view, HWND hwnd, MPARAM mp1, MPARAM mp2) {
   USHORT key = SHORT2FROMMP(mp2);
   if (flags & KC_KEYUP) return FALSE;
   bool ctrl = (flags & KC_CTRL) != 0;
+  // g and G, as users of less know them: the top and the end, as Ctrl+Home and
+  // Ctrl+End.
+  if ((flags & KC_CHAR) && !(flags & (KC_CTRL | KC_ALT))) {
+    switch (SHORT1FROMMP(mp2)) {
+      case 'g':
+        SetTopLine(view, ViewRow{0}, Placement::TOP);
+        WinInvalidateRect(hwnd, nullptr, FALSE);
+        return TRUE;
+      case 'G':
+        ShowDocumentEnd(view);
+        WinInvalidateRect(hwnd, nullptr, FALSE);
+        return TRUE;
+    }
+  }
   switch (key) {
     case VK_PAGEUP:
       if (ctrl)

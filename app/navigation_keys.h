@@ -7,8 +7,9 @@
 struct TextView;
 
 // WM_CHAR outside Mark mode: Page Up and Down, Home, End and the arrows, with and
-// without Ctrl, move view. TRUE when the key was one of them; FALSE for every
-// other key and for key releases, which the caller passes on (WinDefWindowProc).
+// without Ctrl, and the characters g (the top) and G (the end) move view. TRUE
+// when the key was one of them; FALSE for every other key and for key releases,
+// which the caller passes on (WinDefWindowProc).
 BOOL OnNavigationKey(TextView& view, HWND hwnd, MPARAM mp1, MPARAM mp2);
 
 // WM_VSCROLL and WM_HSCROLL of the main client window: mp2 holds the slider

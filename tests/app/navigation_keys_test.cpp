@@ -96,6 +96,29 @@ TEST_F(NavigationKeysTest, OtherKeysAndReleasesAreLeftAlone) {
   EXPECT_EQ(view.hScrollPos, 80);
 }
 
+// g and G, as users of less know them, go to the top and the end as Ctrl+Home
+// and Ctrl+End do; with Ctrl, or released, they are not these keys.
+TEST_F(NavigationKeysTest, TheLettersOfLessGoToTheTopAndTheEnd) {
+  struct Case {
+    char character;
+    USHORT flags;
+    BOOL taken;
+    std::int64_t top;
+  } cases[] = {
+      {'G', KC_SHIFT, TRUE, 75}, {'g', 0, TRUE, 0},        {'G', KC_CTRL | KC_SHIFT, FALSE, 30},
+      {'g', KC_ALT, FALSE, 30},  {'g', KC_KEYUP, FALSE, 30}, {'h', 0, FALSE, 30},
+  };
+  LoadText(100, 100);
+  for (const Case& c : cases) {
+    VScroll(SB_SLIDERPOSITION, 30);
+    EXPECT_EQ(OnNavigationKey(view, client, MPFROM2SHORT(KC_CHAR | c.flags, 1),
+                              MPFROM2SHORT(static_cast<USHORT>(c.character), 0)),
+              c.taken)
+        << c.character << " " << c.flags;
+    EXPECT_EQ(view.topLine.value(), c.top) << c.character << " " << c.flags;
+  }
+}
+
 TEST_F(NavigationKeysTest, CtrlHomeAndCtrlEndRedrawTheStartAndTheEnd) {
   LoadText(1000, 10);
   Key(VK_END, KC_CTRL);

@@ -350,6 +350,37 @@ TEST_F(SearchCommandsTest, F7TheWordAndEnterFindIt) {
   WinDestroyWindow(ticker);
 }
 
+// The keys users of less know: / opens Find, n goes on, N turns round, as F7, F8
+// and F9 do; with Ctrl they are not these keys.
+TEST_F(SearchCommandsTest, TheKeysOfLessFindGoOnAndTurnRound) {
+  Open("one two\ntwo\nthree two\n");
+  WinSetFocus(HWND_DESKTOP, hwndClient);
+  HWND ticker = StartTicking(hab, [&] {
+    HWND dlg = WinQueryActiveWindow(HWND_DESKTOP);
+    if (dlg == hwndFrame || !dlg) return false;
+    PlatformTypeText(dlg, "two");
+    PlatformPressKey(dlg, VK_NEWLINE);
+    return true;
+  });
+  EXPECT_TRUE(PlatformPressKeyWith(hwndClient, 0, 0, '/'));
+  PlatformRunUntilIdle();
+  WinDestroyWindow(ticker);
+  EXPECT_EQ(Hit(), "0:4");
+  struct Step {
+    char key;
+    USHORT flags;
+    const char* hit;
+  } steps[] = {
+      {'n', 0, "1:0"}, {'n', 0, "2:6"}, {'N', KC_SHIFT, "1:0"}, {'n', KC_CTRL, "1:0"},
+  };
+  for (const Step& s : steps) {
+    EXPECT_TRUE(PlatformPressKeyWith(hwndClient, 0, s.flags, s.key));
+    PlatformRunUntilIdle();
+    EXPECT_EQ(Hit(), s.hit) << s.key << " " << s.flags;
+  }
+  EXPECT_TRUE(boxes.empty());
+}
+
 TEST_F(SearchCommandsTest, EscapeCancelsALongSearchAndChangesNothing) {
   std::string bytes = "abc\n";
   for (int i = 0; i < 200; ++i) bytes += "line\n";

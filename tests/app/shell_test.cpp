@@ -271,14 +271,19 @@ TEST_F(ShellTest, ALongPathKeepsTheFileNameInTheTitleAndTaskList) {
   EXPECT_EQ(entry.substr(entry.size() - 16), "/report-2026.txt");
 }
 
-TEST_F(ShellTest, ExitClosesTheProgramAndSoDoesTheFramesClose) {
-  for (HWND target : {hwndClient, hwndFrame}) {
-    if (target == hwndClient)
+TEST_F(ShellTest, ExitClosesTheProgramAndSoDoAsTheFramesCloseAndQ) {
+  for (int way = 0; way < 3; ++way) {
+    if (way == 0) {
       WinPostMsg(hwndClient, WM_COMMAND, MPFROMSHORT(15), MPFROM2SHORT(CMDSRC_ACCELERATOR, 0));
-    else
+    } else if (way == 1) {
       WinPostMsg(hwndFrame, WM_SYSCOMMAND, MPFROMSHORT(SC_CLOSE), 0);
+    } else {
+      // q, as users of less end it.
+      WinSetFocus(HWND_DESKTOP, hwndClient);
+      EXPECT_TRUE(PlatformPressKeyWith(hwndClient, 0, 0, 'q'));
+    }
     RunMessageLoop();  // returns only once WM_QUIT came and QueryExit allowed it
-    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(boxes.empty()) << way;
   }
 }
 

@@ -209,7 +209,10 @@ TEST_F(ProgramResourceTables, AcceleratorsReachTheirCommandsAndEveryMenuItemName
       auto keys = keysOf.find(item.id);
       EXPECT_EQ(tab ? tab + 1 : "", keys == keysOf.end() ? "" : keys->second) << item.text;
     }
-  // The help window's key list names the same keys, a command's keys on one line.
+  // The help window's key list names the same keys, a command's keys on one line,
+  // and after them the main window's keys of less for the same command.
+  const std::map<USHORT, std::string> lessKeys = {{15, "q"}, {40, "/"}, {41, "n"}, {42, "N"}};
+  for (const auto& [command, key] : lessKeys) keysOf[command] += ", " + key;
   const RawResource* help = DosGetResource(NULLHANDLE, RT_MARKUPTEXT, IDT_HELP);
   ASSERT_NE(help, nullptr);
   std::string helpText(help->data, help->size);
