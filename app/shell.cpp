@@ -139,6 +139,8 @@ void QuerySearchView(ViewRow* topLine, ViewRowCount* visibleLines, ViewRowCount*
 }
 
 void ShowSearchLine(ViewRow line) {
+  // A hit the reader has just reached may lie beyond the lines the view has heard of.
+  ExtendDocument(MainView(), MainDocument().fileBuffer.linesAvailable.load());
   SetTopLine(MainView(), line, Placement::CENTER);
 }
 

@@ -62,15 +62,20 @@ MRESULT SEARCHSTATDLG(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         WinStopTimer(0, hwnd, PROGRESS_TIMER);
         WinDismissDlg(hwnd, DID_OK);
       } else {
-        char text[16];
-        std::snprintf(text, sizeof text, "%d%%", search->control->permille.load() / 10);
+        // A search that has caught up with the reader says why it does not end.
+        char waiting[MESSAGE_SIZE] = "";
+        if (search->control->awaitingReader.load())
+          WinLoadString(0, NULLHANDLE, IDS_SEARCHAWAITSREADER, MESSAGE_SIZE, waiting);
+        char text[MESSAGE_SIZE + 16];
+        std::snprintf(text, sizeof text, waiting[0] ? "%d%%: %s" : "%d%%",
+                      search->control->permille.load() / 10, waiting);
         WinSetDlgItemText(hwnd, IDT_SEARCHPROGRESS, text);
       }
       return 0;
     case WM_COMMAND:
       // Cancel, Esc or the close box: the search stops at its next chunk, and the
       // timer closes the window once it has.
-      if (search) search->control->cancel.store(true);
+      if (search) search->control->Cancel();
       WinEnableWindow(WinWindowFromID(hwnd, DID_CANCEL), FALSE);
       return 0;
   }

@@ -214,6 +214,8 @@ void ReaderThread(void* argument) {
     document.readerThreadId = 0;
     DosSemClear(&document.ReaderActive);
   }
+  // A search that waits for more hears that no more comes.
+  DosSemClear(&fb.blocksPublished);
   DosClose(file);
   // A file of one block read at once had no Reading window and needs no news.
   if (more || late)

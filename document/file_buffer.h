@@ -11,6 +11,7 @@
 #include "platform/files.h"
 #include "platform/memory.h"
 #include "platform/positions.h"
+#include "platform/threads.h"
 #include "platform/types.h"
 #include "platform/window.h"
 
@@ -82,6 +83,9 @@ struct FileBuffer {
   PostMessageFunction filePostMessage = WinPostMsg;
   // Set by the first failure reported for the document, cleared with the document.
   std::atomic<bool> failureReported{false};
+  // Cleared whenever blocks are published and when reading ends: a search that
+  // has reached the end of what is read sets it and waits.
+  RamSemaphore blocksPublished;
   CurrentAccess current;
 };
 
@@ -116,7 +120,7 @@ enum class BuildResult {
 // ahead of the reader.
 struct Chunk {
   BuildResult result;  // BuildResult::BLOCK or BuildResult::LAST when bytes were read, else why not
-  SEL data;    // locked; 0 when nothing was read or the chunk was handed on
+  SEL data;            // locked; 0 when nothing was read or the chunk was handed on
   FileOffset offset;
   ULONG byteCount;  // the block's part: cut back to the last complete line
   SEL lineTable;    // locked; 0 until split

@@ -148,6 +148,7 @@ void PublishBlock(FileBuffer& fb, std::size_t blocks, LineCount lines) {
   fb.availableBlocks.store(blocks, std::memory_order_release);
   fb.bytesAvailable.store(NextBlockOffset(fb, blocks), std::memory_order_release);
   fb.linesAvailable.store(lines, std::memory_order_release);
+  DosSemClear(&fb.blocksPublished);
 }
 
 BuildResult AddBlock(FileBuffer& fb, Chunk* chunk, std::size_t* blocks, LineCount* lines) {
@@ -170,4 +171,5 @@ void FinishFileBuffer(FileBuffer& fb, std::size_t blocks, LineCount lines) {
   fb.availableBlocks.store(blocks, std::memory_order_release);
   fb.bytesAvailable.store(NextBlockOffset(fb, blocks), std::memory_order_release);
   fb.linesAvailable.store(lines, std::memory_order_release);
+  DosSemClear(&fb.blocksPublished);
 }

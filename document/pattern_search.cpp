@@ -506,7 +506,7 @@ SearchFound RunPatternSearch(HFILE file, const SearchDocument& doc, const Patter
 
 SearchFound RunAnySearch(HFILE file, const SearchDocument& doc, const Pattern& pattern,
                          const SearchQuery& query, const SearchRange& range, SearchControl* control,
-                         PatternSearchStats* stats) {
-  if (pattern.kind == PatternKind::TEXT) return RunSearch(file, doc, query, range, control);
+                         PatternSearchStats* stats, const SearchFeed* feed) {
+  if (pattern.kind == PatternKind::TEXT) return RunSearch(file, doc, query, range, control, feed);
   return RunPatternSearch(file, doc, pattern, query, range, control, stats);
 }

@@ -46,7 +46,8 @@ SearchFound RunPatternSearch(HFILE file, const SearchDocument& doc, const Patter
                              const SearchQuery& query, const SearchRange& range,
                              SearchControl* control, PatternSearchStats* stats = nullptr);
 
-// RunSearch or RunPatternSearch, as the pattern's kind says.
+// RunSearch or RunPatternSearch, as the pattern's kind says; only a search for
+// text takes the feed.
 SearchFound RunAnySearch(HFILE file, const SearchDocument& doc, const Pattern& pattern,
                          const SearchQuery& query, const SearchRange& range, SearchControl* control,
-                         PatternSearchStats* stats = nullptr);
+                         PatternSearchStats* stats = nullptr, const SearchFeed* feed = nullptr);

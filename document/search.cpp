@@ -4,6 +4,7 @@
 #include "document/search.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 
@@ -11,8 +12,8 @@
 #include "document/file_buffer.h"
 #include "platform/threads.h"
 #include "resources/ids.h"
-#include "settings/message_box.h"
 #include "settings/options.h"
+#include "settings/status_message.h"
 
 SearchHooks searchHooks;
 LONG searchProgressDelayMs = 500;
@@ -30,14 +31,31 @@ struct SearchJob {
   SearchControl control;
   SearchFound found;
   RamSemaphore done;
+  SearchFeed feed;  // empty once the file has been read
 };
 
 void SearchThread(void* argument) {
   auto* job = static_cast<SearchJob*>(argument);
-  job->found =
-      RunAnySearch(job->file, job->doc, job->pattern, job->query, job->range, &job->control);
+  job->found = RunAnySearch(job->file, job->doc, job->pattern, job->query, job->range,
+                            &job->control, nullptr, job->feed ? &job->feed : nullptr);
   DosSemClear(&job->done);
   DosExit(EXIT_THREAD, 0);
+}
+
+// What the reader publishes next, for a search that has reached the end of what
+// is read: false once the reader has ended with nothing more, or the search is
+// cancelled. Published blocks never change, and the main thread keeps the
+// document open while its search runs.
+bool AwaitBlocks(Document& document, SearchControl& control, SearchDocument& doc) {
+  FileBuffer& fb = document.fileBuffer;
+  for (;;) {
+    // Set before looking, so that a block published after the look clears it.
+    DosSemSet(&fb.blocksPublished);
+    if (AppendPublished(fb, &doc)) return true;
+    if (control.cancel.load() || !DosSemQuery(&document.ReaderActive))
+      return AppendPublished(fb, &doc);
+    DosSemWait(&fb.blocksPublished, SEM_INDEFINITE_WAIT);
+  }
 }
 
 SearchQuery CurrentQuery(const SearchState& searchState) {
@@ -61,21 +79,36 @@ HFILE OpenSearchFile(const FileBuffer& fb, bool* own) {
 }
 
 // Runs the search, showing its progress once it has taken a while. *cancelled
-// tells whether the user stopped it.
-SearchFound Search(const FileBuffer& fb, const SearchQuery& query, const Pattern& pattern,
+// tells whether the user stopped it. While the file is still read, a search for
+// text goes on with what the reader reads, to the end of the file.
+SearchFound Search(Document& document, const SearchQuery& query, const Pattern& pattern,
                    const SearchRange& range, HWND owner, bool* cancelled) {
   *cancelled = false;
+  FileBuffer& fb = document.fileBuffer;
   if (!fb.blockTable) return {};
   auto job = std::make_unique<SearchJob>();
   job->doc = SnapshotDocument(fb);
   job->query = query;
   job->pattern = pattern;
   job->range = range;
+  job->control.wake = &fb.blocksPublished;
+  // Regular expressions and byte patterns see what is read when they start.
+  if (pattern.kind == PatternKind::TEXT && DosSemQuery(&document.ReaderActive)) {
+    SearchJob* self = job.get();
+    job->feed = [&document, self](SearchDocument& doc) {
+      return AwaitBlocks(document, self->control, doc);
+    };
+    // The view's count is what is read so far, or an estimate: the lines beyond
+    // are the file's too.
+    if (range.forward) job->range.lineLimit = ViewRowCount{INT64_MAX};
+  }
   bool own = false;
   job->file = OpenSearchFile(fb, &own);
   DosSemSet(&job->done);
   TID tid = DosCreateThread(SearchThread, job.get());
   if (!tid) {
+    // Here the search cannot wait for the reader: what is read is all it sees.
+    job->range.lineLimit = std::min(job->range.lineLimit, range.lineLimit);
     job->found = RunAnySearch(job->file, job->doc, job->pattern, job->query, job->range, nullptr);
   } else {
     // With no delay the window shows even for a search that has already ended, so
@@ -150,11 +183,14 @@ SearchResult SearchStep(Document& document, USHORT command, StartMode startMode,
   }
 
   bool cancelled = false;
-  SearchFound found = Search(document.fileBuffer, CurrentQuery(searchState), searchState.pattern,
-                             range, owner, &cancelled);
+  SearchFound found = Search(document, CurrentQuery(searchState), searchState.pattern, range,
+                             owner, &cancelled);
   if (cancelled) {
+    // The user knows: no box to click away, only a word on the status line.
     searchState.searchForward = forwardBefore;
-    ShowMessageBox(owner, IDS_SEARCHCANCELLED, nullptr, MB_OK | MB_ICONASTERISK);
+    char text[STATUS_MESSAGE_SIZE];
+    WinLoadString(0, NULLHANDLE, IDS_SEARCHCANCELLED, sizeof text, text);
+    SetStatusMessage(text);
     return SearchResult::CANCELLED;
   }
   searchHit.fromView = 0;

@@ -57,13 +57,15 @@ enum class SearchResult {
 
 // Takes the direction (1 forward) and case (1 match) and searches from the view,
 // for text or for the pattern made of it (MakePattern). owner owns the progress
-// window and the message of a cancelled search.
+// window.
 SearchResult StartSearch(Document& document, const char* text, USHORT forward, USHORT matchCase,
                          HWND owner = nullptr, Pattern pattern = {});
 
 // command: IDM_FIND, IDM_NEXT or IDM_REVERSE (which flips the direction first).
 // A search that runs longer than about half a second shows its progress in a
-// window owned by owner, where Esc or Cancel stops it; a stopped search says so.
+// window owned by owner, where Esc or Cancel stops it; a stopped search says so
+// on the status line, with no box to answer. A search started while the file is
+// read goes on to its end as the reader gets there.
 SearchResult SearchStep(Document& document, USHORT command, StartMode startMode,
                         HWND owner = nullptr);
 

@@ -1,16 +1,23 @@
-// The search through the file's bytes. Three roads, all giving what the
-// line-by-line rules give:
+// The search through the file's bytes. A vectorised filter finds the places
+// where the pattern's first characters show; at each, the rules of MatchAt are
+// walked on the bytes themselves:
 // - the dump rows: every character of the character column is one byte and the
-//   rows follow each other, so the match is walked on the bytes themselves;
-// - the line texts when no line is long enough to be cut (so that every line
-//   ends at its CR or LF): candidates are walked on the bytes, and only a walk
-//   that matches (or that crosses into a line-number field) is settled on the
-//   line texts;
-// - otherwise, line by line over the texts, each block read once.
+//   rows follow each other;
+// - the line texts: the line a candidate lies in is worked out from the line
+//   end before it (a line ends at LF, CR or CR LF, and is cut every 255 bytes
+//   without one), and the walk follows the lines from there, number fields
+//   included; line numbers are looked up only for a hit, or where the walk
+//   compares a digit of a number field.
+// A walk that skips blanks after a matched space remembers, when it fails,
+// what it skipped: a later candidate whose walk skips into the same blanks at
+// the same point of the pattern fails there at once, so that a long run of
+// blanks costs once, not once for each of its candidates.
 #include "document/search_scan.h"
 
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <utility>
 
 #include "document/file_buffer.h"
 #include "document/formatting.h"
@@ -31,6 +38,7 @@ struct PlainBlock {
   ULONG byteCount;
   Row firstLine;
   ULONG lineCount;
+  USHORT longestLength;
 };
 
 struct PlainDocument {
@@ -38,19 +46,17 @@ struct PlainDocument {
   Byte endOffset = 0;
   int charColumn = HEX_ROW_CHAR_COLUMN;  // of every dump row
   Rows lines = 0;
-  std::size_t longestLine = 0;
 };
 
-PlainDocument Plain(const SearchDocument& doc) {
-  PlainDocument plain;
-  plain.blocks.reserve(doc.blocks.size());
-  for (const SearchBlock& b : doc.blocks)
-    plain.blocks.push_back({b.fileOffset.value(), b.byteCount, b.firstLine.value(), b.lineCount});
-  plain.endOffset = doc.endOffset.value();
-  plain.charColumn = HexCharColumn(doc.fileSize);
-  plain.lines = doc.lines.value();
-  plain.longestLine = doc.longestLine;
-  return plain;
+void AppendPlain(const SearchDocument& doc, PlainDocument* plain) {
+  for (std::size_t i = plain->blocks.size(); i < doc.blocks.size(); ++i) {
+    const SearchBlock& b = doc.blocks[i];
+    plain->blocks.push_back(
+        {b.fileOffset.value(), b.byteCount, b.firstLine.value(), b.lineCount, b.longestLength});
+  }
+  plain->endOffset = doc.endOffset.value();
+  plain->charColumn = HexCharColumn(doc.fileSize);
+  plain->lines = doc.lines.value();
 }
 
 struct Span {
@@ -71,12 +77,15 @@ struct Hit {
 
 constexpr BYTE LF = 10;
 constexpr BYTE CR = 13;
+constexpr Byte NOWHERE = ~Byte{0};
 constexpr std::size_t NONE = static_cast<std::size_t>(-1);
 constexpr std::size_t SCAN_CHUNK = 256 * 1024;  // read and scanned while it sits in the cache
-constexpr std::size_t LOOKAHEAD = 256;  // read past a chunk, so that walks rarely leave it
-constexpr std::size_t SLACK = 128;      // the vector loads read a window beyond the last byte
-constexpr int PROGRESS_LINES = 4096;
-
+constexpr std::size_t LOOKAHEAD = 256;          // read past a chunk, so that walks rarely leave it
+constexpr std::size_t SLACK = 128;       // the vector loads read a window beyond the last byte
+constexpr Byte PIECE = MAX_LINE_LENGTH;  // a line without an end is cut this often
+// Runs of blanks remembered at most; past it the memory starts afresh (the
+// search stays right, a contrived file only costs more).
+constexpr std::size_t SKIPS_KEPT = 1 << 20;
 
 inline char Fold(char c) {
   return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
@@ -86,9 +95,8 @@ inline bool Blank(char c) {
   return c == ' ' || c == '\t';
 }
 
-int FieldLength(Row line) {
-  char field[LINE_NUMBER_BUFFER_SIZE];
-  return FormatLineNumber(line + 1, field);
+inline bool LineEnd(BYTE b) {
+  return b == LF || b == CR;
 }
 
 // Whole blocks with their line starts, read through the search's own handle; the
@@ -137,6 +145,10 @@ class BlockCache {
 class ByteReader {
  public:
   ByteReader(HFILE file, Byte end) : file(file), end(end), window(WINDOW) {}
+  void SetEnd(Byte newEnd) {
+    end = newEnd;
+    filled = 0;
+  }
   BYTE At(Byte offset) {
     if (offset >= end) return 0;
     if (offset < start || offset >= start + filled) {
@@ -157,6 +169,101 @@ class ByteReader {
   std::vector<BYTE> window;
   Byte start = 0;
   Byte filled = 0;
+};
+
+// The blanks that failed walks skipped after a matched space: for each point
+// of the pattern, runs of positions from which the rest of the walk is known to
+// fail. A walk that skips a blank of such a run with the same pattern index has
+// the same future. A run goes on over the line ends that a skip crosses without
+// taking a pattern space: only blanks are ever looked up, so the line end bytes
+// it covers mean nothing, and a file of blank lines is one run.
+class SkipMemory {
+ public:
+  // A walk with pattern index k skips the blank at pos (the first of a skip, or
+  // the first after a line end); false when pos lies in a run known to fail.
+  bool Enter(int k, Byte pos) {
+    if (!(paused && openIndex == k)) {
+      Close();
+      openIndex = k;
+      openFrom = pos;
+    }
+    paused = false;
+    open = true;
+    auto after = known.upper_bound({k, pos});
+    if (after != known.begin()) {
+      auto before = std::prev(after);
+      if (before->first.first == k && pos < before->second) return false;
+    }
+    stopAt = after != known.end() && after->first.first == k ? after->first.second : NOWHERE;
+    return true;
+  }
+  // The skip has reached pos, a blank too: false where a known run begins.
+  bool Step(Byte pos) const { return pos != stopAt; }
+  // The line ends at pos while the walk skips: the run goes on if the next line
+  // goes on skipping with the same index.
+  void Pause(Byte pos) {
+    if (!open) return;
+    open = false;
+    paused = true;
+    openTo = pos;
+  }
+  // The skip ended before pos: a character that is no blank.
+  void Leave(Byte pos) {
+    if (open) {
+      open = false;
+      paused = true;
+      openTo = pos;
+    }
+    Close();
+  }
+  // The walk failed at pos: what it skipped is known to fail from now on.
+  void Failed(Byte pos) {
+    Leave(pos);
+    if (known.size() + trace.size() > SKIPS_KEPT) known.clear();
+    for (const Run& run : trace) Keep(run);
+    trace.clear();
+  }
+  void Matched() {
+    open = paused = false;
+    trace.clear();
+  }
+
+ private:
+  struct Run {
+    int index;
+    Byte from;
+    Byte to;
+  };
+  void Close() {
+    if (paused && openTo > openFrom && trace.size() < SKIPS_KEPT)
+      trace.push_back({openIndex, openFrom, openTo});
+    paused = false;
+  }
+  // Runs that touch become one, so that walks met one after the other stay few.
+  void Keep(Run run) {
+    auto after = known.lower_bound({run.index, run.from});
+    if (after != known.end() && after->first.first == run.index && after->first.second <= run.to) {
+      run.to = std::max(run.to, after->second);
+      after = known.erase(after);
+    }
+    if (after != known.begin()) {
+      auto before = std::prev(after);
+      if (before->first.first == run.index && before->second >= run.from) {
+        before->second = std::max(before->second, run.to);
+        return;
+      }
+    }
+    known.emplace(std::make_pair(run.index, run.from), run.to);
+  }
+
+  std::map<std::pair<int, Byte>, Byte> known;  // (index, from) -> to
+  std::vector<Run> trace;                      // this walk's runs so far
+  bool open = false;                           // skipping now, from openFrom
+  bool paused = false;                         // skipping up to openTo, a line end
+  int openIndex = 0;
+  Byte openFrom = 0;
+  Byte openTo = 0;
+  Byte stopAt = NOWHERE;
 };
 
 // Which bytes may start a match: those of the pattern's first characters up to
@@ -189,390 +296,6 @@ struct Chunk {
   std::size_t length = 0;  // bytes held, lookahead included
   std::vector<BYTE> buffer;
 };
-
-class Engine {
- public:
-  Engine(HFILE file, const PlainDocument& doc, const SearchQuery& query, SearchControl* control)
-      : file(file),
-        doc(doc),
-        query(query),
-        control(control),
-        blocks(file, doc),
-        bytes(file, doc.endOffset),
-        fileEnd(doc.endOffset) {
-    textMap = LineTextChars(query.sevenBit);
-    rowMap = ::RowChars(query.sevenBit);
-    BuildFilter();
-  }
-
-  Hit Run(const Span& range);
-  bool Match(Row line, int column, Row* endLine, int* count);
-  bool MatchIn(Row line, int column, const char* text, int length, int base, Row* endLine,
-               int* count);
-
- private:
-  static Byte RoundUp(Byte offset) { return (offset + 15) / 16 * 16; }
-
-  bool Cancelled() const { return control && control->cancel.load(std::memory_order_relaxed); }
-  void Progress(double done) {
-    if (control) control->permille.store(static_cast<int>(std::clamp(done, 0.0, 1.0) * 1000));
-  }
-
-  // ---- Texts, as the view shows them ----
-  // Lines are mostly asked for in order: the block of the last one first.
-  std::size_t BlockOfLine(Row line) {
-    if (lastBlock < doc.blocks.size()) {
-      const PlainBlock& b = doc.blocks[lastBlock];
-      if (line >= b.firstLine && line < b.firstLine + static_cast<Row>(b.lineCount)) return lastBlock;
-    }
-    auto it = std::upper_bound(doc.blocks.begin(), doc.blocks.end(), line,
-                               [](Row n, const PlainBlock& b) { return n < b.firstLine; });
-    return lastBlock = static_cast<std::size_t>(it - doc.blocks.begin()) - 1;
-  }
-  std::size_t BlockOfOffset(Byte offset) const {
-    auto it = std::upper_bound(doc.blocks.begin(), doc.blocks.end(), offset,
-                               [](Byte o, const PlainBlock& b) { return o < b.fileOffset; });
-    return static_cast<std::size_t>(it - doc.blocks.begin()) - 1;
-  }
-  Byte LineStart(Row line);
-  int LineText(Row line, char* text);
-  int RowColumn(Row row, char* text, int* base);
-  int Text(Row line, char* text, int* base) {
-    *base = 0;
-    return query.hex ? RowColumn(line, text, base) : LineText(line, text);
-  }
-
-  bool SearchLine(Row line, StartKind kind, int column, bool forward, Hit* found);
-  bool SearchLines(Row from, Row to, bool forward, Hit* found);
-  bool ScanBytes(Byte low, Byte high, bool forward, Hit* found);
-  bool ReadChunk(Byte low, Byte high);
-  bool Candidate(Byte offset, Hit* found);
-  int WalkText(Byte offset);
-  bool WalkRow(Byte offset, Hit* found);
-  BYTE ByteAt(Byte offset) {
-    Byte i = offset - chunk.base;
-    return offset >= chunk.base && i < chunk.length ? chunk.buffer[i] : bytes.At(offset);
-  }
-  void BuildFilter();
-  void ChooseDepth(std::size_t size);
-  bool FastText() const;
-
-  HFILE file;
-  const PlainDocument& doc;
-  const SearchQuery& query;
-  SearchControl* control;
-  BlockCache blocks;
-  ByteReader bytes;
-  Byte fileEnd;
-  const char* textMap;
-  const char* rowMap;
-  Filter filter{};
-  std::size_t lastBlock = NONE;
-  Chunk chunk;
-};
-
-Byte Engine::LineStart(Row line) {
-  if (line >= doc.lines) return doc.endOffset;
-  std::size_t index = BlockOfLine(line);
-  const PlainBlock& b = doc.blocks[index];
-  const BlockCache::Loaded* loaded = blocks.Get(index);
-  if (!loaded) return b.fileOffset;
-  return b.fileOffset + loaded->starts[static_cast<std::size_t>(line - b.firstLine)];
-}
-
-int Engine::LineText(Row line, char* text) {
-  text[0] = '\0';
-  if (line < 0 || line >= doc.lines) return 0;
-  std::size_t index = BlockOfLine(line);
-  const PlainBlock& b = doc.blocks[index];
-  const BlockCache::Loaded* loaded = blocks.Get(index);
-  if (!loaded) return 0;
-  auto k = static_cast<std::size_t>(line - b.firstLine);
-  ULONG start = loaded->starts[k];
-  ULONG end = k + 1 < b.lineCount ? loaded->starts[k + 1] : b.byteCount;
-  return FormatLineText(loaded->bytes.data() + start, end - start,
-                        query.lineNumbers ? line + 1 : 0, query.sevenBit, text);
-}
-
-// The character column of a row, which starts at *base in the row's text.
-int Engine::RowColumn(Row row, char* text, int* base) {
-  text[0] = '\0';
-  if (row < 0) return 0;
-  Byte offset = static_cast<Byte>(row) * 16;
-  if (offset >= fileEnd) return 0;
-  for (int i = 0; i < 16; ++i) text[i] = offset + i < fileEnd ? rowMap[bytes.At(offset + i)] : ' ';
-  text[16] = '\0';
-  *base = doc.charColumn;
-  return 16;
-}
-
-// MatchAt: the pattern against the text from column on, running on into the
-// following lines; a pattern space after the last character of a line is
-// matched by the line end, and blanks after a matched space are skipped.
-bool Engine::Match(Row line, int column, Row* endLine, int* count) {
-  char text[LINE_TEXT_BUFFER_SIZE + 1];
-  int base = 0;
-  int length = Text(line, text, &base);
-  return MatchIn(line, column, text, length, base, endLine, count);
-}
-
-// Match on the line's text already fetched (text, length, base as Text gives them).
-bool Engine::MatchIn(Row line, int column, const char* lineText, int length, int base,
-                     Row* endLine, int* count) {
-  char next[LINE_TEXT_BUFFER_SIZE + 1];
-  const char* text = lineText;
-  int pos = column - base;
-  if (pos < 0 || pos >= length) return false;
-  int startPos = pos;
-  Row current = line;
-  bool afterSpace = false;
-  for (int k = 0; k < query.length;) {
-    if (pos >= length) {
-      length = Text(++current, next, &base);
-      if (length == 0) return false;  // no more lines, or an empty one: the match ends
-      text = next;
-      pos = 0;
-      if (query.pattern[k] == ' ') {
-        ++k;
-        afterSpace = true;
-      }
-      continue;
-    }
-    char c = query.matchCase ? text[pos] : Fold(text[pos]);
-    if (afterSpace && Blank(c)) {
-      ++pos;
-      continue;
-    }
-    if (c != query.pattern[k]) return false;
-    afterSpace = query.pattern[k] == ' ';
-    ++k;
-    ++pos;
-  }
-  *endLine = current;
-  *count = current == line ? pos - startPos : pos;
-  return true;
-}
-
-// The candidates of one line (those the start rule allows) in the direction of
-// the search; true on a hit.
-bool Engine::SearchLine(Row line, StartKind kind, int column, bool forward, Hit* found) {
-  char text[LINE_TEXT_BUFFER_SIZE + 1];
-  int base = 0;
-  int length = Text(line, text, &base);
-  char first = query.pattern[0];
-  // Most lines hold no first character at all.
-  if (!std::memchr(text, first, static_cast<std::size_t>(length)) &&
-      (query.matchCase || first < 'A' || first > 'Z' ||
-       !std::memchr(text, first + 32, static_cast<std::size_t>(length))))
-    return false;
-  for (int i = 0; i < length; ++i) {
-    int p = forward ? i : length - 1 - i;
-    int at = p + base;
-    if ((kind == StartKind::AFTER && at <= column) || (kind == StartKind::BEFORE && at >= column))
-      continue;
-    char c = query.matchCase ? text[p] : Fold(text[p]);
-    if (c != first) continue;
-    Row endLine;
-    int count;
-    if (MatchIn(line, at, text, length, base, &endLine, &count)) {
-      *found = {true, line, endLine, at, count};
-      return true;
-    }
-  }
-  return false;
-}
-
-// Every line from `from` to `to` (both included) in the direction of the search.
-bool Engine::SearchLines(Row from, Row to, bool forward, Hit* found) {
-  Rows total = (forward ? to - from : from - to) + 1;
-  Rows done = 0;
-  for (Row line = from; forward ? line <= to : line >= to; line += forward ? 1 : -1) {
-    if (SearchLine(line, StartKind::ALL, 0, forward, found)) return true;
-    if (++done % PROGRESS_LINES == 0) {
-      if (Cancelled()) return false;
-      Progress(static_cast<double>(done) / static_cast<double>(total));
-    }
-  }
-  return false;
-}
-
-bool Engine::FastText() const {
-  char first = query.pattern[0];
-  std::size_t field = query.lineNumbers ? static_cast<std::size_t>(FieldLength(doc.lines)) : 0;
-  // A line of MAX_LINE_LENGTH bytes may have been cut there, and a field shortens
-  // what is shown of a line: then a line text need not end at the line's CR or LF.
-  if (doc.longestLine + field >= static_cast<std::size_t>(MAX_LINE_LENGTH)) return false;
-  // The line-number field holds digits and spaces that no byte stands for.
-  if (query.lineNumbers && (first == ' ' || (first >= '0' && first <= '9'))) return false;
-  return true;
-}
-
-void Engine::BuildFilter() {
-  auto shows = [&](int b, char want) {
-    if (!query.hex && (b == LF || b == CR)) return false;  // they end lines, never show
-    char c = query.hex ? rowMap[b] : textMap[b];
-    return (query.matchCase ? c : Fold(c)) == want;
-  };
-  filter.lineEnds = !query.hex;
-  filter.fields = query.lineNumbers;
-  filter.depth = 0;
-  filter.width = 0;
-  int counts[FILTER_DEPTH] = {};
-  for (int k = 0; k < FILTER_DEPTH && k < query.length; ++k) {
-    // A line or row end may stand for a space, and after a space the next
-    // character may stand beyond further blanks.
-    if (k > 0 && (query.pattern[k] == ' ' || query.pattern[k - 1] == ' ')) break;
-    for (int b = 0; b < 256; ++b) {
-      filter.shows[k][b] = shows(b, query.pattern[k]);
-      if (filter.shows[k][b] && counts[k]++ < 4) filter.bytes[k][counts[k] - 1] = static_cast<BYTE>(b);
-    }
-    ++filter.depth;
-  }
-  if (filter.depth == 0) {
-    filter.depth = 1;
-    std::fill(std::begin(filter.shows[0]), std::end(filter.shows[0]), false);
-    return;
-  }
-  // The vector loop compares with lists: as deep as the lists are short.
-  if (counts[0] == 0 || counts[0] > 4) return;  // the table loop then
-  int depth = 1;
-  while (depth < filter.depth && counts[depth] > 0 && counts[depth] <= 4) ++depth;
-  filter.depth = depth;
-  int width = 1;
-  for (int k = 0; k < depth; ++k) width = std::max(width, counts[k] == 3 ? 4 : counts[k]);
-  for (int k = 0; k < depth; ++k)
-    for (int i = counts[k]; i < 4; ++i) filter.bytes[k][i] = filter.bytes[k][i % counts[k]];
-  filter.width = width;
-}
-
-// Each further character in the filter costs the whole scan more work; it pays
-// only where the shallower filter lets many places through. The first chunk
-// tells: the least depth that lets through few of its bytes is kept.
-void Engine::ChooseDepth(std::size_t size) {
-  constexpr std::size_t SAMPLE = 64 * 1024;
-  constexpr std::size_t FEW = SAMPLE / 2048;  // a walk at those costs less than the compares
-  if (filter.width == 0) return;
-  std::size_t n = std::min(size, SAMPLE);
-  int deepest = filter.depth;
-  for (int depth = 1; depth < deepest; ++depth) {
-    filter.depth = depth;
-    std::size_t passed = 0;
-    for (std::size_t i = 0; i < n && passed <= FEW; ++i) passed += filter.Pass(chunk.buffer.data() + i);
-    if (passed <= FEW) return;
-  }
-  filter.depth = deepest;
-}
-
-bool Engine::ReadChunk(Byte low, Byte high) {
-  Byte want = std::min<Byte>(high + LOOKAHEAD, fileEnd);
-  std::size_t length = want > low ? static_cast<std::size_t>(want - low) : 0;
-  std::size_t size = static_cast<std::size_t>(high - low) + LOOKAHEAD + SLACK;
-  if (chunk.buffer.size() < size) chunk.buffer.resize(size);
-  chunk.base = low;
-  chunk.length = 0;
-  ULONG got = 0;
-  if (length &&
-      (!DosReadAt(file, FileOffset{low}, chunk.buffer.data(), static_cast<ULONG>(length), &got) ||
-       got != length))
-    return false;
-  // Past the end of the file the last dump row shows zero bytes.
-  std::memset(chunk.buffer.data() + length, 0, chunk.buffer.size() - length);
-  chunk.length = length;
-  return true;
-}
-
-// The walk of MatchAt on the bytes of line texts, from the candidate at offset:
-// 0 no match, 1 a match, 2 undecided (a line-number field lies in its way).
-int Engine::WalkText(Byte offset) {
-  const char* p = query.pattern;
-  bool afterSpace = p[0] == ' ';
-  Byte pos = offset + 1;
-  for (int k = 1; k < query.length;) {
-    if (pos >= fileEnd) return 0;
-    BYTE b = ByteAt(pos);
-    if (b == LF || b == CR) {
-      if (query.lineNumbers) return 2;
-      Byte next = pos + 1;
-      if (b == CR && next < fileEnd && ByteAt(next) == LF) ++next;
-      if (next >= fileEnd) return 0;
-      BYTE nb = ByteAt(next);
-      if (nb == LF || nb == CR) return 0;
-      pos = next;
-      if (p[k] == ' ') {
-        ++k;
-        afterSpace = true;
-      }
-      continue;
-    }
-    char c = query.matchCase ? textMap[b] : Fold(textMap[b]);
-    if (afterSpace && Blank(c)) {
-      ++pos;
-      continue;
-    }
-    if (c != p[k]) return 0;
-    afterSpace = p[k] == ' ';
-    ++k;
-    ++pos;
-  }
-  return 1;
-}
-
-// The walk of MatchAt on the bytes of the dump rows, which need no line texts.
-bool Engine::WalkRow(Byte offset, Hit* found) {
-  const char* p = query.pattern;
-  bool afterSpace = p[0] == ' ';
-  Byte rowStart = offset & ~Byte{15};
-  Byte rowEnd = rowStart + 16;
-  Byte pos = offset + 1;
-  for (int k = 1; k < query.length;) {
-    if (pos >= rowEnd) {
-      rowStart = rowEnd;
-      if (rowStart >= fileEnd) return false;
-      rowEnd += 16;
-      if (p[k] == ' ') {
-        ++k;
-        afterSpace = true;
-      }
-      continue;
-    }
-    char c = pos < fileEnd ? rowMap[ByteAt(pos)] : ' ';  // the last row's blanks
-    if (!query.matchCase) c = Fold(c);
-    if (afterSpace && Blank(c)) {
-      ++pos;
-      continue;
-    }
-    if (c != p[k]) return false;
-    afterSpace = p[k] == ' ';
-    ++k;
-    ++pos;
-  }
-  auto row = static_cast<Row>(offset / 16);
-  auto endRow = static_cast<Row>(rowStart / 16);
-  int column = doc.charColumn + static_cast<int>(offset % 16);
-  int count = endRow == row ? static_cast<int>(pos - offset) : static_cast<int>(pos - rowStart);
-  *found = {true, row, endRow, column, count};
-  return true;
-}
-
-// A place where the filter let the first characters through.
-bool Engine::Candidate(Byte offset, Hit* found) {
-  if (query.hex) return WalkRow(offset, found);
-  if (WalkText(offset) == 0) return false;
-  std::size_t index = BlockOfOffset(offset);
-  const PlainBlock& b = doc.blocks[index];
-  const BlockCache::Loaded* loaded = blocks.Get(index);
-  if (!loaded) return false;
-  auto relative = static_cast<USHORT>(offset - b.fileOffset);
-  auto after = std::upper_bound(loaded->starts.begin(), loaded->starts.begin() + b.lineCount, relative);
-  auto k = static_cast<std::size_t>(after - loaded->starts.begin()) - 1;
-  Row line = b.firstLine + static_cast<Row>(k);
-  int column = static_cast<int>(relative - loaded->starts[k]) + (query.lineNumbers ? FieldLength(line) : 0);
-  Row endLine;
-  int count;
-  if (!Match(line, column, &endLine, &count)) return false;
-  *found = {true, line, endLine, column, count};
-  return true;
-}
 
 // One character of the filter as vectors: its bytes, repeated up to the width.
 struct WideChar {
@@ -625,7 +348,8 @@ BYTES32_OP std::uint32_t Marks(const BYTE* p, const WideChar* c, Bytes32 lf, Byt
 // bytes beyond end.
 template <int WIDTH, int DEPTH, int ENDS, typename Visit>
 WIDE_VECTOR_CODE bool ScanWide(const BYTE* data, std::size_t begin, std::size_t end,
-                               const Filter& filter, bool forward, Visit&& visit) {
+                               const Filter& filter, const std::uint64_t* forced, bool forward,
+                               Visit&& visit) {
   WideChar c[FILTER_DEPTH];
   for (int k = 0; k < DEPTH; ++k) {
     const BYTE* b = filter.bytes[k];
@@ -638,6 +362,7 @@ WIDE_VECTOR_CODE bool ScanWide(const BYTE* data, std::size_t begin, std::size_t 
     std::size_t w = begin + 64 * (forward ? n : steps - 1 - n);
     std::uint64_t marks = Marks<WIDTH, DEPTH, ENDS>(data + w, c, lf, cr) |
                           std::uint64_t{Marks<WIDTH, DEPTH, ENDS>(data + w + 32, c, lf, cr)} << 32;
+    if (forced) marks |= forced[(w - begin) / 64];
     if (!marks) continue;
     if (end - w < 64) marks &= (std::uint64_t{1} << (end - w)) - 1;
     while (marks) {
@@ -650,66 +375,670 @@ WIDE_VECTOR_CODE bool ScanWide(const BYTE* data, std::size_t begin, std::size_t 
 }
 
 template <typename Visit>
-bool ScanTable(const BYTE* data, std::size_t begin, std::size_t end, const Filter& f, bool forward,
-               Visit&& visit) {
+bool ScanTable(const BYTE* data, std::size_t begin, std::size_t end, const Filter& f,
+               const std::uint64_t* forced, bool forward, Visit&& visit) {
   for (std::size_t n = 0; n < end - begin; ++n) {
     std::size_t i = forward ? begin + n : end - 1 - n;
-    if (f.Pass(data + i) && visit(i)) return true;
+    bool force = forced && (forced[(i - begin) / 64] >> ((i - begin) % 64) & 1);
+    if ((force || f.Pass(data + i)) && visit(i)) return true;
   }
   return false;
 }
 
 template <int WIDTH, int DEPTH, typename Visit>
-bool ScanDepth(const BYTE* data, std::size_t begin, std::size_t end, const Filter& f, bool forward,
-               Visit&& visit) {
-  if (!f.lineEnds) return ScanWide<WIDTH, DEPTH, ENDS_NONE>(data, begin, end, f, forward, visit);
-  if (!f.fields) return ScanWide<WIDTH, DEPTH, ENDS_TEXT>(data, begin, end, f, forward, visit);
-  return ScanWide<WIDTH, DEPTH, ENDS_FIELDS>(data, begin, end, f, forward, visit);
+bool ScanDepth(const BYTE* data, std::size_t begin, std::size_t end, const Filter& f,
+               const std::uint64_t* forced, bool forward, Visit&& visit) {
+  if (!f.lineEnds)
+    return ScanWide<WIDTH, DEPTH, ENDS_NONE>(data, begin, end, f, forced, forward, visit);
+  if (!f.fields)
+    return ScanWide<WIDTH, DEPTH, ENDS_TEXT>(data, begin, end, f, forced, forward, visit);
+  return ScanWide<WIDTH, DEPTH, ENDS_FIELDS>(data, begin, end, f, forced, forward, visit);
 }
 
 template <int WIDTH, typename Visit>
-bool ScanWidth(const BYTE* data, std::size_t begin, std::size_t end, const Filter& f, bool forward,
-               Visit&& visit) {
+bool ScanWidth(const BYTE* data, std::size_t begin, std::size_t end, const Filter& f,
+               const std::uint64_t* forced, bool forward, Visit&& visit) {
   switch (f.depth) {
     case 1:
-      return ScanWide<WIDTH, 1, ENDS_NONE>(data, begin, end, f, forward, visit);
+      return ScanWide<WIDTH, 1, ENDS_NONE>(data, begin, end, f, forced, forward, visit);
     case 2:
-      return ScanDepth<WIDTH, 2>(data, begin, end, f, forward, visit);
+      return ScanDepth<WIDTH, 2>(data, begin, end, f, forced, forward, visit);
     default:
-      return ScanDepth<WIDTH, 3>(data, begin, end, f, forward, visit);
+      return ScanDepth<WIDTH, 3>(data, begin, end, f, forced, forward, visit);
   }
 }
 
 template <typename Visit>
-bool Scan(const BYTE* data, std::size_t begin, std::size_t end, const Filter& f, bool forward,
-          Visit&& visit) {
+bool Scan(const BYTE* data, std::size_t begin, std::size_t end, const Filter& f,
+          const std::uint64_t* forced, bool forward, Visit&& visit) {
   if (begin >= end) return false;
-  if (!WideVectors() || f.width == 0) return ScanTable(data, begin, end, f, forward, visit);
+  if (!WideVectors() || f.width == 0) return ScanTable(data, begin, end, f, forced, forward, visit);
   switch (f.width) {
     case 1:
-      return ScanWidth<1>(data, begin, end, f, forward, visit);
+      return ScanWidth<1>(data, begin, end, f, forced, forward, visit);
     case 2:
-      return ScanWidth<2>(data, begin, end, f, forward, visit);
+      return ScanWidth<2>(data, begin, end, f, forced, forward, visit);
     default:
-      return ScanWidth<4>(data, begin, end, f, forward, visit);
+      return ScanWidth<4>(data, begin, end, f, forced, forward, visit);
   }
 }
 
-// The candidates in the bytes [low, high) in the direction of the search.
+class Engine {
+ public:
+  Engine(HFILE file, const SearchDocument& source, const SearchQuery& query, SearchControl* control,
+         const SearchFeed* feed)
+      : file(file),
+        source(source),
+        query(query),
+        control(control),
+        feed(feed),
+        blocks(file, doc),
+        bytes(file, 0) {
+    AppendPlain(source, &doc);
+    fileEnd = doc.endOffset;
+    bytes.SetEnd(fileEnd);
+    expectedEnd = std::max<Byte>(fileEnd, source.expectedEnd.value());
+    textMap = LineTextChars(query.sevenBit);
+    rowMap = ::RowChars(query.sevenBit);
+    field = query.lineNumbers && !query.hex ? LINE_NUMBER_WIDTH : 0;
+    shown = PIECE - static_cast<Byte>(field);
+    char first = query.length > 0 ? query.pattern[0] : '\0';
+    fieldStarts = field > 0 && (first == ' ' || (first >= '0' && first <= '9'));
+    BuildFilter();
+  }
+
+  Hit Run(const Span& range);
+  bool MatchAt(Row line, int column, Row* endLine, int* count);
+  std::uint64_t Steps() const { return steps; }
+
+ private:
+  static Byte RoundUp(Byte offset) { return (offset + 15) / 16 * 16; }
+
+  bool Cancelled() const { return control && control->cancel.load(std::memory_order_relaxed); }
+  void Progress(Byte done, Byte total) {
+    if (control && total)
+      control->permille.store(static_cast<int>(std::min<Byte>(done, total) * 1000 / total));
+  }
+  // More of a document that is still read; false once nothing more comes.
+  bool Extend();
+  bool Growing() const { return feed && !ended; }
+
+  std::size_t BlockOfLine(Row line) {
+    if (lastBlock < doc.blocks.size()) {
+      const PlainBlock& b = doc.blocks[lastBlock];
+      if (line >= b.firstLine && line < b.firstLine + static_cast<Row>(b.lineCount))
+        return lastBlock;
+    }
+    auto it = std::upper_bound(doc.blocks.begin(), doc.blocks.end(), line,
+                               [](Row n, const PlainBlock& b) { return n < b.firstLine; });
+    return lastBlock = static_cast<std::size_t>(it - doc.blocks.begin()) - 1;
+  }
+  std::size_t BlockOfOffset(Byte offset) {
+    if (offsetBlock < doc.blocks.size()) {
+      const PlainBlock& b = doc.blocks[offsetBlock];
+      if (offset >= b.fileOffset && offset < b.fileOffset + b.byteCount) return offsetBlock;
+    }
+    auto it = std::upper_bound(doc.blocks.begin(), doc.blocks.end(), offset,
+                               [](Byte o, const PlainBlock& b) { return o < b.fileOffset; });
+    return offsetBlock = static_cast<std::size_t>(it - doc.blocks.begin()) - 1;
+  }
+  // The start of the block that holds offset (the first block's for offsets before it).
+  Byte BlockStartAt(Byte offset) { return doc.blocks[BlockOfOffset(offset)].fileOffset; }
+
+  BYTE ByteAt(Byte offset) {
+    Byte i = offset - chunk.base;
+    return offset >= chunk.base && i < chunk.length ? chunk.buffer[i] : bytes.At(offset);
+  }
+  // A byte of a dump row: one past what is read yet waits for the reader.
+  BYTE RowByte(Byte offset) {
+    while (offset >= fileEnd && Growing() && Extend()) {
+    }
+    return ByteAt(offset);
+  }
+  // Whether the dump shows the pattern's first character at offset; the last
+  // row shows blanks past the file's end.
+  bool RowShows(Byte offset) {
+    BYTE b = RowByte(offset);
+    char c = offset < fileEnd ? rowMap[b] : ' ';
+    return (query.matchCase ? c : Fold(c)) == query.pattern[0];
+  }
+
+  // ---- The line structure, from the bytes ----
+  Byte LineStart(Row line);
+  Row LineOfPiece(Byte start);
+  Byte LastLineEnd(Byte from, Byte to);
+  Byte FindLastLineEnd(Byte from, Byte to);
+  Byte PieceStartOf(Byte offset);
+  bool IsPieceStart(Byte offset);
+  Byte NextPiece(Byte start, Byte at);
+  int TextLength(Byte start);
+
+  // ---- Walks and candidates ----
+  bool WalkText(Byte start, Row line, int column, Hit* found);
+  bool WalkRow(Byte offset, Hit* found);
+  bool FieldCandidates(Byte start, bool forward, Hit* found);
+  bool Candidate(Byte offset, bool forward, Hit* found);
+  bool StartLine(Row line, StartKind kind, int column, bool forward, Hit* found);
+  bool StartRow(Row row, StartKind kind, int column, bool forward, Hit* found);
+
+  bool ScanBytes(Byte low, Byte high, bool forward, Hit* found);
+  bool Blanks(Byte low, Byte high, bool forward, Hit* found);
+  bool ReadChunk(Byte low, Byte high);
+  const std::uint64_t* Forced(Byte from, Byte to);
+  void BuildFilter();
+  void ChooseDepth(std::size_t size);
+
+  HFILE file;
+  SearchDocument source;
+  const SearchQuery& query;
+  SearchControl* control;
+  const SearchFeed* feed;
+  bool ended = false;
+  PlainDocument doc;
+  BlockCache blocks;
+  ByteReader bytes;
+  Byte fileEnd = 0;
+  Byte expectedEnd = 0;
+  const char* textMap;
+  const char* rowMap;
+  int field = 0;             // the number field's width before every line text
+  Byte shown = PIECE;        // a line's bytes shown at most after the field
+  bool fieldStarts = false;  // the pattern may begin inside a number field
+  bool firstShows[256] = {};
+  Filter filter{};
+  std::size_t lastBlock = NONE;
+  std::size_t offsetBlock = NONE;
+  Chunk chunk;
+  std::vector<std::uint64_t> forced;
+  SkipMemory skips;
+  // A line start and how far beyond it no line end lies, from the last look back.
+  Byte knownStart = NOWHERE;
+  Byte knownClearTo = 0;
+  std::uint64_t steps = 0;
+};
+
+bool Engine::Extend() {
+  if (!Growing()) return false;
+  std::size_t before = source.blocks.size();
+  if (control) control->awaitingReader.store(true);
+  bool more = (*feed)(source) && source.blocks.size() > before;
+  if (control) control->awaitingReader.store(false);
+  if (!more) {
+    ended = true;
+    return false;
+  }
+  AppendPlain(source, &doc);
+  fileEnd = doc.endOffset;
+  expectedEnd = std::max(expectedEnd, fileEnd);
+  bytes.SetEnd(fileEnd);
+  return true;
+}
+
+Byte Engine::LineStart(Row line) {
+  if (line >= doc.lines) return doc.endOffset;
+  std::size_t index = BlockOfLine(line);
+  const PlainBlock& b = doc.blocks[index];
+  const BlockCache::Loaded* loaded = blocks.Get(index);
+  if (!loaded) return b.fileOffset;
+  return b.fileOffset + loaded->starts[static_cast<std::size_t>(line - b.firstLine)];
+}
+
+// The number of the line whose first byte is start; -1 when its block cannot be
+// read as it was.
+Row Engine::LineOfPiece(Byte start) {
+  std::size_t index = BlockOfOffset(start);
+  const PlainBlock& b = doc.blocks[index];
+  const BlockCache::Loaded* loaded = blocks.Get(index);
+  if (!loaded) return -1;
+  auto relative = static_cast<USHORT>(start - b.fileOffset);
+  auto end = loaded->starts.begin() + b.lineCount;
+  auto after = std::upper_bound(loaded->starts.begin(), end, relative);
+  if (after == loaded->starts.begin() || *(after - 1) != relative) return -1;
+  return b.firstLine + static_cast<Row>(after - 1 - loaded->starts.begin());
+}
+
+// The last LF or CR in [from, to), NOWHERE when there is none.
+Byte Engine::LastLineEnd(Byte from, Byte to) {
+  Byte end = FindLastLineEnd(from, to);
+  steps += to - (end == NOWHERE ? from : end);
+  return end;
+}
+
+Byte Engine::FindLastLineEnd(Byte from, Byte to) {
+  Byte inFrom = std::max(from, chunk.base);
+  Byte inTo = std::min(to, chunk.base + chunk.length);
+  if (inFrom < inTo && inTo == to) {
+    const BYTE* base = chunk.buffer.data() + (inFrom - chunk.base);
+    std::size_t n = static_cast<std::size_t>(inTo - inFrom);
+    const void* lf = memrchr(base, LF, n);
+    std::size_t after = lf ? static_cast<std::size_t>(static_cast<const BYTE*>(lf) - base) + 1 : 0;
+    const void* cr = memrchr(base + after, CR, n - after);
+    const void* last = cr ? cr : lf;
+    if (last) return inFrom + static_cast<Byte>(static_cast<const BYTE*>(last) - base);
+    to = inFrom;
+  }
+  for (Byte at = to; at > from; --at)
+    if (LineEnd(ByteAt(at - 1))) return at - 1;
+  return NOWHERE;
+}
+
+// The first byte of the line (the piece of a file line, as the reader cuts it)
+// that holds offset. A block starts a line; a line starts after an LF or a lone
+// CR and every 255 bytes after that without one. What the last look back found
+// serves the next, so that candidates in a long line cost no more than one look.
+Byte Engine::PieceStartOf(Byte offset) {
+  Byte start;
+  if (knownStart != NOWHERE && knownStart <= offset && offset <= knownClearTo) {
+    start = knownStart;
+  } else {
+    bool onFrom = knownStart != NOWHERE && knownStart <= offset;
+    Byte from = onFrom ? knownClearTo : BlockStartAt(offset);
+    Byte end = LastLineEnd(from, offset);
+    start = end != NOWHERE ? end + 1 : onFrom ? knownStart : from;
+  }
+  knownStart = start;
+  knownClearTo = offset;
+  return start + (offset - start) / PIECE * PIECE;
+}
+
+bool Engine::IsPieceStart(Byte offset) {
+  if (offset >= fileEnd) return false;
+  if (offset == BlockStartAt(offset)) return true;
+  BYTE before = ByteAt(offset - 1);
+  if (before == LF) return true;
+  if (before == CR) {
+    if (ByteAt(offset) != LF) return true;
+    // The LF of a CR LF pair starts a line only where the CR filled the one before.
+    return offset - 1 - PieceStartOf(offset - 1) == PIECE - 1;
+  }
+  return PieceStartOf(offset) == offset;
+}
+
+// Where the line after the one that starts at start begins, given where its
+// text ended (at a line end, at the field's limit, or at the end of the file).
+Byte Engine::NextPiece(Byte start, Byte at) {
+  Byte cut = std::min(start + PIECE, fileEnd);
+  Byte end = at;
+  while (end < cut && !LineEnd(ByteAt(end))) ++end;
+  steps += end - at;
+  if (end >= cut) return cut;
+  if (ByteAt(end) == CR && end + 1 < fileEnd && ByteAt(end + 1) == LF && end + 1 - start < PIECE)
+    return end + 2;
+  return end + 1;
+}
+
+// The length of the text of the line that starts at start, field included.
+int Engine::TextLength(Byte start) {
+  Byte limit = std::min(start + shown, fileEnd);
+  Byte end = start;
+  while (end < limit && !LineEnd(ByteAt(end))) ++end;
+  return field + static_cast<int>(end - start);
+}
+
+// MatchAt on the bytes, from column of the line whose first byte is start (line
+// its number, -1 while not looked up): the pattern against the text, running on
+// into the following lines; a pattern space after the last character of a line
+// is matched by the line end, and blanks after a matched space are skipped.
+bool Engine::WalkText(Byte start, Row line, int column, Hit* found) {
+  const char* pattern = query.pattern;
+  Byte current = start;  // the first byte of the line the walk is in
+  Row crossed = 0;
+  int col = column;
+  bool afterSpace = false;
+  bool skipping = false;
+  char number[LINE_NUMBER_BUFFER_SIZE];
+  bool numberKnown = false;
+  auto fail = [&](Byte at) {
+    skips.Failed(at);
+    return false;
+  };
+  for (int k = 0; k < query.length;) {
+    ++steps;
+    char c = 0;
+    Byte at = NOWHERE;  // the byte shown at col, past the field
+    bool lineDone = false;
+    if (col < field) {
+      if (!numberKnown) {
+        // A field opens with a digit: only a digit of the pattern needs its number.
+        bool digit = pattern[k] >= '0' && pattern[k] <= '9';
+        if (col == 0 && !digit && !(afterSpace && pattern[k] == ' ')) return fail(at);
+        if (line < 0) line = LineOfPiece(start);
+        if (line < 0) return fail(at);
+        FormatLineNumber(line + crossed + 1, number);
+        numberKnown = true;
+      }
+      c = number[col];
+    } else {
+      at = current + static_cast<Byte>(col - field);
+      if (at >= current + shown || at >= fileEnd) {
+        lineDone = true;
+      } else {
+        BYTE b = ByteAt(at);
+        if (LineEnd(b))
+          lineDone = true;
+        else
+          c = textMap[b];
+      }
+    }
+    if (lineDone) {
+      if (skipping) skips.Pause(at);
+      skipping = false;
+      Byte next = NextPiece(current, at);
+      while (next >= fileEnd)
+        if (!Extend()) return fail(at);
+      current = next;
+      ++crossed;
+      col = 0;
+      numberKnown = false;
+      // An empty line ends the match.
+      if (field == 0 && LineEnd(ByteAt(current))) return fail(current);
+      if (pattern[k] == ' ') {
+        ++k;
+        afterSpace = true;
+      }
+      continue;
+    }
+    if (!query.matchCase) c = Fold(c);
+    if (afterSpace && Blank(c)) {
+      if (at != NOWHERE) {
+        if (!skipping ? !skips.Enter(k, at) : !skips.Step(at)) return fail(at);
+        skipping = true;
+      }
+      ++col;
+      continue;
+    }
+    skips.Leave(at);
+    skipping = false;
+    if (c != pattern[k]) return fail(at);
+    afterSpace = pattern[k] == ' ';
+    ++k;
+    ++col;
+  }
+  skips.Matched();
+  if (line < 0) line = LineOfPiece(start);
+  if (line < 0) return false;
+  *found = {true, line, line + crossed, column, crossed ? col : col - column};
+  return true;
+}
+
+// MatchAt on the bytes of the dump rows, from the byte at offset.
+bool Engine::WalkRow(Byte offset, Hit* found) {
+  const char* pattern = query.pattern;
+  bool afterSpace = false;
+  bool skipping = false;
+  Byte rowStart = offset & ~Byte{15};
+  Byte rowEnd = rowStart + 16;
+  Byte pos = offset;
+  auto fail = [&](Byte at) {
+    skips.Failed(at);
+    return false;
+  };
+  for (int k = 0; k < query.length;) {
+    ++steps;
+    if (pos >= rowEnd) {
+      if (skipping) skips.Pause(pos);
+      skipping = false;
+      rowStart = rowEnd;
+      RowByte(rowStart);
+      if (rowStart >= fileEnd) return fail(pos);
+      rowEnd += 16;
+      if (pattern[k] == ' ') {
+        ++k;
+        afterSpace = true;
+      }
+      continue;
+    }
+    BYTE b = RowByte(pos);
+    char c = pos < fileEnd ? rowMap[b] : ' ';  // the last row's blanks
+    if (!query.matchCase) c = Fold(c);
+    if (afterSpace && Blank(c)) {
+      if (!skipping ? !skips.Enter(k, pos) : !skips.Step(pos)) return fail(pos);
+      skipping = true;
+      ++pos;
+      continue;
+    }
+    skips.Leave(pos);
+    skipping = false;
+    if (c != pattern[k]) return fail(pos);
+    afterSpace = pattern[k] == ' ';
+    ++k;
+    ++pos;
+  }
+  skips.Matched();
+  auto row = static_cast<Row>(offset / 16);
+  auto endRow = static_cast<Row>(rowStart / 16);
+  int column = doc.charColumn + static_cast<int>(offset % 16);
+  int count = endRow == row ? static_cast<int>(pos - offset) : static_cast<int>(pos - rowStart);
+  *found = {true, row, endRow, column, count};
+  return true;
+}
+
+// The candidates in the number field of the line that starts at start.
+bool Engine::FieldCandidates(Byte start, bool forward, Hit* found) {
+  Row line = LineOfPiece(start);
+  if (line < 0) return false;
+  char number[LINE_NUMBER_BUFFER_SIZE];
+  FormatLineNumber(line + 1, number);
+  for (int i = 0; i < field; ++i) {
+    int col = forward ? i : field - 1 - i;
+    if (number[col] == query.pattern[0] && WalkText(start, line, col, found)) return true;
+  }
+  return false;
+}
+
+// A place the filter let through, or one it could not judge; in the order of
+// the columns: the field of a line before its first byte.
+bool Engine::Candidate(Byte offset, bool forward, Hit* found) {
+  if (query.hex) return RowShows(offset) && WalkRow(offset, found);
+  bool fieldFirst = fieldStarts && IsPieceStart(offset);
+  if (fieldFirst && forward && FieldCandidates(offset, true, found)) return true;
+  if (firstShows[ByteAt(offset)]) {
+    Byte start = PieceStartOf(offset);
+    if (offset - start < shown &&
+        WalkText(start, -1, field + static_cast<int>(offset - start), found))
+      return true;
+  }
+  return fieldFirst && !forward && FieldCandidates(offset, false, found);
+}
+
+// The candidates of the start line that the start rule allows.
+bool Engine::StartLine(Row line, StartKind kind, int column, bool forward, Hit* found) {
+  Byte start = LineStart(line);
+  int length = TextLength(start);
+  char number[LINE_NUMBER_BUFFER_SIZE] = "";
+  if (field) FormatLineNumber(line + 1, number);
+  for (int i = 0; i < length; ++i) {
+    int col = forward ? i : length - 1 - i;
+    if ((kind == StartKind::AFTER && col <= column) || (kind == StartKind::BEFORE && col >= column))
+      continue;
+    char c = col < field ? number[col] : textMap[ByteAt(start + static_cast<Byte>(col - field))];
+    if ((query.matchCase ? c : Fold(c)) == query.pattern[0] && WalkText(start, line, col, found))
+      return true;
+  }
+  return false;
+}
+
+bool Engine::StartRow(Row row, StartKind kind, int column, bool forward, Hit* found) {
+  Byte offset = static_cast<Byte>(row) * 16;
+  RowByte(offset);
+  if (offset >= fileEnd) return false;
+  int base = doc.charColumn;
+  for (int i = 0; i < 16; ++i) {
+    int at = base + (forward ? i : 15 - i);
+    if ((kind == StartKind::AFTER && at <= column) || (kind == StartKind::BEFORE && at >= column))
+      continue;
+    Byte pos = offset + static_cast<Byte>(at - base);
+    if (RowShows(pos) && WalkRow(pos, found)) return true;
+  }
+  return false;
+}
+
+void Engine::BuildFilter() {
+  auto shows = [&](int b, char want) {
+    if (!query.hex && (b == LF || b == CR)) return false;  // they end lines, never show
+    char c = query.hex ? rowMap[b] : textMap[b];
+    return (query.matchCase ? c : Fold(c)) == want;
+  };
+  if (query.length > 0)
+    for (int b = 0; b < 256; ++b) firstShows[b] = shows(b, query.pattern[0]);
+  filter.lineEnds = !query.hex;
+  filter.fields = query.lineNumbers && !query.hex;
+  filter.depth = 0;
+  filter.width = 0;
+  int counts[FILTER_DEPTH] = {};
+  for (int k = 0; k < FILTER_DEPTH && k < query.length; ++k) {
+    // A line or row end may stand for a space, and after a space the next
+    // character may stand beyond further blanks.
+    if (k > 0 && (query.pattern[k] == ' ' || query.pattern[k - 1] == ' ')) break;
+    for (int b = 0; b < 256; ++b) {
+      filter.shows[k][b] = shows(b, query.pattern[k]);
+      if (filter.shows[k][b] && counts[k]++ < 4)
+        filter.bytes[k][counts[k] - 1] = static_cast<BYTE>(b);
+    }
+    ++filter.depth;
+  }
+  if (filter.depth == 0) {
+    filter.depth = 1;
+    std::fill(std::begin(filter.shows[0]), std::end(filter.shows[0]), false);
+    return;
+  }
+  // The vector loop compares with lists: as deep as the lists are short.
+  if (counts[0] == 0 || counts[0] > 4) return;  // the table loop then
+  int depth = 1;
+  while (depth < filter.depth && counts[depth] > 0 && counts[depth] <= 4) ++depth;
+  filter.depth = depth;
+  int width = 1;
+  for (int k = 0; k < depth; ++k) width = std::max(width, counts[k] == 3 ? 4 : counts[k]);
+  for (int k = 0; k < depth; ++k)
+    for (int i = counts[k]; i < 4; ++i) filter.bytes[k][i] = filter.bytes[k][i % counts[k]];
+  filter.width = width;
+}
+
+// Each further character in the filter costs the whole scan more work; it pays
+// only where the shallower filter lets many places through. The first chunk
+// tells: the least depth that lets through few of its bytes is kept.
+void Engine::ChooseDepth(std::size_t size) {
+  constexpr std::size_t SAMPLE = 64 * 1024;
+  constexpr std::size_t FEW = SAMPLE / 2048;  // a walk at those costs less than the compares
+  if (filter.width == 0) return;
+  std::size_t n = std::min(size, SAMPLE);
+  int deepest = filter.depth;
+  for (int depth = 1; depth < deepest; ++depth) {
+    filter.depth = depth;
+    std::size_t passed = 0;
+    for (std::size_t i = 0; i < n && passed <= FEW; ++i)
+      passed += filter.Pass(chunk.buffer.data() + i);
+    if (passed <= FEW) return;
+  }
+  filter.depth = deepest;
+}
+
+bool Engine::ReadChunk(Byte low, Byte high) {
+  Byte want = std::min<Byte>(high + LOOKAHEAD, fileEnd);
+  std::size_t length = want > low ? static_cast<std::size_t>(want - low) : 0;
+  std::size_t size = static_cast<std::size_t>(high - low) + LOOKAHEAD + SLACK;
+  if (chunk.buffer.size() < size) chunk.buffer.resize(size);
+  chunk.base = low;
+  chunk.length = 0;
+  ULONG got = 0;
+  if (length &&
+      (!DosReadAt(file, FileOffset{low}, chunk.buffer.data(), static_cast<ULONG>(length), &got) ||
+       got != length))
+    return false;
+  // Past the end of the file the last dump row shows zero bytes.
+  std::memset(chunk.buffer.data() + length, 0, chunk.buffer.size() - length);
+  chunk.length = length;
+  return true;
+}
+
+// The places of the chunk [from, to), which starts a line, that the filter
+// cannot judge from its bytes: those up to two before a line's text ends
+// without a line end byte (a cut, or the limit a number field sets), and, when
+// the pattern may begin in a number field, every line's first byte. Null when
+// there are none: no line of the chunk's blocks is that long.
+const std::uint64_t* Engine::Forced(Byte from, Byte to) {
+  bool any = fieldStarts;
+  for (std::size_t i = BlockOfOffset(from); !any && i < doc.blocks.size(); ++i) {
+    const PlainBlock& b = doc.blocks[i];
+    if (b.fileOffset >= to) break;
+    any = b.longestLength + static_cast<Byte>(field) >= PIECE;
+  }
+  if (!any) return nullptr;
+  forced.assign(static_cast<std::size_t>((to - from + 63) / 64 + 1), 0);
+  auto mark = [&](Byte at) {
+    if (at >= from && at < to) forced[(at - from) / 64] |= std::uint64_t{1} << ((at - from) % 64);
+  };
+  const BYTE* data = chunk.buffer.data() + (from - chunk.base);
+  auto size = static_cast<std::size_t>(to - from);
+  // The next LF and CR at or after a place, each looked for again only once passed.
+  std::size_t nextLf = NONE, nextCr = NONE;
+  auto next = [&](std::size_t* cached, BYTE byte, std::size_t at) {
+    if (*cached == NONE || *cached < at) {
+      const void* p = std::memchr(data + at, byte, size - at);
+      *cached = p ? static_cast<std::size_t>(static_cast<const BYTE*>(p) - data) : size;
+    }
+    return *cached;
+  };
+  Byte start = from;  // a line start
+  while (start < to) {
+    auto at = static_cast<std::size_t>(start - from);
+    Byte end = from + std::min(next(&nextLf, LF, at), next(&nextCr, CR, at));  // or to
+    steps += (end - start) / PIECE + 1;
+    for (Byte piece = start; piece <= end; piece += PIECE) {
+      if (fieldStarts) mark(piece);
+      Byte textEnd = piece + shown;
+      if (textEnd < end) {
+        mark(textEnd - 1);
+        mark(textEnd - 2);
+      }
+    }
+    if (end >= to) break;
+    Byte piece = start + (end - start) / PIECE * PIECE;
+    bool pair =
+        ByteAt(end) == CR && end + 1 < fileEnd && ByteAt(end + 1) == LF && end + 1 - piece < PIECE;
+    start = end + (pair ? 2 : 1);
+  }
+  return forced.data();
+}
+
+// The candidates in the bytes [low, high) in the direction of the search. Text
+// chunks begin and end at block starts, so that each begins a line.
 bool Engine::ScanBytes(Byte low, Byte high, bool forward, Hit* found) {
   if (low >= high) return false;
-  Byte total = high - low;
-  for (Byte done = 0; done < total;) {
+  Byte from = forward ? low : high;
+  Byte to = from;
+  bool first = true;
+  while (forward ? to < high : from > low) {
     if (Cancelled()) return false;
-    Byte size = std::min<Byte>(SCAN_CHUNK, total - done);
-    Byte from = forward ? low + done : high - done - size;
-    if (!ReadChunk(from, from + size)) return false;
-    if (done == 0) ChooseDepth(static_cast<std::size_t>(size));
-    bool hit = Scan(chunk.buffer.data(), 0, static_cast<std::size_t>(size), filter, forward,
-                    [&](std::size_t i) { return Candidate(from + i, found); });
-    if (hit) return true;
-    done += size;
-    Progress(static_cast<double>(done) / static_cast<double>(total));
+    if (forward) {
+      from = to;
+      to = std::min(high, from + SCAN_CHUNK);
+      if (!query.hex && to < high) to = std::max(BlockStartAt(to), std::min(high, from + 1));
+    } else {
+      to = from;
+      from = to - std::min<Byte>(SCAN_CHUNK, to - low);
+      if (!query.hex && from > low) from = std::min(BlockStartAt(from), to - 1);
+      from = std::max(from, low);
+    }
+    if (!ReadChunk(from, to)) return false;
+    auto size = static_cast<std::size_t>(to - from);
+    if (first) ChooseDepth(size);
+    first = false;
+    const std::uint64_t* marks = query.hex ? nullptr : Forced(from, to);
+    if (Scan(chunk.buffer.data(), 0, size, filter, marks, forward,
+             [&](std::size_t i) { return Candidate(from + i, forward, found); }))
+      return true;
+    Progress(forward ? to - std::min(low, to) : high - from,
+             forward ? std::max(expectedEnd, high) - low : high - low);
+  }
+  return false;
+}
+
+// The blanks of the last dump row after the file's end, which no byte stands for.
+bool Engine::Blanks(Byte low, Byte high, bool forward, Hit* found) {
+  for (Byte n = 0; low + n < high; ++n) {
+    Byte at = forward ? low + n : high - 1 - n;
+    if (RowShows(at) && WalkRow(at, found)) return true;
   }
   return false;
 }
@@ -718,75 +1047,108 @@ Hit Engine::Run(const Span& range) {
   Hit found{};
   if (query.length <= 0 || range.line < 0 || range.line >= range.lineLimit) return found;
   // Lines at or beyond `top` have no text, or are not visited.
-  Rows have = query.hex ? static_cast<Rows>(RoundUp(fileEnd) / 16) : doc.lines;
-  Row top = std::min<Rows>(range.lineLimit, have);
-  Row line = range.line;
-  bool fast = query.hex || FastText();
-  auto startOf = [&](Row n) {
-    return query.hex ? std::min<Byte>(static_cast<Byte>(n) * 16, RoundUp(fileEnd))
-                     : LineStart(n);
+  auto top = [&] {
+    Rows have = query.hex ? static_cast<Rows>(RoundUp(fileEnd) / 16) : doc.lines;
+    return std::min<Rows>(range.lineLimit, have);
   };
+  auto startOf = [&](Row n) {
+    return query.hex ? std::min<Byte>(static_cast<Byte>(n) * 16, RoundUp(fileEnd)) : LineStart(n);
+  };
+  Row line = range.line;
   if (range.forward) {
-    if (line < top && SearchLine(line, range.startKind, range.column, true, &found)) return found;
-    if (line + 1 >= top) return found;
-    if (fast)
-      ScanBytes(startOf(line + 1), startOf(top), true, &found);
-    else
-      SearchLines(line + 1, top - 1, true, &found);
+    while (line >= top() && Extend()) {
+    }
+    if (line < top() && (query.hex ? StartRow(line, range.startKind, range.column, true, &found)
+                                   : StartLine(line, range.startKind, range.column, true, &found)))
+      return found;
+    Byte low = startOf(line + 1);
+    for (;;) {
+      // While the reader reads on, the last dump row may still grow.
+      bool last = !Growing();
+      Byte high = line + 1 < top() ? startOf(top()) : low;
+      if (query.hex && !last) high = std::min(high, fileEnd & ~Byte{15});
+      if (high > low && ScanBytes(low, std::min(high, fileEnd), true, &found)) return found;
+      if (query.hex && last && Blanks(std::max(low, fileEnd), high, true, &found)) return found;
+      if (last || Cancelled() || top() >= range.lineLimit) break;
+      low = std::max(low, high);
+      Extend();
+    }
   } else {
-    if (line >= top) {
-      line = top;  // the lines between hold no text
-    } else if (SearchLine(line, range.startKind, range.column, false, &found)) {
+    if (line >= top()) {
+      line = top();  // the lines between hold no text
+    } else if (query.hex ? StartRow(line, range.startKind, range.column, false, &found)
+                         : StartLine(line, range.startKind, range.column, false, &found)) {
       return found;
     }
-    if (line - 1 < 0) return found;
-    if (fast)
-      ScanBytes(0, startOf(line), false, &found);
-    else
-      SearchLines(line - 1, 0, false, &found);
+    Byte high = line - 1 >= 0 ? startOf(line) : 0;
+    if (query.hex && Blanks(fileEnd, high, false, &found)) return found;
+    ScanBytes(0, std::min(high, fileEnd), false, &found);
   }
   if (Cancelled()) found = {};
   return found;
+}
+
+bool Engine::MatchAt(Row line, int column, Row* endLine, int* count) {
+  Hit hit{};
+  if (line < 0) return false;
+  if (query.hex) {
+    Byte offset = static_cast<Byte>(line) * 16;
+    int i = column - doc.charColumn;
+    if (offset >= fileEnd || i < 0 || i >= 16 || !WalkRow(offset + static_cast<Byte>(i), &hit))
+      return false;
+  } else {
+    if (line >= doc.lines) return false;
+    Byte start = LineStart(line);
+    if (column < 0 || column >= TextLength(start) || !WalkText(start, line, column, &hit))
+      return false;
+  }
+  *endLine = hit.endLine;
+  *count = hit.lastLineCount;
+  return true;
 }
 
 }  // namespace
 
 SearchDocument SnapshotDocument(const FileBuffer& fb) {
   SearchDocument doc;
-  std::size_t available = fb.availableBlocks.load(std::memory_order_acquire);
   if (!fb.blockTable) return doc;
-  doc.blocks.reserve(available);
-  for (std::size_t i = 0; i < available; ++i) {
-    const BlockDescriptor* b = BlockEntry(fb, i);
-    doc.blocks.push_back({b->fileOffset, b->byteCount, b->firstLine, b->lineCount});
-  }
-  if (available) {
-    const SearchBlock& last = doc.blocks.back();
-    doc.lines = (last.firstLine + LineCount(last.lineCount)) - Line{0};
-    doc.endOffset = std::min(fb.fileSize.load(), last.fileOffset + last.byteCount);
-    doc.fileSize = fb.fileSize.load();
-  }
-  char longest[LINE_TEXT_BUFFER_SIZE];
-  doc.longestLine = static_cast<std::size_t>(QueryLongestLine(fb, longest));
+  AppendPublished(fb, &doc);
   return doc;
 }
 
+bool AppendPublished(const FileBuffer& fb, SearchDocument* doc) {
+  std::size_t available = fb.availableBlocks.load(std::memory_order_acquire);
+  std::size_t had = doc->blocks.size();
+  if (!fb.blockTable || available <= had) return false;
+  doc->blocks.reserve(available);
+  for (std::size_t i = had; i < available; ++i) {
+    const BlockDescriptor* b = BlockEntry(fb, i);
+    doc->blocks.push_back(
+        {b->fileOffset, b->byteCount, b->firstLine, b->lineCount, b->longestLength});
+  }
+  const SearchBlock& last = doc->blocks.back();
+  doc->lines = (last.firstLine + LineCount(last.lineCount)) - Line{0};
+  doc->endOffset = last.fileOffset + last.byteCount;
+  doc->fileSize = fb.fileSize.load();
+  doc->expectedEnd = std::max(fb.fileSize.load(), doc->endOffset);
+  return true;
+}
+
 SearchFound RunSearch(HFILE file, const SearchDocument& doc, const SearchQuery& query,
-                      const SearchRange& range, SearchControl* control) {
-  PlainDocument plain = Plain(doc);
-  Engine engine(file, plain, query, control);
-  Hit hit = engine.Run({range.line.value(), range.startKind, range.column, range.forward,
-                        range.lineLimit.value()});
+                      const SearchRange& range, SearchControl* control, const SearchFeed* feed) {
+  Engine engine(file, doc, query, control, feed);
+  Hit hit = engine.Run(
+      {range.line.value(), range.startKind, range.column, range.forward, range.lineLimit.value()});
+  if (control) control->walkSteps = engine.Steps();
   return {hit.found, ViewRow{hit.startLine}, ViewRow{hit.endLine}, hit.startColumn,
           hit.lastLineCount};
 }
 
 bool MatchTextAt(HFILE file, const SearchDocument& doc, const SearchQuery& query, ViewRow line,
                  int column, ViewRow* endLine, int* lastLineCount) {
-  PlainDocument plain = Plain(doc);
-  Engine engine(file, plain, query, nullptr);
+  Engine engine(file, doc, query, nullptr, nullptr);
   Row end = 0;
-  bool match = engine.Match(line.value(), column, &end, lastLineCount);
+  bool match = engine.MatchAt(line.value(), column, &end, lastLineCount);
   *endLine = ViewRow{end};
   return match;
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "app/view_state.h"
 #include "dialogs/find_dialog.h"
@@ -22,11 +23,23 @@
 
 namespace {
 
+std::vector<ULONG> statuses;  // what the search put on the status line
+
+void RecordStatus(ULONG stringId) {
+  statuses.push_back(stringId);
+}
+
 class SearchCommandsTest : public MainWindowTest {
  protected:
+  void SetUp() override {
+    MainWindowTest::SetUp();
+    statuses.clear();
+    searchHooks.showStatus = RecordStatus;
+  }
   void TearDown() override {
     searchProgressDelayMs = 500;
     searchHooks.showProgress = ShowSearchProgress;
+    searchHooks.showStatus = nullptr;
     MainWindowTest::TearDown();
   }
 
@@ -74,7 +87,7 @@ class SearchCommandsTest : public MainWindowTest {
   }
 };
 
-TEST_F(SearchCommandsTest, TheDialogShowsTheLastChoicesAndTakesThirtyOneCharacters) {
+TEST_F(SearchCommandsTest, TheDialogShowsTheLastChoicesAndTakesAPatternOfItsLength) {
   Open("abc\n");
   Window().document.searchState.dialogForward = 0;
   Window().document.searchState.dialogMatchCase = 0;
@@ -87,7 +100,7 @@ TEST_F(SearchCommandsTest, TheDialogShowsTheLastChoicesAndTakesThirtyOneCharacte
     ignore = IsChecked(dlg, IDB_IGNORECASE) && !IsChecked(dlg, IDB_MATCHCASE);
     WinSetDlgItemText(dlg, IDE_SEARCHTEXT, "");
     WinSetFocus(HWND_DESKTOP, WinWindowFromID(dlg, IDE_SEARCHTEXT));
-    PlatformTypeText(dlg, std::string(40, 'q').c_str());
+    PlatformTypeText(dlg, std::string(SEARCH_PATTERN_MAX + 9, 'q').c_str());
     typed = ItemText(dlg, IDE_SEARCHTEXT);
     PressButton(dlg, DID_CANCEL);
   });
@@ -95,7 +108,7 @@ TEST_F(SearchCommandsTest, TheDialogShowsTheLastChoicesAndTakesThirtyOneCharacte
   EXPECT_EQ(shown, "abc");
   EXPECT_TRUE(backward);
   EXPECT_TRUE(ignore);
-  EXPECT_EQ(typed, std::string(31, 'q'));
+  EXPECT_EQ(typed, std::string(SEARCH_PATTERN_MAX, 'q'));         // the field refuses the rest
   EXPECT_STREQ(Window().document.searchState.dialogText, "abc");  // Cancel keeps what was there
 }
 
@@ -394,8 +407,8 @@ TEST_F(SearchCommandsTest, EscapeCancelsALongSearchAndChangesNothing) {
   Command(IDM_REVERSE);
   WinDestroyWindow(presser);
   EXPECT_EQ(searchingWindow, nullptr);
-  ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].text.rfind("Search cancelled", 0), 0u);
+  EXPECT_TRUE(boxes.empty());  // the user knows: nothing to click away
+  EXPECT_EQ(statuses, std::vector<ULONG>{IDS_SEARCHCANCELLED});
   EXPECT_EQ(Hit(), "0:0");
   EXPECT_EQ(Window().document.searchHit.endLine, before.endLine);
   EXPECT_EQ(View().topLine, top);
@@ -417,8 +430,8 @@ TEST_F(SearchCommandsTest, TheProgressOfAFindStandsBelowTheSearchDialog) {
   WinDestroyWindow(ticker);
   ASSERT_GT(dialog.cy, 0);
   EXPECT_TRUE(progress.y + progress.cy <= dialog.y || progress.y >= dialog.y + dialog.cy);
-  ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].text.rfind("Search cancelled", 0), 0u);
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_EQ(statuses, std::vector<ULONG>{IDS_SEARCHCANCELLED});
 }
 
 }  // namespace

@@ -47,8 +47,8 @@ class SearchTest : public DocTest {
   // Both searches; they must agree. Returns the fast one's hit.
   SearchFound Both(const SearchQuery& q, SearchRange range) {
     if (range.lineLimit == ViewRowCount{0}) range.lineLimit = Limit(q);
-    displayOptions.displayMode = static_cast<USHORT>((q.hex ? DISPLAY_HEX : DISPLAY_TEXT) |
-                                                     (q.sevenBit ? DISPLAY_7BIT : 0));
+    displayOptions.displayMode =
+        static_cast<USHORT>((q.hex ? DISPLAY_HEX : DISPLAY_TEXT) | (q.sevenBit ? DISPLAY_7BIT : 0));
     displayOptions.lineNumbers = q.lineNumbers ? 1 : 0;
     SearchFound reference = ReferenceSearch(fileBuffer, q, range);
     HFILE file = 0;
@@ -166,10 +166,12 @@ TEST_F(SearchTest, CasesAgreeWithTheLineByLineRules) {
   }
 }
 
-TEST_F(SearchTest, ThirtyOneCharactersAreThePattern) {
+TEST_F(SearchTest, APatternOfTheLongestLengthRunsOverLines) {
+  // Longer than any line text: it runs on over the 255-byte cut into the next line.
   std::string pattern(SEARCH_PATTERN_MAX, 'q');
   LoadBytes("x" + pattern + "\n");
-  EXPECT_EQ(Describe(Both(Query(pattern, true, TEXT), From(0))), "line 0 column 1 to line 0 count 31");
+  EXPECT_EQ(Describe(Both(Query(pattern, true, TEXT), From(0))),
+            "line 0 column 1 to line 1 count 1");
 }
 
 // Bytes that matter to the rules: letters of both cases, blanks, line ends,
@@ -225,6 +227,142 @@ TEST_F(SearchTest, RandomFilesAgreeWithTheLineByLineRules) {
   }
 }
 
+// Files of long lines, cut every 255 bytes and shortened by the number field,
+// with runs of blanks and NUL bytes, and patterns that begin with a digit or a
+// blank, as the number field shows them.
+std::string LongLineBytes(std::mt19937& random, std::size_t size) {
+  static const char alphabet[] = "aAbB \t\n\r1 2.\0\xC1";
+  std::string bytes;
+  while (bytes.size() < size) {
+    switch (random() % 8) {
+      case 0:
+        bytes += std::string(200 + random() % 400, " \t\0b"[random() % 4]);
+        break;
+      case 1:
+        bytes += random() % 2 ? "\r\n" : "\n";
+        break;
+      default:
+        for (std::size_t n = 1 + random() % 60; n > 0; --n)
+          bytes += alphabet[random() % (sizeof alphabet - 1)];
+    }
+  }
+  return bytes;
+}
+
+std::string FieldPattern(std::mt19937& random, const std::string& bytes) {
+  static const char* const starts[] = {" ", "  ", "1", "12", "2 ", "0", " a", "\t "};
+  std::string pattern = starts[random() % 8];
+  if (random() % 2) pattern += RandomPattern(random, bytes);
+  return pattern;
+}
+
+TEST_F(SearchTest, LongLinesBlankRunsAndNumberFieldsAgreeWithTheLineByLineRules) {
+  std::mt19937 random(29);
+  int tried = 0, found = 0, across = 0;
+  for (int file = 0; file < 40; ++file) {
+    bool large = file % 8 == 7;
+    std::string bytes = LongLineBytes(random, large ? 140000 : 1 + random() % 4000);
+    LoadBytes(bytes);
+    for (int trial = 0; trial < (large ? 6 : 20); ++trial) {
+      auto mode = static_cast<Mode>(random() % 5);
+      std::string pattern =
+          random() % 2 ? FieldPattern(random, bytes) : RandomPattern(random, bytes);
+      SearchQuery q = Query(pattern, random() % 2 == 0, mode);
+      ViewRowCount limit = Limit(q);
+      SearchRange range{};
+      range.line = ViewRow{static_cast<std::int64_t>(
+                       random() % static_cast<std::uint64_t>(limit.value() + 1))} -
+                   ViewRowCount{1};
+      range.startKind = static_cast<StartKind>(random() % 3);
+      range.column = static_cast<int>(random() % 260);
+      range.forward = random() % 2 == 0;
+      range.lineLimit = limit;
+      SearchFound fast = Both(q, range);
+      ++tried;
+      if (fast.found) ++found;
+      if (fast.found && fast.endLine != fast.startLine) ++across;
+      if (HasFailure()) return;
+    }
+  }
+  // The table of chances is worth little unless it finds things, some of them
+  // running over lines.
+  EXPECT_GT(found * 3, tried);
+  EXPECT_GT(across * 20, tried);
+}
+
+TEST_F(SearchTest, OneLineOfSeveralMebibytesAgreesWithTheLineByLineRules) {
+  std::mt19937 random(3);
+  std::string bytes;
+  while (bytes.size() < 3 * 1024 * 1024)
+    bytes += "the quick brown fox  \t jumps over"[random() % 34];
+  bytes.replace(bytes.size() - 300, 6, "needle");
+  LoadBytes(bytes);
+  for (Mode mode : {TEXT, NUMBERS, HEX})
+    for (const char* pattern : {"needle", "fox j", "q", "zz", " n", "1"}) {
+      SearchQuery q = Query(pattern, true, mode);
+      Both(q, From(0));
+      Both(q, {ViewRow{0} + Limit(q) - ViewRowCount{1}, StartKind::ALL, 0, false, Limit(q)});
+    }
+}
+
+// The work of a search that finds nothing, counted in the characters its walks
+// looked at, so that the machine's speed does not enter.
+std::uint64_t WalkSteps(FileBuffer& fileBuffer, const SearchQuery& q, ViewRowCount limit,
+                        bool forward) {
+  HFILE file = 0;
+  ULONG action = 0;
+  EXPECT_TRUE(DosOpen(fileBuffer.documentName, &file, &action, 0, 0,
+                      OPEN_ACTION_OPEN_IF_EXISTS | OPEN_ACTION_FAIL_IF_NEW,
+                      OPEN_FLAGS_FAIL_ON_ERROR | OPEN_SHARE_DENYNONE | OPEN_ACCESS_READONLY));
+  SearchControl control;
+  ViewRow from = forward ? ViewRow{0} : ViewRow{0} + limit - ViewRowCount{1};
+  EXPECT_FALSE(RunSearch(file, SnapshotDocument(fileBuffer), q,
+                         {from, StartKind::ALL, 0, forward, limit}, &control)
+                   .found);
+  DosClose(file);
+  return control.walkSteps;
+}
+
+TEST_F(SearchTest, ABlankRunCostsNoMoreThanText) {
+  constexpr std::size_t SIZE = 1024 * 1024;
+  struct Run {
+    const char* name;
+    std::string bytes;
+    const char* pattern;
+    Mode mode;
+  };
+  const Run runs[] = {
+      {"spaces", std::string(SIZE, ' '), " error", TEXT},
+      {"NUL bytes", std::string(SIZE, '\0'), " error", TEXT},
+      {"lines of blanks",
+       [] {
+         std::string s;
+         while (s.size() < SIZE) s += "    \n";
+         return s;
+       }(),
+       " error", TEXT},
+      {"tabs and spaces",
+       [] {
+         std::string s;
+         while (s.size() < SIZE) s += "\t ";
+         return s;
+       }(),
+       "\t x", TEXT},
+      {"spaces, numbered", std::string(SIZE, ' '), " error", NUMBERS},
+      {"spaces in rows", std::string(SIZE, ' '), " error", HEX},
+  };
+  for (const Run& run : runs) {
+    SCOPED_TRACE(run.name);
+    LoadBytes(run.bytes);
+    SearchQuery q = Query(run.pattern, true, run.mode);
+    for (bool forward : {true, false}) {
+      std::uint64_t steps = WalkSteps(fileBuffer, q, Limit(q), forward);
+      // Each byte looked at a few times at most, however long the run.
+      EXPECT_LT(steps, 8 * SIZE) << (forward ? "forward" : "backward");
+    }
+  }
+}
+
 TEST_F(SearchTest, WhileTheFileIsReadOnlyThePublishedLinesHoldHits) {
   std::string block(60000, 'x');
   block += "\nearly\n";
@@ -251,6 +389,59 @@ TEST_F(SearchTest, WhileTheFileIsReadOnlyThePublishedLinesHoldHits) {
         Both(Query("late", true, mode), {ViewRow{0}, StartKind::ALL, 0, true, beyond}).found);
   }
   EXPECT_EQ(Both(Query("early", true, TEXT), From(0)).startLine, ViewRow{236});
+}
+
+TEST_F(SearchTest, WithAFeedASearchGoesOnAsTheReaderReads) {
+  // The first block ends with "early" (line 236); "split" runs over the line end
+  // at the end of the second block; "late" is in the last block.
+  std::string bytes = std::string(60000, 'x') + "\nearly\n" + std::string(65000, 'y') +
+                      "\nmatch split\nacross\n" + std::string(70000, 'z') + "\nlate\n";
+  std::string path = WriteFile(bytes);
+  for (Mode mode : {TEXT, NUMBERS, HEX}) {
+    for (const char* pattern : {"late", "split across", "absent", "early"}) {
+      SCOPED_TRACE(pattern);
+      HFILE reader = 0, file = 0;
+      ULONG action = 0;
+      constexpr ULONG OPEN_MODE =
+          OPEN_FLAGS_FAIL_ON_ERROR | OPEN_SHARE_DENYNONE | OPEN_ACCESS_READONLY;
+      ASSERT_TRUE(
+          DosOpen(path.c_str(), &reader, &action, 0, 0, OPEN_ACTION_OPEN_IF_EXISTS, OPEN_MODE));
+      ASSERT_TRUE(
+          DosOpen(path.c_str(), &file, &action, 0, 0, OPEN_ACTION_OPEN_IF_EXISTS, OPEN_MODE));
+      ASSERT_TRUE(ResetFileBuffer(fileBuffer, FileOffset{bytes.size()}));
+      fileBuffer.documentName[path.copy(fileBuffer.documentName, DOCUMENT_NAME_SIZE - 1)] = '\0';
+      std::size_t built = 0;
+      LineCount lines{};
+      // One block now, and one more each time the search asks.
+      auto readOne = [&] {
+        if (BuildBlock(fileBuffer, reader, built) == BuildResult::END) return false;
+        lines += LineCount(BlockEntry(fileBuffer, built)->lineCount);
+        PublishBlock(fileBuffer, ++built, lines);
+        return true;
+      };
+      ASSERT_TRUE(readOne());
+      int asked = 0;
+      SearchFeed feed = [&](SearchDocument& doc) {
+        ++asked;
+        return readOne() && AppendPublished(fileBuffer, &doc);
+      };
+      SearchQuery q = Query(pattern, true, mode);
+      SearchFound fed =
+          RunSearch(file, SnapshotDocument(fileBuffer), q,
+                    {ViewRow{0}, StartKind::ALL, 0, true, ViewRowCount{INT64_MAX}}, nullptr, &feed);
+      while (readOne()) {
+      }
+      FinishFileBuffer(fileBuffer, built, lines);
+      DosClose(reader);
+      DosClose(file);
+      // The same as the whole file read first.
+      SearchFound whole = Both(q, From(0));
+      EXPECT_EQ(Describe(fed), Describe(whole));
+      if (mode == TEXT) EXPECT_EQ(whole.found, std::string(pattern) != "absent");
+      if (std::string(pattern) == "early") EXPECT_EQ(asked, 0);  // what is read holds it
+      if (std::string(pattern) == "absent") EXPECT_GE(asked, 3);
+    }
+  }
 }
 
 TEST_F(SearchTest, ACancelledSearchFindsNothing) {
