@@ -1,8 +1,12 @@
-// "search FILE PATTERN [ignore] [hex]": a Find from the top of the file as the
-// viewer runs it, once the file is read, against the floor of reading and
-// counting lines (the least of several runs of each, and the median search);
-// and the peak resident memory of the run.
+// "search FILE PATTERN [ignore] [hex] [numbers]": a Find from the top of the
+// file as the viewer runs it, once the file is read, against the floor of
+// reading and counting lines (the least of several runs of each, and the median
+// search), and against grep -c and rg -c for the same fixed string in the same
+// run (rg where it is installed); and the peak resident memory of the run.
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -27,6 +31,41 @@ void QueryView(ViewRow* topLine, ViewRowCount* visibleLines, ViewRowCount* lineC
 
 void ShowLine(ViewRow) {}
 
+extern "C" char** environ;
+
+// The seconds a command takes with its output thrown away; negative when it
+// cannot run (not installed) or fails.
+double CommandSeconds(const std::vector<const char*>& command) {
+  std::vector<char*> argv;
+  for (const char* a : command) argv.push_back(const_cast<char*>(a));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  double start = BenchSeconds();
+  pid_t pid = 0;
+  int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return -1;
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  double seconds = BenchSeconds() - start;
+  // grep and rg end with 1 when nothing matched.
+  return WEXITSTATUS(status) <= 1 ? seconds : -1;
+}
+
+// The least of the runs of a command, or negative when it does not run.
+double LeastCommandSeconds(const std::vector<const char*>& command, int runs) {
+  double least = -1;
+  for (int run = 0; run < runs; ++run) {
+    double seconds = CommandSeconds(command);
+    if (seconds < 0) return -1;
+    if (least < 0 || seconds < least) least = seconds;
+  }
+  return least;
+}
+
 }  // namespace
 
 int BenchSearch(int argc, char** argv) {
@@ -36,12 +75,14 @@ int BenchSearch(int argc, char** argv) {
   }
   const char* path = argv[0];
   const char* pattern = argv[1];
-  bool ignore = false, hex = false;
+  bool ignore = false, hex = false, numbers = false;
   for (int i = 2; i < argc; ++i) {
     if (std::strcmp(argv[i], "ignore") == 0) {
       ignore = true;
     } else if (std::strcmp(argv[i], "hex") == 0) {
       hex = true;
+    } else if (std::strcmp(argv[i], "numbers") == 0) {
+      numbers = true;
     } else {
       std::fprintf(stderr, "search: unknown option %s\n", argv[i]);
       return 2;
@@ -62,7 +103,7 @@ int BenchSearch(int argc, char** argv) {
   }
   std::strncpy(fileBuffer.documentName, path, DOCUMENT_NAME_SIZE - 1);
   displayOptions.displayMode = hex ? DISPLAY_HEX : DISPLAY_TEXT;
-  displayOptions.lineNumbers = 0;
+  displayOptions.lineNumbers = numbers ? 1 : 0;
   viewLines = hex ? ViewRowsOf(RowsBefore(fileBuffer.fileSize.load()) + HexRowCount{1})
                   : ViewRowsOf(fileBuffer.totalLines.load());
   searchHooks = SearchHooks{QueryView, ShowLine};
@@ -81,6 +122,16 @@ int BenchSearch(int argc, char** argv) {
     if (floorAgain > 0) floors.push_back(floorAgain);
   }
   floors.push_back(floor);
+  // The line tools, counting the lines that hold the same bytes: binary files
+  // as text, the pattern as a fixed string.
+  std::vector<const char*> grep = {"grep", "-c", "-a", "-F"};
+  std::vector<const char*> rg = {"rg", "-c", "-a", "-F", "--no-config"};
+  for (auto* tool : {&grep, &rg}) {
+    if (ignore) tool->push_back("-i");
+    tool->insert(tool->end(), {"-e", pattern, path});
+  }
+  double grepSeconds = LeastCommandSeconds(grep, RUNS);
+  double rgSeconds = LeastCommandSeconds(rg, RUNS);
   std::sort(searches.begin(), searches.end());
   std::sort(floors.begin(), floors.end());
   double searchSeconds = searches.front();
@@ -92,6 +143,18 @@ int BenchSearch(int argc, char** argv) {
   BenchReport("search_median_s", searches[searches.size() / 2]);
   BenchReport("floor_s", floor);
   BenchReport("ratio", searchSeconds / floor);
+  if (grepSeconds > 0) {
+    BenchReport("grep_s", grepSeconds);
+    BenchReport("ratio_to_grep", searchSeconds / grepSeconds);
+  } else {
+    std::fprintf(stderr, "grep did not run\n");
+  }
+  if (rgSeconds > 0) {
+    BenchReport("rg_s", rgSeconds);
+    BenchReport("ratio_to_rg", searchSeconds / rgSeconds);
+  } else {
+    std::fprintf(stderr, "rg did not run (not installed?)\n");
+  }
   BenchReport("peak_rss_mib", static_cast<double>(usage.ru_maxrss) / 1024.0);
   if (result == SearchResult::FOUND)
     std::fprintf(stderr, "found at line %lld column %d\n",

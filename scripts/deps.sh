@@ -25,6 +25,8 @@ packages+=(lintian appstream)
 packages+=(qt6-wayland weston openbox)
 # The Wayland session measures the compositor's screenshots with netpbm's tools.
 packages+=(netpbm)
+# The search benchmark compares with ripgrep in the same run.
+packages+=(ripgrep)
 # scripts/make_pictures.sh makes the pictures from their vector source.
 packages+=(librsvg2-bin)
 missing=()
