@@ -437,9 +437,16 @@ TEST_F(SearchTest, WithAFeedASearchGoesOnAsTheReaderReads) {
       // The same as the whole file read first.
       SearchFound whole = Both(q, From(0));
       EXPECT_EQ(Describe(fed), Describe(whole));
-      if (mode == TEXT) EXPECT_EQ(whole.found, std::string(pattern) != "absent");
-      if (std::string(pattern) == "early") EXPECT_EQ(asked, 0);  // what is read holds it
-      if (std::string(pattern) == "absent") EXPECT_GE(asked, 3);
+      std::string name = pattern;
+      if (mode == TEXT) {
+        EXPECT_EQ(whole.found, name != "absent");
+      }
+      if (name == "early") {
+        EXPECT_EQ(asked, 0);  // what is read holds it
+      }
+      if (name == "absent") {
+        EXPECT_GE(asked, 3);  // every block was asked for
+      }
     }
   }
 }
