@@ -10,6 +10,7 @@
 
 #include "document/document.h"
 #include "document/file_buffer.h"
+#include "platform/resources.h"
 #include "platform/threads.h"
 #include "resources/ids.h"
 #include "settings/options.h"
@@ -183,8 +184,8 @@ SearchResult SearchStep(Document& document, USHORT command, StartMode startMode,
   }
 
   bool cancelled = false;
-  SearchFound found = Search(document, CurrentQuery(searchState), searchState.pattern, range,
-                             owner, &cancelled);
+  SearchFound found =
+      Search(document, CurrentQuery(searchState), searchState.pattern, range, owner, &cancelled);
   if (cancelled) {
     // The user knows: no box to click away, only a word on the status line.
     searchState.searchForward = forwardBefore;

@@ -18,28 +18,22 @@
 #include "platform/dialog_testing.h"
 #include "resources/dialog_templates_search.h"
 #include "resources/ids.h"
+#include "settings/status_message.h"
 #include "tests/app/main_window_fixture.h"
 #include "tests/support/dialog_script.h"
 
 namespace {
 
-std::vector<ULONG> statuses;  // what the search put on the status line
-
-void RecordStatus(ULONG stringId) {
-  statuses.push_back(stringId);
-}
-
 class SearchCommandsTest : public MainWindowTest {
  protected:
   void SetUp() override {
     MainWindowTest::SetUp();
-    statuses.clear();
-    searchHooks.showStatus = RecordStatus;
+    SetStatusMessage(nullptr);
   }
   void TearDown() override {
+    SetStatusMessage(nullptr);  // the next test's status line starts bare
     searchProgressDelayMs = 500;
     searchHooks.showProgress = ShowSearchProgress;
-    searchHooks.showStatus = nullptr;
     MainWindowTest::TearDown();
   }
 
@@ -408,7 +402,7 @@ TEST_F(SearchCommandsTest, EscapeCancelsALongSearchAndChangesNothing) {
   WinDestroyWindow(presser);
   EXPECT_EQ(searchingWindow, nullptr);
   EXPECT_TRUE(boxes.empty());  // the user knows: nothing to click away
-  EXPECT_EQ(statuses, std::vector<ULONG>{IDS_SEARCHCANCELLED});
+  EXPECT_STREQ(QueryStatusMessage(), "Search cancelled");
   EXPECT_EQ(Hit(), "0:0");
   EXPECT_EQ(Window().document.searchHit.endLine, before.endLine);
   EXPECT_EQ(View().topLine, top);
@@ -431,7 +425,7 @@ TEST_F(SearchCommandsTest, TheProgressOfAFindStandsBelowTheSearchDialog) {
   ASSERT_GT(dialog.cy, 0);
   EXPECT_TRUE(progress.y + progress.cy <= dialog.y || progress.y >= dialog.y + dialog.cy);
   EXPECT_TRUE(boxes.empty());
-  EXPECT_EQ(statuses, std::vector<ULONG>{IDS_SEARCHCANCELLED});
+  EXPECT_STREQ(QueryStatusMessage(), "Search cancelled");
 }
 
 }  // namespace
