@@ -1,8 +1,9 @@
-// "search FILE PATTERN [ignore] [hex] [numbers]": a Find from the top of the
-// file as the viewer runs it, once the file is read, against the floor of
+// "search FILE PATTERN [ignore] [hex] [numbers] [regex]": a Find from the top of
+// the file as the viewer runs it, once the file is read, against the floor of
 // reading and counting lines (the least of several runs of each, and the median
-// search), and against grep -c and rg -c for the same fixed string in the same
-// run (rg where it is installed); and the peak resident memory of the run.
+// search), and against grep -c and rg -c for the same fixed string (regular
+// expression: grep -P, whose syntax is the Find's) in the same run (rg where it
+// is installed); and the peak resident memory of the run.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -75,7 +76,7 @@ int BenchSearch(int argc, char** argv) {
   }
   const char* path = argv[0];
   const char* pattern = argv[1];
-  bool ignore = false, hex = false, numbers = false;
+  bool ignore = false, hex = false, numbers = false, regex = false;
   for (int i = 2; i < argc; ++i) {
     if (std::strcmp(argv[i], "ignore") == 0) {
       ignore = true;
@@ -83,6 +84,8 @@ int BenchSearch(int argc, char** argv) {
       hex = true;
     } else if (std::strcmp(argv[i], "numbers") == 0) {
       numbers = true;
+    } else if (std::strcmp(argv[i], "regex") == 0) {
+      regex = true;
     } else {
       std::fprintf(stderr, "search: unknown option %s\n", argv[i]);
       return 2;
@@ -110,12 +113,18 @@ int BenchSearch(int argc, char** argv) {
 
   // Each run a Find from the top, as the user starts it; the floor is measured
   // between the runs, so that both see the machine alike.
+  Pattern compiled;
+  PatternError error;
+  if (regex && !MakePattern(PatternKind::REGEX, pattern, !ignore, &compiled, &error)) {
+    std::fprintf(stderr, "search: the regular expression is wrong at %s\n", error.argument.c_str());
+    return 2;
+  }
   std::vector<double> searches, floors;
   SearchResult result = SearchResult::NOT_FOUND;
   for (int run = 0; run < RUNS; ++run) {
     document.searchHit = SearchHit{};
     double start = BenchSeconds();
-    result = StartSearch(document, pattern, 1, ignore ? 0 : 1, client);
+    result = StartSearch(document, pattern, 1, ignore ? 0 : 1, client, compiled);
     searches.push_back(BenchSeconds() - start);
     std::uint64_t again = 0;
     double floorAgain = BenchFloorSeconds(path, &again);
@@ -123,9 +132,10 @@ int BenchSearch(int argc, char** argv) {
   }
   floors.push_back(floor);
   // The line tools, counting the lines that hold the same bytes: binary files
-  // as text, the pattern as a fixed string.
-  std::vector<const char*> grep = {"grep", "-c", "-a", "-F"};
-  std::vector<const char*> rg = {"rg", "-c", "-a", "-F", "--no-config"};
+  // as text, the pattern as a fixed string or as the same regular expression.
+  std::vector<const char*> grep = {"grep", "-c", "-a", regex ? "-P" : "-F"};
+  std::vector<const char*> rg = {"rg", "-c", "-a", "--no-config"};
+  if (!regex) rg.push_back("-F");
   for (auto* tool : {&grep, &rg}) {
     if (ignore) tool->push_back("-i");
     tool->insert(tool->end(), {"-e", pattern, path});

@@ -5,12 +5,14 @@
 #include "document/pattern_search.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <string_view>
 
 #include "document/formatting.h"
 #include "document/hex_pattern.h"
 #include "document/line_split.h"
+#include "platform/threads.h"
 #include "resources/ids.h"
 
 namespace {
@@ -19,10 +21,14 @@ using Byte = std::uint64_t;
 using Row = std::int64_t;
 
 constexpr Byte NO_BYTE = ~Byte{0};
-constexpr std::size_t CHUNK = 1024 * 1024;  // read and scanned at once
+constexpr std::size_t CHUNK = 256 * 1024;  // read and scanned while it sits in the cache
 // A line longer than this is matched in pieces of this size: a file that is one
 // line of many GiB is not read into memory whole.
 constexpr std::size_t LINE_CAP = 64 * 1024 * 1024;
+// A long search is shared out in segments of about this size among the search's
+// thread and up to MAX_HELPERS more.
+constexpr std::size_t SEGMENT = 16 * 1024 * 1024;
+constexpr ULONG MAX_HELPERS = 3;
 
 // The view's rows over the published blocks: a row's first byte and the row of
 // a byte, the blocks' line starts read again from the file as they are needed.
@@ -131,6 +137,8 @@ struct Stretch {
   std::size_t Size() const { return text.size(); }
 };
 
+struct Segments;
+
 class Finder {
  public:
   Finder(HFILE file, Byte end, const Pattern& pattern, SearchControl* control,
@@ -144,17 +152,22 @@ class Finder {
   bool Find(bool forward, Byte low, Byte high, Byte* start, Byte* stop);
 
  private:
+  friend struct Segments;
   bool Cancelled() const { return control && control->cancel.load(std::memory_order_relaxed); }
   void Progress(Byte done, Byte total) {
-    if (control && total)
+    if (control && total && reportsProgress)
       control->permille.store(static_cast<int>(std::min<Byte>(done, total) * 1000 / total),
                               std::memory_order_relaxed);
   }
   bool Read(Byte from, Byte to, Stretch* stretch);
   Byte LineStartBefore(Byte offset);
   Byte LineEndAfter(Byte offset);
-  bool RegexForward(Byte low, Byte high, Byte* start, Byte* stop);
-  bool RegexBackward(Byte low, Byte high, Byte* start, Byte* stop);
+  // The lines in [bottom, top), both line starts (or the file's end).
+  bool RegexForward(Byte bottom, Byte top, Byte low, Byte high, Byte* start, Byte* stop);
+  bool RegexBackward(Byte bottom, Byte top, Byte low, Byte high, Byte* start, Byte* stop);
+  bool RegexParallel(bool forward, Byte bottom, Byte top, Byte low, Byte high, Byte* start,
+                     Byte* stop);
+  static void HelperThread(void* argument);
   bool LineForward(const Stretch& s, std::size_t from, std::size_t to, Byte low, Byte high,
                    Byte* start, Byte* stop, bool* past);
   bool LineBackward(const Stretch& s, std::size_t from, std::size_t to, Byte low, Byte high,
@@ -174,6 +187,7 @@ class Finder {
   SearchControl* control;
   PatternSearchStats* stats;
   std::unique_ptr<RegexMatcher> matcher;
+  bool reportsProgress = true;  // a helper's share leaves it to the whole search
 };
 
 bool Finder::Read(Byte from, Byte to, Stretch* stretch) {
@@ -259,17 +273,17 @@ bool Finder::LineBackward(const Stretch& s, std::size_t from, std::size_t to, By
   return any;
 }
 
-bool Finder::RegexForward(Byte low, Byte high, Byte* start, Byte* stop) {
-  Byte pos = LineStartBefore(low);
+bool Finder::RegexForward(Byte bottom, Byte top, Byte low, Byte high, Byte* start, Byte* stop) {
+  Byte pos = bottom;
   Byte first = pos;
   Stretch s;
-  while (pos < end && pos < high) {
+  while (pos < top) {
     if (Cancelled()) return false;
-    Byte to = std::min<Byte>(end, pos + CHUNK);
+    Byte to = std::min<Byte>(top, pos + CHUNK);
     if (!Read(pos, to, &s)) return false;
     // Whole lines only: cut back to the last LF, or read on to the end of a
     // line longer than the stretch.
-    if (to < end) {
+    if (to < top) {
       std::size_t keep = s.Size();
       while (keep > 0 && s.text[keep - 1] != '\n') --keep;
       if (keep == 0) {
@@ -306,21 +320,18 @@ bool Finder::RegexForward(Byte low, Byte high, Byte* start, Byte* stop) {
         i = lineStop + 1;
         // Each line may take the matcher's whole work limit.
         if (Cancelled()) return false;
-        Progress(pos + i - first, high - first);
+        Progress(pos + i - first, top - first);
       }
     }
     if (found) return true;
     if (past) return false;
     pos = to;
-    Progress(pos - first, high - first);
+    Progress(pos - first, top - first);
   }
   return false;
 }
 
-bool Finder::RegexBackward(Byte low, Byte high, Byte* start, Byte* stop) {
-  if (high <= low) return false;
-  Byte top = LineEndAfter(high - 1);
-  Byte bottom = LineStartBefore(low);
+bool Finder::RegexBackward(Byte bottom, Byte top, Byte low, Byte high, Byte* start, Byte* stop) {
   Byte total = top - bottom;
   Stretch s;
   std::vector<std::size_t> lines;  // the candidate lines' first bytes in the stretch
@@ -431,7 +442,96 @@ bool Finder::Find(bool forward, Byte low, Byte high, Byte* start, Byte* stop) {
     if (pattern.bytes.empty()) return false;
     return forward ? BytesForward(low, high, start, stop) : BytesBackward(low, high, start, stop);
   }
-  return forward ? RegexForward(low, high, start, stop) : RegexBackward(low, high, start, stop);
+  Byte bottom = LineStartBefore(low);
+  Byte top = LineEndAfter(high - 1);
+  if (top - bottom >= 2 * SEGMENT && DosQueryProcessorCount() > 1)
+    return RegexParallel(forward, bottom, top, low, high, start, stop);
+  return forward ? RegexForward(bottom, top, low, high, start, stop)
+                 : RegexBackward(bottom, top, low, high, start, stop);
+}
+
+// The lines cut into segments of whole lines, taken in the direction of the
+// search by the caller and its helpers, each with a matcher of its own. A
+// segment beyond one that holds a hit is not begun; one before it always ends,
+// so the hit of the first segment (the last, backward) that holds one is the
+// search's.
+struct Segments {
+  HFILE file = 0;
+  Byte end = 0;
+  const Pattern* pattern = nullptr;
+  SearchControl* control = nullptr;
+  bool forward = true;
+  Byte low = 0, high = 0;
+  std::vector<Byte> bounds;  // segment i is [bounds[i], bounds[i + 1])
+  std::vector<Byte> hitStart, hitStop;
+  std::atomic<std::size_t> next{0};
+  std::atomic<std::size_t> best;  // the hit's segment in taking order; count: none yet
+  std::atomic<std::size_t> finished{0};
+  std::atomic<std::int64_t> tooComplex{0};
+
+  std::size_t Count() const { return bounds.size() - 1; }
+
+  void Work() {
+    PatternSearchStats stats;
+    Finder finder(file, end, *pattern, control, &stats);
+    finder.reportsProgress = false;
+    for (;;) {
+      std::size_t k = next.fetch_add(1);
+      if (k >= Count() || k > best.load() || finder.Cancelled()) break;
+      std::size_t i = forward ? k : Count() - 1 - k;
+      Byte a = 0, b = 0;
+      bool hit = forward ? finder.RegexForward(bounds[i], bounds[i + 1], low, high, &a, &b)
+                         : finder.RegexBackward(bounds[i], bounds[i + 1], low, high, &a, &b);
+      if (hit) {
+        hitStart[i] = a;
+        hitStop[i] = b;
+        std::size_t seen = best.load();
+        while (k < seen && !best.compare_exchange_weak(seen, k)) {
+        }
+      }
+      std::size_t done = finished.fetch_add(1) + 1;
+      if (control)
+        control->permille.store(static_cast<int>(done * 1000 / Count()), std::memory_order_relaxed);
+    }
+    tooComplex += stats.tooComplexLines;
+  }
+};
+
+void Finder::HelperThread(void* argument) {
+  static_cast<Segments*>(argument)->Work();
+  DosExit(EXIT_THREAD, 0);
+}
+
+bool Finder::RegexParallel(bool forward, Byte bottom, Byte top, Byte low, Byte high, Byte* start,
+                           Byte* stop) {
+  Segments segments;
+  segments.file = file;
+  segments.end = end;
+  segments.pattern = &pattern;
+  segments.control = control;
+  segments.forward = forward;
+  segments.low = low;
+  segments.high = high;
+  segments.bounds.push_back(bottom);
+  for (Byte at = bottom + SEGMENT; at < top; at += SEGMENT)
+    segments.bounds.push_back(std::max(segments.bounds.back(), LineEndAfter(at - 1)));
+  segments.bounds.push_back(top);
+  segments.hitStart.assign(segments.Count(), 0);
+  segments.hitStop.assign(segments.Count(), 0);
+  segments.best = segments.Count();
+  TID helpers[MAX_HELPERS] = {};
+  int count = static_cast<int>(std::min<ULONG>(DosQueryProcessorCount() - 1, MAX_HELPERS));
+  for (int k = 0; k < count; ++k) helpers[k] = DosCreateThread(HelperThread, &segments);
+  segments.Work();
+  for (TID helper : helpers)
+    if (helper) DosWaitThread(helper, nullptr);
+  if (stats) stats->tooComplexLines += segments.tooComplex.load();
+  std::size_t k = segments.best.load();
+  if (k >= segments.Count() || Cancelled()) return false;
+  std::size_t i = forward ? k : segments.Count() - 1 - k;
+  *start = segments.hitStart[i];
+  *stop = segments.hitStop[i];
+  return true;
 }
 
 }  // namespace

@@ -289,6 +289,33 @@ TEST_F(PatternSearchTest, StretchesOfManyLinesAndLinesLongerThanAStretch) {
                  ReferenceRegex(bytes, "(?<=z)key=\\d+", true), "long line");
 }
 
+// A large file is shared out among threads in segments of whole lines: hits
+// just before and after the segments' edges, in lines that cross them, and
+// several in one segment, found in order both ways.
+TEST_F(PatternSearchTest, ALargeFileSearchedOnSeveralThreadsFindsTheSameHits) {
+  constexpr std::size_t MiB = 1024 * 1024;
+  std::string bytes;
+  bytes.reserve(50 * MiB);
+  std::mt19937 random(16);
+  const std::size_t places[] = {3 * MiB,      16 * MiB - 40, 16 * MiB - 3, 16 * MiB + 2,
+                                32 * MiB - 1, 32 * MiB + 70, 47 * MiB};
+  std::size_t next = 0;
+  while (bytes.size() < 48 * MiB) {
+    if (next < std::size(places) && bytes.size() + 120 >= places[next]) {
+      bytes += std::string(places[next] - std::min(places[next], bytes.size()), 'v');
+      bytes += "id=" + std::to_string(next) + " ";
+      ++next;
+    }
+    bytes += std::string(random() % 100, 'w') + "\n";
+  }
+  LoadBytes(bytes);
+  const std::vector<Span> spans = ReferenceRegex(bytes, "id=\\d+", true);
+  ASSERT_EQ(spans.size(), std::size(places));
+  FollowBothWays(Regex("id=\\d+"), ViewQuery(false), spans, "segments");
+  FollowBothWays(Regex("(?<=v)id=\\d"), ViewQuery(true),
+                 ReferenceRegex(bytes, "(?<=v)id=\\d", true), "segments in the dump");
+}
+
 TEST_F(PatternSearchTest, APathologicalPatternEndsAndCanBeCancelled) {
   std::string bytes;
   for (int n = 0; n < 40; ++n) bytes += std::string(5000, 'a') + "!\n";
