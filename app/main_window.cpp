@@ -196,6 +196,13 @@ MRESULT WNDPROC(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       }
       if (OnNavigationKey(view, hwnd, mp1, mp2)) return TRUE;
       if (OnCommandKey(hwnd, mp1, mp2)) return TRUE;
+      // Esc takes away the marks of the last search's matches.
+      if (!(SHORT1FROMMP(mp1) & KC_KEYUP) && (SHORT1FROMMP(mp1) & KC_VIRTUALKEY) &&
+          SHORT2FROMMP(mp2) == VK_ESC && w.document.screenMatches.shown) {
+        ShowScreenMatches(w.document, false);
+        WinInvalidateRect(hwnd, nullptr, FALSE);
+        return TRUE;
+      }
       break;
     case WM_INITMENU:
       SetMenuState(w, SHORT1FROMMP(mp1));

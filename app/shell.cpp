@@ -76,6 +76,7 @@ char printerOptionsKey[TITLE_SIZE] = "";
 // (the range grows as more arrive), an empty view once it is closed.
 void OnDocumentOpened(LineCount linesInMemory) {
   MainDocument().searchHit = SearchHit{};
+  ShowScreenMatches(MainDocument(), false);
   // A file that reads as UTF-8 is shown so; any other keeps the form the user
   // chose, and a 7-bit display stays one.
   if (!(displayOptions.displayMode & DISPLAY_7BIT) && FirstBlockIsUtf8(MainDocument().fileBuffer))
@@ -86,6 +87,7 @@ void OnDocumentOpened(LineCount linesInMemory) {
 
 void OnDocumentClosed() {
   MainDocument().searchHit = SearchHit{};
+  ShowScreenMatches(MainDocument(), false);
   ForgetSelection(MainView(), hwndClient);
   UpdateScrollBars(MainView(), LineCount{0}, TRUE, TRUE);
 }

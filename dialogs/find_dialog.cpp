@@ -72,6 +72,7 @@ void Search(HWND dlg, Document& document) {
                                     searchState.dialogMatchCase, dlg, std::move(pattern));
   WinSetPointer(HWND_DESKTOP, WinQuerySysPointer(HWND_DESKTOP, SPTR_ARROW, FALSE));
   HWND client = WinQueryWindow(dlg, QW_OWNER);
+  if (result != SearchResult::CANCELLED) ShowScreenMatches(document, result == SearchResult::FOUND);
   if (result == SearchResult::FOUND) {
     EnableNextAndReverse(client);
     WinDismissDlg(dlg, DID_OK);

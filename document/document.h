@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "document/file_buffer.h"
+#include "document/screen_matches.h"
 #include "document/search.h"
 #include "document/search_hit.h"
 #include "platform/threads.h"
@@ -46,4 +47,5 @@ struct Document {
 
   SearchState searchState;
   SearchHit searchHit;
+  ScreenMatches screenMatches;
 };

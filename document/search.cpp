@@ -59,6 +59,8 @@ bool AwaitBlocks(Document& document, SearchControl& control, SearchDocument& doc
   }
 }
 
+}  // namespace
+
 SearchQuery CurrentQuery(const SearchState& searchState) {
   SearchQuery query{};
   std::memcpy(query.pattern, searchState.searchPattern, sizeof query.pattern);
@@ -69,6 +71,8 @@ SearchQuery CurrentQuery(const SearchState& searchState) {
   query.lineNumbers = !query.hex && displayOptions.lineNumbers;
   return query;
 }
+
+namespace {
 
 // The search's own handle of the document, a second one of the file the reader
 // opened (the name may lead to another file by now); the main thread's when

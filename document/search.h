@@ -45,6 +45,9 @@ struct SearchHooks {
 };
 extern SearchHooks searchHooks;
 
+// What the search state asks for, in the current display's texts.
+SearchQuery CurrentQuery(const SearchState& searchState);
+
 // Start modes of SearchStep.
 enum class StartMode { FROM_HIT, FROM_VIEW };
 

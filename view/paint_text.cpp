@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "document/document.h"
 #include "document/file_buffer.h"
@@ -40,28 +41,56 @@ void StepOverBlank(HPS hps) {
   GpiMove(hps, &p);
 }
 
-// The run of one line in three pieces around the search hit: before it, the
-// highlighted part, and the rest.
-void DrawWithHit(const SearchHit& searchHit, const LONG* charIncrements, HPS hps, const RECTL& clip,
-                 ViewRow line, const char* run, int count, int runStartColumn, bool utf8,
-                 const ViewColors& colors) {
+// What a character of a run is drawn as: plain, a match on screen, or the hit.
+enum : char { PLAIN, MARK, HIT };
+
+// Gives the characters of run (its first at runStartColumn of line's text) that
+// the hit record covers on line the style.
+void StyleCovered(const SearchHit& hit, ViewRow line, int count, int runStartColumn, char style,
+                  char* styles) {
+  if (line < hit.startLine || line > hit.endLine) return;
   int first = 0;
-  if (line == searchHit.startLine)
-    first = std::clamp(searchHit.startColumn.value() - runStartColumn, 0, count);
-  int middleEnd = count;
-  if (line == searchHit.endLine) {
-    int base = line == searchHit.startLine ? first : 0;
-    middleEnd = std::clamp(base + searchHit.lastLineCount, first, count);
+  if (line == hit.startLine) first = std::clamp(hit.startColumn.value() - runStartColumn, 0, count);
+  int end = count;
+  if (line == hit.endLine) {
+    int base = line == hit.startLine ? first : 0;
+    end = std::clamp(base + hit.lastLineCount, first, count);
   }
-  DrawRun(hps, clip, run, first, charIncrements, utf8);
-  GpiSetBackColor(hps, colors.staticText);
-  GpiSetBackMix(hps, BM_OVERPAINT);
-  GpiSetColor(hps, colors.window);
-  DrawRun(hps, clip, run + first, middleEnd - first, charIncrements + first, utf8);
-  GpiSetBackColor(hps, colors.window);
-  GpiSetBackMix(hps, BM_LEAVEALONE);
-  GpiSetColor(hps, colors.windowText);
-  DrawRun(hps, clip, run + middleEnd, count - middleEnd, charIncrements + middleEnd, utf8);
+  std::fill(styles + first, styles + end, style);
+}
+
+// The run of one line in pieces of one style each: the matches on screen on a
+// light background, the hit highlighted.
+void DrawMarked(const char* styles, const LONG* charIncrements, HPS hps, const RECTL& clip,
+                const char* run, int count, bool utf8, const ViewColors& colors, COLOR markColor) {
+  for (int from = 0; from < count;) {
+    int to = from + 1;
+    while (to < count && styles[to] == styles[from]) ++to;
+    if (styles[from] != PLAIN) {
+      GpiSetBackColor(hps, styles[from] == HIT ? colors.staticText : markColor);
+      GpiSetBackMix(hps, BM_OVERPAINT);
+      GpiSetColor(hps, styles[from] == HIT ? colors.window : colors.windowText);
+    }
+    DrawRun(hps, clip, run + from, to - from, charIncrements + from, utf8);
+    if (styles[from] != PLAIN) {
+      GpiSetBackColor(hps, colors.window);
+      GpiSetBackMix(hps, BM_LEAVEALONE);
+      GpiSetColor(hps, colors.windowText);
+    }
+    from = to;
+  }
+}
+
+// Two parts the window's background to one of the highlight's: light in any
+// theme, and still told apart from the hit.
+COLOR MarkColor(const ViewColors& colors) {
+  COLOR mixed = 0;
+  for (int shift = 0; shift < 24; shift += 8) {
+    COLOR window = (colors.window >> shift) & 0xFF;
+    COLOR highlight = (colors.staticText >> shift) & 0xFF;
+    mixed |= ((2 * window + highlight) / 3) << shift;
+  }
+  return mixed;
 }
 
 }  // namespace
@@ -125,6 +154,11 @@ LONG PaintText(HPS hps, const RECTL& update, Document& document, TextView& view,
   HRGN region = GpiCreateRegion(hps, 1, &grown);
   GpiSetClipRegion(hps, region, nullptr);
 
+  const std::vector<SearchHit>& marks = QueryScreenMatches(
+      document, view.topLine, ViewRowCount(view.cyClient / h + 1), view.lineCount);
+  const COLOR markColor = MarkColor(colors);
+  char styles[std::max(LINE_TEXT_BUFFER_SIZE, HEX_ROW_BUFFER_SIZE)];
+
   POINTL at{-view.hScrollPos,
             static_cast<LONG>(view.cyClient - ((first - view.topLine).value() + 1) * h +
                               displayMetrics.maxDescender)};
@@ -148,9 +182,19 @@ LONG PaintText(HPS hps, const RECTL& update, Document& document, TextView& view,
                                    displayOptions.tabInterval, view.charIncrements)
                      : MeasureLineText(displayMetrics.widthTable, run, count,
                                        displayOptions.tabInterval, view.charIncrements);
-    if (searchHit.active && line >= searchHit.startLine && line <= searchHit.endLine)
-      DrawWithHit(searchHit, view.charIncrements, hps, update, line, run, count, runStartColumn,
-                  utf8, colors);
+    std::fill(styles, styles + count, PLAIN);
+    bool marked = false;
+    for (const SearchHit& mark : marks) {
+      if (line < mark.startLine || line > mark.endLine) continue;
+      StyleCovered(mark, line, count, runStartColumn, MARK, styles);
+      marked = true;
+    }
+    if (searchHit.active && line >= searchHit.startLine && line <= searchHit.endLine) {
+      StyleCovered(searchHit, line, count, runStartColumn, HIT, styles);
+      marked = true;
+    }
+    if (marked)
+      DrawMarked(styles, view.charIncrements, hps, update, run, count, utf8, colors, markColor);
     else
       DrawRun(hps, update, run, count, view.charIncrements, utf8);
     widest = std::max(widest, width);
@@ -171,8 +215,8 @@ LONG PaintText(HPS hps, const RECTL& update, Document& document, TextView& view,
   else if (widest - view.cxClient > view.hScrollMax)
     // A line of fewer bytes than the longest may still be wider: its tabs, its
     // characters of two cells.
-    extent = std::max(widest, MeasureLongestLine(fileBuffer, displayMetrics.widthTable,
-                                                 LinesOf(view.lineCount)));
+    extent = std::max(
+        widest, MeasureLongestLine(fileBuffer, displayMetrics.widthTable, LinesOf(view.lineCount)));
 
   GpiSetCharSet(hps, 0);
   if (fontChoice.fontId != 0) GpiDeleteSetId(hps, static_cast<LONG>(fontChoice.fontId));

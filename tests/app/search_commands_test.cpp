@@ -194,6 +194,7 @@ TEST_F(SearchCommandsTest, ARegularExpressionIsFoundAndNextAndReverseWalkItsHits
   Open("x1\nab 12 cd 345\nq 6789\n");
   Find("\\d{3,}", true, IDC_REGEX);
   EXPECT_EQ(Hit(), "1:9");
+  EXPECT_TRUE(Window().document.screenMatches.shown);  // and the other matches marked
   EXPECT_EQ(Window().document.searchHit.lastLineCount, 3);
   Command(IDM_NEXT);
   EXPECT_EQ(Hit(), "2:2");

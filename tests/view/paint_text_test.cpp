@@ -13,10 +13,12 @@
 #include "app/view_state.h"
 #include "document/document_loader.h"
 #include "document/file_buffer.h"
+#include "document/search.h"
 #include "document/search_hit.h"
 #include "platform/graphics.h"
 #include "platform/resources.h"
 #include "platform/testing.h"
+#include "resources/ids.h"
 #include "resources/resources.h"
 #include "settings/options.h"
 #include "tests/app/main_window_fixture.h"
@@ -177,6 +179,38 @@ TEST_F(PaintTest, ASearchHitAcrossLinesIsHighlightedFromItsColumn) {
   EXPECT_EQ(Background(0, block + 2 * W('c') + 1), hit);
   EXPECT_EQ(Background(0, block + 5 * W('c') + 1), Window().windowColor);
   EXPECT_EQ(Background(0, 5), Window().windowColor);
+}
+
+TEST_F(PaintTest, EveryMatchOnScreenIsMarkedLightlyUntilEsc) {
+  Open("ab ab\nxxab\nab\n");
+  ASSERT_EQ(StartSearch(Doc(), "ab", 1, 1, hwndClient), SearchResult::FOUND);
+  ShowScreenMatches(Doc(), true);
+  Repaint();
+  LONG c = W('a');
+  COLOR window = Window().windowColor, hit = Window().staticTextColor;
+  COLOR mark = Background(0, 3 * c + 1);
+  EXPECT_NE(mark, window);
+  EXPECT_NE(mark, hit);
+  EXPECT_EQ(Background(0, 1), hit);  // the hit as before
+  EXPECT_EQ(Background(0, 2 * c + 1), window);
+  EXPECT_EQ(Background(0, 5 * c - 1), mark);
+  EXPECT_EQ(Background(1, 2 * c - 1), window);
+  EXPECT_EQ(Background(1, 2 * c + 1), mark);
+  EXPECT_EQ(Background(2, 1), mark);
+  EXPECT_EQ(Background(2, 2 * c + 1), window);
+
+  // Next moves the hit; what it leaves is a mark like the others.
+  WinSendMsg(hwndClient, WM_COMMAND, MPFROMSHORT(IDM_NEXT), MPFROM2SHORT(CMDSRC_MENU, FALSE));
+  PlatformRunUntilIdle();
+  Repaint();
+  EXPECT_EQ(Background(0, 1), mark);
+  EXPECT_EQ(Background(0, 3 * c + 1), hit);
+
+  EXPECT_TRUE(PlatformPressKeyWith(hwndClient, VK_ESC, 0));
+  Repaint();
+  EXPECT_EQ(Background(0, 1), window);
+  EXPECT_EQ(Background(2, 1), window);
+  EXPECT_EQ(Background(0, 3 * c + 1), hit);  // Esc leaves the hit
 }
 
 TEST_F(PaintTest, APartialRepaintOfASelectAllAreaLooksAsBefore) {
