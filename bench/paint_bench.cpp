@@ -1,7 +1,9 @@
 // The paint benchmark: a 1920 x 1080 main window full of the file, painted in
-// text and in hex display at the start and at the end of the file, against plain
-// drawText calls for the same visible strings.
+// text and in hex display at the start and at the end of the file, and a screen
+// of mixed scripts in UTF-8 display, against plain drawText calls for the same
+// visible strings.
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -61,7 +63,7 @@ std::vector<std::string> VisibleStrings(bool hex) {
   return lines;
 }
 
-double FloorMs(bool hex) {
+double FloorMs(bool hex, bool utf8 = false) {
   HPS hps = WinGetPS(hwndClient);
   if (fontChoice.fontId) {
     CreateViewFont(hps, 1, static_cast<SHORT>(fontChoice.faceIndex),
@@ -69,7 +71,8 @@ double FloorMs(bool hex) {
     GpiSetCharSet(hps, 1);
   }
   double ms = PlatformDrawTextFloorMs(hps, MainView().cxClient, MainView().cyClient,
-                                      displayMetrics.lineHeight, VisibleStrings(hex), REPEATS);
+                                      displayMetrics.lineHeight, VisibleStrings(hex), REPEATS,
+                                      utf8);
   GpiSetCharSet(hps, 0);
   GpiDeleteSetId(hps, 1);
   WinReleasePS(hps);
@@ -82,10 +85,10 @@ struct Figures {
   double floor;
 };
 
-Figures Measure(bool hex) {
+Figures Measure(bool hex, bool utf8 = false) {
   SetTopLine(MainView(), ViewRow{0}, Placement::TOP);
   Figures f;
-  f.floor = FloorMs(hex);
+  f.floor = FloorMs(hex, utf8);
   f.start = PaintMs();
   // The last line or row of the file in the bottom row.
   const FileBuffer& document = MainDocument().fileBuffer;
@@ -96,6 +99,46 @@ Figures Measure(bool hex) {
              Placement::TOP);
   f.end = PaintMs();
   return f;
+}
+
+// A screen of text in several scripts, some lines longer than the window: Latin
+// with accents, Cyrillic, Greek, Chinese and Japanese (two cells a character).
+std::string MixedText() {
+  const char* const pieces[] = {
+      "Fran\xC3\xA7" "ais : l'\xC3\xA9t\xC3\xA9 \xC3\xA0 No\xC3\xABl, o\xC3\xB9 \xC3\xA7" "a co\xC3\xBBte. ",
+      "\xD0\xA1\xD1\x8A\xD0\xB5\xD1\x88\xD1\x8C \xD0\xB6\xD0\xB5 \xD0\xB5\xD1\x89\xD1\x91 "
+      "\xD1\x8D\xD1\x82\xD0\xB8\xD1\x85 \xD0\xB1\xD1\x83\xD0\xBB\xD0\xBE\xD0\xBA. ",
+      "\xCE\x9E\xCE\xB5\xCF\x83\xCE\xBA\xCE\xB5\xCF\x80\xCE\xAC\xCE\xB6\xCF\x89 "
+      "\xCF\x84\xCE\xB7\xCE\xBD \xCF\x88\xCF\x85\xCF\x87\xCE\xAE. ",
+      "\xE6\x9D\xB1\xE4\xBA\xAC\xE9\x83\xBD\xE3\x81\xA7\xE4\xBC\x9A\xE3\x81\x84\xE3\x81\xBE"
+      "\xE3\x81\x97\xE3\x82\x87\xE3\x81\x86\xE3\x80\x82 ",
+  };
+  std::string text;
+  for (int line = 0; line < 400; ++line) {
+    std::string row;
+    for (int k = 0; row.size() < 240; ++k) {
+      std::string piece = pieces[(line + k) % 4];
+      if (row.size() + piece.size() > 250) break;
+      row += piece;
+    }
+    text += row + "\n";
+  }
+  return text;
+}
+
+// The UTF-8 case, on a file of mixed text in the program's folder.
+Figures MeasureUtf8(const BenchProgram& program) {
+  std::string path = program.Folder() + "/mixed.txt";
+  FILE* f = std::fopen(path.c_str(), "wb");
+  std::string text = MixedText();
+  if (!f || std::fwrite(text.data(), 1, text.size(), f) != text.size()) std::abort();
+  std::fclose(f);
+  CloseDocument(MainDocument());
+  if (!OpenDocument(MainDocument(), hwndFrame, path.c_str())) std::abort();
+  PlatformRunUntil([] { return !MainDocument().ReaderActive.IsSet(); }, 3600 * 1000);
+  PlatformRunUntilIdle();
+  DoCommand(*MainWindowOf(hwndClient), hwndClient, IDM_UTF8DISPLAY);
+  return Measure(false, true);
 }
 
 }  // namespace
@@ -112,6 +155,7 @@ int BenchPaint(int argc, char** argv) {
   Figures text = Measure(false);
   DoCommand(*MainWindowOf(hwndClient), hwndClient, IDM_HEXDISPLAY);
   Figures hex = Measure(true);
+  Figures utf8 = MeasureUtf8(program);
   std::printf("client %dx%d\n", MainView().cxClient, MainView().cyClient);
   std::printf("paint_text_ms %.3f\n", text.start);
   std::printf("paint_hex_ms %.3f\n", hex.start);
@@ -122,6 +166,9 @@ int BenchPaint(int argc, char** argv) {
   std::printf("floor_hex_ms %.3f\n", hex.floor);
   std::printf("text_ratio %.2f\n", text.start / text.floor);
   std::printf("hex_ratio %.2f\n", hex.start / hex.floor);
+  std::printf("paint_utf8_ms %.3f\n", utf8.start);
+  std::printf("floor_utf8_ms %.3f\n", utf8.floor);
+  std::printf("utf8_ratio %.2f\n", utf8.start / utf8.floor);
   CloseDocument(MainDocument());
   return 0;
 }

@@ -10,6 +10,8 @@
 
 #include "document/document.h"
 #include "document/file_buffer.h"
+#include "document/formatting.h"
+#include "document/utf8_case.h"
 #include "platform/resources.h"
 #include "platform/threads.h"
 #include "resources/ids.h"
@@ -68,7 +70,12 @@ SearchQuery CurrentQuery(const SearchState& searchState) {
   query.matchCase = searchState.matchCase != 0;
   query.hex = (displayOptions.displayMode & DISPLAY_HEX) != 0;
   query.sevenBit = (displayOptions.displayMode & DISPLAY_7BIT) != 0;
+  query.utf8 = !query.hex && ShownTextForm() == TextForm::UTF8;
   query.lineNumbers = !query.hex && displayOptions.lineNumbers;
+  if (query.utf8 && !query.matchCase)
+    query.length = FoldUtf8Text(searchState.searchPattern, searchState.patternLength,
+                                query.pattern, SEARCH_PATTERN_MAX);
+  query.pattern[query.length] = '\0';
   return query;
 }
 

@@ -5,7 +5,8 @@
 //   rows follow each other;
 // - the line texts: the line a candidate lies in is worked out from the line
 //   end before it (a line ends at LF, CR or CR LF, and is cut every 255 bytes
-//   without one), and the walk follows the lines from there, number fields
+//   without one, or before a UTF-8 character those would split), and the walk
+//   follows the lines from there, number fields
 //   included; line numbers are looked up only for a hit, or where the walk
 //   compares a digit of a number field.
 // A walk that skips blanks after a matched space remembers, when it fails,
@@ -17,12 +18,15 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <string>
 #include <utility>
 
 #include "document/file_buffer.h"
 #include "document/formatting.h"
 #include "document/line_split.h"
+#include "document/utf8_case.h"
 #include "platform/byte_vectors.h"
+#include "platform/utf8.h"
 
 namespace {
 
@@ -438,7 +442,10 @@ class Engine {
     fileEnd = doc.endOffset;
     bytes.SetEnd(fileEnd);
     expectedEnd = std::max<Byte>(fileEnd, source.expectedEnd.value());
-    textMap = LineTextChars(query.sevenBit);
+    textMap = LineTextChars(query.utf8       ? TextForm::UTF8
+                            : query.sevenBit ? TextForm::SEVEN_BIT
+                                             : TextForm::ASCII);
+    foldWide = query.utf8 && !query.matchCase;
     rowMap = ::RowChars(query.sevenBit);
     field = query.lineNumbers && !query.hex ? LINE_NUMBER_WIDTH : 0;
     shown = PIECE - static_cast<Byte>(field);
@@ -509,11 +516,14 @@ class Engine {
   Byte LastLineEnd(Byte from, Byte to);
   Byte FindLastLineEnd(Byte from, Byte to);
   Byte PieceStartOf(Byte offset);
+  Byte PieceCut(Byte start, Byte length = PIECE);
+  Byte TextLimit(Byte start);
   bool IsPieceStart(Byte offset);
   Byte NextPiece(Byte start, Byte at);
   int TextLength(Byte start);
 
   // ---- Walks and candidates ----
+  int MatchFolded(Byte at, Byte limit, int k, int* patternBytes);
   bool WalkText(Byte start, Row line, int column, Hit* found);
   bool WalkRow(Byte offset, Hit* found);
   bool FieldCandidates(Byte start, bool forward, Hit* found);
@@ -544,6 +554,7 @@ class Engine {
   int field = 0;             // the number field's width before every line text
   Byte shown = PIECE;        // a line's bytes shown at most after the field
   bool fieldStarts = false;  // the pattern may begin inside a number field
+  bool foldWide = false;     // characters beyond ASCII compared folded, whole
   bool firstShows[256] = {};
   Filter filter{};
   std::size_t lastBlock = NONE;
@@ -554,6 +565,8 @@ class Engine {
   // A line start and how far beyond it no line end lies, from the last look back.
   Byte knownStart = NOWHERE;
   Byte knownClearTo = 0;
+  // The starts of that line's pieces found so far, knownStart first.
+  std::vector<Byte> knownPieces;
   std::uint64_t steps = 0;
 };
 
@@ -636,9 +649,50 @@ Byte Engine::PieceStartOf(Byte offset) {
     Byte end = LastLineEnd(from, offset);
     start = end != NOWHERE ? end + 1 : onFrom ? knownStart : from;
   }
+  if (start != knownStart) knownPieces.assign(1, start);
   knownStart = start;
   knownClearTo = offset;
-  return start + (offset - start) / PIECE * PIECE;
+  for (Byte cut; (cut = PieceCut(knownPieces.back())) <= offset;) knownPieces.push_back(cut);
+  return *(std::upper_bound(knownPieces.begin(), knownPieces.end(), offset) - 1);
+}
+
+// Where a piece that starts at start and meets no line end stops, as the reader
+// cuts it: after PIECE bytes (length), or before the UTF-8 character those would
+// split.
+Byte Engine::PieceCut(Byte start, Byte length) {
+  Byte next = start + length;
+  if (length < 3) return next;
+  if (next >= fileEnd || !IsUtf8Continuation(ByteAt(next))) return next;
+  BYTE around[7];
+  ULONG size = 0;
+  for (Byte at = next - 3; at < next + 4 && at < fileEnd; ++at) around[size++] = ByteAt(at);
+  bool unsure;
+  return next - 3 + Utf8CutPoint(around, size, 3, &unsure);
+}
+
+// Where the text of the line that starts at start ends at the latest: at its
+// piece's cut, or where the number field leaves no more room.
+Byte Engine::TextLimit(Byte start) {
+  Byte cut = PieceCut(start);
+  if (start + shown >= cut) return cut;
+  // The UTF-8 display leaves off a character the field leaves no room for.
+  return query.utf8 ? PieceCut(start, shown) : start + shown;
+}
+
+// Whether the text's character at at, folded, is the pattern's at k: the bytes
+// it takes (0 when it is not), and *patternBytes those of the pattern's.
+int Engine::MatchFolded(Byte at, Byte limit, int k, int* patternBytes) {
+  BYTE text[4];
+  ULONG size = 0;
+  for (Byte p = at; p < limit && p < fileEnd && size < 4; ++p) text[size++] = ByteAt(p);
+  BYTE folded[4];
+  int length = 0;
+  int taken = FoldUtf8Character(text, size, folded, &length);
+  if (k + length > query.length ||
+      std::memcmp(folded, query.pattern + k, static_cast<std::size_t>(length)) != 0)
+    return 0;
+  *patternBytes = length;
+  return taken;
 }
 
 bool Engine::IsPieceStart(Byte offset) {
@@ -657,7 +711,7 @@ bool Engine::IsPieceStart(Byte offset) {
 // Where the line after the one that starts at start begins, given where its
 // text ended (at a line end, at the field's limit, or at the end of the file).
 Byte Engine::NextPiece(Byte start, Byte at) {
-  Byte cut = std::min(start + PIECE, fileEnd);
+  Byte cut = std::min(PieceCut(start), fileEnd);
   Byte end = at;
   while (end < cut && !LineEnd(ByteAt(end))) ++end;
   steps += end - at;
@@ -669,7 +723,7 @@ Byte Engine::NextPiece(Byte start, Byte at) {
 
 // The length of the text of the line that starts at start, field included.
 int Engine::TextLength(Byte start) {
-  Byte limit = std::min(start + shown, fileEnd);
+  Byte limit = std::min(TextLimit(start), fileEnd);
   Byte end = start;
   while (end < limit && !LineEnd(ByteAt(end))) ++end;
   return field + static_cast<int>(end - start);
@@ -682,6 +736,7 @@ int Engine::TextLength(Byte start) {
 bool Engine::WalkText(Byte start, Row line, int column, Hit* found) {
   const char* pattern = query.pattern;
   Byte current = start;  // the first byte of the line the walk is in
+  Byte limit = TextLimit(current);
   Row crossed = 0;
   int col = column;
   bool afterSpace = false;
@@ -710,7 +765,7 @@ bool Engine::WalkText(Byte start, Row line, int column, Hit* found) {
       c = number[col];
     } else {
       at = current + static_cast<Byte>(col - field);
-      if (at >= current + shown || at >= fileEnd) {
+      if (at >= limit || at >= fileEnd) {
         lineDone = true;
       } else {
         BYTE b = ByteAt(at);
@@ -727,6 +782,7 @@ bool Engine::WalkText(Byte start, Row line, int column, Hit* found) {
       while (next >= fileEnd)
         if (!Extend()) return fail(at);
       current = next;
+      limit = TextLimit(current);
       ++crossed;
       col = 0;
       numberKnown = false;
@@ -749,6 +805,16 @@ bool Engine::WalkText(Byte start, Row line, int column, Hit* found) {
     }
     skips.Leave(at);
     skipping = false;
+    if (foldWide && at != NOWHERE &&
+        (static_cast<BYTE>(c) >= 0x80 || static_cast<BYTE>(pattern[k]) >= 0x80)) {
+      int patternBytes = 0;
+      int taken = MatchFolded(at, limit, k, &patternBytes);
+      if (taken == 0) return fail(at);
+      afterSpace = false;
+      k += patternBytes;
+      col += taken;
+      continue;
+    }
     if (c != pattern[k]) return fail(at);
     afterSpace = pattern[k] == ' ';
     ++k;
@@ -834,7 +900,7 @@ bool Engine::Candidate(Byte offset, bool forward, Hit* found) {
   if (fieldFirst && forward && FieldCandidates(offset, true, found)) return true;
   if (firstShows[ByteAt(offset)]) {
     Byte start = PieceStartOf(offset);
-    if (offset - start < shown &&
+    if (offset < TextLimit(start) &&
         WalkText(start, -1, field + static_cast<int>(offset - start), found))
       return true;
   }
@@ -851,9 +917,10 @@ bool Engine::StartLine(Row line, StartKind kind, int column, bool forward, Hit* 
     int col = forward ? i : length - 1 - i;
     if ((kind == StartKind::AFTER && col <= column) || (kind == StartKind::BEFORE && col >= column))
       continue;
-    char c = col < field ? number[col] : textMap[ByteAt(start + static_cast<Byte>(col - field))];
-    if ((query.matchCase ? c : Fold(c)) == query.pattern[0] && WalkText(start, line, col, found))
-      return true;
+    bool may = col < field
+                   ? (query.matchCase ? number[col] : Fold(number[col])) == query.pattern[0]
+                   : firstShows[ByteAt(start + static_cast<Byte>(col - field))];
+    if (may && WalkText(start, line, col, found)) return true;
   }
   return false;
 }
@@ -879,23 +946,44 @@ void Engine::BuildFilter() {
     char c = query.hex ? rowMap[b] : textMap[b];
     return (query.matchCase ? c : Fold(c)) == want;
   };
-  if (query.length > 0)
-    for (int b = 0; b < 256; ++b) firstShows[b] = shows(b, query.pattern[0]);
   filter.lineEnds = !query.hex;
   filter.fields = query.lineNumbers && !query.hex;
   filter.depth = 0;
   filter.width = 0;
   int counts[FILTER_DEPTH] = {};
-  for (int k = 0; k < FILTER_DEPTH && k < query.length; ++k) {
-    // A line or row end may stand for a space, and after a space the next
-    // character may stand beyond further blanks.
-    if (k > 0 && (query.pattern[k] == ' ' || query.pattern[k - 1] == ' ')) break;
-    for (int b = 0; b < 256; ++b) {
-      filter.shows[k][b] = shows(b, query.pattern[k]);
-      if (filter.shows[k][b] && counts[k]++ < 4)
-        filter.bytes[k][counts[k] - 1] = static_cast<BYTE>(b);
+  const auto* pattern = reinterpret_cast<const BYTE*>(query.pattern);
+  if (foldWide && query.length > 0 && pattern[0] >= 0x80) {
+    // The first bytes of every case form of the first character, as deep as
+    // the shortest form goes.
+    int length = Utf8SequenceLength(pattern, static_cast<ULONG>(query.length));
+    std::vector<std::string> forms;
+    if (length > 0) forms = CaseForms(Utf8CodePoint(pattern, length));
+    forms.emplace_back(query.pattern, static_cast<std::size_t>(std::max(length, 1)));
+    std::size_t depth = FILTER_DEPTH;
+    for (const std::string& form : forms) depth = std::min(depth, form.size());
+    for (const std::string& form : forms)
+      for (std::size_t k = 0; k < depth; ++k) filter.shows[k][static_cast<BYTE>(form[k])] = true;
+    for (std::size_t k = 0; k < depth; ++k, ++filter.depth)
+      for (int b = 0; b < 256; ++b)
+        if (filter.shows[k][b] && counts[k]++ < 4)
+          filter.bytes[k][counts[k] - 1] = static_cast<BYTE>(b);
+    std::copy(std::begin(filter.shows[0]), std::end(filter.shows[0]), firstShows);
+  } else {
+    if (query.length > 0)
+      for (int b = 0; b < 256; ++b) firstShows[b] = shows(b, query.pattern[0]);
+    for (int k = 0; k < FILTER_DEPTH && k < query.length; ++k) {
+      // A line or row end may stand for a space, and after a space the next
+      // character may stand beyond further blanks; a character beyond ASCII may
+      // show in another case form.
+      if (k > 0 && (query.pattern[k] == ' ' || query.pattern[k - 1] == ' ')) break;
+      if (k > 0 && foldWide && pattern[k] >= 0x80) break;
+      for (int b = 0; b < 256; ++b) {
+        filter.shows[k][b] = shows(b, query.pattern[k]);
+        if (filter.shows[k][b] && counts[k]++ < 4)
+          filter.bytes[k][counts[k] - 1] = static_cast<BYTE>(b);
+      }
+      ++filter.depth;
     }
-    ++filter.depth;
   }
   if (filter.depth == 0) {
     filter.depth = 1;
@@ -984,16 +1072,19 @@ const std::uint64_t* Engine::Forced(Byte from, Byte to) {
     auto at = static_cast<std::size_t>(start - from);
     Byte end = from + std::min(next(&nextLf, LF, at), next(&nextCr, CR, at));  // or to
     steps += (end - start) / PIECE + 1;
-    for (Byte piece = start; piece <= end; piece += PIECE) {
+    Byte piece = start;  // at the end, the piece that end is in
+    for (;;) {
       if (fieldStarts) mark(piece);
-      Byte textEnd = piece + shown;
+      Byte textEnd = TextLimit(piece);
       if (textEnd < end) {
         mark(textEnd - 1);
         mark(textEnd - 2);
       }
+      Byte cut = PieceCut(piece);
+      if (cut > end) break;
+      piece = cut;
     }
     if (end >= to) break;
-    Byte piece = start + (end - start) / PIECE * PIECE;
     bool pair =
         ByteAt(end) == CR && end + 1 < fileEnd && ByteAt(end + 1) == LF && end + 1 - piece < PIECE;
     start = end + (pair ? 2 : 1);

@@ -23,11 +23,12 @@ inline constexpr int SEARCH_PATTERN_MAX = 255;
 
 // What is searched for, and in which of the view's texts.
 struct SearchQuery {
-  char pattern[SEARCH_PATTERN_MAX + 1];  // upper-cased when case is ignored
+  char pattern[SEARCH_PATTERN_MAX + 1];  // folded when case is ignored (FoldUtf8Text in utf8)
   int length;
   bool matchCase;
   bool hex;          // the character column of the dump rows, not the line texts
   bool sevenBit;     // bytes masked to 7 bits before they are shown
+  bool utf8;         // text view only: the UTF-8 display, whose characters fold whole
   bool lineNumbers;  // text view only: the line-number field leads every line
 };
 

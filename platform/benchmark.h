@@ -9,9 +9,10 @@
 
 // Milliseconds that plain drawText calls take to draw lines (one per row of
 // lineHeight pixels) into an image of cx x cy pixels, in the font that hps has
-// selected, averaged over repeats.
+// selected, averaged over repeats. The lines are code page 850, or UTF-8.
 double PlatformDrawTextFloorMs(HPS hps, LONG cx, LONG cy, LONG lineHeight,
-                               const std::vector<std::string>& lines, int repeats);
+                               const std::vector<std::string>& lines, int repeats,
+                               bool utf8 = false);
 
 // Forgets the directory read last by this thread, so that the next search reads
 // its directory again as a first listing does.

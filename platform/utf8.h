@@ -84,3 +84,27 @@ inline bool LooksLikeUtf8Text(const BYTE* bytes, ULONG size) {
   }
   return wide;
 }
+
+// Writes the well-formed sequence of c (at most 4 bytes) to out; its length.
+inline int EncodeUtf8(char32_t c, BYTE* out) {
+  if (c < 0x80) {
+    out[0] = static_cast<BYTE>(c);
+    return 1;
+  }
+  if (c < 0x800) {
+    out[0] = static_cast<BYTE>(0xC0 | (c >> 6));
+    out[1] = static_cast<BYTE>(0x80 | (c & 0x3F));
+    return 2;
+  }
+  if (c < 0x10000) {
+    out[0] = static_cast<BYTE>(0xE0 | (c >> 12));
+    out[1] = static_cast<BYTE>(0x80 | ((c >> 6) & 0x3F));
+    out[2] = static_cast<BYTE>(0x80 | (c & 0x3F));
+    return 3;
+  }
+  out[0] = static_cast<BYTE>(0xF0 | (c >> 18));
+  out[1] = static_cast<BYTE>(0x80 | ((c >> 12) & 0x3F));
+  out[2] = static_cast<BYTE>(0x80 | ((c >> 6) & 0x3F));
+  out[3] = static_cast<BYTE>(0x80 | (c & 0x3F));
+  return 4;
+}

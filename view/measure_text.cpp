@@ -7,7 +7,7 @@
 #include "document/file_buffer.h"
 #include "document/formatting.h"
 #include "platform/utf8.h"
-#include "platform/character_cells.h"
+#include "platform/characters.h"
 #include "settings/options.h"
 
 namespace {

@@ -12,13 +12,17 @@
 using namespace platform;
 
 double PlatformDrawTextFloorMs(HPS hps, LONG cx, LONG cy, LONG lineHeight,
-                               const std::vector<std::string>& lines, int repeats) {
+                               const std::vector<std::string>& lines, int repeats,
+                               bool utf8) {
   QImage image(cx, cy, QImage::Format_RGB32);
   QFont font = CurrentFont(hps);
   std::vector<QString> texts;
   for (const std::string& line : lines) {
     QString s;
-    for (unsigned char b : line) s.append(QChar(Cp850ToUnicode(b)));
+    if (utf8)
+      s = QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
+    else
+      for (unsigned char b : line) s.append(QChar(Cp850ToUnicode(b)));
     texts.push_back(s);
   }
   QElapsedTimer clock;

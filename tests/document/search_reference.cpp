@@ -1,11 +1,13 @@
 // The line-by-line search: every line fetched whole, upper-cased when case is
-// ignored, its candidates tried one by one.
+// ignored (in the UTF-8 display a character beyond ASCII folded where it is
+// compared), its candidates tried one by one.
 #include "tests/document/search_reference.h"
 
 #include <cstring>
 
 #include "document/file_buffer.h"
 #include "document/formatting.h"
+#include "document/utf8_case.h"
 
 namespace {
 
@@ -50,6 +52,19 @@ bool ReferenceMatchAt(FileBuffer& fileBuffer, const SearchQuery& query, ViewRow 
       ++pos;
       continue;
     }
+    if (query.utf8 && !query.matchCase &&
+        (static_cast<BYTE>(line.text[pos]) >= 0x80 || static_cast<BYTE>(query.pattern[k]) >= 0x80)) {
+      BYTE folded[4];
+      int length = 0;
+      int taken = FoldUtf8Character(reinterpret_cast<const BYTE*>(line.text + pos),
+                                    static_cast<ULONG>(line.length - pos), folded, &length);
+      if (k + length > query.length || std::memcmp(folded, query.pattern + k, length) != 0)
+        return false;
+      afterSpace = false;
+      pos += taken;
+      k += length;
+      continue;
+    }
     if (line.text[pos] != query.pattern[k]) return false;
     afterSpace = query.pattern[k] == ' ';
     ++pos;
@@ -69,7 +84,8 @@ SearchFound ReferenceSearch(FileBuffer& fileBuffer, const SearchQuery& query,
       int p = range.forward ? line.first + i : line.length - 1 - i;
       if (n == range.line && range.startKind == StartKind::AFTER && p <= range.column) continue;
       if (n == range.line && range.startKind == StartKind::BEFORE && p >= range.column) continue;
-      if (line.text[p] != query.pattern[0]) continue;
+      bool folds = query.utf8 && !query.matchCase;
+      if (!folds && line.text[p] != query.pattern[0]) continue;
       ViewRow endLine;
       int count;
       if (ReferenceMatchAt(fileBuffer, query, n, p, &endLine, &count))

@@ -3,17 +3,19 @@
 // display mode, both cases and both directions.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 #include <string>
 
 #include "document/file_buffer.h"
 #include "document/search_scan.h"
+#include "document/utf8_case.h"
 #include "tests/document/document_fixture.h"
 #include "tests/document/search_reference.h"
 
 namespace {
 
-enum Mode { TEXT, NUMBERS, SEVEN, HEX, HEX_SEVEN };
+enum Mode { TEXT, NUMBERS, SEVEN, HEX, HEX_SEVEN, UTF8, UTF8_NUMBERS };
 
 SearchQuery Query(const std::string& pattern, bool matchCase, Mode mode) {
   SearchQuery q{};
@@ -25,7 +27,13 @@ SearchQuery Query(const std::string& pattern, bool matchCase, Mode mode) {
       if (q.pattern[i] >= 'a' && q.pattern[i] <= 'z') q.pattern[i] -= 32;
   q.hex = mode == HEX || mode == HEX_SEVEN;
   q.sevenBit = mode == SEVEN || mode == HEX_SEVEN;
-  q.lineNumbers = mode == NUMBERS;
+  q.utf8 = mode == UTF8 || mode == UTF8_NUMBERS;
+  q.lineNumbers = mode == NUMBERS || mode == UTF8_NUMBERS;
+  if (q.utf8 && !matchCase) {
+    char folded[SEARCH_PATTERN_MAX + 1] = {};
+    q.length = FoldUtf8Text(q.pattern, q.length, folded, SEARCH_PATTERN_MAX);
+    std::memcpy(q.pattern, folded, sizeof folded);
+  }
   return q;
 }
 
@@ -48,7 +56,8 @@ class SearchTest : public DocTest {
   SearchFound Both(const SearchQuery& q, SearchRange range) {
     if (range.lineLimit == ViewRowCount{0}) range.lineLimit = Limit(q);
     displayOptions.displayMode =
-        static_cast<USHORT>((q.hex ? DISPLAY_HEX : DISPLAY_TEXT) | (q.sevenBit ? DISPLAY_7BIT : 0));
+        static_cast<USHORT>((q.hex ? DISPLAY_HEX : DISPLAY_TEXT) | (q.sevenBit ? DISPLAY_7BIT : 0) |
+                            (q.utf8 ? DISPLAY_UTF8 : 0));
     displayOptions.lineNumbers = q.lineNumbers ? 1 : 0;
     SearchFound reference = ReferenceSearch(fileBuffer, q, range);
     HFILE file = 0;
@@ -151,6 +160,24 @@ TEST_F(SearchTest, CasesAgreeWithTheLineByLineRules) {
        {ViewRow{5}, StartKind::ALL, 0, false, ViewRowCount{9}},
        "line 2 column 0 to line 2 count 3"},
       {"nothing before line 0", "abc\n", "abc", true, TEXT, From(-1, false), "none"},
+      // The UTF-8 display: characters of every script fold whole; a cut that moved
+      // back before a character moves the next line's columns.
+      {"ignore finds \xC3\xA9t\xC3\xA9 for \xC3\x89T\xC3\x89", "x \xC3\xA9t\xC3\xA9\n",
+       "\xC3\x89T\xC3\x89", false, UTF8, From(0), "line 0 column 2 to line 0 count 5"},
+      {"match does not", "x \xC3\xA9t\xC3\xA9\n", "\xC3\x89T\xC3\x89", true, UTF8, From(0),
+       "none"},
+      {"Greek sigmas meet", "\xCF\x83\xCE\xB1\xCF\x82\n", "\xCE\xA3\xCE\x91\xCE\xA3", false, UTF8,
+       From(0), "line 0 column 0 to line 0 count 6"},
+      {"Cyrillic backward", "\xD0\xBC\xD0\xB8\xD1\x80 \xD0\x9C\xD0\x98\xD0\xA0\n",
+       "\xD0\x9C\xD0\xB8\xD1\x80", false, UTF8, From(0, false, StartKind::BEFORE, 99),
+       "line 0 column 7 to line 0 count 6"},
+      {"ASCII blanks a character", "caf\xC3\xA9\n", "caf\xC3\xA9", true, TEXT, From(0), "none"},
+      {"a line cut before a character runs on", std::string(254, 'x') + "\xC3\xA9yz\n",
+       "x\xC3\xA9y", true, UTF8, From(0), "line 0 column 253 to line 1 count 3"},
+      {"the cut moves the next line's columns", std::string(254, 'x') + "\xC3\xA9yz\n", "yz", true,
+       TEXT, From(0), "line 1 column 2 to line 1 count 2"},
+      {"the field leaves off a whole character", std::string(244, 'x') + "\xC3\xA9\n", "x\xC3\xA9",
+       true, UTF8_NUMBERS, From(0), "none"},
       {"not beyond the view's lines",
        "xx\nxx\nabc\n",
        "abc",
@@ -212,6 +239,61 @@ TEST_F(SearchTest, RandomFilesAgreeWithTheLineByLineRules) {
     for (int trial = 0; trial < (large ? 6 : 25); ++trial) {
       auto mode = static_cast<Mode>(random() % 5);
       SearchQuery q = Query(RandomPattern(random, bytes), random() % 2 == 0, mode);
+      ViewRowCount limit = Limit(q);
+      SearchRange range{};
+      range.line = ViewRow{static_cast<std::int64_t>(
+                       random() % static_cast<std::uint64_t>(limit.value() + 1))} -
+                   ViewRowCount{1};
+      range.startKind = static_cast<StartKind>(random() % 3);
+      range.column = static_cast<int>(random() % 70);
+      range.forward = random() % 2 == 0;
+      range.lineLimit = limit;
+      Both(q, range);
+      if (HasFailure()) return;
+    }
+  }
+}
+
+// UTF-8 text of several scripts, with case pairs, the two small sigmas, a wide
+// character, a byte that begins none, and long lines cut before characters.
+const char* const UTF8_PIECES[] = {"a",        "A",        "b",        " ",        "\t",
+                                   "\n",       "\r\n",     "1",        "\xC3\xA9", "\xC3\x89",
+                                   "\xCF\x83", "\xCF\x82", "\xCE\xA3", "\xD0\xB6", "\xD0\x96",
+                                   "\xE4\xB8\xAD", "\xFF"};
+
+std::string RandomUtf8Bytes(std::mt19937& random, std::size_t size) {
+  std::string bytes;
+  while (bytes.size() < size) {
+    if (random() % 150 == 0)
+      for (std::size_t n = 120 + random() % 40; n > 0; --n) bytes += UTF8_PIECES[8 + random() % 9];
+    bytes += UTF8_PIECES[random() % std::size(UTF8_PIECES)];
+  }
+  return bytes;
+}
+
+std::string RandomUtf8Pattern(std::mt19937& random, const std::string& bytes) {
+  std::string pattern;
+  if (random() % 2 == 0) {
+    for (std::size_t n = 1 + random() % 3; n > 0; --n) pattern += UTF8_PIECES[random() % 17];
+  } else {
+    std::size_t at = random() % bytes.size();
+    pattern = bytes.substr(at, 1 + random() % 6);
+  }
+  for (char& c : pattern)
+    if (c == '\n' || c == '\r' || c == '\t') c = ' ';
+  return pattern;
+}
+
+TEST_F(SearchTest, RandomUtf8FilesAgreeWithTheLineByLineRules) {
+  std::mt19937 random(25);
+  for (int file = 0; file < 30; ++file) {
+    bool large = file % 10 == 9;
+    std::size_t size = large ? 150000 + random() % 50000 : 1 + random() % 4000;
+    std::string bytes = RandomUtf8Bytes(random, size);
+    LoadBytes(bytes);
+    for (int trial = 0; trial < (large ? 6 : 25); ++trial) {
+      Mode mode = random() % 4 == 0 ? UTF8_NUMBERS : UTF8;
+      SearchQuery q = Query(RandomUtf8Pattern(random, bytes), random() % 2 == 0, mode);
       ViewRowCount limit = Limit(q);
       SearchRange range{};
       range.line = ViewRow{static_cast<std::int64_t>(

@@ -1,9 +1,10 @@
-// Character widths from the C library's UTF-8 tables, whatever locale the
-// program runs in.
-#include "platform/character_cells.h"
+// Character widths and cases from the C library's UTF-8 tables, whatever locale
+// the program runs in.
+#include "platform/characters.h"
 
 #include <locale.h>
 #include <wchar.h>
+#include <wctype.h>
 
 namespace {
 
@@ -22,4 +23,13 @@ int CharacterCells(char32_t c) {
   int cells = wcwidth(static_cast<wchar_t>(c));
   uselocale(was);
   return cells < 0 ? 1 : cells;
+}
+
+char32_t FoldCase(char32_t c) {
+  if (c < 0x80) return c >= 'a' && c <= 'z' ? c - 32 : c;
+  locale_t utf8 = Utf8Locale();
+  if (!utf8) return c;
+  auto folded = static_cast<char32_t>(
+      towlower_l(towupper_l(static_cast<wint_t>(c), utf8), utf8));
+  return folded < 0x80 ? c : folded;
 }
