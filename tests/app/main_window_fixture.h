@@ -56,6 +56,21 @@ class MainWindowTest : public testing::Test {
     for (const std::string& f : files) std::remove(f.c_str());
   }
 
+  // Resizes the main window twice and checks that status (a Reading or Printing
+  // window) stands at the client's lower right corner each time.
+  void ExpectAtLowerRightAsTheWindowIsResized(HWND status) {
+    for (LONG cx : {LONG{900}, LONG{450}}) {
+      WinSetWindowPos(hwndFrame, nullptr, 0, 0, cx, cx * 2 / 3, SWP_SIZE);
+      PlatformRunUntilIdle();
+      SWP client, box;
+      WinQueryWindowPos(hwndClient, &client);
+      WinQueryWindowPos(status, &box);
+      ASSERT_LT(client.cx, cx);
+      EXPECT_EQ(box.x + box.cx, client.x + client.cx) << cx;
+      EXPECT_EQ(box.y, client.y) << cx;
+    }
+  }
+
   // A temporary file holding bytes.
   std::string MakeFile(const std::string& bytes) {
     std::string path =

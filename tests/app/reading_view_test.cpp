@@ -191,17 +191,7 @@ TEST_F(ReadingViewTest, TheStatusLineCountsWhileReading) {
 // right corner, so that it does not float over the text.
 TEST_F(ReadingViewTest, TheReadingWindowKeepsToTheLowerRightAsTheWindowIsResized) {
   OpenAndHoldReader(BigFile(4 << 20));
-  HWND reading = Doc().readingWindow;
-  for (LONG cx : {LONG{900}, LONG{450}}) {
-    WinSetWindowPos(hwndFrame, nullptr, 0, 0, cx, cx * 2 / 3, SWP_SIZE);
-    PlatformRunUntilIdle();
-    SWP client, status;
-    WinQueryWindowPos(hwndClient, &client);
-    WinQueryWindowPos(reading, &status);
-    ASSERT_LT(client.cx, cx);
-    EXPECT_EQ(status.x + status.cx, client.x + client.cx) << cx;
-    EXPECT_EQ(status.y, client.y) << cx;
-  }
+  ExpectAtLowerRightAsTheWindowIsResized(Doc().readingWindow);
   ReleaseReaderAndWait();
 }
 

@@ -385,16 +385,7 @@ TEST_F(PrintJobTest, ThePrintingWindowKeepsToTheLowerRightAsTheWindowIsResized) 
   StartPrintJob(Window().printJob, Doc().fileBuffer, hwndClient, path.c_str(), FileOffset{0},
                 FileOffset{0}, Line{0});
   ASSERT_EQ(Window().printJob.printActive, 1);
-  HWND printing = Window().printJob.printStatusWindow;
-  for (LONG cx : {LONG{900}, LONG{450}}) {
-    WinSetWindowPos(hwndFrame, nullptr, 0, 0, cx, cx * 2 / 3, SWP_SIZE);
-    PlatformRunUntilIdle();
-    SWP client, status;
-    WinQueryWindowPos(hwndClient, &client);
-    WinQueryWindowPos(printing, &status);
-    EXPECT_EQ(status.x + status.cx, client.x + client.cx) << cx;
-    EXPECT_EQ(status.y, client.y) << cx;
-  }
+  ExpectAtLowerRightAsTheWindowIsResized(Window().printJob.printStatusWindow);
 }
 
 TEST_F(PrintJobTest, CancelWhileSuspendedEndsWithTheLineEndAndEject) {
