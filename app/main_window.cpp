@@ -273,6 +273,12 @@ MRESULT WNDPROC(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case UM_READERROR:
       ShowReadMessage(hwnd, IDS_READERROR);
       return 0;
+    case UM_DECODESTOPPED: {
+      char stop[DECODE_STOP_TEXT_SIZE];
+      if (FormatDecodeStop(w.document, stop, sizeof stop))
+        ShowMessageBox(hwnd, IDS_DECODESTOPPED, stop, MB_OK | MB_ICONEXCLAMATION, sizeof stop);
+      return 0;
+    }
   }
   return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }

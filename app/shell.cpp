@@ -329,9 +329,18 @@ void UpdateTitle() {
       std::strcpy(shown, document.hostPath);
     else
       FormatShownPath(document.documentName, shown, sizeof shown);
+    // Which compression the content was unpacked from, or that it was not: at
+    // the end, which a long path leaves whole.
+    std::string named = shown;
+    Compression format = MainDocument().compression;
+    if (format != Compression::NONE) {
+      named += " (";
+      named += CompressionName(format);
+      named += MainDocument().compressed ? ")" : ", raw bytes)";
+    }
     // The task list's field is shorter; its title gives way the same way.
-    entry = FitTitle(text + " - ", shown, sizeof switchEntry.szSwtitle);
-    text = FitTitle(text + " - ", shown, TITLE_SIZE);
+    entry = FitTitle(text + " - ", named.c_str(), sizeof switchEntry.szSwtitle);
+    text = FitTitle(text + " - ", named.c_str(), TITLE_SIZE);
   } else {
     char suffix[TITLE_SIZE];
     WinLoadString(hab, NULLHANDLE, IDS_UNTITLED, sizeof suffix, suffix);

@@ -8,6 +8,8 @@
 #include <ctime>
 #include <memory>
 
+#include "document/compressed_content.h"
+#include "document/compression.h"
 #include "document/file_buffer.h"
 #include "document/screen_matches.h"
 #include "document/search.h"
@@ -44,6 +46,14 @@ struct Document {
   // block, and saved when reading ends.
   FileIdentity openedFile{};
   timespec openedAt{};
+
+  // A compressed file is shown as its content: the file buffer's handle reads it,
+  // through what all its handles share (null for a file shown as it is).
+  std::shared_ptr<CompressedContent> compressed;
+  // The format the file is in, also while its own bytes are shown.
+  Compression compression = Compression::NONE;
+  // The next open shows a compressed file's own bytes (View > Raw Bytes).
+  bool openRaw = false;
 
   SearchState searchState;
   SearchHit searchHit;

@@ -3,8 +3,10 @@
 // is read in the background, one chunk at a time.
 #include "document/document_loader.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cinttypes>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
@@ -13,6 +15,7 @@
 #include <mutex>
 
 #include "document/block_reader.h"
+#include "document/compressed_content.h"
 #include "document/file_buffer.h"
 #include "document/line_index_cache.h"
 #include "document/messages.h"
@@ -108,7 +111,7 @@ BuildResult BuildFirstBlock(Document& document, HFILE file, Chunk* chunk, std::s
   if (result == BuildResult::NOMEMORY) ReportReadFailure(fb, UM_READNOMEMORY);
   if (result == BuildResult::READERROR) ReportReadFailure(fb, UM_READERROR);
   *more = result == BuildResult::BLOCK;
-  if (*more) {
+  if (*more && !document.compressed) {
     IndexUse use = UseLineIndex(fb, file, document.openedFile);
     *built = fb.availableBlocks.load();
     *lines = fb.linesAvailable.load();
@@ -148,6 +151,12 @@ bool ReadFirstBlock(Document& document, HFILE file, FirstBlock& first, std::size
   return true;
 }
 
+// Says once that a compressed file's content ended where the file did not.
+void PostDecodeStop(const Document& document, HWND client) {
+  if (document.compressed && document.compressed->Stopped(nullptr))
+    WinPostMsg(client, UM_DECODESTOPPED, 0, 0);
+}
+
 // Reads through a second handle of the file the main thread opened (positioned
 // reads only, so the two never disturb each other): opening the file again by
 // its name could open another file if the name has been changed or replaced in
@@ -167,12 +176,14 @@ void ReaderThread(void* argument) {
   LineCount lines{};
   bool more = false;
   bool late = false;  // the opener stopped waiting: the view needs the news
-  if (ReadFirstBlock(document, file, *start.first, &built, &lines, &more)) {
+  bool kept = ReadFirstBlock(document, file, *start.first, &built, &lines, &more);
+  if (kept) {
     std::lock_guard<std::mutex> hold(start.first->lock);
     late = start.first->state != FirstBlock::BUILT;
   }
   if (!more && !late) {
     // Given up, or the opener has the whole file: nothing more to do.
+    if (kept) PostDecodeStop(document, client);
     DosClose(file);
     WinTerminate(readerHab);
     return;
@@ -185,14 +196,17 @@ void ReaderThread(void* argument) {
   if (more) {
     // Every full chunk is cut back to its last complete line, so a file may need
     // more blocks than planned: reading goes on to the end of the file.
-    BlockReader blockReader(fb, file, -1, NextBlockOffset(fb, built));
+    // A decoder reads in order: helpers reading ahead would each decode afresh.
+    BlockReader blockReader(fb, file, document.compressed ? 0 : -1, NextBlockOffset(fb, built));
     Clock::time_point lastProgress = DosQueryMonotonicTime();
     for (;;) {
       if (document.ReaderStopRequest.IsSet()) break;
       BuildResult result = blockReader.ReadNextBlock(&built, &lines);
       if (result == BuildResult::END || result == BuildResult::LAST) {
         blockReader.Stop();
-        SaveLineIndex(fb, file, document.openedFile, document.openedAt, built);
+        // The index is of the file's own bytes.
+        if (!document.compressed)
+          SaveLineIndex(fb, file, document.openedFile, document.openedAt, built);
       }
       if (result == BuildResult::NOMEMORY) {
         ReportReadFailure(fb, UM_READNOMEMORY);
@@ -221,6 +235,7 @@ void ReaderThread(void* argument) {
   if (more || late)
     WinPostMsg(client, UM_CLOSESTATUS, MPFROMHWND(document.readerStatusWindow.load()), 0);
   if (built > 1 || late) WinPostMsg(client, UM_READDONE, MPFROMLONG(lines.value()), 0);
+  PostDecodeStop(document, client);
   WinTerminate(readerHab);
   // Cleared last: the waiting main thread may free everything once it sees it.
   DosSemClear(&document.ReaderStopRequest);
@@ -272,7 +287,7 @@ bool TakeFirstBlock(Document& document, FileOffset size, bool* empty, bool* more
   }
   Chunk chunk = first.chunk;
   hold.unlock();
-  *empty = chunk.result == BuildResult::END && size == FileOffset{0};
+  *empty = chunk.result == BuildResult::END && (size == FileOffset{0} || document.compressed);
   std::size_t built = 0;
   LineCount lines{};
   BuildFirstBlock(document, document.fileBuffer.fileHandle, &chunk, &built, &lines, more);
@@ -340,9 +355,25 @@ int OpenDocumentAt(Document& document, HWND owner, const char* name, const char*
     ShowFailureBox(owner, IDS_CANNOTOPEN, hostPath, MB_OKCANCEL | MB_ICONEXCLAMATION);
     return 0;
   }
+  bool raw = document.openRaw;
+  document.openRaw = false;
+  Compression format = DetectFileCompression(file);
+  std::shared_ptr<CompressedContent> compressed;
+  if (format != Compression::NONE && !raw) {
+    HFILE content = 0;
+    BOOL opened = OpenCompressedContent(file, format, &content, &compressed);
+    DosClose(file);
+    if (!opened) {
+      ShowMessageBox(owner, IDS_NOMEMORYFOR, hostPath, MB_CANCEL | MB_ICONHAND);
+      return 0;
+    }
+    file = content;
+  }
   StopReader(document);
   CloseDocument(document);
 
+  document.compressed = compressed;
+  document.compression = format;
   fb.fileHandle = file;
   std::strcpy(fb.documentName, name);
   std::strcpy(fb.hostPath, hostPath);
@@ -352,7 +383,11 @@ int OpenDocumentAt(Document& document, HWND owner, const char* name, const char*
   DosChgFilePtr(file, 0, FILE_BEGIN, nullptr);
   document.openedAt = DosQueryWallTime();
   if (!DosQueryFileIdentity(file, &document.openedFile)) document.openedFile = FileIdentity{};
-  if (!ResetFileBuffer(fb, size) || !StartReader(document, file)) {
+  bool reset =
+      ResetFileBuffer(fb, compressed ? FileOffset{EstimateContentSize(*compressed)} : size);
+  // The content's end is learnt by reading it: until then no byte read is past it.
+  if (compressed) fb.fileSize.store(FileOffset{MAX_CONTENT});
+  if (!reset || !StartReader(document, file)) {
     ShowMessageBox(owner, IDS_NOMEMORYFOR, hostPath, MB_CANCEL | MB_ICONHAND);
     FreeFileBuffer(fb);
     return 0;
@@ -368,8 +403,12 @@ int OpenDocumentAt(Document& document, HWND owner, const char* name, const char*
   } else if (!more) {
     EndOneBlockReader(document);
     if (empty) {
+      char stop[DECODE_STOP_TEXT_SIZE];
       // This message stands alone: it names no file.
-      ShowMessageBox(owner, IDS_FILEEMPTY, nullptr, MB_OK | MB_ICONASTERISK);
+      if (FormatDecodeStop(document, stop, sizeof stop))
+        ShowMessageBox(owner, IDS_DECODESTOPPED, stop, MB_OK | MB_ICONHAND, sizeof stop);
+      else
+        ShowMessageBox(owner, IDS_FILEEMPTY, nullptr, MB_OK | MB_ICONASTERISK);
       FreeFileBuffer(fb);
       return 0;
     }
@@ -423,7 +462,17 @@ void StopReader(Document& document) {
 void CloseDocument(Document& document) {
   StopReader(document);
   FreeFileBuffer(document.fileBuffer);
+  document.compressed.reset();
+  document.compression = Compression::NONE;
   if (documentHooks.documentClosed) documentHooks.documentClosed();
+}
+
+bool FormatDecodeStop(const Document& document, char* text, std::size_t size) {
+  DecodeStop stop;
+  if (!document.compressed || !document.compressed->Stopped(&stop)) return false;
+  std::snprintf(text, size, "at byte %" PRIu64 " of the compressed file, after %" PRIu64
+                " bytes of content: %s", stop.input, stop.output, stop.why.c_str());
+  return true;
 }
 
 bool TakeReadProgress(Document& document, char* text, std::size_t size) {
@@ -434,12 +483,16 @@ bool TakeReadProgress(Document& document, char* text, std::size_t size) {
     std::snprintf(text, size, "Waiting  %s", fb.hostPath);
     return true;
   }
-  std::uint64_t fileSize = fb.fileSize.load().value();
+  // A compressed file's progress is how far into the file its decoding got.
+  std::uint64_t fileSize =
+      document.compressed ? document.compressed->CompressedSize() : fb.fileSize.load().value();
+  std::uint64_t done =
+      document.compressed ? document.compressed->InputRead() : AvailableBytes(fb).value();
   if (!document.readerStatusWindow.load() || !document.ReaderActive.IsSet() || fileSize == 0 ||
       DosQueryMonotonicTime() - document.readStart < PROGRESS_SHOWN_AFTER)
     return false;
   // The figure first: a long name is cut at the window's edges.
-  std::snprintf(text, size, "%d%%  %s",
-                static_cast<int>(AvailableBytes(fb).value() * 100 / fileSize), fb.hostPath);
+  std::snprintf(text, size, "%d%%  %s", static_cast<int>(std::min(done, fileSize) * 100 / fileSize),
+                fb.hostPath);
   return true;
 }

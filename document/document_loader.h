@@ -23,6 +23,11 @@ void CloseDocument(Document& document);
 // Returns when no reader runs any more.
 void StopReader(Document& document);
 
+// Where and why a compressed file's content ended before the file did, to follow
+// IDS_DECODESTOPPED; false when it did not.
+inline constexpr std::size_t DECODE_STOP_TEXT_SIZE = 256;
+bool FormatDecodeStop(const Document& document, char* text, std::size_t size);
+
 // UM_READPROGRESS reached the main window: lets the reader post the next one.
 // true once reading has taken a second while the Reading window is shown, with
 // text holding what it then shows: how far the reading got, then the file.

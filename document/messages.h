@@ -12,3 +12,6 @@ inline constexpr ULONG UM_READNOMEMORY = WM_USER + 5;
 inline constexpr ULONG UM_READERROR = WM_USER + 6;
 // More blocks are in; posted by the reader at a bounded rate, never while one waits.
 inline constexpr ULONG UM_READPROGRESS = WM_USER + 7;
+// A compressed file's content ended before the file did; the document's
+// compressed content says where and why. Posted once, by the reader at its end.
+inline constexpr ULONG UM_DECODESTOPPED = WM_USER + 8;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "platform/positions.h"
 #include "platform/types.h"
@@ -65,6 +66,23 @@ BOOL DosClose(HFILE file);
 // A second handle of the same open file, closed on its own: a reader of the file
 // already open that must not reopen it by name (which may mean another file now).
 BOOL DosDupHandle(HFILE file, HFILE* copy);
+
+// Where the reads of a content handle come from: bytes other than the file's own,
+// such as a compressed file's content. Each handle has a source of its own, used
+// by one thread at a time.
+class ContentSource {
+ public:
+  virtual ~ContentSource() = default;
+  // As DosReadAt: fewer than count bytes only at the content's end.
+  virtual BOOL ReadAt(FileOffset offset, PVOID buffer, ULONG count, ULONG* bytesRead) = 0;
+  // A source of the same content for a second handle; null when there is no memory.
+  virtual std::unique_ptr<ContentSource> Duplicate() = 0;
+};
+
+// A handle of file's file whose reads (DosRead, DosReadAt) come from source, while
+// everything else (size, identity, statistics) is about the file itself. file
+// stays the caller's; DosDupHandle of the new handle duplicates its source.
+BOOL DosOpenContent(HFILE file, std::unique_ptr<ContentSource> source, HFILE* content);
 
 // What tells one file from another and one state of it from the next: the file's
 // device and inode, its size, and the times of its last change of content and of

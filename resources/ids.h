@@ -94,6 +94,7 @@ inline constexpr ULONG IDS_READNOMEMORY = 115;
 inline constexpr ULONG IDS_READERROR = 116;
 inline constexpr ULONG IDS_FILEEMPTY = 117;
 inline constexpr ULONG IDS_CANNOTSAVEOPTIONS = 118;
+inline constexpr ULONG IDS_DECODESTOPPED = 119;
 inline constexpr ULONG IDS_SEARCHINGFOR = 150;
 inline constexpr ULONG IDS_SEARCHCANCELLED = 151;
 inline constexpr ULONG IDS_REGEXERROR = 160;

@@ -59,6 +59,7 @@ const StringResource PROGRAM_STRINGS[] = {
     {IDS_READERROR, "Error reading file.  Read truncated."},
     {IDS_FILEEMPTY, "File is empty ( 0 bytes )"},
     {IDS_CANNOTSAVEOPTIONS, "Cannot save the options in "},
+    {IDS_DECODESTOPPED, "Decoding stopped "},
     {IDS_SEARCHINGFOR, "Searching for "},
     {IDS_SEARCHCANCELLED, "Search cancelled"},
     {IDS_SEARCHAWAITSREADER, "searched all that is read; the rest follows as it is read"},

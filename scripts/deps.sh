@@ -9,6 +9,8 @@ packages+=(ripgrep)
 # The UTF-8 display draws what the view font lacks from the desktop's fallback
 # fonts; the tests draw Chinese characters from this one.
 packages+=(fonts-droid-fallback)
+# Compressed files are read through the formats' own libraries.
+packages+=(liblzma-dev libzstd-dev libbz2-dev)
 # The fuzz targets are built with clang and its libFuzzer.
 packages+=(clang libclang-rt-14-dev)
 # The selection session reads the clipboard as another program does.

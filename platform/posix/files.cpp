@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <mutex>
+#include <unordered_map>
 
 #include "platform/printer_ports_internal.h"
 #include "platform/testing.h"
@@ -21,6 +23,32 @@ int Descriptor(HFILE file) {
 }
 
 std::atomic<bool> fifosAsFiles{false};
+
+// Content handles are descriptors of their file like any other, so that every
+// question about the file goes to it; only their reads go to their sources.
+std::mutex contentLock;
+std::unordered_map<HFILE, std::shared_ptr<ContentSource>> contentSources;
+// Most programs' handles are all plain: their reads need not look.
+std::atomic<int> contentHandles{0};
+
+std::shared_ptr<ContentSource> FindContent(HFILE file) {
+  if (contentHandles.load(std::memory_order_acquire) == 0) return nullptr;
+  std::lock_guard<std::mutex> hold(contentLock);
+  auto found = contentSources.find(file);
+  return found == contentSources.end() ? nullptr : found->second;
+}
+
+void AddContent(HFILE file, std::unique_ptr<ContentSource> source) {
+  std::lock_guard<std::mutex> hold(contentLock);
+  contentSources[file] = std::move(source);
+  contentHandles.fetch_add(1, std::memory_order_release);
+}
+
+void RemoveContent(HFILE file) {
+  if (contentHandles.load(std::memory_order_acquire) == 0) return;
+  std::lock_guard<std::mutex> hold(contentLock);
+  if (contentSources.erase(file)) contentHandles.fetch_sub(1, std::memory_order_release);
+}
 
 }  // namespace
 
@@ -112,11 +140,22 @@ BOOL ReadFully(HFILE file, PVOID buffer, ULONG count, ULONG* bytesRead, ReadSome
 }  // namespace
 
 BOOL DosRead(HFILE file, PVOID buffer, ULONG count, ULONG* bytesRead) {
+  if (FindContent(file)) {
+    // A content handle has no position of its own.
+    if (bytesRead) *bytesRead = 0;
+    return FALSE;
+  }
   return ReadFully(file, buffer, count, bytesRead,
                    [](int fd, char* to, ULONG size, ULONG) { return ::read(fd, to, size); });
 }
 
 BOOL DosReadAt(HFILE file, FileOffset offset, PVOID buffer, ULONG count, ULONG* bytesRead) {
+  if (std::shared_ptr<ContentSource> source = FindContent(file)) {
+    ULONG got = 0;
+    BOOL read = source->ReadAt(offset, buffer, count, &got);
+    if (bytesRead) *bytesRead = read ? got : 0;
+    return read;
+  }
   return ReadFully(file, buffer, count, bytesRead,
                    [offset](int fd, char* to, ULONG size, ULONG done) {
                      ssize_t n = ::pread(fd, to, size, static_cast<off_t>((offset + done).value()));
@@ -161,6 +200,7 @@ BOOL DosClose(HFILE file) {
   if (platform::IsPrinterPortHandle(file)) return platform::ClosePrinterPort(file);
   int fd = Descriptor(file);
   if (fd < 0) return FALSE;
+  RemoveContent(file);
   return ::close(fd) == 0 ? TRUE : FALSE;
 }
 
@@ -174,7 +214,32 @@ BOOL DosDupHandle(HFILE file, HFILE* copy) {
     SetFailureReason(errno);
     return FALSE;
   }
-  *copy = static_cast<HFILE>(second) + 1;
+  HFILE made = static_cast<HFILE>(second) + 1;
+  if (std::shared_ptr<ContentSource> source = FindContent(file)) {
+    std::unique_ptr<ContentSource> own = source->Duplicate();
+    if (!own) {
+      ::close(second);
+      SetFailureReason(ENOMEM);
+      return FALSE;
+    }
+    AddContent(made, std::move(own));
+  }
+  *copy = made;
+  return TRUE;
+}
+
+BOOL DosOpenContent(HFILE file, std::unique_ptr<ContentSource> source, HFILE* content) {
+  if (!content) return FALSE;
+  *content = 0;
+  int fd = Descriptor(file);
+  if (fd < 0 || !source) return FALSE;
+  int second = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  if (second < 0) {
+    SetFailureReason(errno);
+    return FALSE;
+  }
+  *content = static_cast<HFILE>(second) + 1;
+  AddContent(*content, std::move(source));
   return TRUE;
 }
 
