@@ -357,7 +357,11 @@ int OpenDocumentAt(Document& document, HWND owner, const char* name, const char*
   }
   bool raw = document.openRaw;
   document.openRaw = false;
-  Compression format = DetectFileCompression(file);
+  // The opener reads the first bytes of a regular file only: a FIFO's first read
+  // may never return, and is the reader's to make.
+  FILEFINDBUF entry;
+  bool regular = DosQueryFileInfo(file, hostPath, &entry) && !(entry.attrFile & FILE_SYSTEM);
+  Compression format = regular ? DetectFileCompression(file) : Compression::NONE;
   std::shared_ptr<CompressedContent> compressed;
   if (format != Compression::NONE && !raw) {
     HFILE content = 0;
