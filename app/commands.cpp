@@ -2,6 +2,8 @@
 // its id, and each pull-down shows the state of the document and the view.
 #include "app/commands.h"
 
+#include <cstring>
+
 #include "app/help_window.h"
 #include "app/main_window.h"
 #include "app/shell.h"
@@ -126,6 +128,18 @@ void SearchAgain(Document& document, HWND hwnd, USHORT command) {
     ShowMessageBox(hwnd, IDS_NOMORE, nullptr, MB_OK | MB_ICONASTERISK);
 }
 
+// The same file opened again, as its content or as its own bytes.
+void ToggleRawBytes(Document& document, HWND hwnd) {
+  if (document.compression == Compression::NONE) return;
+  char name[DOCUMENT_NAME_SIZE];
+  char host[CCHMAXPATH];
+  std::strcpy(name, document.fileBuffer.documentName);
+  std::strcpy(host, document.fileBuffer.hostPath);
+  document.openRaw = document.compressed != nullptr;
+  OpenDocumentAt(document, hwnd, name, host);
+  WinInvalidateRect(hwnd, nullptr, FALSE);
+}
+
 void Clear(Document& document, TextView& view, HWND hwnd) {
   CloseDocument(document);
   document.fileBuffer.totalLines = LineCount{0};
@@ -195,6 +209,9 @@ void DoCommand(MainWindow& w, HWND hwnd, USHORT command) {
     case IDM_STATUSLINE:
       displayOptions.viewFlags ^= VIEW_NO_STATUS_LINE;
       ShowStatusLine(WinQueryWindow(hwnd, QW_PARENT));
+      break;
+    case IDM_RAWBYTES:
+      ToggleRawBytes(w.document, hwnd);
       break;
     case IDM_FONT:
       WinDlgBox(HWND_DESKTOP, hwnd, FONTDLG, NULLHANDLE, IDD_FONT, nullptr);
@@ -289,6 +306,9 @@ void SetMenuState(const MainWindow& w, USHORT pulldown) {
         Check(IDM_LINENUMBERS, displayOptions.lineNumbers == 1);
       }
       Check(IDM_STATUSLINE, !(displayOptions.viewFlags & VIEW_NO_STATUS_LINE));
+      Enable(IDM_RAWBYTES, loaded && w.document.compression != Compression::NONE);
+      Check(IDM_RAWBYTES, loaded && w.document.compression != Compression::NONE &&
+                              !w.document.compressed);
       break;
     case IDM_SEARCHMENU:
       for (USHORT id : {IDM_FIND, IDM_NEXT, IDM_REVERSE}) Enable(id, loaded);

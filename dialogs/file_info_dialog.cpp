@@ -30,6 +30,10 @@ void InitDialog(HWND dlg, const FileBuffer& document) {
   if (!FindDocumentEntry(document, &entry)) return;
   SetNumber(dlg, IDT_FILEALLOCATED, entry.cbFileAlloc);
   SetNumber(dlg, IDT_FILESIZE, entry.cbFile);
+  if (document.decoded)
+    SetNumber(dlg, IDT_CONTENTSIZE, AvailableBytes(document).value());
+  else
+    WinSetDlgItemText(dlg, IDT_CONTENTLABEL, "");
   if (entry.fdateLastWrite.month != 0) {
     char text[FILE_DATE_TIME_BUFFER_SIZE];
     FormatFileDateTime(entry.ftimeLastWrite, entry.fdateLastWrite, text);

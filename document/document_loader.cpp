@@ -379,6 +379,7 @@ int OpenDocumentAt(Document& document, HWND owner, const char* name, const char*
   document.compressed = compressed;
   document.compression = format;
   fb.fileHandle = file;
+  fb.decoded = compressed != nullptr;
   std::strcpy(fb.documentName, name);
   std::strcpy(fb.hostPath, hostPath);
 

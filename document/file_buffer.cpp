@@ -71,6 +71,7 @@ void FreeFileBuffer(FileBuffer& fb) {
   ReleaseBlocks(fb);
   if (fb.fileHandle) DosClose(fb.fileHandle);
   fb.fileHandle = 0;
+  fb.decoded = false;
   fb.documentName[0] = '\0';
   fb.hostPath[0] = '\0';
 }

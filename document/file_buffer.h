@@ -69,6 +69,9 @@ struct FileBuffer {
   // uses it, since documentName may not convert back to the same file.
   char hostPath[CCHMAXPATH] = "";
   HFILE fileHandle = 0;         // the main thread's own, for re-reads
+  // Set by the opener when the bytes are a compressed file's content, which
+  // fileHandle reads.
+  bool decoded = false;
   HWND notifyWindow = nullptr;  // receives UM_READNOMEMORY and UM_READERROR; null posts nothing
   std::atomic<FileOffset> fileSize{};
   BlockDescriptor** blockTable = nullptr;  // BLOCK_PAGE_COUNT pages; null when no file is open

@@ -5,6 +5,8 @@
 
 inline constexpr USHORT IDT_FILEALLOCATED = 111;
 inline constexpr USHORT IDT_FILESIZE = 112;
+inline constexpr USHORT IDT_CONTENTSIZE = 113;
+inline constexpr USHORT IDT_CONTENTLABEL = 117;
 inline constexpr USHORT IDT_FILEWRITTEN = 114;
 inline constexpr USHORT IDT_FILEATTRIBUTES = 116;
 

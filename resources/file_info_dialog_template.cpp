@@ -16,6 +16,9 @@ const DialogItemTemplate FILE_INFO_ITEMS[] = {
     {ControlKind::Static, IDT_FILESIZE, "", 80, 76, 100, 8, SS_TEXT | DT_LEFT},
     {ControlKind::Static, ID_LABEL, "Last update", 6, 66, 52, 8, SS_TEXT | DT_LEFT},
     {ControlKind::Static, IDT_FILEWRITTEN, "", 80, 66, 82, 8, SS_TEXT | DT_LEFT},
+    // A compressed file's content, as far as it has been decoded; blank for others.
+    {ControlKind::Static, IDT_CONTENTLABEL, "Content bytes", 6, 56, 72, 8, SS_TEXT | DT_LEFT},
+    {ControlKind::Static, IDT_CONTENTSIZE, "", 80, 56, 100, 8, SS_TEXT | DT_LEFT},
     {ControlKind::GroupBox, ID_LABEL, "Attributes", 5, 23, 181, 29, 0},
     {ControlKind::Static, IDT_FILEATTRIBUTES, "", 10, 28, 160, 8, SS_TEXT | DT_LEFT},
     {ControlKind::Button, DID_OK, "OK", 76, 4, 38, 13, BS_DEFAULT | WS_TABSTOP | WS_GROUP},

@@ -31,6 +31,7 @@ inline constexpr USHORT IDM_HEXDISPLAY = 34;
 inline constexpr USHORT IDM_UTF8DISPLAY = 28;
 inline constexpr USHORT IDM_LINENUMBERS = 31;
 inline constexpr USHORT IDM_STATUSLINE = 35;
+inline constexpr USHORT IDM_RAWBYTES = 39;
 inline constexpr USHORT IDM_FONT = 7;
 inline constexpr USHORT IDM_TABS = 30;
 inline constexpr USHORT IDM_PRINTERSETUP = 37;

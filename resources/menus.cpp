@@ -52,6 +52,7 @@ const MenuItemTemplate VIEW_ITEMS[] = {
     Text(IDM_LINENUMBERS, "~Line Numbers"),
     Separator(),
     Text(IDM_STATUSLINE, "~Status Line"),
+    DisabledValue(IDM_RAWBYTES, "~Raw Bytes"),
 };
 
 const MenuItemTemplate OPTIONS_ITEMS[] = {

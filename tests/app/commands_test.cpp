@@ -3,6 +3,7 @@
 #include "app/commands.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <cstdio>
 #include <string>
@@ -206,3 +207,81 @@ TEST_F(CommandsTest, DesktopKeysReachTheirCommandsOnlyWhileTheItemCouldBeChosen)
 }
 
 }  // namespace
+
+// A gzip file through the real window: the title names the compression, Raw
+// Bytes shows the compressed bytes and back, and a cut-off copy says once where
+// decoding stopped.
+class CompressedCommandsTest : public CommandsTest {
+ protected:
+  std::string Gzip(const std::string& content) {
+    std::string path = MakeFile("");
+    gzFile out = gzopen(path.c_str(), "wb");
+    gzwrite(out, content.data(), static_cast<unsigned>(content.size()));
+    gzclose(out);
+    return path;
+  }
+  std::string Title() {
+    char title[CCHMAXPATH + 40];
+    WinQueryWindowText(hwndTitleBar, sizeof title, title);
+    return title;
+  }
+  std::string Line(std::int64_t n) {
+    char text[LINE_TEXT_BUFFER_SIZE];
+    return std::string(text, static_cast<std::size_t>(GetLineText(Doc().fileBuffer, ::Line{n}, text)));
+  }
+  void Read(const std::string& path) {
+    ASSERT_EQ(OpenDocument(Doc(), hwndFrame, path.c_str()), 1);
+    PlatformRunUntil([this] { return !Doc().ReaderActive.IsSet(); });
+    PlatformRunUntilIdle();
+  }
+};
+
+TEST_F(CompressedCommandsTest, RawBytesSwitchesBetweenTheContentAndTheCompressedBytes) {
+  std::string path = Gzip(VaryingLines(3000));
+  Read(path);
+  EXPECT_EQ(Title(), "Scanlet - " + path + " (gzip)");
+  EXPECT_EQ(Line(1), "b");
+  WinSendMsg(hwndClient, WM_INITMENU, MPFROMSHORT(IDM_VIEWMENU), 0);
+  EXPECT_TRUE(Enabled(IDM_RAWBYTES));
+  EXPECT_FALSE(Checked(IDM_RAWBYTES));
+
+  DoCommand(Window(), hwndClient, IDM_RAWBYTES);
+  PlatformRunUntil([this] { return !Doc().ReaderActive.IsSet(); });
+  EXPECT_EQ(Title(), "Scanlet - " + path + " (gzip, raw bytes)");
+  EXPECT_EQ(Doc().compressed, nullptr);
+  FILE* f = std::fopen(path.c_str(), "rb");
+  std::fseek(f, 0, SEEK_END);
+  EXPECT_EQ(Doc().fileBuffer.fileSize.load().value(), static_cast<std::uint64_t>(std::ftell(f)));
+  std::fclose(f);
+  WinSendMsg(hwndClient, WM_INITMENU, MPFROMSHORT(IDM_VIEWMENU), 0);
+  EXPECT_TRUE(Checked(IDM_RAWBYTES));
+
+  DoCommand(Window(), hwndClient, IDM_RAWBYTES);
+  PlatformRunUntil([this] { return !Doc().ReaderActive.IsSet(); });
+  EXPECT_EQ(Title(), "Scanlet - " + path + " (gzip)");
+  EXPECT_EQ(Line(1), "b");
+
+  Open("plain\n");
+  WinSendMsg(hwndClient, WM_INITMENU, MPFROMSHORT(IDM_VIEWMENU), 0);
+  EXPECT_FALSE(Enabled(IDM_RAWBYTES));
+  EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(CompressedCommandsTest, ACutOffFileSaysOnceWhereDecodingStopped) {
+  std::string whole = Gzip(VaryingLines(200000));
+  std::string bytes;
+  {
+    FILE* f = std::fopen(whole.c_str(), "rb");
+    char buffer[65536];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) bytes.append(buffer, n);
+    std::fclose(f);
+  }
+  bytes.resize(bytes.size() / 2);
+  Read(MakeFile(bytes));
+  ASSERT_TRUE(PlatformRunUntil([this] { return !boxes.empty(); }));
+  PlatformRunUntilIdle();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text.rfind("Decoding stopped at byte ", 0), 0u) << boxes[0].text;
+  EXPECT_NE(boxes[0].text.find("the compressed file ends before its content does"), std::string::npos)
+      << boxes[0].text;
+}
