@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "bench/bench.h"
+#include "bench/decode_bench.h"
 #include "document/document_loader.h"
 #include "document/file_buffer.h"
 #include "document/line_index_cache.h"
@@ -34,13 +35,18 @@ int BenchRead(int argc, char** argv) {
   double firstBlock = BenchSeconds() - start;
   PlatformRunUntil([&] { return !document.ReaderActive.IsSet(); }, 3600 * 1000);
   double read = BenchSeconds() - start;
-  double floor = BenchFloorSeconds(path, &lineFeeds);
+  // A compressed file's floor is its own tool's decoding, as zcat FILE | wc -l.
+  double floor = BenchDecodeFloorSeconds(path, &lineFeeds);
+  if (floor < 0) floor = BenchFloorSeconds(path, &lineFeeds);
   std::printf("first_block_ms %.3f\n", firstBlock * 1000);
   std::printf("read_s %.3f\n", read);
   std::printf("floor_s %.3f\n", floor);
   std::printf("ratio %.2f\n", read / floor);
   std::printf("lines %lld\n",
               static_cast<long long>(document.fileBuffer.totalLines.load().value()));
+  // A line anywhere once the file is read: its block, discarded under the
+  // budget, is read again (a compressed one decoded from its nearest point).
+  std::printf("jump_ms %.3f\n", BenchJumpSeconds(document, 20) * 1000);
   CloseDocument(document);
   WinDestroyWindow(frame);
   return 0;

@@ -136,12 +136,12 @@ TEST_F(CompressedTest, ADiscardedBlockIsDecodedAgainFromTheNearestAccessPoint) {
   struct Case {
     Compression format;
     std::size_t size;
-    int pieces;  // gzip keeps points inside its single member
+    int pieces;  // gzip and bzip2 keep points inside a single member or stream
   };
   const Case cases[] = {{Compression::GZIP, 13u << 20, 1},
                         {Compression::XZ, 6u << 20, 6},
                         {Compression::ZSTD, 6u << 20, 6},
-                        {Compression::BZIP2, 6u << 20, 6}};
+                        {Compression::BZIP2, 13u << 20, 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(CompressionName(c.format));
     std::string content = LogLines(c.size);
