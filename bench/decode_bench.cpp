@@ -1,6 +1,8 @@
 // The floor of a compressed file, and the jumps.
 #include "bench/decode_bench.h"
 
+#include <sys/resource.h>
+
 #include <cstdio>
 #include <random>
 #include <string>
@@ -31,6 +33,15 @@ double BenchDecodeFloorSeconds(const char* path, std::uint64_t* lineFeeds) {
   if (pclose(pipe) != 0 || !read) return -1;
   *lineFeeds = count;
   return BenchSeconds() - start;
+}
+
+double BenchCpuSeconds() {
+  rusage self{}, children{};
+  getrusage(RUSAGE_SELF, &self);
+  getrusage(RUSAGE_CHILDREN, &children);
+  auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+  return seconds(self.ru_utime) + seconds(self.ru_stime) + seconds(children.ru_utime) +
+         seconds(children.ru_stime);
 }
 
 double BenchJumpSeconds(Document& document, int count) {

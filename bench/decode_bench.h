@@ -11,6 +11,10 @@ struct Document;
 // *lineFeeds; negative for a file that is not compressed or a tool that fails.
 double BenchDecodeFloorSeconds(const char* path, std::uint64_t* lineFeeds);
 
+// The processor seconds this process and its waited-for children have used: on
+// a loaded machine the wall clock measures the scheduler as much as the work.
+double BenchCpuSeconds();
+
 // The mean seconds that showing a line takes at `count` places spread over the
 // document, once it is read (most of its blocks discarded under the budget).
 double BenchJumpSeconds(Document& document, int count);

@@ -31,17 +31,22 @@ int BenchRead(int argc, char** argv) {
   // program comes within milliseconds of the start; a file opened later does not wait.
   PlatformRunUntil([] { return WinWaitFirstPicture(0) != 0; }, 1000);
   double start = BenchSeconds();
+  double cpuStart = BenchCpuSeconds();
   if (!OpenDocument(document, frame, path)) return 1;
   double firstBlock = BenchSeconds() - start;
   PlatformRunUntil([&] { return !document.ReaderActive.IsSet(); }, 3600 * 1000);
   double read = BenchSeconds() - start;
+  double readCpu = BenchCpuSeconds() - cpuStart;
+  double floorCpuStart = BenchCpuSeconds();
   // A compressed file's floor is its own tool's decoding, as zcat FILE | wc -l.
   double floor = BenchDecodeFloorSeconds(path, &lineFeeds);
   if (floor < 0) floor = BenchFloorSeconds(path, &lineFeeds);
+  double floorCpu = BenchCpuSeconds() - floorCpuStart;
   std::printf("first_block_ms %.3f\n", firstBlock * 1000);
   std::printf("read_s %.3f\n", read);
   std::printf("floor_s %.3f\n", floor);
   std::printf("ratio %.2f\n", read / floor);
+  std::printf("cpu_ratio %.2f\n", readCpu / floorCpu);
   std::printf("lines %lld\n",
               static_cast<long long>(document.fileBuffer.totalLines.load().value()));
   // A line anywhere once the file is read: its block, discarded under the

@@ -21,6 +21,7 @@ class XzDecoder final : public Decoder {
   using Decoder::Decoder;
   ~XzDecoder() override {
     lzma_end(&stream_);
+    FreeFilters();
     if (index_) lzma_index_end(index_, nullptr);
   }
 
@@ -30,11 +31,15 @@ class XzDecoder final : public Decoder {
  private:
   bool ReadIndex();
   bool StartBlock(DecodeResult* result);
+  void FreeFilters();
 
   lzma_stream stream_ = LZMA_STREAM_INIT;
   bool indexTried_ = false;
   lzma_index* index_ = nullptr;  // null: one pass from the start
   lzma_index_iter iter_{};
+  // The block decoder keeps a pointer to its block: they live as long as it does.
+  lzma_block block_{};
+  lzma_filter filters_[LZMA_FILTERS_MAX + 1] = {{LZMA_VLI_UNKNOWN, nullptr}};
   bool done_ = false;
   bool started_ = false;
 };
@@ -88,28 +93,33 @@ bool XzDecoder::StartBlock(DecodeResult* result) {
     *result = Fail("the compressed file could not be read");
     return false;
   }
-  lzma_filter filters[LZMA_FILTERS_MAX + 1];
-  lzma_block block{};
-  block.version = 1;
-  block.check = iter_.stream.flags->check;
-  block.filters = filters;
-  block.header_size = lzma_block_header_size_decode(header[0]);
-  if (!DosReadAt(file_, FileOffset{at}, header, block.header_size, &got) ||
-      got != block.header_size || lzma_block_header_decode(&block, nullptr, header) != LZMA_OK) {
+  FreeFilters();
+  block_ = lzma_block{};
+  block_.version = 1;
+  block_.check = iter_.stream.flags->check;
+  block_.filters = filters_;
+  block_.header_size = lzma_block_header_size_decode(header[0]);
+  if (!DosReadAt(file_, FileOffset{at}, header, block_.header_size, &got) ||
+      got != block_.header_size || lzma_block_header_decode(&block_, nullptr, header) != LZMA_OK) {
+    filters_[0].id = LZMA_VLI_UNKNOWN;
     input_.Seek(at);
     *result = Fail("a block header is damaged");
     return false;
   }
-  std::uint64_t needs = lzma_raw_decoder_memusage(filters);
-  lzma_ret ret = needs <= MEMORY_LIMIT ? lzma_block_decoder(&stream_, &block) : LZMA_MEMLIMIT_ERROR;
-  for (int k = 0; filters[k].id != LZMA_VLI_UNKNOWN; ++k) std::free(filters[k].options);
-  input_.Seek(at + block.header_size);
+  std::uint64_t needs = lzma_raw_decoder_memusage(filters_);
+  lzma_ret ret = needs <= MEMORY_LIMIT ? lzma_block_decoder(&stream_, &block_) : LZMA_MEMLIMIT_ERROR;
+  input_.Seek(at + block_.header_size);
   if (ret != LZMA_OK) {
     *result = Fail(ret == LZMA_MEMLIMIT_ERROR ? "a block needs more memory than 256 MiB"
                                               : "a block cannot be decoded");
     return false;
   }
   return true;
+}
+
+void XzDecoder::FreeFilters() {
+  for (int k = 0; filters_[k].id != LZMA_VLI_UNKNOWN; ++k) std::free(filters_[k].options);
+  filters_[0] = {LZMA_VLI_UNKNOWN, nullptr};
 }
 
 bool XzDecoder::Restart(const AccessPoint& point) {

@@ -125,7 +125,8 @@ TEST_F(CompressedTest, TheContentIsTheUnpackedFileLineForLine) {
       for (std::size_t n = 0; n < lines.size(); ++n) ASSERT_EQ(Line(n), lines[n]) << n;
       EXPECT_EQ(document.fileBuffer.fileSize.load().value(), content.size());
       EXPECT_TRUE(boxes.empty());
-      EXPECT_EQ(Count(UM_DECODESTOPPED), 0);
+      char stop[DECODE_STOP_TEXT_SIZE] = "";
+      EXPECT_FALSE(FormatDecodeStop(document, stop, sizeof stop)) << stop;
     }
   }
 }
