@@ -151,6 +151,25 @@ bool ReadFirstBlock(Document& document, HFILE file, FirstBlock& first, std::size
   return true;
 }
 
+// Beyond the bytes in, what one step of the reader may add (a reader that
+// publishes several blocks at once included).
+constexpr std::uint64_t READ_AHEAD_ROOM = 4u << 20;
+
+// A compressed file's content size is learnt only at its end: until then the
+// file's size is what the ratio so far promises, and always at least a
+// step of the reader beyond the bytes in, so that no block read is held back as
+// past the end.
+void EstimateContentEnd(Document& document) {
+  FileBuffer& fb = document.fileBuffer;
+  const CompressedContent& content = *document.compressed;
+  double have = static_cast<double>(fb.bytesAvailable.load().value());
+  double read = static_cast<double>(std::max<std::uint64_t>(content.InputRead(), 1));
+  double promised = have / read * static_cast<double>(content.CompressedSize());
+  std::uint64_t least = fb.bytesAvailable.load().value() + READ_AHEAD_ROOM;
+  fb.fileSize.store(FileOffset{std::min(
+      MAX_CONTENT, std::max(least, static_cast<std::uint64_t>(std::min(promised, 1e18))))});
+}
+
 // Says once that a compressed file's content ended where the file did not.
 void PostDecodeStop(const Document& document, HWND client) {
   if (document.compressed && document.compressed->Stopped(nullptr))
@@ -202,6 +221,7 @@ void ReaderThread(void* argument) {
     for (;;) {
       if (document.ReaderStopRequest.IsSet()) break;
       BuildResult result = blockReader.ReadNextBlock(&built, &lines);
+      if (document.compressed) EstimateContentEnd(document);
       if (result == BuildResult::END || result == BuildResult::LAST) {
         blockReader.Stop();
         // The index is of the file's own bytes.
@@ -390,8 +410,8 @@ int OpenDocumentAt(Document& document, HWND owner, const char* name, const char*
   if (!DosQueryFileIdentity(file, &document.openedFile)) document.openedFile = FileIdentity{};
   bool reset =
       ResetFileBuffer(fb, compressed ? FileOffset{EstimateContentSize(*compressed)} : size);
-  // The content's end is learnt by reading it: until then no byte read is past it.
-  if (compressed) fb.fileSize.store(FileOffset{MAX_CONTENT});
+  // Room for the first blocks before the reader makes a better estimate.
+  if (compressed) fb.fileSize.store(std::max(fb.fileSize.load(), FileOffset{READ_AHEAD_ROOM}));
   if (!reset || !StartReader(document, file)) {
     ShowMessageBox(owner, IDS_NOMEMORYFOR, hostPath, MB_CANCEL | MB_ICONHAND);
     FreeFileBuffer(fb);
