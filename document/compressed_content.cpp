@@ -54,6 +54,7 @@ class CompressedSource final : public ContentSource {
 
   BOOL ReadAt(FileOffset offset, PVOID buffer, ULONG count, ULONG* bytesRead) override;
   std::unique_ptr<ContentSource> Duplicate() override;
+  bool Near(FileOffset offset) const override;
 
  private:
   // Decodes the next step into the window; false at the content's end.
@@ -135,6 +136,11 @@ BOOL CompressedSource::ReadAt(FileOffset offset, PVOID buffer, ULONG count, ULON
   }
   *bytesRead = done;
   return TRUE;
+}
+
+bool CompressedSource::Near(FileOffset offset) const {
+  std::uint64_t at = offset.value();
+  return at >= historyStart_ && at <= historyStart_ + historyLength_ + DECODE_STEP;
 }
 
 std::unique_ptr<ContentSource> CompressedSource::Duplicate() {

@@ -68,15 +68,19 @@ BOOL DosClose(HFILE file);
 BOOL DosDupHandle(HFILE file, HFILE* copy);
 
 // Where the reads of a content handle come from: bytes other than the file's own,
-// such as a compressed file's content. Each handle has a source of its own, used
-// by one thread at a time.
+// such as a compressed file's content. A source reads for one thread at a time:
+// threads that read one handle at once each get a source of their own.
 class ContentSource {
  public:
   virtual ~ContentSource() = default;
   // As DosReadAt: fewer than count bytes only at the content's end.
   virtual BOOL ReadAt(FileOffset offset, PVOID buffer, ULONG count, ULONG* bytesRead) = 0;
-  // A source of the same content for a second handle; null when there is no memory.
+  // A source of the same content, for a second handle or thread; null when there
+  // is no memory. May be called while another thread reads through this one.
   virtual std::unique_ptr<ContentSource> Duplicate() = 0;
+  // Whether a read at offset goes on from where this source is, without starting
+  // over: of the idle sources, such a one is taken.
+  virtual bool Near(FileOffset offset) const = 0;
 };
 
 // A handle of file's file whose reads (DosRead, DosReadAt) come from source, while

@@ -9,9 +9,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/printer_ports_internal.h"
 #include "platform/testing.h"
@@ -25,13 +27,21 @@ int Descriptor(HFILE file) {
 std::atomic<bool> fifosAsFiles{false};
 
 // Content handles are descriptors of their file like any other, so that every
-// question about the file goes to it; only their reads go to their sources.
+// question about the file goes to it; only their reads go to their sources. A
+// handle keeps its idle sources; a thread that reads takes one (the one that
+// goes on from where it is, if any) and gives it back, and threads that read at
+// once make more.
+struct ContentHandle {
+  std::mutex lock;
+  std::vector<std::unique_ptr<ContentSource>> idle;  // never empty but while all read
+  ContentSource* any = nullptr;  // the first source, for duplicates
+};
 std::mutex contentLock;
-std::unordered_map<HFILE, std::shared_ptr<ContentSource>> contentSources;
+std::unordered_map<HFILE, std::shared_ptr<ContentHandle>> contentSources;
 // Most programs' handles are all plain: their reads need not look.
 std::atomic<int> contentHandles{0};
 
-std::shared_ptr<ContentSource> FindContent(HFILE file) {
+std::shared_ptr<ContentHandle> FindContent(HFILE file) {
   if (contentHandles.load(std::memory_order_acquire) == 0) return nullptr;
   std::lock_guard<std::mutex> hold(contentLock);
   auto found = contentSources.find(file);
@@ -39,8 +49,11 @@ std::shared_ptr<ContentSource> FindContent(HFILE file) {
 }
 
 void AddContent(HFILE file, std::unique_ptr<ContentSource> source) {
+  auto handle = std::make_shared<ContentHandle>();
+  handle->any = source.get();
+  handle->idle.push_back(std::move(source));
   std::lock_guard<std::mutex> hold(contentLock);
-  contentSources[file] = std::move(source);
+  contentSources[file] = std::move(handle);
   contentHandles.fetch_add(1, std::memory_order_release);
 }
 
@@ -48,6 +61,24 @@ void RemoveContent(HFILE file) {
   if (contentHandles.load(std::memory_order_acquire) == 0) return;
   std::lock_guard<std::mutex> hold(contentLock);
   if (contentSources.erase(file)) contentHandles.fetch_sub(1, std::memory_order_release);
+}
+
+// A source of the handle for this read; null when none can be made.
+std::unique_ptr<ContentSource> TakeSource(ContentHandle& handle, FileOffset offset) {
+  std::lock_guard<std::mutex> hold(handle.lock);
+  std::vector<std::unique_ptr<ContentSource>>& idle = handle.idle;
+  if (idle.empty()) return handle.any->Duplicate();
+  auto near = std::find_if(idle.begin(), idle.end(),
+                           [offset](const std::unique_ptr<ContentSource>& s) { return s->Near(offset); });
+  if (near == idle.end()) near = idle.end() - 1;
+  std::unique_ptr<ContentSource> source = std::move(*near);
+  idle.erase(near);
+  return source;
+}
+
+void GiveBack(ContentHandle& handle, std::unique_ptr<ContentSource> source) {
+  std::lock_guard<std::mutex> hold(handle.lock);
+  handle.idle.push_back(std::move(source));
 }
 
 }  // namespace
@@ -150,9 +181,13 @@ BOOL DosRead(HFILE file, PVOID buffer, ULONG count, ULONG* bytesRead) {
 }
 
 BOOL DosReadAt(HFILE file, FileOffset offset, PVOID buffer, ULONG count, ULONG* bytesRead) {
-  if (std::shared_ptr<ContentSource> source = FindContent(file)) {
+  if (std::shared_ptr<ContentHandle> handle = FindContent(file)) {
+    if (bytesRead) *bytesRead = 0;
+    std::unique_ptr<ContentSource> source = TakeSource(*handle, offset);
+    if (!source) return FALSE;
     ULONG got = 0;
     BOOL read = source->ReadAt(offset, buffer, count, &got);
+    GiveBack(*handle, std::move(source));
     if (bytesRead) *bytesRead = read ? got : 0;
     return read;
   }
@@ -215,8 +250,12 @@ BOOL DosDupHandle(HFILE file, HFILE* copy) {
     return FALSE;
   }
   HFILE made = static_cast<HFILE>(second) + 1;
-  if (std::shared_ptr<ContentSource> source = FindContent(file)) {
-    std::unique_ptr<ContentSource> own = source->Duplicate();
+  if (std::shared_ptr<ContentHandle> handle = FindContent(file)) {
+    std::unique_ptr<ContentSource> own;
+    {
+      std::lock_guard<std::mutex> hold(handle->lock);
+      own = handle->any->Duplicate();
+    }
     if (!own) {
       ::close(second);
       SetFailureReason(ENOMEM);

@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "document/compressed_content.h"
@@ -228,6 +231,42 @@ TEST_F(CompressedTest, RawBytesShowTheCompressedFileAndAPlainFileIsNotDecoded) {
   ASSERT_TRUE(OpenAndRead(MakeFile("plain text\n")));
   EXPECT_EQ(document.compression, Compression::NONE);
   EXPECT_EQ(Line(0), "plain text");
+}
+
+}  // namespace
+
+namespace {
+
+// Threads that read one content handle at once (a search's helpers do) each read
+// what the content holds, from sources of their own.
+TEST_F(CompressedTest, ThreadsReadingOneHandleAtOnceEachReadTheContent) {
+  std::string content = LogLines(12u << 20);
+  std::string path = MakeFile(Compress(Compression::GZIP, content));
+  HFILE file = 0, handle = 0;
+  ULONG action = 0;
+  ASSERT_TRUE(DosOpen(path.c_str(), &file, &action, 0, 0, OPEN_ACTION_OPEN_IF_EXISTS,
+                      OPEN_ACCESS_READONLY | OPEN_SHARE_DENYNONE));
+  std::shared_ptr<CompressedContent> shared;
+  ASSERT_TRUE(OpenCompressedContent(file, Compression::GZIP, &handle, &shared));
+  DosClose(file);
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> readers;
+  for (int k = 0; k < 4; ++k)
+    readers.emplace_back([&, k] {
+      std::vector<BYTE> block(65536);
+      // Each its own quarter, in order, as a search's segment is read.
+      std::uint64_t quarter = content.size() / 4;
+      for (std::uint64_t at = k * quarter; at < (k + 1) * quarter; at += block.size()) {
+        ULONG got = 0;
+        ULONG want = static_cast<ULONG>(std::min<std::uint64_t>(block.size(), content.size() - at));
+        if (!DosReadAt(handle, FileOffset{at}, block.data(), want, &got) || got != want ||
+            std::memcmp(block.data(), content.data() + at, got) != 0)
+          ++wrong;
+      }
+    });
+  for (std::thread& reader : readers) reader.join();
+  EXPECT_EQ(wrong.load(), 0);
+  DosClose(handle);
 }
 
 }  // namespace
