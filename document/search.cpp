@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "document/document.h"
 #include "document/file_buffer.h"
@@ -35,12 +36,13 @@ struct SearchJob {
   SearchFound found;
   RamSemaphore done;
   SearchFeed feed;  // empty once the file has been read
+  PatternSearchStats stats;
 };
 
 void SearchThread(void* argument) {
   auto* job = static_cast<SearchJob*>(argument);
   job->found = RunAnySearch(job->file, job->doc, job->pattern, job->query, job->range,
-                            &job->control, nullptr, job->feed ? &job->feed : nullptr);
+                            &job->control, &job->stats, job->feed ? &job->feed : nullptr);
   DosSemClear(&job->done);
   DosExit(EXIT_THREAD, 0);
 }
@@ -91,10 +93,12 @@ HFILE OpenSearchFile(const FileBuffer& fb, bool* own) {
 }
 
 // Runs the search, showing its progress once it has taken a while. *cancelled
-// tells whether the user stopped it. While the file is still read, a search for
-// text goes on with what the reader reads, to the end of the file.
+// tells whether the user stopped it, *stats what a regular expression passed
+// over. While the file is still read, a search for text goes on with what the
+// reader reads, to the end of the file.
 SearchFound Search(Document& document, const SearchQuery& query, const Pattern& pattern,
-                   const SearchRange& range, HWND owner, bool* cancelled) {
+                   const SearchRange& range, HWND owner, bool* cancelled,
+                   PatternSearchStats* stats) {
   *cancelled = false;
   FileBuffer& fb = document.fileBuffer;
   if (!fb.blockTable) return {};
@@ -121,7 +125,8 @@ SearchFound Search(Document& document, const SearchQuery& query, const Pattern& 
   if (!tid) {
     // Here the search cannot wait for the reader: what is read is all it sees.
     job->range.lineLimit = std::min(job->range.lineLimit, range.lineLimit);
-    job->found = RunAnySearch(job->file, job->doc, job->pattern, job->query, job->range, nullptr);
+    job->found = RunAnySearch(job->file, job->doc, job->pattern, job->query, job->range, nullptr,
+                              &job->stats);
   } else {
     // With no delay the window shows even for a search that has already ended, so
     // that it shows whatever the machine's speed.
@@ -134,6 +139,7 @@ SearchFound Search(Document& document, const SearchQuery& query, const Pattern& 
   }
   if (own) DosClose(job->file);
   *cancelled = job->control.cancel.load();
+  *stats = job->stats;
   return *cancelled ? SearchFound{} : job->found;
 }
 
@@ -195,8 +201,9 @@ SearchResult SearchStep(Document& document, USHORT command, StartMode startMode,
   }
 
   bool cancelled = false;
-  SearchFound found =
-      Search(document, CurrentQuery(searchState), searchState.pattern, range, owner, &cancelled);
+  PatternSearchStats stats;
+  SearchFound found = Search(document, CurrentQuery(searchState), searchState.pattern, range, owner,
+                             &cancelled, &stats);
   if (cancelled) {
     // The user knows: no box to click away, only a word on the status line.
     searchState.searchForward = forwardBefore;
@@ -204,6 +211,13 @@ SearchResult SearchStep(Document& document, USHORT command, StartMode startMode,
     WinLoadString(0, NULLHANDLE, IDS_SEARCHCANCELLED, sizeof text, text);
     SetStatusMessage(text);
     return SearchResult::CANCELLED;
+  }
+  // Lines the regular expression could not settle may hold what was sought:
+  // a hit or "Cannot find" does not stand alone then.
+  if (stats.tooComplexLines > 0) {
+    char text[STATUS_MESSAGE_SIZE];
+    WinLoadString(0, NULLHANDLE, IDS_REGEXTOOCOMPLEX, sizeof text, text);
+    SetStatusMessage((text + std::to_string(stats.tooComplexLines)).c_str());
   }
   searchHit.fromView = 0;
   if (!found.found) {

@@ -101,6 +101,7 @@ inline constexpr ULONG IDS_SEARCHCANCELLED = 151;
 inline constexpr ULONG IDS_REGEXERROR = 160;
 inline constexpr ULONG IDS_HEXBYTESERROR = 161;
 inline constexpr ULONG IDS_HEXBYTESEMPTY = 162;
+inline constexpr ULONG IDS_REGEXTOOCOMPLEX = 163;
 inline constexpr ULONG IDS_SEARCHAWAITSREADER = 152;
 
 // Dialog templates.

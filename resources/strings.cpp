@@ -66,5 +66,6 @@ const StringResource PROGRAM_STRINGS[] = {
     {IDS_REGEXERROR, "The regular expression is wrong at character "},
     {IDS_HEXBYTESERROR, "Hex bytes are pairs of hex digits, such as DE AD be ef; not so at character "},
     {IDS_HEXBYTESEMPTY, "Hex bytes are pairs of hex digits, such as DE AD be ef"},
+    {IDS_REGEXTOOCOMPLEX, "Too long for the regular expression, lines passed over: "},
 };
 const std::size_t PROGRAM_STRING_COUNT = std::size(PROGRAM_STRINGS);

@@ -216,6 +216,16 @@ TEST_F(SearchCommandsTest, ARegularExpressionIsFoundAndNextAndReverseWalkItsHits
   EXPECT_FALSE(hex);
 }
 
+// Lines a regular expression cannot settle within its work limit may hold what
+// was sought: the hit beyond them says so on the status line.
+TEST_F(SearchCommandsTest, LinesPassedOverByARegularExpressionAreCounted) {
+  std::string bad = std::string(3000, 'a') + "!\n";
+  Open(bad + bad + bad + "the needle\n");
+  Find("\\A(?:(a+)+$|.*needle)", true, IDC_REGEX);
+  EXPECT_EQ(Hit(), "36:0");  // each long line shows as 12 pieces
+  EXPECT_STREQ(QueryStatusMessage(), "Too long for the regular expression, lines passed over: 3");
+}
+
 TEST_F(SearchCommandsTest, AWrongPatternSaysWhatAndWhereAndKeepsTheDialogOpen) {
   Open("abc\n");
   struct {
@@ -379,7 +389,10 @@ TEST_F(SearchCommandsTest, TheKeysOfLessFindGoOnAndTurnRound) {
     USHORT flags;
     const char* hit;
   } steps[] = {
-      {'n', 0, "1:0"}, {'n', 0, "2:6"}, {'N', KC_SHIFT, "1:0"}, {'n', KC_CTRL, "1:0"},
+      {'n', 0, "1:0"},
+      {'n', 0, "2:6"},
+      {'N', KC_SHIFT, "1:0"},
+      {'n', KC_CTRL, "1:0"},
   };
   for (const Step& s : steps) {
     EXPECT_TRUE(PlatformPressKeyWith(hwndClient, 0, s.flags, s.key));
