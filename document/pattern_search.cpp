@@ -43,7 +43,7 @@ class RowMap {
 
   Byte RowStart(Row row) {
     if (row <= 0) return 0;
-    if (hex) return std::min(static_cast<Byte>(row) * 16, end);
+    if (hex) return static_cast<Byte>(row) >= (end + 15) / 16 ? end : static_cast<Byte>(row) * 16;
     if (row >= doc.lines.value()) return end;
     auto it = std::upper_bound(doc.blocks.begin(), doc.blocks.end(), row,
                                [](Row n, const SearchBlock& b) { return n < b.firstLine.value(); });
@@ -150,6 +150,13 @@ class Finder {
   // The first match that starts in [low, high), or the last one backward: its
   // bytes [*start, *stop).
   bool Find(bool forward, Byte low, Byte high, Byte* start, Byte* stop);
+
+  // While more of the file is to come, its last line may be unfinished: a
+  // regular expression then stops before it.
+  void LeaveUnfinishedLine(Byte expectedEnd) {
+    if (pattern.kind == PatternKind::REGEX && end < expectedEnd) end = LineStartBefore(end);
+  }
+  Byte End() const { return end; }
 
  private:
   friend struct Segments;
@@ -561,52 +568,79 @@ bool MakePattern(PatternKind kind, const char* text, bool matchCase, Pattern* pa
 
 SearchFound RunPatternSearch(HFILE file, const SearchDocument& doc, const Pattern& pattern,
                              const SearchQuery& query, const SearchRange& range,
-                             SearchControl* control, PatternSearchStats* stats) {
+                             SearchControl* control, PatternSearchStats* stats,
+                             const SearchFeed* feed) {
   SearchFound found{};
   Row line = range.line.value();
   Row limit = range.lineLimit.value();
   if (line < 0 || limit <= 0 || doc.blocks.empty()) return found;
-  RowMap rows(file, doc, query);
-  line = std::min(line, limit);
-  // The first byte of the start row's text at column, or of the next row.
-  auto columnByte = [&](int column) {
-    Byte rowStart = rows.RowStart(line);
-    int base = rows.TextBase(line, rowStart);
-    return std::min(rowStart + static_cast<Byte>(std::max(0, column - base)),
-                    rows.RowStart(line + 1));
-  };
-  Byte low = 0, high = rows.RowStart(limit);
-  if (range.forward) {
-    if (line >= limit) return found;
-    low = range.startKind == StartKind::AFTER ? columnByte(range.column) + 1 : rows.RowStart(line);
-  } else {
-    high = std::min(high, range.startKind == StartKind::BEFORE ? columnByte(range.column)
-                                                               : rows.RowStart(line + 1));
+  // What the feed brings is added to a copy of its own.
+  SearchDocument grown;
+  const SearchDocument* current = &doc;
+  Byte low = 0, high = 0;
+  {
+    RowMap rows(file, doc, query);
+    line = std::min(line, limit);
+    // The first byte of the start row's text at column, or of the next row.
+    auto columnByte = [&](int column) {
+      Byte rowStart = rows.RowStart(line);
+      int base = rows.TextBase(line, rowStart);
+      return std::min(rowStart + static_cast<Byte>(std::max(0, column - base)),
+                      rows.RowStart(line + 1));
+    };
+    high = rows.RowStart(limit);
+    if (range.forward) {
+      if (line >= limit) return found;
+      low =
+          range.startKind == StartKind::AFTER ? columnByte(range.column) + 1 : rows.RowStart(line);
+    } else {
+      high = std::min(high, range.startKind == StartKind::BEFORE ? columnByte(range.column)
+                                                                 : rows.RowStart(line + 1));
+    }
   }
-  Finder finder(file, rows.FileEnd(), pattern, control, stats);
-  Byte start = 0, stop = 0;
-  if (!finder.Find(range.forward, low, high, &start, &stop)) return found;
-  if (control && control->cancel.load()) return found;
-  Byte startRowByte = 0, endRowByte = 0;
-  Row startRow = rows.RowOf(start, &startRowByte);
-  Row endRow = stop > start ? rows.RowOf(stop - 1, &endRowByte) : startRow;
-  if (stop <= start) endRowByte = startRowByte;
-  int startBase = rows.TextBase(startRow, startRowByte);
-  found.found = true;
-  found.startLine = ViewRow{startRow};
-  found.endLine = ViewRow{endRow};
-  found.startColumn = startBase + static_cast<int>(start - startRowByte);
-  // Counted as the hit record counts: on a later row, from the start of its text
-  // (the dump row's character column).
-  found.lastLineCount = endRow == startRow ? static_cast<int>(stop - start)
-                                           : (query.hex ? 0 : rows.TextBase(endRow, endRowByte)) +
-                                                 static_cast<int>(stop - endRowByte);
-  return found;
+  for (;;) {
+    RowMap rows(file, *current, query);
+    Finder finder(file, rows.FileEnd(), pattern, control, stats);
+    finder.LeaveUnfinishedLine(current->expectedEnd.value());
+    Byte start = 0, stop = 0;
+    if (finder.Find(range.forward, low, high, &start, &stop)) {
+      if (control && control->cancel.load()) return found;
+      Byte startRowByte = 0, endRowByte = 0;
+      Row startRow = rows.RowOf(start, &startRowByte);
+      Row endRow = stop > start ? rows.RowOf(stop - 1, &endRowByte) : startRow;
+      if (stop <= start) endRowByte = startRowByte;
+      found.found = true;
+      found.startLine = ViewRow{startRow};
+      found.endLine = ViewRow{endRow};
+      found.startColumn =
+          rows.TextBase(startRow, startRowByte) + static_cast<int>(start - startRowByte);
+      // Counted as the hit record counts: on a later row, from the start of its
+      // text (the dump row's character column).
+      found.lastLineCount = endRow == startRow
+                                ? static_cast<int>(stop - start)
+                                : (query.hex ? 0 : rows.TextBase(endRow, endRowByte)) +
+                                      static_cast<int>(stop - endRowByte);
+      return found;
+    }
+    // Forward to the end of what is read: on with what the reader reads next.
+    Byte scanned = finder.End();
+    if (!feed || !range.forward || high < rows.FileEnd() || (control && control->cancel.load()))
+      return found;
+    if (current == &doc) {
+      grown = doc;
+      current = &grown;
+    }
+    if (!(*feed)(grown)) return found;
+    // Bytes may run on over the end of what was read.
+    Byte overlap = pattern.kind == PatternKind::HEX_BYTES ? pattern.bytes.size() - 1 : 0;
+    low = std::max(low, scanned - std::min(scanned, overlap));
+    high = RowMap(file, grown, query).RowStart(limit);
+  }
 }
 
 SearchFound RunAnySearch(HFILE file, const SearchDocument& doc, const Pattern& pattern,
                          const SearchQuery& query, const SearchRange& range, SearchControl* control,
                          PatternSearchStats* stats, const SearchFeed* feed) {
   if (pattern.kind == PatternKind::TEXT) return RunSearch(file, doc, query, range, control, feed);
-  return RunPatternSearch(file, doc, pattern, query, range, control, stats);
+  return RunPatternSearch(file, doc, pattern, query, range, control, stats, feed);
 }

@@ -41,13 +41,14 @@ struct PatternSearchStats {
 
 // The search of RunSearch for a REGEX or HEX_BYTES pattern: the candidates and
 // the direction of range, the rows and columns of query's view (hex, line
-// numbers). Any thread; a cancel request ends it with no hit.
+// numbers); with a feed, forward on past the end of doc as the feed brings more.
+// Any thread; a cancel request ends it with no hit.
 SearchFound RunPatternSearch(HFILE file, const SearchDocument& doc, const Pattern& pattern,
                              const SearchQuery& query, const SearchRange& range,
-                             SearchControl* control, PatternSearchStats* stats = nullptr);
+                             SearchControl* control, PatternSearchStats* stats = nullptr,
+                             const SearchFeed* feed = nullptr);
 
-// RunSearch or RunPatternSearch, as the pattern's kind says; only a search for
-// text takes the feed.
+// RunSearch or RunPatternSearch, as the pattern's kind says.
 SearchFound RunAnySearch(HFILE file, const SearchDocument& doc, const Pattern& pattern,
                          const SearchQuery& query, const SearchRange& range, SearchControl* control,
                          PatternSearchStats* stats = nullptr, const SearchFeed* feed = nullptr);

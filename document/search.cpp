@@ -108,8 +108,7 @@ SearchFound Search(Document& document, const SearchQuery& query, const Pattern& 
   job->pattern = pattern;
   job->range = range;
   job->control.wake = &fb.blocksPublished;
-  // Regular expressions and byte patterns see what is read when they start.
-  if (pattern.kind == PatternKind::TEXT && DosSemQuery(&document.ReaderActive)) {
+  if (DosSemQuery(&document.ReaderActive)) {
     SearchJob* self = job.get();
     job->feed = [&document, self](SearchDocument& doc) {
       return AwaitBlocks(document, self->control, doc);

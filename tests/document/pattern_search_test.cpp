@@ -316,6 +316,87 @@ TEST_F(PatternSearchTest, ALargeFileSearchedOnSeveralThreadsFindsTheSameHits) {
                  ReferenceRegex(bytes, "(?<=v)id=\\d", true), "segments in the dump");
 }
 
+// A search started while the file is read goes on with each block the reader
+// publishes: the same hit as over the whole file, also for bytes that run over
+// the end of a block.
+TEST_F(PatternSearchTest, WithAFeedASearchGoesOnAsTheReaderReads) {
+  std::string bytes = std::string(60000, 'x') + "\nearly 1\n" + std::string(65000, 'y') +
+                      "\nlate 22\n" + std::string(70000, 'z') + "\nlast 333\n";
+  std::string path = WriteFile(bytes);
+  // The first block ends inside the long run of y (cut at a piece of a line):
+  // its last byte and the second block's first.
+  Load(path);
+  std::size_t firstEnd = fileBuffer.blockTable ? BlockEntry(fileBuffer, 0)->byteCount : 0;
+  ASSERT_GT(firstEnd, bytes.find("early"));
+  std::string across;
+  for (std::size_t at : {firstEnd - 2, firstEnd - 1, firstEnd})
+    across += std::string(1, HexDigit(static_cast<BYTE>(bytes[at]) >> 4)) +
+              HexDigit(static_cast<BYTE>(bytes[at]) & 15);
+  // As many y as the first block holds: no line until the run of y ends.
+  const std::string cut = "^y{" + std::to_string(firstEnd - bytes.find("yy")) + "}$";
+  struct {
+    PatternKind kind;
+    const char* text;
+  } patterns[] = {{PatternKind::REGEX, "[a-z]+ \\d{2,}"},
+                  {PatternKind::REGEX, "absent"},
+                  {PatternKind::REGEX, "early"},
+                  {PatternKind::REGEX, cut.c_str()},
+                  {PatternKind::HEX_BYTES, across.c_str()},
+                  {PatternKind::HEX_BYTES, "7a0a6c61"}};
+  for (bool hex : {false, true}) {
+    for (const auto& p : patterns) {
+      SCOPED_TRACE(p.text);
+      Pattern pattern;
+      PatternError error;
+      ASSERT_TRUE(MakePattern(p.kind, p.text, true, &pattern, &error));
+      HFILE reader = 0, file = 0;
+      ULONG action = 0;
+      constexpr ULONG OPEN_MODE =
+          OPEN_FLAGS_FAIL_ON_ERROR | OPEN_SHARE_DENYNONE | OPEN_ACCESS_READONLY;
+      ASSERT_TRUE(
+          DosOpen(path.c_str(), &reader, &action, 0, 0, OPEN_ACTION_OPEN_IF_EXISTS, OPEN_MODE));
+      ASSERT_TRUE(
+          DosOpen(path.c_str(), &file, &action, 0, 0, OPEN_ACTION_OPEN_IF_EXISTS, OPEN_MODE));
+      ASSERT_TRUE(ResetFileBuffer(fileBuffer, FileOffset{bytes.size()}));
+      fileBuffer.documentName[path.copy(fileBuffer.documentName, DOCUMENT_NAME_SIZE - 1)] = '\0';
+      std::size_t built = 0;
+      LineCount lines{};
+      auto readOne = [&] {
+        if (BuildBlock(fileBuffer, reader, built) == BuildResult::END) return false;
+        lines += LineCount(BlockEntry(fileBuffer, built)->lineCount);
+        PublishBlock(fileBuffer, ++built, lines);
+        return true;
+      };
+      ASSERT_TRUE(readOne());
+      ASSERT_EQ(SnapshotDocument(fileBuffer).endOffset, FileOffset{firstEnd});
+      ASSERT_EQ(SnapshotDocument(fileBuffer).expectedEnd, FileOffset{bytes.size()});
+      int asked = 0;
+      SearchFeed feed = [&](SearchDocument& doc) {
+        ++asked;
+        return readOne() && AppendPublished(fileBuffer, &doc);
+      };
+      SearchFound fed = RunPatternSearch(
+          file, SnapshotDocument(fileBuffer), pattern, ViewQuery(hex),
+          {ViewRow{0}, StartKind::ALL, 0, true, ViewRowCount{INT64_MAX}}, nullptr, nullptr, &feed);
+      while (readOne()) {
+      }
+      FinishFileBuffer(fileBuffer, built, lines);
+      DosClose(reader);
+      DosClose(file);
+      SearchFound whole =
+          Run(pattern, ViewQuery(hex), {ViewRow{0}, StartKind::ALL, 0, true, ViewRowCount{0}});
+      EXPECT_EQ(Describe(fed), Describe(whole));
+      EXPECT_EQ(whole.found, std::string(p.text) != "absent" && p.text != cut);
+      if (std::string(p.text) == "early") {
+        EXPECT_EQ(asked, 0);  // what is read holds it
+      }
+      if (std::string(p.text) == "absent") {
+        EXPECT_GE(asked, 3);
+      }
+    }
+  }
+}
+
 TEST_F(PatternSearchTest, APathologicalPatternEndsAndCanBeCancelled) {
   std::string bytes;
   for (int n = 0; n < 40; ++n) bytes += std::string(5000, 'a') + "!\n";
