@@ -87,6 +87,9 @@ constexpr std::size_t SCAN_CHUNK = 256 * 1024;  // read and scanned while it sit
 constexpr std::size_t LOOKAHEAD = 256;          // read past a chunk, so that walks rarely leave it
 constexpr std::size_t SLACK = 128;       // the vector loads read a window beyond the last byte
 constexpr Byte PIECE = MAX_LINE_LENGTH;  // a line without an end is cut this often
+// or up to three bytes sooner, before a UTF-8 character the cut would split: a
+// line shorter than this was never cut.
+constexpr Byte SHORTEST_CUT = PIECE - 3;
 // Runs of blanks remembered at most; past it the memory starts afresh (the
 // search stays right, a contrived file only costs more).
 constexpr std::size_t SKIPS_KEPT = 1 << 20;
@@ -281,10 +284,21 @@ struct Filter {
   int width;                      // 1, 2 or 4; 0: the first has too many for a list
   bool lineEnds;                  // text lines: a line end may come between
   bool fields;                    // and the next line begins with its number field
+  // Text lines, and the second character is a space: shows[1] holds the bytes
+  // that show as one, a line end takes its place too, and the third character
+  // may stand beyond further blanks or on the next line.
+  bool spaced;
+  bool sevenBit;        // the bytes are masked to 7 bits before they show
+  bool skippable[256];  // blanks and line ends, for the third character of spaced
 
   bool Pass(const BYTE* p) const {
     if (!shows[0][p[0]]) return false;
     if (depth < 2) return true;
+    if (spaced) {
+      if (p[1] == CR || p[1] == LF) return true;
+      if (!shows[1][p[1]]) return false;
+      return depth < 3 || shows[2][p[2]] || skippable[p[2]];
+    }
     if (lineEnds && p[1] == CR) return true;
     if (lineEnds && p[1] == LF) return fields || shows[1][p[2]];
     if (!shows[1][p[1]]) return false;
@@ -318,14 +332,42 @@ BYTES32_OP Bytes32 Shows(Bytes32 v, const WideChar& c) {
 }
 
 // Line ends as ScanWide meets them: none (dump rows), line texts, line texts
-// with number fields.
+// with number fields, line texts with the filter's second character a space.
 inline constexpr int ENDS_NONE = 0;
 inline constexpr int ENDS_TEXT = 1;
 inline constexpr int ENDS_FIELDS = 2;
+inline constexpr int ENDS_SPACED = 3;
+
+// The bytes of 32 that show as no printable character (blanks, the rest shown
+// as a space, line ends) as a mask; masked to 7 bits first by seven.
+BYTES32_OP std::uint32_t Unprintable(Bytes32 v, Bytes32 seven) {
+  Bytes32 m = And(v, seven);
+  return Mask(AtMost(m, Splat32(' '))) | ~Mask(AtMost(m, Splat32('~')));
+}
+
+// Filter::Pass of a spaced filter for 32 bytes from p.
+template <int WIDTH, int DEPTH>
+BYTES32_OP std::uint32_t SpacedMarks(const BYTE* p, const WideChar* c, Bytes32 lf, Bytes32 cr,
+                                     Bytes32 seven) {
+  std::uint32_t marks = Mask(Shows<WIDTH>(Load32(p), c[0]));
+  if constexpr (DEPTH > 1) {
+    Bytes32 v1 = Load32(p + 1);
+    std::uint32_t ends = Mask(Or(Equal(v1, lf), Equal(v1, cr)));
+    std::uint32_t tabs = Mask(Equal(And(v1, seven), Splat32('\t')));
+    marks &= ends | (Unprintable(v1, seven) & ~tabs);
+  }
+  if constexpr (DEPTH > 2) {
+    Bytes32 v2 = Load32(p + 2);
+    marks &= Mask(Shows<WIDTH>(v2, c[2])) | Unprintable(v2, seven);
+  }
+  return marks;
+}
 
 // The candidate marks of 32 bytes from p: bit i when Filter::Pass(p + i).
 template <int WIDTH, int DEPTH, int ENDS>
-BYTES32_OP std::uint32_t Marks(const BYTE* p, const WideChar* c, Bytes32 lf, Bytes32 cr) {
+BYTES32_OP std::uint32_t Marks(const BYTE* p, const WideChar* c, Bytes32 lf, Bytes32 cr,
+                               Bytes32 seven) {
+  if constexpr (ENDS == ENDS_SPACED) return SpacedMarks<WIDTH, DEPTH>(p, c, lf, cr, seven);
   Bytes32 hit = Shows<WIDTH>(Load32(p), c[0]);
   if constexpr (DEPTH > 1) {
     Bytes32 v1 = Load32(p + 1);
@@ -361,11 +403,13 @@ WIDE_VECTOR_CODE bool ScanWide(const BYTE* data, std::size_t begin, std::size_t 
   }
   Bytes32 lf = Splat32(LF);
   Bytes32 cr = Splat32(CR);
+  Bytes32 seven = Splat32(filter.sevenBit ? 0x7F : 0xFF);
   std::size_t steps = (end - begin + 63) / 64;
   for (std::size_t n = 0; n < steps; ++n) {
     std::size_t w = begin + 64 * (forward ? n : steps - 1 - n);
-    std::uint64_t marks = Marks<WIDTH, DEPTH, ENDS>(data + w, c, lf, cr) |
-                          std::uint64_t{Marks<WIDTH, DEPTH, ENDS>(data + w + 32, c, lf, cr)} << 32;
+    std::uint64_t marks = Marks<WIDTH, DEPTH, ENDS>(data + w, c, lf, cr, seven) |
+                          std::uint64_t{Marks<WIDTH, DEPTH, ENDS>(data + w + 32, c, lf, cr, seven)}
+                              << 32;
     if (forced) marks |= forced[(w - begin) / 64];
     if (!marks) continue;
     if (end - w < 64) marks &= (std::uint64_t{1} << (end - w)) - 1;
@@ -392,6 +436,8 @@ bool ScanTable(const BYTE* data, std::size_t begin, std::size_t end, const Filte
 template <int WIDTH, int DEPTH, typename Visit>
 bool ScanDepth(const BYTE* data, std::size_t begin, std::size_t end, const Filter& f,
                const std::uint64_t* forced, bool forward, Visit&& visit) {
+  if (f.spaced)
+    return ScanWide<WIDTH, DEPTH, ENDS_SPACED>(data, begin, end, f, forced, forward, visit);
   if (!f.lineEnds)
     return ScanWide<WIDTH, DEPTH, ENDS_NONE>(data, begin, end, f, forced, forward, visit);
   if (!f.fields)
@@ -524,7 +570,13 @@ class Engine {
 
   // ---- Walks and candidates ----
   int MatchFolded(Byte at, Byte limit, int k, int* patternBytes);
-  bool WalkText(Byte start, Row line, int column, Hit* found);
+  bool WalkText(Byte start, Byte candidate, Row line, int column, Hit* found);
+  // Whether no line of the block that holds offset is long enough to be cut or
+  // to lose bytes to the number field: there a line's text ends at its line end.
+  bool ShortLines(Byte offset) {
+    return doc.blocks[BlockOfOffset(offset)].longestLength + static_cast<Byte>(field) <
+           SHORTEST_CUT;
+  }
   bool WalkRow(Byte offset, Hit* found);
   bool FieldCandidates(Byte start, bool forward, Hit* found);
   bool Candidate(Byte offset, bool forward, Hit* found);
@@ -567,6 +619,7 @@ class Engine {
   Byte knownClearTo = 0;
   // The starts of that line's pieces found so far, knownStart first.
   std::vector<Byte> knownPieces;
+  Byte scanStart = 0;  // where a forward search's scan began
   std::uint64_t steps = 0;
 };
 
@@ -711,12 +764,14 @@ bool Engine::IsPieceStart(Byte offset) {
 // Where the line after the one that starts at start begins, given where its
 // text ended (at a line end, at the field's limit, or at the end of the file).
 Byte Engine::NextPiece(Byte start, Byte at) {
-  Byte cut = std::min(PieceCut(start), fileEnd);
+  // start is NOWHERE for a line too short to be cut.
+  Byte cut = start == NOWHERE ? fileEnd : std::min(PieceCut(start), fileEnd);
   Byte end = at;
   while (end < cut && !LineEnd(ByteAt(end))) ++end;
   steps += end - at;
   if (end >= cut) return cut;
-  if (ByteAt(end) == CR && end + 1 < fileEnd && ByteAt(end + 1) == LF && end + 1 - start < PIECE)
+  if (ByteAt(end) == CR && end + 1 < fileEnd && ByteAt(end + 1) == LF &&
+      (start == NOWHERE || end + 1 - start < PIECE))
     return end + 2;
   return end + 1;
 }
@@ -733,12 +788,18 @@ int Engine::TextLength(Byte start) {
 // its number, -1 while not looked up): the pattern against the text, running on
 // into the following lines; a pattern space after the last character of a line
 // is matched by the line end, and blanks after a matched space are skipped.
-bool Engine::WalkText(Byte start, Row line, int column, Hit* found) {
+bool Engine::WalkText(Byte start, Byte candidate, Row line, int column, Hit* found) {
   const char* pattern = query.pattern;
-  Byte current = start;  // the first byte of the line the walk is in
-  Byte limit = TextLimit(current);
+  bool startKnown = start != NOWHERE;
+  Byte current = startKnown ? start : candidate;  // the first byte of the line the walk is in
+  Byte limit = startKnown ? TextLimit(current) : NOWHERE;
   Row crossed = 0;
-  int col = column;
+  int col = startKnown ? column : field;
+  const int firstCol = col;
+  auto lineStart = [&] {
+    if (start == NOWHERE) start = PieceStartOf(candidate);
+    return start;
+  };
   bool afterSpace = false;
   bool skipping = false;
   char number[LINE_NUMBER_BUFFER_SIZE];
@@ -757,7 +818,7 @@ bool Engine::WalkText(Byte start, Row line, int column, Hit* found) {
         // A field opens with a digit: only a digit of the pattern needs its number.
         bool digit = pattern[k] >= '0' && pattern[k] <= '9';
         if (col == 0 && !digit && !(afterSpace && pattern[k] == ' ')) return fail(at);
-        if (line < 0) line = LineOfPiece(start);
+        if (line < 0) line = LineOfPiece(lineStart());
         if (line < 0) return fail(at);
         FormatLineNumber(line + crossed + 1, number);
         numberKnown = true;
@@ -778,7 +839,7 @@ bool Engine::WalkText(Byte start, Row line, int column, Hit* found) {
     if (lineDone) {
       if (skipping) skips.Pause(at);
       skipping = false;
-      Byte next = NextPiece(current, at);
+      Byte next = NextPiece(crossed || startKnown ? current : NOWHERE, at);
       while (next >= fileEnd)
         if (!Extend()) return fail(at);
       current = next;
@@ -821,9 +882,10 @@ bool Engine::WalkText(Byte start, Row line, int column, Hit* found) {
     ++col;
   }
   skips.Matched();
-  if (line < 0) line = LineOfPiece(start);
+  if (!startKnown) column = field + static_cast<int>(candidate - lineStart());
+  if (line < 0) line = LineOfPiece(lineStart());
   if (line < 0) return false;
-  *found = {true, line, line + crossed, column, crossed ? col : col - column};
+  *found = {true, line, line + crossed, column, crossed ? col : col - firstCol};
   return true;
 }
 
@@ -887,7 +949,7 @@ bool Engine::FieldCandidates(Byte start, bool forward, Hit* found) {
   FormatLineNumber(line + 1, number);
   for (int i = 0; i < field; ++i) {
     int col = forward ? i : field - 1 - i;
-    if (number[col] == query.pattern[0] && WalkText(start, line, col, found)) return true;
+    if (number[col] == query.pattern[0] && WalkText(start, NOWHERE, line, col, found)) return true;
   }
   return false;
 }
@@ -899,10 +961,14 @@ bool Engine::Candidate(Byte offset, bool forward, Hit* found) {
   bool fieldFirst = fieldStarts && IsPieceStart(offset);
   if (fieldFirst && forward && FieldCandidates(offset, true, found)) return true;
   if (firstShows[ByteAt(offset)]) {
-    Byte start = PieceStartOf(offset);
-    if (offset < TextLimit(start) &&
-        WalkText(start, -1, field + static_cast<int>(offset - start), found))
-      return true;
+    if (ShortLines(offset)) {
+      if (WalkText(NOWHERE, offset, -1, 0, found)) return true;
+    } else {
+      Byte start = PieceStartOf(offset);
+      if (offset < TextLimit(start) &&
+          WalkText(start, NOWHERE, -1, field + static_cast<int>(offset - start), found))
+        return true;
+    }
   }
   return fieldFirst && !forward && FieldCandidates(offset, false, found);
 }
@@ -917,10 +983,9 @@ bool Engine::StartLine(Row line, StartKind kind, int column, bool forward, Hit* 
     int col = forward ? i : length - 1 - i;
     if ((kind == StartKind::AFTER && col <= column) || (kind == StartKind::BEFORE && col >= column))
       continue;
-    bool may = col < field
-                   ? (query.matchCase ? number[col] : Fold(number[col])) == query.pattern[0]
-                   : firstShows[ByteAt(start + static_cast<Byte>(col - field))];
-    if (may && WalkText(start, line, col, found)) return true;
+    bool may = col < field ? (query.matchCase ? number[col] : Fold(number[col])) == query.pattern[0]
+                           : firstShows[ByteAt(start + static_cast<Byte>(col - field))];
+    if (may && WalkText(start, NOWHERE, line, col, found)) return true;
   }
   return false;
 }
@@ -990,6 +1055,36 @@ void Engine::BuildFilter() {
     std::fill(std::begin(filter.shows[0]), std::end(filter.shows[0]), false);
     return;
   }
+  filter.sevenBit = query.sevenBit;
+  // A space after the first character stops the filter above; a log is full of
+  // words that end as the pattern's first does, so the filter goes on past it.
+  // (The UTF-8 display shows the bytes from 0x80 on as themselves.)
+  if (!query.hex && !query.utf8 && filter.depth == 1 && query.length >= 2 && pattern[0] != ' ' &&
+      pattern[1] == ' ') {
+    filter.spaced = true;
+    filter.depth = 2;
+    counts[1] = 0;
+    for (int b = 0; b < 256; ++b) {
+      filter.shows[1][b] = shows(b, ' ');
+      filter.skippable[b] = b == LF || b == CR || Blank(textMap[b]);
+    }
+    if (query.length >= 3 && pattern[2] != ' ') {
+      for (int b = 0; b < 256; ++b) {
+        filter.shows[2][b] = shows(b, query.pattern[2]);
+        if (filter.shows[2][b] && counts[2]++ < 4)
+          filter.bytes[2][counts[2] - 1] = static_cast<BYTE>(b);
+      }
+      if (counts[2] > 0 && counts[2] <= 4) filter.depth = 3;
+    }
+    if (counts[0] == 0 || counts[0] > 4) return;
+    int width = counts[0] == 3 ? 4 : counts[0];
+    if (filter.depth == 3) width = std::max(width, counts[2] == 3 ? 4 : counts[2]);
+    for (int k : {0, 2})
+      for (int i = counts[k]; i < 4 && counts[k] > 0; ++i)
+        filter.bytes[k][i] = filter.bytes[k][i % counts[k]];
+    filter.width = width;
+    return;
+  }
   // The vector loop compares with lists: as deep as the lists are short.
   if (counts[0] == 0 || counts[0] > 4) return;  // the table loop then
   int depth = 1;
@@ -1045,11 +1140,14 @@ bool Engine::ReadChunk(Byte low, Byte high) {
 // the pattern may begin in a number field, every line's first byte. Null when
 // there are none: no line of the chunk's blocks is that long.
 const std::uint64_t* Engine::Forced(Byte from, Byte to) {
+  // Without a field, the bytes run on over a cut as the texts do: the filter
+  // judges them rightly, unless it looks at a space, which a cut takes.
   bool any = fieldStarts;
-  for (std::size_t i = BlockOfOffset(from); !any && i < doc.blocks.size(); ++i) {
+  bool cuts = field || filter.spaced;
+  for (std::size_t i = BlockOfOffset(from); cuts && !any && i < doc.blocks.size(); ++i) {
     const PlainBlock& b = doc.blocks[i];
     if (b.fileOffset >= to) break;
-    any = b.longestLength + static_cast<Byte>(field) >= PIECE;
+    any = b.longestLength + static_cast<Byte>(field) >= SHORTEST_CUT;
   }
   if (!any) return nullptr;
   forced.assign(static_cast<std::size_t>((to - from + 63) / 64 + 1), 0);
@@ -1119,8 +1217,11 @@ bool Engine::ScanBytes(Byte low, Byte high, bool forward, Hit* found) {
     if (Scan(chunk.buffer.data(), 0, size, filter, marks, forward,
              [&](std::size_t i) { return Candidate(from + i, forward, found); }))
       return true;
-    Progress(forward ? to - std::min(low, to) : high - from,
-             forward ? std::max(expectedEnd, high) - low : high - low);
+    // Forward, how far through what the file holds, while the reader reads on too.
+    if (forward)
+      Progress(to - scanStart, std::max(expectedEnd, high) - scanStart);
+    else
+      Progress(high - from, high - low);
   }
   return false;
 }
@@ -1153,6 +1254,7 @@ Hit Engine::Run(const Span& range) {
                                    : StartLine(line, range.startKind, range.column, true, &found)))
       return found;
     Byte low = startOf(line + 1);
+    scanStart = low;
     for (;;) {
       // While the reader reads on, the last dump row may still grow.
       bool last = !Growing();
@@ -1190,7 +1292,7 @@ bool Engine::MatchAt(Row line, int column, Row* endLine, int* count) {
   } else {
     if (line >= doc.lines) return false;
     Byte start = LineStart(line);
-    if (column < 0 || column >= TextLength(start) || !WalkText(start, line, column, &hit))
+    if (column < 0 || column >= TextLength(start) || !WalkText(start, NOWHERE, line, column, &hit))
       return false;
   }
   *endLine = hit.endLine;

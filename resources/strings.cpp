@@ -62,7 +62,7 @@ const StringResource PROGRAM_STRINGS[] = {
     {IDS_DECODESTOPPED, "Decoding stopped "},
     {IDS_SEARCHINGFOR, "Searching for "},
     {IDS_SEARCHCANCELLED, "Search cancelled"},
-    {IDS_SEARCHAWAITSREADER, "searched all that is read; the rest follows as it is read"},
+    {IDS_SEARCHAWAITSREADER, "the rest is still being read"},
     {IDS_REGEXERROR, "The regular expression is wrong at character "},
     {IDS_HEXBYTESERROR, "Hex bytes are pairs of hex digits, such as DE AD be ef; not so at character "},
     {IDS_HEXBYTESEMPTY, "Hex bytes are pairs of hex digits, such as DE AD be ef"},

@@ -124,6 +124,16 @@ TEST_F(SearchTest, CasesAgreeWithTheLineByLineRules) {
        "line 0 column 11 to line 1 count 1"},
       {"a line cut at 255 bytes runs on", longLine, "xab", true, TEXT, From(0),
        "line 0 column 253 to line 1 count 1"},
+      {"a cut stands for the space after a first character", std::string(254, 'x') + "eX\n", "e X",
+       true, TEXT, From(0), "line 0 column 254 to line 1 count 1"},
+      {"after a first character a tab is no space", "e\tX e \tX\n", "e X", true, TEXT, From(0),
+       "line 0 column 4 to line 0 count 4"},
+      {"after a first character a C1 byte shows as a space", "e\x85X\n", "e X", true, SEVEN,
+       From(0), "line 0 column 0 to line 0 count 3"},
+      {"a cut goes before a UTF-8 character",
+       std::string(253, 'x') + "\xE2\x82\xAC"
+                               "ab\n",
+       "ab", true, TEXT, From(0), "line 1 column 3 to line 1 count 2"},
       {"what the field pushes out is not shown", std::string(240, 'x') + "abcdefgh\n", "fgh", true,
        NUMBERS, From(0), "none"},
       {"7 bit shows C1 as A",
@@ -164,8 +174,7 @@ TEST_F(SearchTest, CasesAgreeWithTheLineByLineRules) {
       // back before a character moves the next line's columns.
       {"ignore finds \xC3\xA9t\xC3\xA9 for \xC3\x89T\xC3\x89", "x \xC3\xA9t\xC3\xA9\n",
        "\xC3\x89T\xC3\x89", false, UTF8, From(0), "line 0 column 2 to line 0 count 5"},
-      {"match does not", "x \xC3\xA9t\xC3\xA9\n", "\xC3\x89T\xC3\x89", true, UTF8, From(0),
-       "none"},
+      {"match does not", "x \xC3\xA9t\xC3\xA9\n", "\xC3\x89T\xC3\x89", true, UTF8, From(0), "none"},
       {"Greek sigmas meet", "\xCF\x83\xCE\xB1\xCF\x82\n", "\xCE\xA3\xCE\x91\xCE\xA3", false, UTF8,
        From(0), "line 0 column 0 to line 0 count 6"},
       {"Cyrillic backward", "\xD0\xBC\xD0\xB8\xD1\x80 \xD0\x9C\xD0\x98\xD0\xA0\n",
@@ -256,10 +265,11 @@ TEST_F(SearchTest, RandomFilesAgreeWithTheLineByLineRules) {
 
 // UTF-8 text of several scripts, with case pairs, the two small sigmas, a wide
 // character, a byte that begins none, and long lines cut before characters.
-const char* const UTF8_PIECES[] = {"a",        "A",        "b",        " ",        "\t",
-                                   "\n",       "\r\n",     "1",        "\xC3\xA9", "\xC3\x89",
-                                   "\xCF\x83", "\xCF\x82", "\xCE\xA3", "\xD0\xB6", "\xD0\x96",
-                                   "\xE4\xB8\xAD", "\xFF"};
+const char* const UTF8_PIECES[] = {"a",        "A",        "b",        " ",
+                                   "\t",       "\n",       "\r\n",     "1",
+                                   "\xC3\xA9", "\xC3\x89", "\xCF\x83", "\xCF\x82",
+                                   "\xCE\xA3", "\xD0\xB6", "\xD0\x96", "\xE4\xB8\xAD",
+                                   "\xFF"};
 
 std::string RandomUtf8Bytes(std::mt19937& random, std::size_t size) {
   std::string bytes;
@@ -309,9 +319,10 @@ TEST_F(SearchTest, RandomUtf8FilesAgreeWithTheLineByLineRules) {
   }
 }
 
-// Files of long lines, cut every 255 bytes and shortened by the number field,
-// with runs of blanks and NUL bytes, and patterns that begin with a digit or a
-// blank, as the number field shows them.
+// Files of long lines, cut every 255 bytes (sooner before a UTF-8 character the
+// cut would split) and shortened by the number field, with runs of blanks and
+// NUL bytes, and patterns that begin with a digit or a blank, as the number
+// field shows them.
 std::string LongLineBytes(std::mt19937& random, std::size_t size) {
   static const char alphabet[] = "aAbB \t\n\r1 2.\0\xC1";
   std::string bytes;
@@ -322,6 +333,11 @@ std::string LongLineBytes(std::mt19937& random, std::size_t size) {
         break;
       case 1:
         bytes += random() % 2 ? "\r\n" : "\n";
+        break;
+      case 2:
+        for (std::size_t n = 1 + random() % 200; n > 0; --n)
+          bytes += (const char* const[]){"\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80",
+                                         "a"}[random() % 4];
         break;
       default:
         for (std::size_t n = 1 + random() % 60; n > 0; --n)
