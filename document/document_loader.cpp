@@ -207,16 +207,17 @@ void ReaderThread(void* argument) {
     WinTerminate(readerHab);
     return;
   }
-  // The first screen is being drawn while the reader goes on: the reader and its
-  // helpers give way to the main thread, and the helpers start only once the
-  // program's first picture is out.
+  // The first screen is being drawn while the reader goes on: the reader gives
+  // way to the main thread, and goes on only once the program's first picture
+  // is out.
   DosSetBackgroundPriority();
   if (more) AwaitFirstPicture(document);
   if (more) {
     // Every full chunk is cut back to its last complete line, so a file may need
     // more blocks than planned: reading goes on to the end of the file.
-    // A decoder reads in order: helpers reading ahead would each decode afresh.
-    BlockReader blockReader(fb, file, document.compressed ? 0 : -1, NextBlockOffset(fb, built));
+    // One pass in file order, which suits a decoder too.
+    FileSource source(file);
+    BlockReader blockReader(fb, source, NextBlockOffset(fb, built));
     Clock::time_point lastProgress = DosQueryMonotonicTime();
     for (;;) {
       if (document.ReaderStopRequest.IsSet()) break;

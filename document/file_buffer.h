@@ -119,44 +119,23 @@ enum class BuildResult {
 };
 
 // A chunk of the file read into a segment of its own and then split into
-// lines: the first steps of building a block, which helper threads may take
-// ahead of the reader.
+// lines: the first steps of building a block, which the opener takes for the
+// first block while the reader reads it.
 struct Chunk {
   BuildResult result;  // BuildResult::BLOCK or BuildResult::LAST when bytes were read, else why not
-  SEL data;            // locked; 0 when nothing was read or the chunk was handed on
+  SEL data;  // locked, or made discarded; 0 when nothing was read or the chunk was handed on
   FileOffset offset;
   ULONG byteCount;  // the block's part: cut back to the last complete line
-  SEL lineTable;    // locked; 0 until split
+  SEL lineTable;    // locked, or made discarded; 0 until split
   ULONG lineCount;
   ULONG longestLength;  // the first of the chunk's longest lines
   ULONG longestStart;
+  const BYTE* held;  // the bytes while they are elsewhere than in data; null: in data
 };
 
 // Reads the chunk at offset. Touches nothing of the buffer, so any thread may
 // call it.
 Chunk ReadChunk(HFILE file, FileOffset offset);
-
-// Where a chunk ends as a block, learnt before the chunk is read, so that
-// chunks can be read side by side: every LF ends a line, so the last bytes of
-// a chunk tell where it is cut.
-enum class PlanKind {
-  FULL,  // a full chunk, cut to byteCount
-  FINAL  // the file seems to end in this chunk: read what is there
-};
-struct ChunkPlan {
-  PlanKind kind;
-  FileOffset offset;
-  ULONG byteCount;
-};
-
-// Plans the chunk at offset from its last kilobyte (from all of it when that
-// holds no LF). Any thread.
-ChunkPlan PlanChunk(HFILE file, FileOffset offset);
-
-// Whether a chunk read at plan.offset is as planned; one that is not (the file
-// changed in between) must not be built. A failure to read is as planned: it
-// ends the reading either way.
-bool ChunkAsPlanned(const Chunk& chunk, const ChunkPlan& plan);
 
 // Splits a chunk that was read into lines, once; frees it when there is no
 // memory for its line table. Any thread. Returns the chunk's result.
@@ -192,6 +171,22 @@ void PublishBlock(FileBuffer& buffer, std::size_t blocks, LineCount lines);
 // section; on BuildResult::BLOCK and BuildResult::LAST *blocks and *lines have grown by the new
 // block. Returns BuildBlock's result.
 BuildResult AddBlock(FileBuffer& buffer, Chunk* chunk, std::size_t* blocks, LineCount* lines);
+
+// Bytes of the file that the reader holds in a buffer of its own: up to
+// CHUNK_SIZE of them from a block's start; fewer only where the file ends.
+struct HeldBytes {
+  const BYTE* bytes;
+  ULONG size;
+  FileOffset offset;
+  // Whether the block's bytes and line table are copied into segments;
+  // otherwise its segments start out discarded, read again when it is shown.
+  bool keep;
+};
+
+// Cuts a block from the held bytes, splits it and adds it as AddBlock does;
+// *used receives the bytes the block took.
+BuildResult AddHeldBlock(FileBuffer& buffer, const HeldBytes& held, std::size_t* blocks,
+                         LineCount* lines, ULONG* used);
 
 // The end of reading: the counters become final and fileSize the end of the
 // bytes held in memory.

@@ -119,11 +119,15 @@ int SelectBlock(FileBuffer& fb, std::size_t index) {
     // read again that split otherwise mean the file changed under us, and the
     // old line ends laid over new bytes would show garbled lines. The block's
     // longest line was noted when it was built.
+    // Split with room to spare, which takes the quick way for the usual block.
     auto* table = reinterpret_cast<USHORT*>(MAKEP(b->lineTable));
-    USHORT* starts = tableKept ? ThreadScratch<LineStarts>().starts : table;
-    SplitResult split = SplitBytes(MAKEP(b->dataSegment), b->byteCount, starts, b->lineCount);
+    USHORT* starts = ThreadScratch<LineStarts>().starts;
+    SplitResult split =
+        SplitBytes(MAKEP(b->dataSegment), b->byteCount, starts, CHUNK_SIZE + SPLIT_ROOM);
+    if (split.lineCount == b->lineCount && !tableKept)
+      std::memcpy(table, starts, b->lineCount * sizeof(USHORT));
     if (split.lineCount != b->lineCount || split.keptBytes != b->byteCount ||
-        (tableKept && std::memcmp(starts, table, b->lineCount * sizeof(USHORT)) != 0)) {
+        std::memcmp(starts, table, b->lineCount * sizeof(USHORT)) != 0) {
       if (tableKept)
         DosUnlockSeg(b->lineTable);
       else

@@ -9,9 +9,10 @@
 inline constexpr BYTE LF = 10;
 inline constexpr BYTE CR = 13;
 
-// Room for the line starts of any block, one per byte.
+// Room for the line starts of any block, one per byte, and for splitting it the
+// quick way.
 struct LineStarts {
-  USHORT starts[CHUNK_SIZE];
+  USHORT starts[CHUNK_SIZE + SPLIT_ROOM];
 };
 
 // Keeps the line as longestLine when it is longer than the one kept; any thread.

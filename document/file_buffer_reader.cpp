@@ -1,5 +1,5 @@
-// The reader's side of the file buffer: chunks read, planned and split on any
-// thread, then built into blocks and published in file order.
+// The reader's side of the file buffer: chunks read and split on any thread,
+// blocks cut from the reader's own buffer, built and published in file order.
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -29,35 +29,6 @@ Chunk ReadChunk(HFILE file, FileOffset offset) {
   return chunk;
 }
 
-ChunkPlan PlanChunk(HFILE file, FileOffset offset) {
-  constexpr ULONG TAIL_SIZE = 1024;
-  ChunkPlan plan{PlanKind::FINAL, offset, 0};
-  BYTE tail[TAIL_SIZE];
-  ULONG got = 0;
-  if (!DosReadAt(file, offset + (CHUNK_SIZE - TAIL_SIZE), tail, TAIL_SIZE, &got) || got < TAIL_SIZE)
-    return plan;
-  if (const void* lf = memrchr(tail, LF, TAIL_SIZE)) {
-    ULONG after = static_cast<ULONG>(static_cast<const BYTE*>(lf) - tail) + 1;
-    plan.byteCount =
-        CHUNK_SIZE - TAIL_SIZE + after + UnfinishedLineStart(tail + after, TAIL_SIZE - after);
-  } else {
-    struct WholeChunk {
-      BYTE bytes[CHUNK_SIZE];
-    };
-    BYTE* whole = ThreadScratch<WholeChunk>().bytes;
-    if (!DosReadAt(file, offset, whole, CHUNK_SIZE, &got) || got < CHUNK_SIZE) return plan;
-    plan.byteCount = BlockBytes(whole, CHUNK_SIZE);
-  }
-  plan.kind = PlanKind::FULL;
-  return plan;
-}
-
-bool ChunkAsPlanned(const Chunk& chunk, const ChunkPlan& plan) {
-  if (chunk.result == BuildResult::NOMEMORY || chunk.result == BuildResult::READERROR) return true;
-  if (plan.kind == PlanKind::FINAL) return chunk.result != BuildResult::BLOCK;
-  return chunk.result == BuildResult::BLOCK && chunk.byteCount == plan.byteCount;
-}
-
 BuildResult SplitChunk(Chunk* chunk) {
   if (chunk->result != BuildResult::BLOCK && chunk->result != BuildResult::LAST)
     return chunk->result;
@@ -67,7 +38,8 @@ BuildResult SplitChunk(Chunk* chunk) {
   // then keep only what the lines need: a table as large as the chunk would
   // double the memory touched.
   USHORT* scratch = ThreadScratch<LineStarts>().starts;
-  SplitResult split = SplitBytes(MAKEP(chunk->data), chunk->byteCount, scratch, CHUNK_SIZE);
+  SplitResult split =
+      SplitBytes(MAKEP(chunk->data), chunk->byteCount, scratch, CHUNK_SIZE + SPLIT_ROOM);
   if (!DosAllocSeg(std::max<ULONG>(split.lineCount, 1) * sizeof(USHORT), &chunk->lineTable,
                    SEG_DISCARDABLE)) {
     DropChunk(chunk);
@@ -121,8 +93,10 @@ BuildResult BuildBlock(FileBuffer& fb, std::size_t index, Chunk* chunk) {
   entry.lineCount = chunk->lineCount;
   entry.longestLength = static_cast<USHORT>(chunk->longestLength);
   // In file order, so that the first of the longest lines is the one kept.
-  if (chunk->longestLength)
-    NoteLineLength(fb, MAKEP(chunk->data) + chunk->longestStart, chunk->longestLength);
+  if (chunk->longestLength) {
+    const BYTE* bytes = chunk->held ? chunk->held : MAKEP(chunk->data);
+    NoteLineLength(fb, bytes + chunk->longestStart, chunk->longestLength);
+  }
   chunk->data = 0;
   chunk->lineTable = 0;
   if (index > 0) {
@@ -158,6 +132,49 @@ BuildResult AddBlock(FileBuffer& fb, Chunk* chunk, std::size_t* blocks, LineCoun
   ++*blocks;
   CriticalSection guard;
   PublishBlock(fb, *blocks, *lines);
+  return result;
+}
+
+BuildResult AddHeldBlock(FileBuffer& fb, const HeldBytes& held, std::size_t* blocks,
+                         LineCount* lines, ULONG* used) {
+  *used = 0;
+  // The split cuts a full chunk back to its last complete line as it goes.
+  struct HeldStarts {
+    USHORT starts[CHUNK_SIZE + SPLIT_ROOM];
+  };
+  USHORT* starts = ThreadScratch<HeldStarts>().starts;
+  SplitResult split = SplitBytes(held.bytes, held.size, starts, CHUNK_SIZE + SPLIT_ROOM);
+  Chunk chunk{};
+  chunk.result = held.size < CHUNK_SIZE ? BuildResult::LAST : BuildResult::BLOCK;
+  chunk.offset = held.offset;
+  chunk.byteCount = split.keptBytes;
+  chunk.lineCount = split.lineCount;
+  chunk.longestLength = split.longestLength;
+  chunk.longestStart = split.longestStart;
+  chunk.held = held.bytes;
+  ULONG tableBytes = std::max<ULONG>(split.lineCount, 1) * sizeof(USHORT);
+  bool made;
+  if (held.keep) {
+    made = DosAllocSeg(chunk.byteCount, &chunk.data, SEG_DISCARDABLE) &&
+           DosAllocSeg(tableBytes, &chunk.lineTable, SEG_DISCARDABLE);
+    if (made) {
+      std::memcpy(MAKEP(chunk.data), held.bytes, chunk.byteCount);
+      std::memcpy(MAKEP(chunk.lineTable), starts, split.lineCount * sizeof(USHORT));
+    }
+  } else {
+    SEL segments[2];
+    made = DosAllocDiscardedSegs(2, segments);
+    if (made) {
+      chunk.data = segments[0];
+      chunk.lineTable = segments[1];
+    }
+  }
+  if (!made) {
+    DropChunk(&chunk);
+    return BuildResult::NOMEMORY;
+  }
+  BuildResult result = AddBlock(fb, &chunk, blocks, lines);
+  if (result == BuildResult::BLOCK || result == BuildResult::LAST) *used = split.keptBytes;
   return result;
 }
 

@@ -3,6 +3,7 @@
 // reader's work, so the window step has a wide form where the processor has it.
 #include "document/line_split.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -44,6 +45,13 @@ struct WideWindow {
   WIDE_VECTOR_CODE static WindowMasks Load(const BYTE* window) {
     return {WideBits(window, LF) | WideBits(window + 32, LF) << 32,
             WideBits(window, CR) | WideBits(window + 32, CR) << 32};
+  }
+};
+
+struct WidestWindow {
+  WIDEST_VECTOR_CODE static WindowMasks Load(const BYTE* window) {
+    Bytes64 v = Load64(window);
+    return {EqualBits(v, LF), EqualBits(v, CR)};
   }
 };
 
@@ -104,6 +112,83 @@ __attribute__((flatten)) void FindLineEndsNarrow(const BYTE* data, ULONG size, L
 __attribute__((flatten)) WIDE_VECTOR_CODE void FindLineEndsWide(const BYTE* data, ULONG size,
                                                                 LineEnds* ends) {
   FindLineEndsWith<WideWindow>(data, size, ends);
+}
+
+// The usual block in one pass: every line ends at an LF (a CR just before it
+// belongs to it) and none is longer than the limit. The line starts are written
+// as the LFs are found, 4 past the lines' count (see AppendBits), so starts must
+// have room for byteCount + 5. FALSE, with starts undefined, for a block that
+// needs the full rules: one with a lone CR, a line over the limit, or a last
+// unfinished line that reaches it.
+template <typename Window>
+inline bool SplitUsualWith(const BYTE* data, ULONG byteCount, bool cutUnfinished, USHORT* starts,
+                           SplitResult* result) {
+  starts[0] = 0;
+  ULONG count = 1;  // starts found so far, the first line's included
+  std::uint64_t loneCrs = 0;
+  std::uint64_t crAtEdge = 0;  // the last window's last byte is a CR: the next byte must be an LF
+  ULONG base = 0;
+  for (; base + 64 <= byteCount; base += 64) {
+    WindowMasks m = Window::Load(data + base);
+    count += AppendBits(m.lf, base + 1, starts + count);
+    loneCrs |= (m.cr & ~(m.lf >> 1) & ~(std::uint64_t(1) << 63)) | (crAtEdge & ~m.lf);
+    crAtEdge = m.cr >> 63;
+  }
+  if (crAtEdge && !(base < byteCount && data[base] == LF)) loneCrs = 1;
+  for (ULONG i = base; i < byteCount; ++i) {
+    if (data[i] == LF)
+      starts[count++] = static_cast<USHORT>(i + 1);
+    else if (data[i] == CR && !(i + 1 < byteCount && data[i + 1] == LF))
+      loneCrs = 1;
+  }
+  if (loneCrs) return false;
+  // starts[count - 1] is where the bytes after the last LF begin.
+  ULONG rest = byteCount - starts[count - 1];
+  if (rest >= static_cast<ULONG>(MAX_LINE_LENGTH)) return false;
+  ULONG lines = count - 1;  // the lines that end at an LF
+  ULONG kept = byteCount;
+  if (rest > 0 && cutUnfinished)
+    kept = starts[count - 1];
+  else if (rest > 0)
+    ++lines;
+  ULONG longest = 0;
+  for (ULONG k = 0; k < lines; ++k) {
+    ULONG end = k + 1 < count ? starts[k + 1] : byteCount;
+    longest = std::max<ULONG>(longest, end - starts[k]);
+  }
+  if (longest > static_cast<ULONG>(MAX_LINE_LENGTH)) return false;
+  ULONG first = 0;
+  while (first < lines &&
+         (first + 1 < count ? starts[first + 1] : byteCount) - starts[first] != longest)
+    ++first;
+  *result = {lines, kept, longest, lines ? starts[first] : 0u};
+  return true;
+}
+
+__attribute__((flatten)) bool SplitUsualNarrow(const BYTE* data, ULONG byteCount,
+                                               bool cutUnfinished, USHORT* starts,
+                                               SplitResult* result) {
+  return SplitUsualWith<NarrowWindow>(data, byteCount, cutUnfinished, starts, result);
+}
+
+__attribute__((flatten)) WIDE_VECTOR_CODE bool SplitUsualWide(const BYTE* data, ULONG byteCount,
+                                                              bool cutUnfinished, USHORT* starts,
+                                                              SplitResult* result) {
+  return SplitUsualWith<WideWindow>(data, byteCount, cutUnfinished, starts, result);
+}
+
+__attribute__((flatten)) WIDEST_VECTOR_CODE bool SplitUsualWidest(const BYTE* data, ULONG byteCount,
+                                                                  bool cutUnfinished,
+                                                                  USHORT* starts,
+                                                                  SplitResult* result) {
+  return SplitUsualWith<WidestWindow>(data, byteCount, cutUnfinished, starts, result);
+}
+
+bool SplitUsual(const BYTE* data, ULONG byteCount, bool cutUnfinished, USHORT* starts,
+                SplitResult* result) {
+  if (WidestVectors()) return SplitUsualWidest(data, byteCount, cutUnfinished, starts, result);
+  if (WideVectors()) return SplitUsualWide(data, byteCount, cutUnfinished, starts, result);
+  return SplitUsualNarrow(data, byteCount, cutUnfinished, starts, result);
 }
 
 void FindLineEnds(const BYTE* data, ULONG size, LineEnds* ends) {
@@ -195,6 +280,10 @@ struct Splitter {
 }  // namespace
 
 SplitResult SplitBytes(const BYTE* data, ULONG byteCount, USHORT* starts, ULONG capacity) {
+  SplitResult usual;
+  if (capacity >= byteCount + SPLIT_ROOM &&
+      SplitUsual(data, byteCount, byteCount == CHUNK_SIZE, starts, &usual))
+    return usual;
   LineEnds& ends = ThreadScratch<LineEnds>();
   FindLineEnds(data, byteCount, &ends);
   Splitter s{data, byteCount, starts, capacity, byteCount == CHUNK_SIZE};

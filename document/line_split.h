@@ -16,8 +16,13 @@ struct SplitResult {
   ULONG longestStart;
 };
 
+// Room for line starts beyond a block's bytes with which a block is split in
+// one pass: the usual lines are then stored as they are found, a few at a time.
+inline constexpr ULONG SPLIT_ROOM = 5;
+
 // Stores the starts of the lines of data[0, byteCount) in starts (nothing
-// beyond capacity is written).
+// beyond capacity is written). A capacity of byteCount + SPLIT_ROOM or more
+// takes the quick way for the usual block.
 SplitResult SplitBytes(const BYTE* data, ULONG byteCount, USHORT* starts, ULONG capacity);
 
 // Where a chunk of byteCount bytes ends as a block, as SplitBytes says. Every LF

@@ -1,6 +1,6 @@
-// Byte vectors of 16 and 32 lanes for the program's scanning loops (line ends,
-// search candidates, print runs, dump rows). On x86-64 they are SSE2 and AVX2
-// registers; elsewhere, or when the build turns vector code off (SCANLET_VECTOR),
+// Byte vectors of 16, 32 and 64 lanes for the program's scanning loops (line ends,
+// search candidates, print runs, dump rows). On x86-64 they are SSE2, AVX2 and
+// AVX-512BW registers; elsewhere, or when the build turns vector code off (SCANLET_VECTOR),
 // plain arrays that give the same results, so that each loop is written once and
 // builds on any machine.
 //
@@ -9,7 +9,9 @@
 //   And, Or, Select                           lane by lane
 //   Mask                                      bit i set when lane i is 0xFF
 //   HexPairs                                  the hex digits of 16 lanes, as a dump shows them
+//   Load64, EqualBits                         64 lanes to a bit mask at once
 //   WideVectors()                             whether code marked WIDE_VECTOR_CODE may run
+//   WidestVectors()                           whether code marked WIDEST_VECTOR_CODE may run
 #pragma once
 
 #include <cstdint>
@@ -123,10 +125,35 @@ BYTES32_OP std::uint32_t Mask(Bytes32 a) {
   return static_cast<std::uint32_t>(_mm256_movemask_epi8(a.v));
 }
 
+// 64 lanes (AVX-512BW) for the line-end scan, the one loop that is most of the
+// reader's work: run code marked WIDEST_VECTOR_CODE only when WidestVectors() says so.
+#define WIDEST_VECTOR_CODE __attribute__((target("avx512f,avx512bw,avx2,bmi,popcnt")))
+#define BYTES64_OP __attribute__((target("avx512f,avx512bw"), always_inline)) inline
+
+struct Bytes64 {
+  __m512i v;
+};
+
+inline bool WidestVectors() {
+  static const bool widest =
+      WideVectors() && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+  return widest;
+}
+
+BYTES64_OP Bytes64 Load64(const void* p) {
+  return {_mm512_loadu_si512(p)};
+}
+// Bit i set when lane i is b.
+BYTES64_OP std::uint64_t EqualBits(Bytes64 a, BYTE b) {
+  return _mm512_cmpeq_epi8_mask(a.v, _mm512_set1_epi8(static_cast<char>(b)));
+}
+
 #else  // plain lanes
 
 #define WIDE_VECTOR_CODE
 #define BYTES32_OP inline
+#define WIDEST_VECTOR_CODE
+#define BYTES64_OP inline
 
 template <int N>
 struct PlainBytes {
@@ -141,10 +168,14 @@ struct PlainBytes {
 };
 using Bytes16 = PlainBytes<16>;
 using Bytes32 = PlainBytes<32>;
+using Bytes64 = PlainBytes<64>;
 
 // The plain lanes are as wide as any: the loops written for 32 lanes run too, so
 // that a build without vector code runs and proves every loop.
 inline bool WideVectors() {
+  return true;
+}
+inline bool WidestVectors() {
   return true;
 }
 
@@ -158,6 +189,14 @@ inline Bytes16 Load16(const void* p) {
 }
 inline Bytes32 Load32(const void* p) {
   return LoadPlain<32>(p);
+}
+inline Bytes64 Load64(const void* p) {
+  return LoadPlain<64>(p);
+}
+inline std::uint64_t EqualBits(Bytes64 a, BYTE b) {
+  std::uint64_t bits = 0;
+  for (int i = 0; i < 64; ++i) bits |= std::uint64_t{a.b[i] == b} << i;
+  return bits;
 }
 inline void Store16(void* p, Bytes16 a) {
   for (int i = 0; i < 16; ++i) static_cast<BYTE*>(p)[i] = a.b[i];

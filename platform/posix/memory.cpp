@@ -151,7 +151,11 @@ BOOL DosAllocDiscardedSegs(ULONG count, SEL* sels) {
   std::size_t reused = std::min<std::size_t>(count, t.freeSelectors.size());
   // Selectors are 32 bits: the table must not grow past them.
   if (t.segments.size() + (count - reused) > std::size_t{0xFFFFFFFF}) return FALSE;
-  t.segments.reserve(t.segments.size() + (count - reused));
+  // Grown as emplace_back grows it: a reserve of exactly what is needed would
+  // copy the whole table again on every call that makes a few.
+  std::size_t needed = t.segments.size() + (count - reused);
+  if (needed > t.segments.capacity())
+    t.segments.reserve(std::max(needed, 2 * t.segments.capacity()));
   for (ULONG k = 0; k < count; ++k) {
     SEL id;
     if (!t.freeSelectors.empty()) {

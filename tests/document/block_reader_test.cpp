@@ -1,5 +1,5 @@
-// Reading with helper threads: plans against the chunks read, helpers against
-// the caller reading alone, a file that grows while it is read, and a reader
+// The reader's pass: its blocks against those of reading chunk by chunk, the
+// blocks a small budget holds, a file that grows while it is read, and a reader
 // stopped early.
 #include "document/block_reader.h"
 
@@ -53,78 +53,74 @@ HFILE OpenFile(const std::string& path) {
   return file;
 }
 
-TEST_F(BlockReaderTest, PlansAgreeWithTheChunksRead) {
-  std::string bytes = VariedFile(3 << 20);
-  HFILE file = OpenFile(WriteFile(bytes));
-  FileOffset offset{0};
-  int full = 0;
-  for (;;) {
-    ChunkPlan plan = PlanChunk(file, offset);
-    Chunk chunk = ReadChunk(file, offset);
-    ASSERT_TRUE(ChunkAsPlanned(chunk, plan)) << offset;
-    if (plan.kind == PlanKind::FULL) {
-      ++full;
-      EXPECT_EQ(plan.byteCount, chunk.byteCount) << offset;
-    }
-    BuildResult result = chunk.result;
-    offset += chunk.byteCount;
-    DropChunk(&chunk);
-    if (result != BuildResult::BLOCK) break;
+struct Block {
+  FileOffset offset;
+  ULONG bytes, lines;
+  bool operator==(const Block&) const = default;
+};
+
+std::vector<Block> Blocks(const FileBuffer& buffer) {
+  std::vector<Block> all;
+  for (std::size_t i = 0; i < buffer.availableBlocks.load(); ++i) {
+    const BlockDescriptor* b = BlockEntry(buffer, i);
+    all.push_back({b->fileOffset, b->byteCount, b->lineCount});
   }
-  EXPECT_EQ(offset, FileOffset{bytes.size()});
-  EXPECT_GT(full, 40);
-  DosClose(file);
+  return all;
 }
 
-TEST_F(BlockReaderTest, AChunkOfAChangedFileIsNotAsPlanned) {
+// Blocks cut in the reader's buffer are the blocks of reading the file one
+// chunk at a time into segments of their own.
+TEST_F(BlockReaderTest, BlocksCutInTheBufferAreThoseOfReadingChunkByChunk) {
+  std::string varied = VariedFile(3 << 20);
   struct Case {
     const char* what;
-    std::string before, after;
+    std::string bytes;
   } cases[] = {
-      {"a line end moved", std::string(70000, 'a'),
-       [] {
-         std::string s(70000, 'a');
-         s[60000] = '\n';
-         return s;
-       }()},
-      {"grown past a chunk", std::string(1000, 'g') + "\n", std::string(70000, 'g')},
-      {"shrunk inside the chunk", std::string(70000, 's'), std::string(5000, 's')},
+      {"varied lines", varied},
+      {"one full chunk without a line end", std::string(CHUNK_SIZE, 'x')},
+      {"two full chunks ending in a CR", varied.substr(0, 2 * CHUNK_SIZE - 1) + "\r"},
   };
   for (const Case& c : cases) {
-    std::string path = WriteFile(c.before);
+    std::string path = WriteFile(c.bytes);
+    Load(path);
+    std::vector<Block> read = Blocks(fileBuffer);
+    std::vector<std::string> texts = AllTexts();
+
+    FreeFileBuffer(fileBuffer);
     HFILE file = OpenFile(path);
-    ChunkPlan plan = PlanChunk(file, FileOffset{0});
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << c.after;
-    Chunk chunk = ReadChunk(file, FileOffset{0});
-    EXPECT_FALSE(ChunkAsPlanned(chunk, plan)) << c.what;
-    DropChunk(&chunk);
-    DosClose(file);
+    ASSERT_TRUE(ResetFileBuffer(fileBuffer, FileOffset{c.bytes.size()}));
+    std::size_t blocks = 0;
+    LineCount lines{};
+    for (BuildResult result = BuildResult::BLOCK; result == BuildResult::BLOCK;) {
+      Chunk chunk = ReadChunk(file, NextBlockOffset(fileBuffer, blocks));
+      result = AddBlock(fileBuffer, &chunk, &blocks, &lines);
+    }
+    FinishFileBuffer(fileBuffer, blocks, lines);
+    fileBuffer.fileHandle = file;
+    EXPECT_TRUE(Blocks(fileBuffer) == read) << c.what;
+    EXPECT_EQ(AllTexts(), texts) << c.what;
   }
 }
 
-TEST_F(BlockReaderTest, HelpersBuildTheBlocksOfTheCallerReadingAlone) {
-  std::string path = WriteFile(VariedFile(3 << 20));
-  struct Block {
-    FileOffset offset;
-    ULONG bytes, lines;
-    bool operator==(const Block&) const = default;
-  };
-  auto blocks = [this] {
-    std::vector<Block> all;
-    for (std::size_t i = 0; i < fileBuffer.availableBlocks.load(); ++i) {
-      const BlockDescriptor* b = BlockEntry(fileBuffer, i);
-      all.push_back({b->fileOffset, b->byteCount, b->lineCount});
-    }
-    return all;
-  };
-  Load(path, 0);
-  std::vector<Block> alone = blocks();
+// Under a budget smaller than the file, the blocks it would not hold at the end
+// are never copied out of the reader's buffer: they start out discarded, and
+// come back from the file as they are shown.
+TEST_F(BlockReaderTest, BlocksBeyondTheBudgetStartDiscardedAndShowTheirText) {
+  std::string path = WriteFile(VariedFile(6 << 20));
+  Load(path);
   std::vector<std::string> texts = AllTexts();
-  for (int helpers : {1, 3}) {
-    Load(path, helpers);
-    EXPECT_TRUE(blocks() == alone) << helpers;
-    EXPECT_EQ(AllTexts(), texts) << helpers;
-  }
+  std::vector<Block> blocks = Blocks(fileBuffer);
+
+  DosSetMemoryBudget(1 << 20);
+  Load(path);
+  std::size_t present = 0;
+  for (std::size_t i = 1; i < fileBuffer.availableBlocks.load(); ++i)
+    present += MAKEP(BlockEntry(fileBuffer, i)->dataSegment) != nullptr;
+  EXPECT_LE(present, (1u << 20) / 2 / (CHUNK_SIZE / 2));
+  EXPECT_GT(present, 0u);
+  EXPECT_LE(DosQueryDiscardableBytes(), std::uint64_t{1} << 20);
+  EXPECT_TRUE(Blocks(fileBuffer) == blocks);
+  EXPECT_EQ(AllTexts(), texts);
 }
 
 TEST_F(BlockReaderTest, AFileThatGrowsWhileItIsReadIsReadAsItWas) {
@@ -148,7 +144,7 @@ TEST_F(BlockReaderTest, AFileThatGrowsWhileItIsReadIsReadAsItWas) {
 
   // What was read is the file as it now begins, but for the last line, which
   // may have been read before it was finished.
-  Load(path, 0);
+  Load(path);
   ASSERT_GE(fileBuffer.linesAvailable.load(), lines);
   for (std::int64_t n = 0; n + 1 < lines.value(); ++n) ASSERT_EQ(grown[n], LineText(n)) << n;
 }
@@ -156,8 +152,8 @@ TEST_F(BlockReaderTest, AFileThatGrowsWhileItIsReadIsReadAsItWas) {
 TEST_F(BlockReaderTest, AReaderStoppedEarlyFreesOnlyWhatItRead) {
   // A reader lives on its thread's stack, and a new thread may be given the
   // stack of one that has ended, selectors of live segments still in it. Made
-  // over such memory and stopped while chunks are planned and not yet read, it
-  // must leave those segments alone.
+  // over such memory and ended after a few blocks, it must leave those
+  // segments alone.
   std::string bytes = VariedFile(8 << 20);
   HFILE file = OpenFile(WriteFile(bytes));
   SEL other = 0;
@@ -170,7 +166,8 @@ TEST_F(BlockReaderTest, AReaderStoppedEarlyFreesOnlyWhatItRead) {
         std::memcpy(room + k, &other, sizeof other);
       // The bytes are there for the constructor to find, not dead stores.
       asm volatile("" : : "r"(room) : "memory");
-      auto* reader = new (room) BlockReader(fileBuffer, file, 1);
+      FileSource source(file);
+      auto* reader = new (room) BlockReader(fileBuffer, source);
       std::size_t blocks = 0;
       LineCount lines{};
       for (int k = 0; k < taken; ++k)

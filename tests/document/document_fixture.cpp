@@ -49,7 +49,7 @@ std::string DocTest::WriteFile(const std::string& bytes) {
   return path;
 }
 
-std::size_t DocTest::Load(const std::string& path, int helpers) {
+std::size_t DocTest::Load(const std::string& path) {
   FreeFileBuffer(fileBuffer);
   const ULONG action = OPEN_ACTION_OPEN_IF_EXISTS | OPEN_ACTION_FAIL_IF_NEW;
   const ULONG mode = OPEN_FLAGS_FAIL_ON_ERROR | OPEN_SHARE_DENYNONE | OPEN_ACCESS_READONLY;
@@ -63,7 +63,7 @@ std::size_t DocTest::Load(const std::string& path, int helpers) {
   fileBuffer.fileHandle = mainHandle;
   path.copy(fileBuffer.documentName, DOCUMENT_NAME_SIZE - 1);
   fileBuffer.documentName[std::min<std::size_t>(path.size(), DOCUMENT_NAME_SIZE - 1)] = '\0';
-  std::size_t blocks = ReadAllBlocks(fileBuffer, readerHandle, helpers);
+  std::size_t blocks = ReadAllBlocks(fileBuffer, readerHandle);
   DosClose(readerHandle);
   return blocks;
 }

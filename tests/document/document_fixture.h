@@ -22,9 +22,9 @@ class DocTest : public testing::Test {
 
   // Writes bytes to a fresh temporary file and returns its path.
   std::string WriteFile(const std::string& bytes);
-  // Opens path as the document and reads it block by block, with BlockReader's
-  // helper threads (helpers as it takes them); returns the blocks built.
-  std::size_t Load(const std::string& path, int helpers = -1);
+  // Opens path as the document and reads it block by block as the reader
+  // thread does; returns the blocks built.
+  std::size_t Load(const std::string& path);
   std::size_t LoadBytes(const std::string& bytes) { return Load(WriteFile(bytes)); }
 
   // Line n and dump row r, numbered as plain integers for the tables of cases.

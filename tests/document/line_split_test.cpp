@@ -55,8 +55,8 @@ Expected Reference(const std::string& data, bool full) {
     }
     bool unsure = false;
     if (end - start == MAX_LINE_LENGTH - 1)
-      end = static_cast<ULONG>(utf8_reference::PieceEnd(
-          reinterpret_cast<const BYTE*>(data.data()), n, start, end, &unsure));
+      end = static_cast<ULONG>(utf8_reference::PieceEnd(reinterpret_cast<const BYTE*>(data.data()),
+                                                        n, start, end, &unsure));
     if (full && ((end == n - 1 && data[end] != LF) || unsure)) break;
     ULONG length = end - start + 1;
     if (length > e.longestLength) {
@@ -71,13 +71,25 @@ Expected Reference(const std::string& data, bool full) {
 }
 
 // Random bytes where LF and CR come with the given chances per byte; with utf8,
-// the rest is UTF-8 characters of every length and bytes that begin none.
-std::string RandomBlock(std::mt19937& random, ULONG size, double lf, double cr,
-                        bool utf8 = false) {
-  static const char* const PIECES[] = {
-      "x",        "\xC3\xA9",         "\xD0\x96",   "\xE2\x82\xAC", "\xE6\x97\xA5",
-      "\xF0\x9F\x98\x80", "\xF4\x8F\xBF\xBF", "\x80",   "\xBF",       "\xC0\xAF",
-      "\xE0\x80\xAF", "\xED\xA0\x80", "\xF5",   "\xE2\x82",   "\xF0\x9F\x98"};
+// the rest is UTF-8 characters of every length and bytes that begin none; with
+// pairs, every LF has a CR before it.
+std::string RandomBlock(std::mt19937& random, ULONG size, double lf, double cr, bool utf8,
+                        bool pairs) {
+  static const char* const PIECES[] = {"x",
+                                       "\xC3\xA9",
+                                       "\xD0\x96",
+                                       "\xE2\x82\xAC",
+                                       "\xE6\x97\xA5",
+                                       "\xF0\x9F\x98\x80",
+                                       "\xF4\x8F\xBF\xBF",
+                                       "\x80",
+                                       "\xBF",
+                                       "\xC0\xAF",
+                                       "\xE0\x80\xAF",
+                                       "\xED\xA0\x80",
+                                       "\xF5",
+                                       "\xE2\x82",
+                                       "\xF0\x9F\x98"};
   std::uniform_real_distribution<double> pick(0, 1);
   std::string data;
   while (data.size() < size) {
@@ -92,38 +104,47 @@ std::string RandomBlock(std::mt19937& random, ULONG size, double lf, double cr,
       data += PIECES[random() % std::size(PIECES)];
   }
   data.resize(size);
+  for (ULONG i = 1; pairs && i < size; ++i)
+    if (data[i] == LF) data[i - 1] = CR;
   return data;
 }
 
 TEST(LineSplitTest, AgreesWithTheByteByByteRules) {
   struct Mix {
     double lf, cr;
-    bool utf8 = false;
+    bool utf8;
+    bool pairs;
   } mixes[] = {
-      {0.02, 0.0},   // plain text
-      {0.02, 0.02},  // CR LF pairs and lone CRs
-      {0.003, 0.0},  // lines over the length limit
-      {0.0, 0.004},  // CR-only line ends
-      {0.0, 0.0},    // no line end at all
-      {0.3, 0.3},    // dense line ends
-      {0.0005, 0.0005},
-      {0.003, 0.001, true},  // UTF-8 lines over the limit, cut inside characters
-      {0.0, 0.0, true},
+      {0.02, 0.0, false, false},   // plain text, a line over the length limit here and there
+      {0.05, 0.0, false, false},   // plain short lines: the quick way
+      {0.05, 0.0, false, true},    // short lines ending in CR LF: the quick way
+      {0.05, 0.0, true, false},    // short UTF-8 lines: the quick way
+      {0.02, 0.02, false, false},  // CR LF pairs and lone CRs
+      {0.003, 0.0, false, false},  // lines over the length limit
+      {0.0, 0.004, false, false},  // CR-only line ends
+      {0.0, 0.0, false, false},    // no line end at all
+      {0.3, 0.3, false, false},    // dense line ends
+      {0.0005, 0.0005, false, false},
+      {0.003, 0.001, true, false},  // UTF-8 lines over the limit, cut inside characters
+      {0.0, 0.0, true, false},
   };
   std::mt19937 random(7);
-  std::vector<USHORT> starts(CHUNK_SIZE);
+  std::vector<USHORT> starts(CHUNK_SIZE + SPLIT_ROOM);
   int trial = 0;
   for (const Mix& mix : mixes) {
-    for (int k = 0; k < 12; ++k, ++trial) {
-      // Full chunks, which are cut, and shorter blocks of every alignment.
-      ULONG size = k < 6 ? CHUNK_SIZE : 1 + static_cast<ULONG>(random() % (CHUNK_SIZE - 1));
-      std::string data = RandomBlock(random, size, mix.lf, mix.cr, mix.utf8);
-      if (k == 1) data.back() = LF;
-      if (k == 2) data.back() = CR;
-      if (k == 3) data[size - 2] = CR, data.back() = LF;
+    for (int k = 0; k < 24; ++k, ++trial) {
+      // Full chunks, which are cut, and shorter blocks of every alignment; each
+      // split by the full rules alone, and with the room for the quick way.
+      ULONG size = k % 12 < 6 ? CHUNK_SIZE : 1 + static_cast<ULONG>(random() % (CHUNK_SIZE - 1));
+      ULONG capacity = k < 12 ? CHUNK_SIZE : CHUNK_SIZE + SPLIT_ROOM;
+      std::string data = RandomBlock(random, size, mix.lf, mix.cr, mix.utf8, mix.pairs);
+      if (k % 12 == 1) data.back() = LF;
+      if (k % 12 == 2) data.back() = CR;
+      if (k % 12 == 3) data[size - 2] = CR, data.back() = LF;
+      if (k % 12 == 4) data.replace(size - 300, 300, 300, 'u');  // a long unfinished line
       const BYTE* bytes = reinterpret_cast<const BYTE*>(data.data());
       Expected e = Reference(data, size == CHUNK_SIZE);
-      SplitResult r = SplitBytes(bytes, size, starts.data(), CHUNK_SIZE);
+      SplitResult r = SplitBytes(bytes, size, starts.data(), capacity);
       ASSERT_EQ(r.lineCount, e.starts.size()) << "trial " << trial;
       EXPECT_EQ(std::vector<USHORT>(starts.begin(), starts.begin() + r.lineCount), e.starts)
           << "trial " << trial;
@@ -134,7 +155,7 @@ TEST(LineSplitTest, AgreesWithTheByteByByteRules) {
         EXPECT_EQ(r.longestStart, e.longestStart) << "trial " << trial;
       }
       // The block's bytes alone split into the same lines.
-      SplitResult again = SplitBytes(bytes, r.keptBytes, starts.data(), CHUNK_SIZE);
+      SplitResult again = SplitBytes(bytes, r.keptBytes, starts.data(), capacity);
       EXPECT_EQ(again.lineCount, r.lineCount) << "trial " << trial;
       EXPECT_EQ(again.keptBytes, r.keptBytes) << "trial " << trial;
     }
@@ -174,15 +195,14 @@ TEST(LineSplitTest, CutsFallBeforeACharacterTheLimitWouldSplit) {
   chunk.back() = LF;
   chunk += std::string(254, 'a') + "\xF0\x9F\x98";
   ASSERT_EQ(chunk.size(), CHUNK_SIZE);
-  EXPECT_EQ(BlockBytes(reinterpret_cast<const BYTE*>(chunk.data()), CHUNK_SIZE),
-            CHUNK_SIZE - 257);
+  EXPECT_EQ(BlockBytes(reinterpret_cast<const BYTE*>(chunk.data()), CHUNK_SIZE), CHUNK_SIZE - 257);
 }
 
 // A text read chunk by chunk, each block starting where the last one was cut, is
 // split as the whole text at once: no cut depends on where a chunk ended.
 TEST(LineSplitTest, ChunksSplitAsTheWholeText) {
   std::mt19937 random(11);
-  std::string text = RandomBlock(random, 5 * CHUNK_SIZE + 1234, 0.002, 0.0005, true);
+  std::string text = RandomBlock(random, 5 * CHUNK_SIZE + 1234, 0.002, 0.0005, true, false);
   std::vector<USHORT> starts(CHUNK_SIZE);
   std::vector<ULONG> found;
   for (ULONG offset = 0; offset < text.size();) {

@@ -1,5 +1,5 @@
-// The file buffer over a file that changes under it: the file is read with 0
-// to 3 helpers under a memory budget the input chooses, every line, offset and
+// The file buffer over a file that changes under it: the file is read under a
+// memory budget the input chooses, every line, offset and
 // row is checked against the file's bytes, then the file is overwritten,
 // shortened or lengthened in place and every line read again under a budget
 // that discards what it can: a line then shows as it was, as the changed file
@@ -72,7 +72,6 @@ HFILE Open() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t size) {
   if (size < 8) return 0;
-  const int helpers = input[0] & 3;
   const std::uint64_t budgets[] = {0, 70000, 300000, std::uint64_t{1} << 30};
   const std::uint64_t readBudget = budgets[input[1] & 3];
   const std::size_t length = (input[2] % 6) * 50000 + input[3] * 64 + 1;
@@ -92,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
   Check(ResetFileBuffer(fileBuffer, FileOffset(file.size())));
   fileBuffer.fileHandle = main;
   HFILE reader = Open();
-  ReadAllBlocks(fileBuffer, reader, helpers);
+  ReadAllBlocks(fileBuffer, reader);
   DosClose(reader);
 
   const std::int64_t lines = fileBuffer.linesAvailable.load().value();

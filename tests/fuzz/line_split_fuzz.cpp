@@ -72,14 +72,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
   ULONG n = static_cast<ULONG>(data.size());
   Reference expected = Split(data.data(), n);
 
-  static USHORT starts[CHUNK_SIZE + 1];
-  SplitResult got = SplitBytes(data.data(), n, starts, CHUNK_SIZE);
-  Check(got.lineCount == expected.starts.size());
-  Check(got.keptBytes == expected.keptBytes);
-  Check(got.lineCount == 0 ||
-        std::memcmp(starts, expected.starts.data(), got.lineCount * sizeof(USHORT)) == 0);
-  Check(got.longestLength == expected.longestLength);
-  Check(expected.longestLength == 0 || got.longestStart == expected.longestStart);
+  // By the full rules alone, and with the room for the quick way.
+  static USHORT starts[CHUNK_SIZE + SPLIT_ROOM];
+  SplitResult got{};
+  for (ULONG room : {CHUNK_SIZE, CHUNK_SIZE + SPLIT_ROOM}) {
+    got = SplitBytes(data.data(), n, starts, room);
+    Check(got.lineCount == expected.starts.size());
+    Check(got.keptBytes == expected.keptBytes);
+    Check(got.lineCount == 0 ||
+          std::memcmp(starts, expected.starts.data(), got.lineCount * sizeof(USHORT)) == 0);
+    Check(got.longestLength == expected.longestLength);
+    Check(expected.longestLength == 0 || got.longestStart == expected.longestStart);
+  }
   Check(BlockBytes(data.data(), n) == expected.keptBytes);
 
   // A table too small for the lines says so and writes nothing beyond itself.
