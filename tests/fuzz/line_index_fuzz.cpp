@@ -86,7 +86,7 @@ const Reference& TheReference() {
     Check(DosQueryFileIdentity(file, &r.identity));
     Check(ResetFileBuffer(fileBuffer, FileOffset{r.identity.size}));
     fileBuffer.fileHandle = file;
-    std::size_t blocks = ReadAllBlocks(fileBuffer, file, 0);
+    std::size_t blocks = ReadAllBlocks(fileBuffer, file);
     r.texts = LineTexts();
     r.index.file = r.identity;
     r.index.settled = true;
