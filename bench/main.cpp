@@ -13,7 +13,7 @@ struct Benchmark {
 };
 
 const Benchmark benchmarks[] = {
-    {"search", BenchSearch, "search FILE PATTERN [ignore] [hex]"},
+    {"search", BenchSearch, "search FILE PATTERN [ignore] [hex] [numbers] [regex] [utf8]"},
     {"lines", BenchLines, "lines FILE"},
     {"read", BenchRead, "read FILE"},
     {"reopen", BenchReopen, "reopen FILE   (a file of 64 MiB or more; its pages are dropped)"},

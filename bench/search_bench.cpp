@@ -1,5 +1,5 @@
-// "search FILE PATTERN [ignore] [hex] [numbers] [regex]": a Find from the top of
-// the file as the viewer runs it, once the file is read, against the floor of
+// "search FILE PATTERN [ignore] [hex] [numbers] [regex] [utf8]": a Find from the
+// top of the file as the viewer runs it (utf8: in UTF-8 display), once the file is read, against the floor of
 // reading and counting lines (the least of several runs of each, and the median
 // search), and against grep -c and rg -c for the same fixed string (regular
 // expression: grep -P, whose syntax is the Find's) in the same run (rg where it
@@ -76,7 +76,7 @@ int BenchSearch(int argc, char** argv) {
   }
   const char* path = argv[0];
   const char* pattern = argv[1];
-  bool ignore = false, hex = false, numbers = false, regex = false;
+  bool ignore = false, hex = false, numbers = false, regex = false, utf8 = false;
   for (int i = 2; i < argc; ++i) {
     if (std::strcmp(argv[i], "ignore") == 0) {
       ignore = true;
@@ -86,6 +86,8 @@ int BenchSearch(int argc, char** argv) {
       numbers = true;
     } else if (std::strcmp(argv[i], "regex") == 0) {
       regex = true;
+    } else if (std::strcmp(argv[i], "utf8") == 0) {
+      utf8 = true;
     } else {
       std::fprintf(stderr, "search: unknown option %s\n", argv[i]);
       return 2;
@@ -105,7 +107,7 @@ int BenchSearch(int argc, char** argv) {
     return 1;
   }
   std::strncpy(fileBuffer.documentName, path, DOCUMENT_NAME_SIZE - 1);
-  displayOptions.displayMode = hex ? DISPLAY_HEX : DISPLAY_TEXT;
+  displayOptions.displayMode = hex ? DISPLAY_HEX : DISPLAY_TEXT | (utf8 ? DISPLAY_UTF8 : 0);
   displayOptions.lineNumbers = numbers ? 1 : 0;
   viewLines = hex ? ViewRowsOf(RowsBefore(fileBuffer.fileSize.load()) + HexRowCount{1})
                   : ViewRowsOf(fileBuffer.totalLines.load());
