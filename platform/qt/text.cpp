@@ -104,6 +104,27 @@ void DrawBatch(QPainter* p, const QRawFont& font, const GlyphBatch& batch) {
   p->drawGlyphRun(QPointF(0, 0), run);
 }
 
+// Draws a run's glyphs (draw) on the window's painter, after the background the
+// options and the back mix ask for; total is the run's width.
+template <typename Draw>
+void DrawCells(HPS hps, WindowRecord* w, const RECTL* rect, ULONG options,
+               const PresentationSpace::DrawingFont& font, qreal baseline, LONG total,
+               Draw&& draw) {
+  using namespace platform;
+  std::optional<QRect> narrow;
+  if ((options & CHS_CLIP) && rect) narrow = ToQtRect(w, *rect);
+  QPainter* p = BeginDrawing(hps, narrow ? &*narrow : nullptr);
+  if (!p) return;
+  QRect cells(hps->position.x, static_cast<int>(baseline) - font.ascent, total,
+              font.ascent + font.descent);
+  if ((options & CHS_OPAQUE) && rect) p->fillRect(ToQtRect(w, *rect), ColorOf(hps->backColor));
+  if (hps->backMix == BM_OVERPAINT) p->fillRect(cells, ColorOf(hps->backColor));
+  QColor color = ColorOf(hps->color);
+  if (p->pen().color() != color || p->pen().style() != Qt::SolidLine) p->setPen(color);
+  draw(p);
+  EndDrawing(hps, cells.adjusted(-2, -2, 2, 2));
+}
+
 // GpiCharStringPos for UTF-8: a character stands at the place of its first byte;
 // a byte that begins none shows as a replacement mark.
 LONG DrawUtf8String(HPS hps, WindowRecord* w, const RECTL* rect, ULONG options, int n,
@@ -179,21 +200,10 @@ LONG DrawUtf8String(HPS hps, WindowRecord* w, const RECTL* rect, ULONG options, 
     batch.second.positions.append(at);
   }
   LONG total = static_cast<LONG>(x) - hps->position.x;
-
-  std::optional<QRect> narrow;
-  if ((options & CHS_CLIP) && rect) narrow = ToQtRect(w, *rect);
-  QPainter* p = BeginDrawing(hps, narrow ? &*narrow : nullptr);
-  if (p) {
-    QRect cells(hps->position.x, static_cast<int>(baseline) - font.ascent, total,
-                font.ascent + font.descent);
-    if ((options & CHS_OPAQUE) && rect) p->fillRect(ToQtRect(w, *rect), ColorOf(hps->backColor));
-    if (hps->backMix == BM_OVERPAINT) p->fillRect(cells, ColorOf(hps->backColor));
-    QColor color = ColorOf(hps->color);
-    if (p->pen().color() != color || p->pen().style() != Qt::SolidLine) p->setPen(color);
+  DrawCells(hps, w, rect, options, font, baseline, total, [&](QPainter* p) {
     DrawBatch(p, font.raw, own);
     for (const auto& [name, batch] : others) DrawBatch(p, batch.first, batch.second);
-    EndDrawing(hps, cells.adjusted(-2, -2, 2, 2));
-  }
+  });
   hps->position.x += total;
   return 1;
 }
@@ -266,23 +276,12 @@ LONG GpiCharStringPos(HPS hps, const RECTL* rect, ULONG options, LONG count, con
     x += given ? increments[i] : advances[i].x();
   }
   LONG total = static_cast<LONG>(x) - hps->position.x;
-
-  std::optional<QRect> narrow;
-  if ((options & CHS_CLIP) && rect) narrow = ToQtRect(w, *rect);
-  QPainter* p = BeginDrawing(hps, narrow ? &*narrow : nullptr);
-  if (p) {
-    QRect cells(hps->position.x, static_cast<int>(baseline) - font.ascent, total,
-                font.ascent + font.descent);
-    if ((options & CHS_OPAQUE) && rect) p->fillRect(ToQtRect(w, *rect), ColorOf(hps->backColor));
-    if (hps->backMix == BM_OVERPAINT) p->fillRect(cells, ColorOf(hps->backColor));
+  DrawCells(hps, w, rect, options, font, baseline, total, [&](QPainter* p) {
     QGlyphRun run;
     run.setRawFont(font.raw);
     run.setRawData(glyphs.data(), positions.data(), n);
-    QColor color = ColorOf(hps->color);
-    if (p->pen().color() != color || p->pen().style() != Qt::SolidLine) p->setPen(color);
     p->drawGlyphRun(QPointF(0, 0), run);
-    EndDrawing(hps, cells.adjusted(-2, -2, 2, 2));
-  }
+  });
   hps->position.x += total;
   return 1;
 }

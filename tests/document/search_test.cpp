@@ -210,6 +210,20 @@ TEST_F(SearchTest, APatternOfTheLongestLengthRunsOverLines) {
             "line 0 column 1 to line 1 count 1");
 }
 
+// A start anywhere in the view's rows or just before them, of any kind, in
+// either direction.
+SearchRange RandomRange(std::mt19937& random, ViewRowCount limit) {
+  SearchRange range{};
+  range.line =
+      ViewRow{static_cast<std::int64_t>(random() % static_cast<std::uint64_t>(limit.value() + 1))} -
+      ViewRowCount{1};
+  range.startKind = static_cast<StartKind>(random() % 3);
+  range.column = static_cast<int>(random() % 70);
+  range.forward = random() % 2 == 0;
+  range.lineLimit = limit;
+  return range;
+}
+
 // Bytes that matter to the rules: letters of both cases, blanks, line ends,
 // digits of the line-number field, bytes that show otherwise in 7 bits or as
 // dots, and now and then a line too long to keep.
@@ -248,16 +262,7 @@ TEST_F(SearchTest, RandomFilesAgreeWithTheLineByLineRules) {
     for (int trial = 0; trial < (large ? 6 : 25); ++trial) {
       auto mode = static_cast<Mode>(random() % 5);
       SearchQuery q = Query(RandomPattern(random, bytes), random() % 2 == 0, mode);
-      ViewRowCount limit = Limit(q);
-      SearchRange range{};
-      range.line = ViewRow{static_cast<std::int64_t>(
-                       random() % static_cast<std::uint64_t>(limit.value() + 1))} -
-                   ViewRowCount{1};
-      range.startKind = static_cast<StartKind>(random() % 3);
-      range.column = static_cast<int>(random() % 70);
-      range.forward = random() % 2 == 0;
-      range.lineLimit = limit;
-      Both(q, range);
+      Both(q, RandomRange(random, Limit(q)));
       if (HasFailure()) return;
     }
   }
@@ -304,16 +309,7 @@ TEST_F(SearchTest, RandomUtf8FilesAgreeWithTheLineByLineRules) {
     for (int trial = 0; trial < (large ? 6 : 25); ++trial) {
       Mode mode = random() % 4 == 0 ? UTF8_NUMBERS : UTF8;
       SearchQuery q = Query(RandomUtf8Pattern(random, bytes), random() % 2 == 0, mode);
-      ViewRowCount limit = Limit(q);
-      SearchRange range{};
-      range.line = ViewRow{static_cast<std::int64_t>(
-                       random() % static_cast<std::uint64_t>(limit.value() + 1))} -
-                   ViewRowCount{1};
-      range.startKind = static_cast<StartKind>(random() % 3);
-      range.column = static_cast<int>(random() % 70);
-      range.forward = random() % 2 == 0;
-      range.lineLimit = limit;
-      Both(q, range);
+      Both(q, RandomRange(random, Limit(q)));
       if (HasFailure()) return;
     }
   }
