@@ -1,7 +1,7 @@
 // "search FILE PATTERN [ignore] [hex] [numbers] [regex] [utf8]": a Find from the
-// top of the file as the viewer runs it (utf8: in UTF-8 display), once the file is read, against the floor of
-// reading and counting lines (the least of several runs of each, and the median
-// search), and against grep -c and rg -c for the same fixed string (regular
+// top of the file as the viewer runs it (utf8: in UTF-8 display), once the file
+// is read, against the floor of reading and counting lines (the least of several
+// runs of each, and the median search), and against grep -c and rg -c for the same fixed string (regular
 // expression: grep -P, whose syntax is the Find's) in the same run (rg where it
 // is installed); and the peak resident memory of the run.
 #include <fcntl.h>

@@ -33,8 +33,7 @@ char32_t AskFold(char32_t c) {
   if (c < 0x80) return c >= 'a' && c <= 'z' ? c - 32 : c;
   locale_t utf8 = Utf8Locale();
   if (!utf8) return c;
-  auto folded =
-      static_cast<char32_t>(towlower_l(towupper_l(static_cast<wint_t>(c), utf8), utf8));
+  auto folded = static_cast<char32_t>(towlower_l(towupper_l(static_cast<wint_t>(c), utf8), utf8));
   return folded < 0x80 ? c : folded;
 }
 

@@ -34,7 +34,8 @@ void CheckAllCuts(const BYTE* bytes, std::size_t size) {
         << std::hex << int{bytes[0]} << " " << int{bytes[1]} << " " << int{bytes[2]} << " "
         << int{bytes[3]} << " cut at " << cut;
     if (got > 0) {
-      ASSERT_EQ(Utf8CodePoint(bytes, got), ReferenceCodePoint(bytes, static_cast<std::size_t>(got)));
+      ASSERT_EQ(Utf8CodePoint(bytes, got),
+                ReferenceCodePoint(bytes, static_cast<std::size_t>(got)));
     }
   }
 }

@@ -52,8 +52,8 @@ inline bool CutShort(const BYTE* bytes, std::size_t size, std::size_t p) {
 // The last byte of a piece from start that the length limit ends at end: before
 // the character that reaches past end, read from the piece's start. *unsure is
 // set when the bytes end inside what may be such a character.
-inline std::size_t PieceEnd(const BYTE* bytes, std::size_t size, std::size_t start,
-                            std::size_t end, bool* unsure) {
+inline std::size_t PieceEnd(const BYTE* bytes, std::size_t size, std::size_t start, std::size_t end,
+                            bool* unsure) {
   *unsure = false;
   std::size_t last = end;
   for (std::size_t c = start; c <= end;) {

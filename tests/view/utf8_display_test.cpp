@@ -16,9 +16,9 @@
 
 namespace {
 
-const std::string CYRILLIC = "\xD0\x96";   // Ж
-const std::string CJK = "\xE4\xB8\xAD";    // 中, two cells
-const std::string INVALID = "\xFF";        // one replacement mark
+const std::string CYRILLIC = "\xD0\x96";  // Ж
+const std::string CJK = "\xE4\xB8\xAD";   // 中, two cells
+const std::string INVALID = "\xFF";       // one replacement mark
 
 class Utf8DisplayTest : public MainWindowTest {
  protected:
