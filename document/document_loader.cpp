@@ -346,6 +346,13 @@ void ShowReadingWindowWhileReading(Document& document) {
   }
 }
 
+// The document's buffer and its compressed content, with no reader left.
+void FreeDocument(Document& document) {
+  FreeFileBuffer(document.fileBuffer);
+  document.compressed.reset();
+  document.compression = Compression::NONE;
+}
+
 }  // namespace
 
 void SetDocumentWindows(Document& document, HWND frame, HWND client) {
@@ -415,7 +422,7 @@ int OpenDocumentAt(Document& document, HWND owner, const char* name, const char*
   if (compressed) fb.fileSize.store(std::max(fb.fileSize.load(), FileOffset{READ_AHEAD_ROOM}));
   if (!reset || !StartReader(document, file)) {
     ShowMessageBox(owner, IDS_NOMEMORYFOR, hostPath, MB_CANCEL | MB_ICONHAND);
-    FreeFileBuffer(fb);
+    FreeDocument(document);
     return 0;
   }
   // The first block comes from the reader: a read that does not return leaves
@@ -435,7 +442,7 @@ int OpenDocumentAt(Document& document, HWND owner, const char* name, const char*
         ShowMessageBox(owner, IDS_DECODESTOPPED, stop, MB_OK | MB_ICONHAND, sizeof stop);
       else
         ShowMessageBox(owner, IDS_FILEEMPTY, nullptr, MB_OK | MB_ICONASTERISK);
-      FreeFileBuffer(fb);
+      FreeDocument(document);
       return 0;
     }
   } else {
@@ -487,9 +494,7 @@ void StopReader(Document& document) {
 
 void CloseDocument(Document& document) {
   StopReader(document);
-  FreeFileBuffer(document.fileBuffer);
-  document.compressed.reset();
-  document.compression = Compression::NONE;
+  FreeDocument(document);
   if (documentHooks.documentClosed) documentHooks.documentClosed();
 }
 

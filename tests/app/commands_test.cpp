@@ -285,3 +285,19 @@ TEST_F(CompressedCommandsTest, ACutOffFileSaysOnceWhereDecodingStopped) {
   EXPECT_NE(boxes[0].text.find("the compressed file ends before its content does"), std::string::npos)
       << boxes[0].text;
 }
+
+// A file damaged before any of its content: one box says where and why, and no
+// document is left (the reader's own word of it finds none).
+TEST_F(CompressedCommandsTest, AFileThatGivesNoContentSaysWhyOnce) {
+  std::string whole = Gzip(VaryingLines(1000));
+  FILE* f = std::fopen(whole.c_str(), "rb");
+  char head[12];
+  ASSERT_EQ(std::fread(head, 1, sizeof head, f), sizeof head);
+  std::fclose(f);
+  EXPECT_EQ(OpenDocument(Doc(), hwndFrame, MakeFile(std::string(head, sizeof head)).c_str()), 0);
+  PlatformRunUntil([this] { return !Doc().ReaderActive.IsSet(); });
+  PlatformRunUntilIdle();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text.rfind("Decoding stopped at byte ", 0), 0u) << boxes[0].text;
+  EXPECT_EQ(Doc().compressed, nullptr);
+}

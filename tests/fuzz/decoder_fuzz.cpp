@@ -71,7 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ULONG want = static_cast<ULONG>(std::min<std::uint64_t>(READ_SIZE, whole.size() - at));
     ULONG got = 0;
     if (!DosReadAt(again, FileOffset{at}, block.data(), want, &got)) std::abort();
-    if (got != want || std::memcmp(block.data(), whole.data() + at, got) != 0) std::abort();
+    if (got != want || (got > 0 && std::memcmp(block.data(), whole.data() + at, got) != 0))
+      std::abort();
   }
   DosClose(again);
   DosClose(content);
