@@ -22,26 +22,10 @@ inline double BenchSeconds() {
 
 // The floor: reads the file in 64 KiB chunks and counts line feeds in a plain
 // loop. Returns the seconds taken, or a negative value when the file cannot be
-// read; *lineFeeds receives the count.
-inline double BenchFloorSeconds(const char* path, std::uint64_t* lineFeeds) {
-  double start = BenchSeconds();
-  int fd = open(path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return -1;
-  std::vector<unsigned char> chunk(65536);
-  std::uint64_t count = 0;
-  for (;;) {
-    ssize_t n = read(fd, chunk.data(), chunk.size());
-    if (n < 0) {
-      close(fd);
-      return -1;
-    }
-    if (n == 0) break;
-    for (ssize_t i = 0; i < n; ++i) count += chunk[i] == '\n';
-  }
-  close(fd);
-  *lineFeeds = count;
-  return BenchSeconds() - start;
-}
+// read; *lineFeeds receives the count. Out of line and compiled for speed
+// (bench/CMakeLists.txt), so that every benchmark has the same floor: inlined
+// into the read benchmark the loop ran four times slower than in the others.
+double BenchFloorSeconds(const char* path, std::uint64_t* lineFeeds);
 
 // One figure a line: "<name> <value>".
 inline void BenchReport(const char* name, double value) {
