@@ -196,14 +196,23 @@ class SkipMemory {
     }
     paused = false;
     open = true;
+    // Walk after walk meets the same run: it is looked at first.
+    if (last.index == k && last.from <= pos && pos < last.to) return false;
     auto after = known.upper_bound({k, pos});
     if (after != known.begin()) {
       auto before = std::prev(after);
-      if (before->first.first == k && pos < before->second) return false;
+      if (before->first.first == k && pos < before->second) {
+        last = {k, before->first.second, before->second};
+        return false;
+      }
     }
     stopAt = after != known.end() && after->first.first == k ? after->first.second : NOWHERE;
     return true;
   }
+  // Where the next known run with the open skip's index begins.
+  Byte StopAt() const { return stopAt; }
+  // The end of the run that the last Enter met.
+  Byte MetEnd() const { return last.to; }
   // The skip has reached pos, a blank too: false where a known run begins.
   bool Step(Byte pos) const { return pos != stopAt; }
   // The line ends at pos while the walk skips: the run goes on if the next line
@@ -226,7 +235,10 @@ class SkipMemory {
   // The walk failed at pos: what it skipped is known to fail from now on.
   void Failed(Byte pos) {
     Leave(pos);
-    if (known.size() + trace.size() > SKIPS_KEPT) known.clear();
+    if (known.size() + trace.size() > SKIPS_KEPT) {
+      known.clear();
+      last = Run{};
+    }
     for (const Run& run : trace) Keep(run);
     trace.clear();
   }
@@ -257,13 +269,16 @@ class SkipMemory {
       auto before = std::prev(after);
       if (before->first.first == run.index && before->second >= run.from) {
         before->second = std::max(before->second, run.to);
+        last = {run.index, before->first.second, before->second};
         return;
       }
     }
     known.emplace(std::make_pair(run.index, run.from), run.to);
+    last = run;
   }
 
   std::map<std::pair<int, Byte>, Byte> known;  // (index, from) -> to
+  Run last{-1, 0, 0};                          // of known, the run met or kept last
   std::vector<Run> trace;                      // this walk's runs so far
   bool open = false;                           // skipping now, from openFrom
   bool paused = false;                         // skipping up to openTo, a line end
@@ -288,12 +303,17 @@ struct Filter {
   // that show as one, a line end takes its place too, and the third character
   // may stand beyond further blanks or on the next line.
   bool spaced;
+  // Text lines, and the pattern begins with a space: shows[0] holds the bytes
+  // that show as one, and the second character may stand beyond blanks or on
+  // the next line.
+  bool leading;
   bool sevenBit;        // the bytes are masked to 7 bits before they show
   bool skippable[256];  // blanks and line ends, for the third character of spaced
 
   bool Pass(const BYTE* p) const {
     if (!shows[0][p[0]]) return false;
     if (depth < 2) return true;
+    if (leading) return shows[1][p[1]] || skippable[p[1]];
     if (spaced) {
       if (p[1] == CR || p[1] == LF) return true;
       if (!shows[1][p[1]]) return false;
@@ -337,6 +357,7 @@ inline constexpr int ENDS_NONE = 0;
 inline constexpr int ENDS_TEXT = 1;
 inline constexpr int ENDS_FIELDS = 2;
 inline constexpr int ENDS_SPACED = 3;
+inline constexpr int ENDS_LEADING = 4;  // line texts, the pattern begins with a space
 
 // The bytes of 32 that show as no printable character (blanks, the rest shown
 // as a space, line ends) as a mask; masked to 7 bits first by seven.
@@ -364,10 +385,23 @@ BYTES32_OP std::uint32_t SpacedMarks(const BYTE* p, const WideChar* c, Bytes32 l
 }
 
 // The candidate marks of 32 bytes from p: bit i when Filter::Pass(p + i).
+// Filter::Pass of a leading filter (depth 2) for 32 bytes from p.
+template <int WIDTH>
+BYTES32_OP std::uint32_t LeadingMarks(const BYTE* p, const WideChar* c, Bytes32 lf, Bytes32 cr,
+                                      Bytes32 seven) {
+  Bytes32 v0 = Load32(p);
+  std::uint32_t ends = Mask(Or(Equal(v0, lf), Equal(v0, cr)));
+  std::uint32_t tabs = Mask(Equal(And(v0, seven), Splat32('\t')));
+  Bytes32 v1 = Load32(p + 1);
+  return Unprintable(v0, seven) & ~tabs & ~ends &
+         (Mask(Shows<WIDTH>(v1, c[1])) | Unprintable(v1, seven));
+}
+
 template <int WIDTH, int DEPTH, int ENDS>
 BYTES32_OP std::uint32_t Marks(const BYTE* p, const WideChar* c, Bytes32 lf, Bytes32 cr,
                                Bytes32 seven) {
   if constexpr (ENDS == ENDS_SPACED) return SpacedMarks<WIDTH, DEPTH>(p, c, lf, cr, seven);
+  if constexpr (ENDS == ENDS_LEADING) return LeadingMarks<WIDTH>(p, c, lf, cr, seven);
   Bytes32 hit = Shows<WIDTH>(Load32(p), c[0]);
   if constexpr (DEPTH > 1) {
     Bytes32 v1 = Load32(p + 1);
@@ -438,6 +472,8 @@ bool ScanDepth(const BYTE* data, std::size_t begin, std::size_t end, const Filte
                const std::uint64_t* forced, bool forward, Visit&& visit) {
   if (f.spaced)
     return ScanWide<WIDTH, DEPTH, ENDS_SPACED>(data, begin, end, f, forced, forward, visit);
+  if (f.leading)
+    return ScanWide<WIDTH, DEPTH, ENDS_LEADING>(data, begin, end, f, forced, forward, visit);
   if (!f.lineEnds)
     return ScanWide<WIDTH, DEPTH, ENDS_NONE>(data, begin, end, f, forced, forward, visit);
   if (!f.fields)
@@ -568,6 +604,17 @@ class Engine {
   Byte NextPiece(Byte start, Byte at);
   int TextLength(Byte start);
 
+  // The first place from from on, before bound, whose byte shows as no blank.
+  Byte BlankRunEnd(Byte from, Byte bound) {
+    Byte inChunk = std::min(bound, chunk.base + chunk.length);
+    Byte at = from;
+    if (at >= chunk.base)
+      while (at < inChunk && blankBytes[chunk.buffer[at - chunk.base]]) ++at;
+    if (at < inChunk || at >= bound) return at;
+    while (at < bound && blankBytes[ByteAt(at)]) ++at;
+    return at;
+  }
+
   // ---- Walks and candidates ----
   int MatchFolded(Byte at, Byte limit, int k, int* patternBytes);
   bool WalkText(Byte start, Byte candidate, Row line, int column, Hit* found);
@@ -608,6 +655,7 @@ class Engine {
   bool fieldStarts = false;  // the pattern may begin inside a number field
   bool foldWide = false;     // characters beyond ASCII compared folded, whole
   bool firstShows[256] = {};
+  bool blankBytes[256] = {};  // the bytes a line text shows as a blank
   Filter filter{};
   std::size_t lastBlock = NONE;
   std::size_t offsetBlock = NONE;
@@ -619,7 +667,8 @@ class Engine {
   Byte knownClearTo = 0;
   // The starts of that line's pieces found so far, knownStart first.
   std::vector<Byte> knownPieces;
-  Byte scanStart = 0;  // where a forward search's scan began
+  Byte scanStart = 0;     // where a forward search's scan began
+  Byte jumpTo = NOWHERE;  // where the scan may go on, as the last candidate's walk showed
   std::uint64_t steps = 0;
 };
 
@@ -858,8 +907,19 @@ bool Engine::WalkText(Byte start, Byte candidate, Row line, int column, Hit* fou
     if (!query.matchCase) c = Fold(c);
     if (afterSpace && Blank(c)) {
       if (at != NOWHERE) {
-        if (!skipping ? !skips.Enter(k, at) : !skips.Step(at)) return fail(at);
+        if (!skipping && !skips.Enter(k, at)) {
+          // A pattern that begins with a space, met right after the candidate:
+          // every space up to the run's end fails the same way.
+          if (filter.leading && k == 1 && at == candidate + 1) jumpTo = skips.MetEnd() - 1;
+          return fail(at);
+        }
+        if (skipping && !skips.Step(at)) return fail(at);
         skipping = true;
+        // The rest of the blanks at once, up to the line's end or a known run.
+        Byte run = BlankRunEnd(at + 1, std::min(std::min(limit, fileEnd), skips.StopAt()));
+        steps += run - at - 1;
+        col += static_cast<int>(run - at);
+        continue;
       }
       ++col;
       continue;
@@ -966,7 +1026,7 @@ bool Engine::Candidate(Byte offset, bool forward, Hit* found) {
     } else {
       Byte start = PieceStartOf(offset);
       if (offset < TextLimit(start) &&
-          WalkText(start, NOWHERE, -1, field + static_cast<int>(offset - start), found))
+          WalkText(start, offset, -1, field + static_cast<int>(offset - start), found))
         return true;
     }
   }
@@ -1011,6 +1071,7 @@ void Engine::BuildFilter() {
     char c = query.hex ? rowMap[b] : textMap[b];
     return (query.matchCase ? c : Fold(c)) == want;
   };
+  for (int b = 0; b < 256; ++b) blankBytes[b] = b != LF && b != CR && Blank(textMap[b]);
   filter.lineEnds = !query.hex;
   filter.fields = query.lineNumbers && !query.hex;
   filter.depth = 0;
@@ -1085,6 +1146,24 @@ void Engine::BuildFilter() {
     filter.width = width;
     return;
   }
+  // A pattern that begins with a space: nearly every space of a text is one
+  // (and every byte of a blank run), unless the byte after it must be the
+  // second character, a blank or a line end.
+  if (!query.hex && !query.utf8 && filter.depth == 1 && query.length >= 2 && pattern[0] == ' ' &&
+      pattern[1] != ' ') {
+    filter.leading = true;
+    for (int b = 0; b < 256; ++b) {
+      filter.shows[1][b] = shows(b, query.pattern[1]);
+      if (filter.shows[1][b] && counts[1]++ < 4)
+        filter.bytes[1][counts[1] - 1] = static_cast<BYTE>(b);
+      filter.skippable[b] = b == LF || b == CR || Blank(textMap[b]);
+    }
+    filter.depth = 2;
+    if (counts[1] == 0 || counts[1] > 4) return;  // the table loop then
+    for (int i = counts[1]; i < 4; ++i) filter.bytes[1][i] = filter.bytes[1][i % counts[1]];
+    filter.width = counts[1] == 3 ? 4 : counts[1];
+    return;
+  }
   // The vector loop compares with lists: as deep as the lists are short.
   if (counts[0] == 0 || counts[0] > 4) return;  // the table loop then
   int depth = 1;
@@ -1103,7 +1182,8 @@ void Engine::BuildFilter() {
 void Engine::ChooseDepth(std::size_t size) {
   constexpr std::size_t SAMPLE = 64 * 1024;
   constexpr std::size_t FEW = SAMPLE / 2048;  // a walk at those costs less than the compares
-  if (filter.width == 0) return;
+  // A leading filter has no list for its first character: it keeps its depth.
+  if (filter.width == 0 || filter.leading) return;
   std::size_t n = std::min(size, SAMPLE);
   int deepest = filter.depth;
   for (int depth = 1; depth < deepest; ++depth) {
@@ -1214,9 +1294,22 @@ bool Engine::ScanBytes(Byte low, Byte high, bool forward, Hit* found) {
     if (first) ChooseDepth(size);
     first = false;
     const std::uint64_t* marks = query.hex ? nullptr : Forced(from, to);
-    if (Scan(chunk.buffer.data(), 0, size, filter, marks, forward,
-             [&](std::size_t i) { return Candidate(from + i, forward, found); }))
-      return true;
+    // A candidate may tell where the next that can match is: the scan goes on
+    // from there (forward, with nothing marked, whose places need the chunk's start).
+    bool jumps = forward && !marks && filter.leading;
+    std::size_t begin = 0;
+    for (;;) {
+      jumpTo = NOWHERE;
+      bool stopped =
+          Scan(chunk.buffer.data(), begin, size, filter, marks, forward, [&](std::size_t i) {
+            return Candidate(from + i, forward, found) ||
+                   (jumps && jumpTo != NOWHERE && jumpTo > from + i + 1);
+          });
+      if (!stopped) break;
+      if (!jumps || jumpTo == NOWHERE || jumpTo <= from + begin) return true;
+      if (jumpTo >= to) break;
+      begin = static_cast<std::size_t>(jumpTo - from);
+    }
     // Forward, how far through what the file holds, while the reader reads on too.
     if (forward)
       Progress(to - scanStart, std::max(expectedEnd, high) - scanStart);
