@@ -307,8 +307,8 @@ void SetMenuState(const MainWindow& w, USHORT pulldown) {
       }
       Check(IDM_STATUSLINE, !(displayOptions.viewFlags & VIEW_NO_STATUS_LINE));
       Enable(IDM_RAWBYTES, loaded && w.document.compression != Compression::NONE);
-      Check(IDM_RAWBYTES, loaded && w.document.compression != Compression::NONE &&
-                              !w.document.compressed);
+      Check(IDM_RAWBYTES,
+            loaded && w.document.compression != Compression::NONE && !w.document.compressed);
       break;
     case IDM_SEARCHMENU:
       for (USHORT id : {IDM_FIND, IDM_NEXT, IDM_REVERSE}) Enable(id, loaded);

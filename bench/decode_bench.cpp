@@ -22,7 +22,8 @@ double BenchDecodeFloorSeconds(const char* path, std::uint64_t* lineFeeds) {
   if (format == Compression::NONE) return -1;
   // zcat and zstdcat are these tools' -dc.
   std::string quoted = "'";
-  for (const char* c = path; *c; ++c) quoted += *c == '\'' ? std::string("'\\''") : std::string(1, *c);
+  for (const char* c = path; *c; ++c)
+    quoted += *c == '\'' ? std::string("'\\''") : std::string(1, *c);
   quoted += "'";
   std::string command = std::string(CompressionName(format)) + " -dc -- " + quoted + " | wc -l";
   double start = BenchSeconds();
@@ -52,6 +53,7 @@ double BenchJumpSeconds(Document& document, int count) {
   char text[LINE_TEXT_BUFFER_SIZE];
   double start = BenchSeconds();
   for (int k = 0; k < count; ++k)
-    GetLineText(fb, Line{static_cast<std::int64_t>(places() % static_cast<std::uint64_t>(lines))}, text);
+    GetLineText(fb, Line{static_cast<std::int64_t>(places() % static_cast<std::uint64_t>(lines))},
+                text);
   return (BenchSeconds() - start) / count;
 }

@@ -5,8 +5,9 @@
 
 AccessPoint AccessPoints::Nearest(std::uint64_t offset) const {
   std::lock_guard<std::mutex> hold(lock_);
-  auto after = std::upper_bound(points_.begin(), points_.end(), offset,
-                                [](std::uint64_t value, const AccessPoint& p) { return value < p.output; });
+  auto after =
+      std::upper_bound(points_.begin(), points_.end(), offset,
+                       [](std::uint64_t value, const AccessPoint& p) { return value < p.output; });
   return after == points_.begin() ? AccessPoint{} : *(after - 1);
 }
 

@@ -42,7 +42,8 @@ class Bzip2Decoder final : public Decoder {
   }
   // Where the block at bit `start` ends: at the next block's magic or at its
   // stream's end. false with *result set when the file ends first.
-  bool FindBlockEnd(std::uint64_t start, std::uint64_t* end, bool* streamEnds, DecodeResult* result);
+  bool FindBlockEnd(std::uint64_t start, std::uint64_t* end, bool* streamEnds,
+                    DecodeResult* result);
   // The block at bit `start`, a stream of its own, into synthetic_.
   bool PrepareBlock(DecodeResult* result);
   // The first block of the stream at byte `head`, if a stream starts there.
@@ -67,7 +68,8 @@ bool Bzip2Decoder::Load(std::uint64_t start, std::size_t count) {
   if (start >= rawStart_ && start + count <= rawStart_ + raw_.size()) return true;
   raw_.resize(count);
   ULONG got = 0;
-  if (!DosReadAt(file_, FileOffset{start}, raw_.data(), static_cast<ULONG>(count), &got)) return false;
+  if (!DosReadAt(file_, FileOffset{start}, raw_.data(), static_cast<ULONG>(count), &got))
+    return false;
   raw_.resize(got);
   rawStart_ = start;
   return true;

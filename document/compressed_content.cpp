@@ -83,8 +83,9 @@ bool CompressedSource::DecodeStep() {
   ULONG produced = 0;
   DecodeResult result = DecodeResult::MORE;
   if (room == 0)
-    content_->NoteStop({decoder_->InputPosition(), end,
-                        "the content is larger than 64 GiB, more than is shown of a compressed file"});
+    content_->NoteStop(
+        {decoder_->InputPosition(), end,
+         "the content is larger than 64 GiB, more than is shown of a compressed file"});
   else
     result = decoder_->Decode(history_.data() + historyLength_, historyLength_, room, &produced);
   historyLength_ += produced;
@@ -144,7 +145,8 @@ bool CompressedSource::Near(FileOffset offset) const {
 }
 
 std::unique_ptr<ContentSource> CompressedSource::Duplicate() {
-  std::unique_ptr<Decoder> decoder = MakeDecoder(content_->Format(), content_->File(), content_->Points());
+  std::unique_ptr<Decoder> decoder =
+      MakeDecoder(content_->Format(), content_->File(), content_->Points());
   if (!decoder) return nullptr;
   return std::make_unique<CompressedSource>(content_, std::move(decoder));
 }

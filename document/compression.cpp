@@ -11,7 +11,7 @@ Compression DetectCompression(const BYTE* bytes, std::size_t size) {
   };
   static const Magic magics[] = {
       {Compression::GZIP, "\x1f\x8b\x08", 3},
-      {Compression::XZ, "\xfd" "7zXZ\x00", 6},
+      {Compression::XZ, "\xfd\x37\x7a\x58\x5a\x00", 6},  // 0xFD "7zXZ" 0
       {Compression::ZSTD, "\x28\xb5\x2f\xfd", 4},
       // The block size digit follows "BZh"; the first block's magic follows it.
       {Compression::BZIP2, "BZh", 3},

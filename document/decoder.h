@@ -7,8 +7,8 @@
 #include <string>
 
 #include "document/access_points.h"
-#include "document/compression.h"
 #include "document/compressed_input.h"
+#include "document/compression.h"
 #include "platform/files.h"
 #include "platform/types.h"
 

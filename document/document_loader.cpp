@@ -501,8 +501,10 @@ void CloseDocument(Document& document) {
 bool FormatDecodeStop(const Document& document, char* text, std::size_t size) {
   DecodeStop stop;
   if (!document.compressed || !document.compressed->Stopped(&stop)) return false;
-  std::snprintf(text, size, "at byte %" PRIu64 " of the compressed file, after %" PRIu64
-                " bytes of content: %s", stop.input, stop.output, stop.why.c_str());
+  std::snprintf(text, size,
+                "at byte %" PRIu64 " of the compressed file, after %" PRIu64
+                " bytes of content: %s",
+                stop.input, stop.output, stop.why.c_str());
   return true;
 }
 

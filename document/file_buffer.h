@@ -68,7 +68,7 @@ struct FileBuffer {
   // The host path the document was opened by: whoever opens the file again
   // uses it, since documentName may not convert back to the same file.
   char hostPath[CCHMAXPATH] = "";
-  HFILE fileHandle = 0;         // the main thread's own, for re-reads
+  HFILE fileHandle = 0;  // the main thread's own, for re-reads
   // Set by the opener when the bytes are a compressed file's content, which
   // fileHandle reads.
   bool decoded = false;

@@ -61,8 +61,8 @@ bool GzipDecoder::Restart(const AccessPoint& point) {
   }
   BYTE window[WINDOW_SIZE];
   uLongf size = point.windowSize;
-  if (size > WINDOW_SIZE ||
-      uncompress(window, &size, point.window.data(), static_cast<uLong>(point.window.size())) != Z_OK)
+  if (size > WINDOW_SIZE || uncompress(window, &size, point.window.data(),
+                                       static_cast<uLong>(point.window.size())) != Z_OK)
     return false;
   return inflateSetDictionary(&stream_, window, static_cast<uInt>(size)) == Z_OK;
 }
@@ -136,8 +136,11 @@ DecodeResult GzipDecoder::Decode(BYTE* out, ULONG behind, ULONG room, ULONG* pro
       continue;
     }
     if (ret != Z_OK && ret != Z_BUF_ERROR)
-      return Fail(stream_.msg ? stream_.msg : ret == Z_MEM_ERROR ? "out of memory" : "damaged data");
-    if (pointDue && (stream_.data_type & 0xc0) == 0x80) OfferPoint(out + *produced, behind + *produced);
+      return Fail(stream_.msg          ? stream_.msg
+                  : ret == Z_MEM_ERROR ? "out of memory"
+                                       : "damaged data");
+    if (pointDue && (stream_.data_type & 0xc0) == 0x80)
+      OfferPoint(out + *produced, behind + *produced);
   }
   return result;
 }

@@ -107,7 +107,8 @@ bool XzDecoder::StartBlock(DecodeResult* result) {
     return false;
   }
   std::uint64_t needs = lzma_raw_decoder_memusage(filters_);
-  lzma_ret ret = needs <= MEMORY_LIMIT ? lzma_block_decoder(&stream_, &block_) : LZMA_MEMLIMIT_ERROR;
+  lzma_ret ret =
+      needs <= MEMORY_LIMIT ? lzma_block_decoder(&stream_, &block_) : LZMA_MEMLIMIT_ERROR;
   input_.Seek(at + block_.header_size);
   if (ret != LZMA_OK) {
     *result = Fail(ret == LZMA_MEMLIMIT_ERROR ? "a block needs more memory than 256 MiB"
@@ -164,7 +165,8 @@ DecodeResult XzDecoder::Decode(BYTE* out, ULONG, ULONG room, ULONG* produced) {
       continue;
     }
     if (ret == LZMA_OK) {
-      if (last && stream_.avail_out > 0) return Fail("the compressed file ends before its content does");
+      if (last && stream_.avail_out > 0)
+        return Fail("the compressed file ends before its content does");
       continue;
     }
     if (ret == LZMA_BUF_ERROR) return Fail("the compressed file ends before its content does");

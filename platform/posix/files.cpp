@@ -34,7 +34,7 @@ std::atomic<bool> fifosAsFiles{false};
 struct ContentHandle {
   std::mutex lock;
   std::vector<std::unique_ptr<ContentSource>> idle;  // never empty but while all read
-  ContentSource* any = nullptr;  // the first source, for duplicates
+  ContentSource* any = nullptr;                      // the first source, for duplicates
 };
 std::mutex contentLock;
 std::unordered_map<HFILE, std::shared_ptr<ContentHandle>> contentSources;
@@ -68,8 +68,9 @@ std::unique_ptr<ContentSource> TakeSource(ContentHandle& handle, FileOffset offs
   std::lock_guard<std::mutex> hold(handle.lock);
   std::vector<std::unique_ptr<ContentSource>>& idle = handle.idle;
   if (idle.empty()) return handle.any->Duplicate();
-  auto near = std::find_if(idle.begin(), idle.end(),
-                           [offset](const std::unique_ptr<ContentSource>& s) { return s->Near(offset); });
+  auto near =
+      std::find_if(idle.begin(), idle.end(),
+                   [offset](const std::unique_ptr<ContentSource>& s) { return s->Near(offset); });
   if (near == idle.end()) near = idle.end() - 1;
   std::unique_ptr<ContentSource> source = std::move(*near);
   idle.erase(near);

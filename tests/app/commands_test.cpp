@@ -227,7 +227,8 @@ class CompressedCommandsTest : public CommandsTest {
   }
   std::string Line(std::int64_t n) {
     char text[LINE_TEXT_BUFFER_SIZE];
-    return std::string(text, static_cast<std::size_t>(GetLineText(Doc().fileBuffer, ::Line{n}, text)));
+    return std::string(text,
+                       static_cast<std::size_t>(GetLineText(Doc().fileBuffer, ::Line{n}, text)));
   }
   void Read(const std::string& path) {
     ASSERT_EQ(OpenDocument(Doc(), hwndFrame, path.c_str()), 1);
@@ -282,7 +283,8 @@ TEST_F(CompressedCommandsTest, ACutOffFileSaysOnceWhereDecodingStopped) {
   PlatformRunUntilIdle();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text.rfind("Decoding stopped at byte ", 0), 0u) << boxes[0].text;
-  EXPECT_NE(boxes[0].text.find("the compressed file ends before its content does"), std::string::npos)
+  EXPECT_NE(boxes[0].text.find("the compressed file ends before its content does"),
+            std::string::npos)
       << boxes[0].text;
 }
 

@@ -76,7 +76,8 @@ std::string Compress(Compression format, const std::string& content, int pieces)
   std::size_t piece = std::max<std::size_t>(content.size() / static_cast<std::size_t>(pieces), 1);
   for (int k = 0; k < pieces; ++k) {
     std::size_t start = std::min(content.size(), static_cast<std::size_t>(k) * piece);
-    std::size_t size = k + 1 == pieces ? content.size() - start : std::min(piece, content.size() - start);
+    std::size_t size =
+        k + 1 == pieces ? content.size() - start : std::min(piece, content.size() - start);
     std::string part = content.substr(start, size);
     out += format == Compression::GZIP   ? Gzip(part)
            : format == Compression::ZSTD ? Zstd(part)

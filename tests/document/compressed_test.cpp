@@ -69,7 +69,8 @@ class CompressedTest : public testing::Test {
       boxes.push_back(r.text);
       return MBID_OK;
     });
-    dir = std::filesystem::temp_directory_path() / ("scanlet-compressed-" + std::to_string(getpid()));
+    dir =
+        std::filesystem::temp_directory_path() / ("scanlet-compressed-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     received.clear();
   }
@@ -104,7 +105,9 @@ class CompressedTest : public testing::Test {
     return std::string(text, static_cast<std::size_t>(length));
   }
   std::int64_t LineCountShown() { return document.fileBuffer.linesAvailable.load().value(); }
-  int Count(ULONG msg) { return static_cast<int>(std::count(received.begin(), received.end(), msg)); }
+  int Count(ULONG msg) {
+    return static_cast<int>(std::count(received.begin(), received.end(), msg));
+  }
 
   Document document;
   HWND frame = nullptr;
@@ -156,7 +159,8 @@ TEST_F(CompressedTest, ADiscardedBlockIsDecodedAgainFromTheNearestAccessPoint) {
     ASSERT_GE(document.compressed->Points().Count(), 3u);
     std::size_t late = lines.size() * 4 / 5;
     ASSERT_EQ(Line(static_cast<std::int64_t>(late)), lines[late]);
-    std::uint64_t offset = LineOffset(document.fileBuffer, ::Line{static_cast<std::int64_t>(late)}).value();
+    std::uint64_t offset =
+        LineOffset(document.fileBuffer, ::Line{static_cast<std::int64_t>(late)}).value();
     std::uint64_t from = document.compressed->LastRestart();
     EXPECT_GT(from, 0u);
     EXPECT_LE(from, offset);

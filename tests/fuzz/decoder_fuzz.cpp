@@ -23,7 +23,8 @@ constexpr std::size_t CONTENT_LIMIT = 8u << 20;
 constexpr ULONG READ_SIZE = 65535;
 
 const std::string& ScratchPath() {
-  static const std::string path = "/dev/shm/scanlet-fuzz-decoder-" + std::to_string(getpid()) + ".z";
+  static const std::string path =
+      "/dev/shm/scanlet-fuzz-decoder-" + std::to_string(getpid()) + ".z";
   return path;
 }
 
