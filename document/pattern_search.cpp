@@ -214,13 +214,8 @@ Byte Finder::LineStartBefore(Byte offset) {
   while (at > 0 && offset - at < LINE_CAP) {
     Byte from = at - std::min<Byte>(at, STEP);
     if (!Read(from, at, &s)) return at;
-    const void* lf = nullptr;
-    for (std::size_t i = s.Size(); i-- > 0;)
-      if (s.text[i] == '\n') {
-        lf = &s.text[i];
-        break;
-      }
-    if (lf) return from + static_cast<Byte>(static_cast<const char*>(lf) - s.text.data()) + 1;
+    if (const void* lf = memrchr(s.text.data(), '\n', s.Size()))
+      return from + static_cast<Byte>(static_cast<const char*>(lf) - s.text.data()) + 1;
     at = from;
   }
   return at;
@@ -443,12 +438,19 @@ bool Finder::BytesBackward(Byte low, Byte high, Byte* start, Byte* stop) {
 }
 
 bool Finder::Find(bool forward, Byte low, Byte high, Byte* start, Byte* stop) {
+  Byte wanted = high;
   high = std::min(high, end);
-  if (low >= high) return false;
   if (pattern.kind == PatternKind::HEX_BYTES) {
-    if (pattern.bytes.empty()) return false;
+    if (low >= high || pattern.bytes.empty()) return false;
     return forward ? BytesForward(low, high, start, stop) : BytesBackward(low, high, start, stop);
   }
+  // A last line without an LF ends at the end of the file, and an empty match
+  // ($, say) may start there: a bound beyond the end takes it in.
+  if (high == end && wanted > end) {
+    Stretch last;
+    if (end > 0 && Read(end - 1, end, &last) && last.text[0] != '\n') ++high;
+  }
+  if (low >= high) return false;
   Byte bottom = LineStartBefore(low);
   Byte top = LineEndAfter(high - 1);
   if (top - bottom >= 2 * SEGMENT && DosQueryProcessorCount() > 1)
@@ -566,6 +568,16 @@ bool MakePattern(PatternKind kind, const char* text, bool matchCase, Pattern* pa
   return true;
 }
 
+namespace {
+
+// Where the rows before row end: beyond the file when they are all its rows.
+Byte RowsEnd(RowMap& rows, Row row) {
+  Byte at = rows.RowStart(row);
+  return at >= rows.FileEnd() ? NO_BYTE : at;
+}
+
+}  // namespace
+
 SearchFound RunPatternSearch(HFILE file, const SearchDocument& doc, const Pattern& pattern,
                              const SearchQuery& query, const SearchRange& range,
                              SearchControl* control, PatternSearchStats* stats,
@@ -588,14 +600,14 @@ SearchFound RunPatternSearch(HFILE file, const SearchDocument& doc, const Patter
       return std::min(rowStart + static_cast<Byte>(std::max(0, column - base)),
                       rows.RowStart(line + 1));
     };
-    high = rows.RowStart(limit);
+    high = RowsEnd(rows, limit);
     if (range.forward) {
       if (line >= limit) return found;
       low =
           range.startKind == StartKind::AFTER ? columnByte(range.column) + 1 : rows.RowStart(line);
     } else {
       high = std::min(high, range.startKind == StartKind::BEFORE ? columnByte(range.column)
-                                                                 : rows.RowStart(line + 1));
+                                                                 : RowsEnd(rows, line + 1));
     }
   }
   for (;;) {
@@ -634,7 +646,8 @@ SearchFound RunPatternSearch(HFILE file, const SearchDocument& doc, const Patter
     // Bytes may run on over the end of what was read.
     Byte overlap = pattern.kind == PatternKind::HEX_BYTES ? pattern.bytes.size() - 1 : 0;
     low = std::max(low, scanned - std::min(scanned, overlap));
-    high = RowMap(file, grown, query).RowStart(limit);
+    RowMap more(file, grown, query);
+    high = RowsEnd(more, limit);
   }
 }
 

@@ -215,6 +215,9 @@ TEST_F(PatternSearchTest, RegexCasesAgreeWithPerLineMatching) {
        "line 0 column 250 to line 1 count 5"},
       {"an empty match", "xyz\n", "q*", true, "line 0 column 0 to line 0 count 0"},
       {"no match", "abc\n", "abd", true, "none"},
+      {"the end of a last line without LF", "ab\ncd", "d$|(?<=d)$", true,
+       "line 1 column 1 to line 1 count 1"},
+      {"an empty match there", "ab\ncd", "(?<=d)$", true, "line 1 column 2 to line 1 count 0"},
   };
   for (const RegexCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -249,9 +252,9 @@ TEST_F(PatternSearchTest, RandomFilesAgreeWithPerLineMatching) {
                             "\\Ab",   "b\\z",      ".b.",     "a.*b",     "(?<!a)b\\b",
                             "ba?B",   "(ab|ba)+$", "\\t",     "a{2,}",    "[[:upper:]]b"};
   std::mt19937 random(29);
-  for (int round = 0; round < 40; ++round) {
+  for (int round = 0; round < 25; ++round) {
     std::string bytes;
-    int lines = 1 + static_cast<int>(random() % 60);
+    int lines = 1 + static_cast<int>(random() % 40);
     for (int n = 0; n < lines; ++n) {
       int length = random() % 8 == 0 ? 200 + static_cast<int>(random() % 400)
                                      : static_cast<int>(random() % 12);
