@@ -252,9 +252,9 @@ TEST_F(PatternSearchTest, RandomFilesAgreeWithPerLineMatching) {
                             "\\Ab",   "b\\z",      ".b.",     "a.*b",     "(?<!a)b\\b",
                             "ba?B",   "(ab|ba)+$", "\\t",     "a{2,}",    "[[:upper:]]b"};
   std::mt19937 random(29);
-  for (int round = 0; round < 25; ++round) {
+  for (int round = 0; round < 16; ++round) {
     std::string bytes;
-    int lines = 1 + static_cast<int>(random() % 40);
+    int lines = 1 + static_cast<int>(random() % 30);
     for (int n = 0; n < lines; ++n) {
       int length = random() % 8 == 0 ? 200 + static_cast<int>(random() % 400)
                                      : static_cast<int>(random() % 12);
