@@ -42,11 +42,11 @@ class RegexMatcher {
   bool Scans() const;
 
   // For text made of whole lines (each but perhaps the last ended by LF), calls
-  // candidate(context, end) in increasing order of end for places where a match
-  // within one line may end (every line that holds a match has at least one
-  // such place inside it; places may also be named for lines that hold none),
-  // until candidate returns true. Returns whether it did. Only when Scans(), and
-  // for less than 4 GiB of text.
+  // candidate(context, end) with offsets in increasing order, each naming a
+  // line that may hold a match: the line that holds byte end - 1, or, when end
+  // is 0 or follows an LF, the line that starts at end. Every line that holds a
+  // match is named (others may be too), until candidate returns true. Returns
+  // whether it did. Only when Scans().
   using Candidate = bool (*)(void* context, std::size_t end);
   bool Scan(const char* text, std::size_t length, Candidate candidate, void* context);
 

@@ -2,8 +2,8 @@
 # Installs the Debian packages the build and the tests need; silent when all are there.
 set -euo pipefail
 packages=(cmake g++ make qt6-base-dev libgl-dev libgtest-dev zlib1g-dev libfontconfig-dev xvfb xdotool x11-utils x11-apps xfonts-terminus fonts-dejavu-core desktop-file-utils dpkg-dev libxcb1-dev)
-# Regular expressions in Find: vectorscan scans the file, PCRE2 settles each line.
-packages+=(libvectorscan-dev libpcre2-dev pkg-config)
+# Regular expressions in Find.
+packages+=(libpcre2-dev pkg-config)
 # The search benchmarks compare with ripgrep in the same run.
 packages+=(ripgrep)
 # The UTF-8 display draws what the view font lacks from the desktop's fallback

@@ -1,9 +1,11 @@
-// Regular expressions on PCRE2 (with its JIT where the machine has it) and on
-// vectorscan, which scans for what it can compile.
+// Regular expressions on PCRE2, with its JIT where the machine has it. The
+// scanner is a second form of the pattern that runs over many lines at once,
+// its ^ and $ at every line end; vectorscan (the portable Hyperscan) was tried
+// there and dropped: the one Debian ships missed matches depending on where in
+// memory the text started.
 #include "platform/regex.h"
 
 #define PCRE2_CODE_UNIT_WIDTH 8
-#include <hs.h>
 #include <pcre2.h>
 
 #include <cstring>
@@ -16,42 +18,55 @@ constexpr std::uint32_t MATCH_LIMIT = 5'000'000;
 constexpr std::size_t JIT_STACK_START = 32 * 1024;
 constexpr std::size_t JIT_STACK_MAX = 1024 * 1024;
 
-// \A, \z, \Z and \G name the ends of the subject: within a line to the matcher,
-// of the whole stretch to the scanner, which would then miss lines. A pattern
-// that may hold them is left to the matcher (escapes inside classes or quotes
-// only cost speed here).
-bool NamesSubjectEnds(std::string_view pattern) {
+// A match within one line is a match in the stretch of lines too, and one the
+// stretch finds first names the line to settle, unless the pattern looks past
+// its match (look-around could see the neighbouring lines), names the ends of
+// the subject (\A, \z, \Z, \G: the line's to the matcher), or changes the
+// options or line ends the scan relies on ((?-m), (*CR) and the like). Such a
+// pattern is left to the matcher, line by line; what this takes for them in
+// classes or quotes only costs speed.
+bool ScansAsWritten(std::string_view pattern) {
+  for (std::string_view form : {"(?=", "(?!", "(?<", "(?-", "(?^", "(*"})
+    if (pattern.find(form) != std::string_view::npos) return false;
   for (std::size_t i = 0; i + 1 < pattern.size(); ++i) {
     if (pattern[i] != '\\') continue;
     char c = pattern[++i];
-    if (c == 'A' || c == 'z' || c == 'Z' || c == 'G') return true;
+    if (c == 'A' || c == 'z' || c == 'Z' || c == 'G') return false;
   }
-  return false;
+  return true;
+}
+
+pcre2_code* Compile(std::string_view pattern, uint32_t options, int* error, PCRE2_SIZE* offset) {
+  pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(),
+                                   options, error, offset, nullptr);
+  // Without the JIT the interpreter matches the same, more slowly.
+  if (code) pcre2_jit_compile(code, PCRE2_JIT_COMPLETE);
+  return code;
 }
 
 }  // namespace
 
 struct RegexProgram {
   pcre2_code* code = nullptr;
-  hs_database_t* database = nullptr;  // null when vectorscan took neither form
+  pcre2_code* scanner = nullptr;  // null when the pattern is matched line by line only
 
   ~RegexProgram() {
     pcre2_code_free(code);
-    hs_free_database(database);
+    pcre2_code_free(scanner);
   }
 };
 
 struct RegexMatcher::Work {
   pcre2_match_data* data = nullptr;
+  pcre2_match_data* scanData = nullptr;
   pcre2_match_context* context = nullptr;
   pcre2_jit_stack* stack = nullptr;
-  hs_scratch_t* scratch = nullptr;
 
   ~Work() {
     pcre2_match_data_free(data);
+    pcre2_match_data_free(scanData);
     pcre2_match_context_free(context);
     pcre2_jit_stack_free(stack);
-    hs_free_scratch(scratch);
   }
 };
 
@@ -60,8 +75,8 @@ RegexCompileResult CompileRegex(std::string_view pattern, bool matchCase) {
   auto program = std::make_shared<RegexProgram>();
   int error = 0;
   PCRE2_SIZE offset = 0;
-  program->code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(),
-                                matchCase ? 0 : PCRE2_CASELESS, &error, &offset, nullptr);
+  uint32_t options = matchCase ? 0 : PCRE2_CASELESS;
+  program->code = Compile(pattern, options, &error, &offset);
   if (!program->code) {
     PCRE2_UCHAR message[256];
     pcre2_get_error_message(error, message, sizeof message);
@@ -69,72 +84,56 @@ RegexCompileResult CompileRegex(std::string_view pattern, bool matchCase) {
     result.errorOffset = offset;
     return result;
   }
-  // Without the JIT the interpreter matches the same, more slowly.
-  pcre2_jit_compile(program->code, PCRE2_JIT_COMPLETE);
-
-  // The scanner reports every end of a match, also of one that runs over line
-  // ends; the matcher then rejects those. What vectorscan cannot compile
-  // exactly (back-references, look-around) it may compile as a wider
-  // prefilter, which still names every line that matches.
-  if (!NamesSubjectEnds(pattern) && pattern.find('\0') == std::string_view::npos) {
-    std::string text(pattern);
-    unsigned flags = HS_FLAG_MULTILINE | (matchCase ? 0 : HS_FLAG_CASELESS);
-    for (unsigned extra : {0u, unsigned{HS_FLAG_PREFILTER}}) {
-      hs_compile_error_t* failure = nullptr;
-      if (hs_compile(text.c_str(), flags | extra, HS_MODE_BLOCK, nullptr, &program->database,
-                     &failure) == HS_SUCCESS)
-        break;
-      hs_free_compile_error(failure);
-      program->database = nullptr;
-    }
-  }
+  if (ScansAsWritten(pattern))
+    program->scanner = Compile(pattern, options | PCRE2_MULTILINE, &error, &offset);
   result.program = std::move(program);
   return result;
 }
 
 bool RegexScans(const RegexProgram& program) {
-  return program.database != nullptr;
+  return program.scanner != nullptr;
 }
 
 RegexMatcher::RegexMatcher(std::shared_ptr<const RegexProgram> program)
     : program(std::move(program)), work(std::make_unique<Work>()) {
   work->data = pcre2_match_data_create_from_pattern(this->program->code, nullptr);
+  if (this->program->scanner)
+    work->scanData = pcre2_match_data_create_from_pattern(this->program->scanner, nullptr);
   work->context = pcre2_match_context_create(nullptr);
   pcre2_set_match_limit(work->context, MATCH_LIMIT);
   work->stack = pcre2_jit_stack_create(JIT_STACK_START, JIT_STACK_MAX, nullptr);
   if (work->stack) pcre2_jit_stack_assign(work->context, nullptr, work->stack);
-  if (this->program->database &&
-      hs_alloc_scratch(this->program->database, &work->scratch) != HS_SUCCESS)
-    work->scratch = nullptr;
 }
 
 RegexMatcher::~RegexMatcher() = default;
 
 bool RegexMatcher::Scans() const {
-  return work->scratch != nullptr;
+  return work->scanData != nullptr;
 }
-
-namespace {
-
-struct ScanContext {
-  RegexMatcher::Candidate candidate;
-  void* context;
-  bool stopped = false;
-};
-
-int OnMatch(unsigned int, unsigned long long, unsigned long long to, unsigned int, void* context) {
-  auto* scan = static_cast<ScanContext*>(context);
-  if (!scan->candidate(scan->context, static_cast<std::size_t>(to))) return 0;
-  scan->stopped = true;
-  return 1;
-}
-
-}  // namespace
 
 bool RegexMatcher::Scan(const char* text, std::size_t length, Candidate candidate, void* context) {
-  ScanContext scan{candidate, context};
-  hs_scan(program->database, text, static_cast<unsigned>(length), 0, work->scratch, OnMatch, &scan);
-  return scan.stopped;
+  auto subject = reinterpret_cast<PCRE2_SPTR>(text);
+  for (std::size_t from = 0; from <= length;) {
+    int rc = pcre2_match(program->scanner, subject, length, from, 0, work->scanData, work->context);
+    if (rc == PCRE2_ERROR_NOMATCH) return false;
+    std::size_t end;
+    if (rc < 0) {
+      // Too much work over the stretch: every line from here on is a candidate.
+      end = from < length && text[from] != '\n' ? from + 1 : from;
+    } else {
+      // Named by where it starts: a place inside the line that holds that
+      // byte, or for an empty match before an LF the line that LF ends.
+      std::size_t start = pcre2_get_ovector_pointer(work->scanData)[0];
+      end = start < length && text[start] != '\n' ? start + 1 : start;
+    }
+    if (candidate(context, end)) return true;
+    // On from the next line: the caller settles the whole line.
+    std::size_t at = end == 0 || text[end - 1] == '\n' ? end : end - 1;
+    const void* lf = at < length ? std::memchr(text + at, '\n', length - at) : nullptr;
+    if (!lf) return false;
+    from = static_cast<std::size_t>(static_cast<const char*>(lf) - text) + 1;
+  }
+  return false;
 }
 
 RegexResult RegexMatcher::Match(const char* line, std::size_t length, std::size_t from,

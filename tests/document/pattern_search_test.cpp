@@ -405,7 +405,8 @@ TEST_F(PatternSearchTest, APathologicalPatternEndsAndCanBeCancelled) {
   for (int n = 0; n < 40; ++n) bytes += std::string(5000, 'a') + "!\n";
   bytes += std::string(5000, 'a') + "\n";
   LoadBytes(bytes);
-  // The scanner runs it in linear time: only the last line is settled.
+  // Over the stretch and on each line the work is bounded; the one line that
+  // matches is found.
   EXPECT_EQ(Describe(Run(Regex("(a+)+$"), ViewQuery(false),
                          {ViewRow{0}, StartKind::ALL, 0, true, ViewRowCount{0}})),
             Expected({40 * 5002, 40 * 5002 + 5000}, ViewQuery(false)));

@@ -1,6 +1,7 @@
-// The layer's regular expressions: which patterns the scanner takes (a pattern it
-// silently refused would leave every search to the slow road, and the tests of
-// the search would no longer try the scanner at all), and the matcher's limit.
+// The layer's regular expressions: which patterns the scanner takes (one it
+// wrongly took could miss lines; one it silently refused would leave every search
+// to the slow road, and the tests of the search would no longer try the scanner
+// at all), and the matcher's limit.
 #include "platform/regex.h"
 
 #include <gtest/gtest.h>
@@ -16,11 +17,14 @@ TEST(Regex, TheScannerTakesWhatItCanAndLeavesTheSubjectEnds) {
   } cases[] = {
       {"timeout after \\d+ ms", true},
       {"\\d{4}-\\d\\d-\\d\\dT\\S+Z", true},
-      {"(a)\\1", true},   // a wider prefilter
-      {"a(?=b)", true},   // likewise
+      {"(a)\\1", true},
+      {"x*", true},       // an empty match names its line too
+      {"a(?=b)", false},  // look-around could see the next line
+      {"(?<!a)b", false},
       {"\\Afoo", false},  // the line's start, not the stretch's
       {"foo\\z", false},
-      {"x*", false},  // matches where nothing is
+      {"(?-m)a$", false},  // $ at the stretch's end only
+      {"(*CR)a$", false},  // other line ends
   };
   for (const auto& c : cases) {
     RegexCompileResult compiled = CompileRegex(c.pattern, true);
