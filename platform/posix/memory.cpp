@@ -94,6 +94,20 @@ struct SegmentTable {
   void EnforceBudget() {
     while (discardableBytes > budget && oldest != NO_LINK) Discard(oldest);
   }
+
+  // Gives back the table's free end after the selector at its end was freed:
+  // a closed large file leaves hundreds of thousands of free entries behind it.
+  void TrimEnd() {
+    std::size_t before = segments.size();
+    while (segments.size() > 1 && !segments.back().inUse) segments.pop_back();
+    // Only the last selector was not among the free ones.
+    if (before - segments.size() > 1)
+      std::erase_if(freeSelectors, [&](SEL free) { return free >= segments.size(); });
+    if (segments.capacity() > 2 * segments.size() + 1024) {
+      segments.shrink_to_fit();
+      freeSelectors.shrink_to_fit();
+    }
+  }
 };
 
 // Never destroyed: what is still held at the end (the clipboard's text) stays
@@ -236,7 +250,10 @@ BOOL DosFreeSeg(SEL sel) {
     std::free(s->data);
   }
   *s = Segment{};
-  t.freeSelectors.push_back(sel);
+  if (sel + 1 == t.segments.size())
+    t.TrimEnd();
+  else
+    t.freeSelectors.push_back(sel);
   return TRUE;
 }
 

@@ -117,10 +117,21 @@ TEST_F(MemoryTest, SegmentsMadeDiscardedTakeNoMemoryUntilBroughtIn) {
   EXPECT_FALSE(Present(made[7]));
 }
 
-TEST_F(MemoryTest, ManySegments) {
-  std::vector<SEL> many(200000);
-  for (SEL& s : many) ASSERT_TRUE(DosAllocSeg(16, &s, SEG_DISCARDABLE));
-  for (SEL s : many) EXPECT_TRUE(DosFreeSeg(s));
+// Freed in either order, the table's end is given back: the next selector is
+// made afresh near its start, not taken from the end of the freed ones.
+TEST_F(MemoryTest, ManySegmentsFreedGiveTheTableBack) {
+  for (bool backwards : {false, true}) {
+    std::vector<SEL> many(200000);
+    for (SEL& s : many) ASSERT_TRUE(DosAllocSeg(16, &s, SEG_DISCARDABLE));
+    SEL highest = *std::max_element(many.begin(), many.end());
+    if (backwards) std::reverse(many.begin(), many.end());
+    for (SEL s : many) EXPECT_TRUE(DosFreeSeg(s));
+    SEL next = 0;
+    ASSERT_TRUE(DosAllocSeg(16, &next, SEG_NONSHARED));
+    EXPECT_LT(next, highest - 190000) << backwards;
+    EXPECT_FALSE(MAKEP(highest));
+    DosFreeSeg(next);
+  }
 }
 
 }  // namespace
