@@ -83,9 +83,13 @@ class MainWindowTest : public testing::Test {
   }
 
   // Opens bytes as a document, waits until it is read, and lets the window paint.
+  // The reader posts its end and its count after it lets the counts go: its
+  // thread is waited for before the loop takes them, or the view may keep the
+  // count of the last progress.
   void Open(const std::string& bytes) {
     ASSERT_EQ(OpenDocument(Doc(), hwndFrame, MakeFile(bytes).c_str()), 1);
-    PlatformRunUntil([this] { return !Doc().ReaderActive.IsSet(); });
+    ASSERT_TRUE(PlatformRunUntil([this] { return !Doc().ReaderActive.IsSet(); }, 30000));
+    StopReader(Doc());
     PlatformRunUntilIdle();
   }
 
