@@ -12,6 +12,7 @@
 #include "app/shell.h"
 #include "document/document.h"
 #include "document/file_buffer.h"
+#include "document/file_lines.h"
 #include "document/formatting.h"
 #include "platform/fonts.h"
 #include "platform/graphics.h"
@@ -80,7 +81,7 @@ StatusFacts QueryStatusFacts(Document& document, const TextView& view) {
   facts.loaded = true;
   facts.fileSize = fb.fileSize.load().value();
   facts.reading = document.ReaderActive.IsSet() != FALSE;
-  facts.lineCount = fb.linesAvailable.load().value();
+  facts.lineCount = fb.fileLinesAvailable.load().value();
   ViewRow row = Told(view);
   Line line;
   if (facts.displayMode & DISPLAY_HEX) {
@@ -88,11 +89,12 @@ StatusFacts QueryStatusFacts(Document& document, const TextView& view) {
     facts.offset = offset.value();
     line = LineAtOffset(fb, offset);
   } else {
-    line = std::min(LineOf(row), Line{0} + fb.linesAvailable.load());
+    line = std::min(LineOf(row), Line{0} + fb.linesAvailable.load() - LineCount{1});
     facts.offset = LineOffset(fb, line).value();
   }
-  facts.fileLine = line.value() + 1;
-  facts.piece = 1;
+  FileLinePlace place = FileLineOf(fb, line);
+  facts.fileLine = place.fileLine.value() + 1;
+  facts.piece = place.piece.value() + 1;
   return facts;
 }
 

@@ -36,6 +36,7 @@ void ReleaseBlocks(FileBuffer& fb) {
   fb.currentBlock.store(0);
   fb.totalLines.store(LineCount{});
   fb.linesAvailable.store(LineCount{});
+  fb.fileLinesAvailable.store(LineCount{});
   fb.bytesAvailable.store(FileOffset{});
   ClearLongestLine(fb);
   fb.failureReported.store(false);

@@ -32,6 +32,12 @@ struct BlockDescriptor {
   SEL dataSegment;
   SEL lineTable;
   USHORT longestLength;  // of the block's lines, terminators included
+  // The file's own lines (as LF, CR LF and a lone CR end them) begun in this
+  // block and in those before it: the block before holds the count begun before
+  // this one. A line begins at every piece that does not continue the piece
+  // before it.
+  LineCount fileLinesThrough;
+  bool endsInLine;  // the last piece is cut from a line that the next block goes on with
 };
 
 // The block table grows a page at a time; pages never move, so the main thread
@@ -58,6 +64,19 @@ struct CurrentAccess {
   const USHORT* lineStarts = nullptr;
 };
 
+// A piece continues a line when the piece before it was cut at the length
+// limit; in a block, at most one piece in MAX_LINE_LENGTH - 3 bytes does.
+inline constexpr std::size_t MAX_CONTINUED_PIECES = CHUNK_SIZE / (MAX_LINE_LENGTH - 3) + 2;
+
+// The pieces of one block that continue a line, in order, for the file-line
+// numbers of its pieces. Main thread only; made from the block's bytes when
+// first asked for.
+struct ContinuedPieces {
+  std::size_t block = NO_BLOCK;
+  ULONG count = 0;
+  USHORT pieces[MAX_CONTINUED_PIECES];
+};
+
 // The reader thread writes the entry it builds and publishes it through the
 // counters; the main thread reads the counters without a lock and uses only the
 // entries below availableBlocks. Invariants: blocks follow each other without gap
@@ -80,6 +99,7 @@ struct FileBuffer {
   std::atomic<std::size_t> currentBlock{0};
   std::atomic<LineCount> totalLines{};
   std::atomic<LineCount> linesAvailable{};
+  std::atomic<LineCount> fileLinesAvailable{};  // the file's lines begun in the available blocks
   std::atomic<FileOffset> bytesAvailable{};  // the end of the available blocks
   LongestLine longestLine;
   mutable std::mutex longestLineLock;
@@ -90,6 +110,7 @@ struct FileBuffer {
   // has reached the end of what is read sets it and waits.
   RamSemaphore blocksPublished;
   CurrentAccess current;
+  ContinuedPieces continued;
 };
 
 // Posts UM_READNOMEMORY or UM_READERROR to notifyWindow, once per document: a
@@ -146,6 +167,8 @@ void DropChunk(Chunk* chunk);
 
 // Where the block after the first `index` blocks starts in the file.
 FileOffset NextBlockOffset(const FileBuffer& buffer, std::size_t index);
+// The file lines begun in the first `index` blocks.
+LineCount FileLinesBefore(const FileBuffer& buffer, std::size_t index);
 
 // Entry `index` (not yet published), its page of the table made where missing;
 // null when the table has no room or there is no memory. Only the thread that

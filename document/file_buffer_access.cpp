@@ -5,6 +5,7 @@
 
 #include "document/file_buffer.h"
 #include "document/file_buffer_internal.h"
+#include "document/file_lines.h"
 #include "document/formatting.h"
 #include "document/line_split.h"
 #include "document/messages.h"
@@ -14,23 +15,6 @@
 #include "settings/options.h"
 
 namespace {
-
-// Fills `current` for the current block when it is not yet known.
-bool LoadCurrentAccess(FileBuffer& fb) {
-  CurrentAccess& current = fb.current;
-  std::size_t block = fb.currentBlock.load(std::memory_order_relaxed);
-  if (current.block == block) return true;
-  BlockDescriptor* b = BlockEntry(fb, block);
-  if (!b) return false;
-  current.data = MAKEP(b->dataSegment);
-  current.lineStarts = reinterpret_cast<const USHORT*>(MAKEP(b->lineTable));
-  if (!current.data || !current.lineStarts) {
-    current.block = NO_BLOCK;
-    return false;
-  }
-  current.block = block;
-  return true;
-}
 
 // The last of the first `available` blocks whose start is not above value
 // (block 0 when none is), by offset or by line, trying the current block first:
@@ -64,8 +48,25 @@ std::size_t BlockOfOffset(const FileBuffer& fb, FileOffset offset, std::size_t a
 
 }  // namespace
 
+bool LoadCurrentAccess(FileBuffer& fb) {
+  CurrentAccess& current = fb.current;
+  std::size_t block = fb.currentBlock.load(std::memory_order_relaxed);
+  if (current.block == block) return true;
+  BlockDescriptor* b = BlockEntry(fb, block);
+  if (!b) return false;
+  current.data = MAKEP(b->dataSegment);
+  current.lineStarts = reinterpret_cast<const USHORT*>(MAKEP(b->lineTable));
+  if (!current.data || !current.lineStarts) {
+    current.block = NO_BLOCK;
+    return false;
+  }
+  current.block = block;
+  return true;
+}
+
 void ForgetCurrentAccess(FileBuffer& fb) {
   fb.current = CurrentAccess{};
+  fb.continued.block = NO_BLOCK;
 }
 
 ULONG SplitLines(FileBuffer& fb, BlockDescriptor* block) {
@@ -209,7 +210,7 @@ int GetLineText(FileBuffer& fb, Line n, char* text) {
   ULONG end = k + 1 < b->lineCount ? fb.current.lineStarts[k + 1] : b->byteCount;
 
   return FormatLineText(fb.current.data + start, end - start,
-                        displayOptions.lineNumbers ? n.value() + 1 : 0,
+                        displayOptions.lineNumbers ? LineNumberShown(fb, index, k) : 0,
                         ShownTextForm(), text);
 }
 

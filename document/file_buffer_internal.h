@@ -18,6 +18,10 @@ struct LineStarts {
 // Keeps the line as longestLine when it is longer than the one kept; any thread.
 void NoteLineLength(FileBuffer& buffer, const BYTE* line, ULONG length);
 
-// Drops the main thread's addresses of the current block, which a released table
-// would leave dangling.
+// Fills the main thread's addresses of the current block when they are not yet
+// known; false when its segments are not there.
+bool LoadCurrentAccess(FileBuffer& buffer);
+
+// Drops the main thread's addresses of the current block, and what it knew of
+// a block's pieces, which a released table would leave dangling.
 void ForgetCurrentAccess(FileBuffer& buffer);

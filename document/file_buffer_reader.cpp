@@ -6,6 +6,7 @@
 
 #include "document/file_buffer.h"
 #include "document/file_buffer_internal.h"
+#include "document/file_lines.h"
 #include "document/line_split.h"
 #include "document/thread_scratch.h"
 #include "platform/threads.h"
@@ -59,6 +60,10 @@ void DropChunk(Chunk* chunk) {
   chunk->lineTable = 0;
 }
 
+LineCount FileLinesBefore(const FileBuffer& fb, std::size_t index) {
+  return index > 0 ? BlockEntry(fb, index - 1)->fileLinesThrough : LineCount{0};
+}
+
 FileOffset NextBlockOffset(const FileBuffer& fb, std::size_t index) {
   const BlockDescriptor* previous = index > 0 ? BlockEntry(fb, index - 1) : nullptr;
   return previous ? previous->fileOffset + previous->byteCount : FileOffset{};
@@ -92,6 +97,8 @@ BuildResult BuildBlock(FileBuffer& fb, std::size_t index, Chunk* chunk) {
   entry.lineTable = chunk->lineTable;
   entry.lineCount = chunk->lineCount;
   entry.longestLength = static_cast<USHORT>(chunk->longestLength);
+  CountFileLines(fb, index, MAKEP(chunk->data),
+                 reinterpret_cast<const USHORT*>(MAKEP(chunk->lineTable)));
   // In file order, so that the first of the longest lines is the one kept.
   if (chunk->longestLength) {
     const BYTE* bytes = chunk->held ? chunk->held : MAKEP(chunk->data);
@@ -121,6 +128,7 @@ void PublishBlock(FileBuffer& fb, std::size_t blocks, LineCount lines) {
   // blocks that hold those lines are already published.
   fb.availableBlocks.store(blocks, std::memory_order_release);
   fb.bytesAvailable.store(NextBlockOffset(fb, blocks), std::memory_order_release);
+  fb.fileLinesAvailable.store(FileLinesBefore(fb, blocks), std::memory_order_release);
   fb.linesAvailable.store(lines, std::memory_order_release);
   DosSemClear(&fb.blocksPublished);
 }
@@ -187,6 +195,7 @@ void FinishFileBuffer(FileBuffer& fb, std::size_t blocks, LineCount lines) {
   fb.totalLines.store(lines);
   fb.availableBlocks.store(blocks, std::memory_order_release);
   fb.bytesAvailable.store(NextBlockOffset(fb, blocks), std::memory_order_release);
+  fb.fileLinesAvailable.store(FileLinesBefore(fb, blocks), std::memory_order_release);
   fb.linesAvailable.store(lines, std::memory_order_release);
   DosSemClear(&fb.blocksPublished);
 }

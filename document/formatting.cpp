@@ -154,6 +154,10 @@ const char* RowChars(bool sevenBit) {
 int FormatLineText(const BYTE* bytes, ULONG length, std::int64_t shownNumber, TextForm form,
                    char* buffer) {
   int count = shownNumber > 0 ? FormatLineNumber(shownNumber, buffer) : 0;
+  if (shownNumber < 0) {
+    std::memset(buffer, ' ', LINE_NUMBER_WIDTH);
+    count = LINE_NUMBER_WIDTH;
+  }
   // A CR or LF only ever ends a line, so the text is the line without its
   // trailing LF and CR (a CR alone, or the CR of a CR LF pair).
   if (length > 0 && bytes[length - 1] == '\n') --length;

@@ -64,7 +64,8 @@ const char* LineTextChars(bool sevenBit);
 const char* RowChars(bool sevenBit);
 
 // The display text of a line from its bytes, terminators included: the
-// line-number field of shownNumber first when shownNumber is above 0, then the
+// line-number field of shownNumber first when shownNumber is above 0 (a blank
+// field when it is below, for a piece that continues a line), then the
 // bytes up to the line's closing LF and CR, as LineTextChars shows them, at most
 // MAX_LINE_LENGTH characters in all (in the UTF-8 form, cut before a character
 // that would not fit whole). Returns the length; buffer of at least

@@ -1,5 +1,5 @@
 // The index's file format: a header with the file's identity and the checksums of
-// its first and last blocks, five bytes per block, and a checksum of all that.
+// its first and last blocks, eight bytes per block, and a checksum of all that.
 // Fields are little-endian whatever the host, so that a cache shared between
 // machines reads as foreign only when it is.
 #include "document/line_index.h"
@@ -16,10 +16,12 @@
 namespace {
 
 constexpr BYTE MAGIC[8] = {'S', 'c', 'n', 'l', 'I', 'd', 'x', '\n'};
-constexpr ULONG VERSION = 2;  // 2: pieces end before a UTF-8 character
+constexpr ULONG VERSION = 3;  // 2: pieces end before a UTF-8 character; 3: file lines
 constexpr ULONG FLAG_SETTLED = 1;
 constexpr std::size_t HEADER_SIZE = 8 + 4 + 4 + 7 * 8 + 8 + 4 + 4;
-constexpr std::size_t RECORD_SIZE = 5;  // byte count, line count (16 bits each), longest line
+// Byte count, line count, file lines begun (16 bits each), longest line, flags.
+constexpr std::size_t RECORD_SIZE = 8;
+constexpr ULONG RECORD_ENDS_IN_LINE = 1;
 constexpr std::size_t TRAILER_SIZE = 4;
 constexpr std::size_t MAX_BLOCKS = BLOCK_PAGE_SIZE * BLOCK_PAGE_COUNT;
 
@@ -60,9 +62,11 @@ class Reader {
   const BYTE* at_;
 };
 
-bool BlockHolds(const IndexedBlock& b, bool last) {
+bool BlockHolds(const IndexedBlock& b, bool last, bool continues) {
   if (b.byteCount < 1 || b.byteCount > CHUNK_SIZE) return false;
   if (b.lineCount < 1 || b.lineCount > b.byteCount) return false;
+  if (b.fileLines > b.lineCount - (continues ? 1 : 0) || (!continues && b.fileLines < 1))
+    return false;
   if (b.longestLength < 1 || b.longestLength > static_cast<ULONG>(MAX_LINE_LENGTH) ||
       b.longestLength > b.byteCount)
     return false;
@@ -94,7 +98,9 @@ std::vector<BYTE> EncodeLineIndex(const LineIndex& index) {
   for (const IndexedBlock& b : index.blocks) {
     w.Put(b.byteCount, 2);
     w.Put(b.lineCount, 2);
+    w.Put(b.fileLines, 2);
     w.Put(b.longestLength, 1);
+    w.Put(b.endsInLine ? RECORD_ENDS_IN_LINE : 0, 1);
   }
   w.Put(Crc(out.data(), out.size()), 4);
   return out;
@@ -131,8 +137,12 @@ bool DecodeLineIndex(const BYTE* bytes, std::size_t size, LineIndex* index) {
     IndexedBlock& b = read.blocks[i];
     b.byteCount = static_cast<ULONG>(r.Take(2));
     b.lineCount = static_cast<ULONG>(r.Take(2));
+    b.fileLines = static_cast<ULONG>(r.Take(2));
     b.longestLength = static_cast<ULONG>(r.Take(1));
-    if (!BlockHolds(b, i + 1 == count)) return false;
+    std::uint64_t recordFlags = r.Take(1);
+    if (recordFlags & ~std::uint64_t{RECORD_ENDS_IN_LINE}) return false;
+    b.endsInLine = recordFlags & RECORD_ENDS_IN_LINE;
+    if (!BlockHolds(b, i + 1 == count, i > 0 && read.blocks[i - 1].endsInLine)) return false;
     end += b.byteCount;
   }
   if (end != f.size) return false;

@@ -14,12 +14,16 @@ struct IndexedBlock {
   ULONG byteCount;
   ULONG lineCount;
   ULONG longestLength;  // of its lines, terminators included
+  ULONG fileLines;      // the file's lines begun in it
+  bool endsInLine;      // its last piece runs on into the next block
 };
 
 // Invariants of a decoded index: at least one block; the blocks tile the file
 // from offset 0 to file.size, each holds 1 to CHUNK_SIZE bytes and at least one
 // line, no more lines than bytes, and lines no longer than MAX_LINE_LENGTH that
-// cover its bytes; every block but the last is a full chunk cut back to a line end.
+// cover its bytes; every block but the last is a full chunk cut back to a line end;
+// a block begins no more file lines than it has pieces, and one at its first
+// piece unless the block before ends inside a line.
 struct LineIndex {
   FileIdentity file;  // the file as its reading began
   // The file's last change was old enough when its reading began that a later

@@ -91,6 +91,8 @@ Fit FitIndex(const FileBuffer& fb, HFILE file, const FileIdentity& identity,
   const BlockDescriptor* first = BlockEntry(fb, 0);
   if (fb.availableBlocks.load() != 1 || !first || first->byteCount != index.blocks[0].byteCount ||
       first->lineCount != index.blocks[0].lineCount ||
+      first->fileLinesThrough != LineCount(index.blocks[0].fileLines) ||
+      first->endsInLine != index.blocks[0].endsInLine ||
       BlockChecksum(MAKEP(first->dataSegment), first->byteCount) != index.firstBlockSum)
     return {};
   return fit;
@@ -127,7 +129,10 @@ void SaveLineIndex(const FileBuffer& fb, HFILE file, const FileIdentity& opened,
   std::uint64_t end = 0;
   for (std::size_t i = 0; i < blocks; ++i) {
     const BlockDescriptor* b = BlockEntry(fb, i);
-    index.blocks.push_back({b->byteCount, b->lineCount, b->longestLength});
+    index.blocks.push_back(
+        {b->byteCount, b->lineCount, b->longestLength,
+         static_cast<ULONG>((b->fileLinesThrough - FileLinesBefore(fb, i)).value()),
+         b->endsInLine});
     end += b->byteCount;
   }
   const BlockDescriptor* last = BlockEntry(fb, blocks - 1);
@@ -217,6 +222,8 @@ IndexUse UseLineIndex(FileBuffer& fb, HFILE file, const FileIdentity& identity) 
     }
     b->firstLine = line;
     line += LineCount(ib.lineCount);
+    b->fileLinesThrough = FileLinesBefore(fb, i) + LineCount(ib.fileLines);
+    b->endsInLine = ib.endsInLine;
   }
 
   LineCount lines = line - Line{0};

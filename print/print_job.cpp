@@ -6,6 +6,7 @@
 #include <string>
 
 #include "document/file_buffer.h"
+#include "document/file_lines.h"
 #include "document/formatting.h"
 #include "platform/directories.h"
 #include "platform/failure_reason.h"
@@ -74,9 +75,11 @@ void PrintSelection(PrintJob& job, FileBuffer& document, const TextView& view, H
     start = OffsetOfRow(HexRowOf(r.startLine));
     end = std::min(OffsetOfRow(last), document.fileSize.load());
   } else {
-    first = LineOf(r.startLine);
-    start = ColumnOffset(document, first, r.startColumn);
+    Line piece = LineOf(r.startLine);
+    start = ColumnOffset(document, piece, r.startColumn);
     end = ColumnOffset(document, LineOf(r.endLine), r.endColumn);
+    // The job numbers the file's lines, as the view does.
+    first = FileLineOf(document, piece).fileLine;
   }
   if (end < start) end = start;
   // Nothing selected at the very start of the file: an end of 0 would print it whole.

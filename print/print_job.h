@@ -70,7 +70,8 @@ void PrintFile(PrintJob& job, const FileBuffer& document, HWND owner);
 void PrintSelection(PrintJob& job, FileBuffer& document, const TextView& view, HWND owner);
 // Checks, opens the file and the port, shows the Printing window and starts the
 // thread; every failure is reported to the user here. end 0 means the end of
-// the file; firstLine is the index of the first line printed. A name that is
+// the file; firstLine is the file line (from 0) the first line printed belongs
+// to, which the line numbers count from. A name that is
 // document's is opened again by the host path the document was opened by.
 void StartPrintJob(PrintJob& job, const FileBuffer& document, HWND owner, const char* name,
                    FileOffset start, FileOffset end, Line firstLine);

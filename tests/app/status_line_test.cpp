@@ -137,6 +137,14 @@ TEST_F(StatusLineTest, FollowsTheTopRowAndTheMarkCursor) {
   EXPECT_NE(Shown().find("Hex   Tab 8"), std::string::npos) << Shown();
 }
 
+TEST_F(StatusLineTest, CountsTheFilesLinesAndTellsThePieceOfALongOne) {
+  Open("x\n" + std::string(600, 'y') + "\nz");
+  DoCommand(Window(), hwndClient, IDM_MARK);
+  WinSetFocus(HWND_DESKTOP, hwndClient);
+  for (int i = 0; i < 2; ++i) PlatformPressKeyWith(hwndClient, VK_DOWN, 0);
+  EXPECT_EQ(Shown().rfind("Line 2 (piece 2) of 3   Offset 257", 0), 0u) << Shown();
+}
+
 TEST_F(StatusLineTest, AMessageStandsForItsTimeOrUntilReplaced) {
   SetStatusMessage("Search cancelled", STATUS_MESSAGE_KEPT);
   EXPECT_EQ(Shown(), "ASCII   Tab 8   Search cancelled");

@@ -104,6 +104,8 @@ class LineIndexTest : public DocTest {
     lineIndexSettings = LineIndexSettings{};
     lineIndexSettings.minimumFileSize = 1;
     PlatformAdvanceClock(std::chrono::seconds(10));
+    // The texts compared carry the file's line numbers, which the index keeps.
+    displayOptions.lineNumbers = 1;
   }
   void TearDown() override {
     CloseDocument(document);
@@ -168,6 +170,8 @@ TEST_F(LineIndexTest, AKeptIndexMakesTheWholeFileKnownAtOnceAndEveryLineAsRead) 
   std::vector<std::string> fresh = AllTexts();
   std::size_t blocks = fileBuffer.availableBlocks.load();
   LineCount lines = fileBuffer.totalLines.load();
+  LineCount fileLines = fileBuffer.fileLinesAvailable.load();
+  ASSERT_LT(fileLines, lines) << "lines longer than a piece";
   char longest[LINE_TEXT_BUFFER_SIZE];
   std::string freshLongest(longest, QueryLongestLine(fileBuffer, longest));
   CloseDocument(document);
@@ -183,6 +187,7 @@ TEST_F(LineIndexTest, AKeptIndexMakesTheWholeFileKnownAtOnceAndEveryLineAsRead) 
     EXPECT_EQ(linesAtOpen, lines);
   }
   EXPECT_EQ(fileBuffer.linesAvailable.load(), lines);
+  EXPECT_EQ(fileBuffer.fileLinesAvailable.load(), fileLines);
   EXPECT_EQ(fileBuffer.availableBlocks.load(), blocks);
   EXPECT_GE(DiscardedBlocks(), blocks - 2)
       << "only the first block and the longest line's are read";
@@ -320,7 +325,10 @@ LineIndex SoundIndex() {
   index.settled = true;
   index.firstBlockSum = 0x12345678;
   index.lastBlockSum = 0x9abcdef0;
-  index.blocks = {{CHUNK_SIZE - 10, 900, 200}, {CHUNK_SIZE, 300, 255}, {1000, 40, 80}};
+  // The second block ends inside a line, which the third goes on with.
+  index.blocks = {{CHUNK_SIZE - 10, 900, 200, 900, false},
+                  {CHUNK_SIZE, 300, 255, 298, true},
+                  {1000, 40, 80, 39, false}};
   for (const IndexedBlock& b : index.blocks) index.file.size += b.byteCount;
   return index;
 }
@@ -339,6 +347,8 @@ TEST(LineIndexFormat, AnIndexReadsBackAsWritten) {
     EXPECT_EQ(read.blocks[i].byteCount, index.blocks[i].byteCount);
     EXPECT_EQ(read.blocks[i].lineCount, index.blocks[i].lineCount);
     EXPECT_EQ(read.blocks[i].longestLength, index.blocks[i].longestLength);
+    EXPECT_EQ(read.blocks[i].fileLines, index.blocks[i].fileLines);
+    EXPECT_EQ(read.blocks[i].endsInLine, index.blocks[i].endsInLine);
   }
 }
 
@@ -372,6 +382,9 @@ TEST(LineIndexFormat, AnIndexWhoseTableCannotBeTheFilesIsRefused) {
       {"a line longer than a line can be", [](LineIndex* x) { x->blocks[2].longestLength = 256; }},
       {"lines too short for the bytes", [](LineIndex* x) { x->blocks[2].longestLength = 20; }},
       {"a short block before the last", [](LineIndex* x) { x->blocks[0].byteCount = 30000; }},
+      {"more file lines than pieces", [](LineIndex* x) { x->blocks[0].fileLines = 901; }},
+      {"no file line after a line end", [](LineIndex* x) { x->blocks[1].fileLines = 0; }},
+      {"a file line at a continued piece", [](LineIndex* x) { x->blocks[2].fileLines = 40; }},
       {"blocks that end before the file", [](LineIndex* x) { ++x->file.size; }},
       {"blocks that end after the file", [](LineIndex* x) { --x->file.size; }},
   };

@@ -92,7 +92,10 @@ const Reference& TheReference() {
     r.index.settled = true;
     for (std::size_t i = 0; i < blocks; ++i) {
       const BlockDescriptor* b = BlockEntry(fileBuffer, i);
-      r.index.blocks.push_back({b->byteCount, b->lineCount, b->longestLength});
+      r.index.blocks.push_back(
+          {b->byteCount, b->lineCount, b->longestLength,
+           static_cast<ULONG>((b->fileLinesThrough - FileLinesBefore(fileBuffer, i)).value()),
+           b->endsInLine});
     }
     const BlockDescriptor* first = BlockEntry(fileBuffer, 0);
     const BlockDescriptor* last = BlockEntry(fileBuffer, blocks - 1);

@@ -628,6 +628,20 @@ TEST_F(PrintJobTest, PrintingWindowStandsAtTheLowerRightAndGoes) {
   EXPECT_FALSE(WinIsWindow(0, status));
 }
 
+// The rows of a long line are one line of the file, on paper too.
+TEST_F(PrintJobTest, EditPrintNumbersTheFilesLines) {
+  Open(std::string(300, 'a') + "\nafter\n");
+  std::string port = Temp("numbers");
+  PointPort(port);
+  displayOptions.lineNumbers = 1;
+  View().selection.shown = 1;
+  View().selection.range = SelectionRange{ViewRow{2}, ViewRow{2}, Column{10}, Column{15}};
+  WinSendMsg(hwndClient, WM_COMMAND, MPFROMSHORT(IDM_EDITPRINT), MPFROM2SHORT(CMDSRC_MENU, 0));
+  EXPECT_TRUE(WaitForEnd());
+  EXPECT_EQ(Slurp(port), "2         after\r\n\f");
+  displayOptions.lineNumbers = 0;
+}
+
 TEST_F(PrintJobTest, EditPrintPrintsTheSelectedBytes) {
   Open("first line\r\nsecond line\r\nthird\r\n");
   auto range = [](std::int64_t startLine, int startColumn, std::int64_t endLine, int endColumn) {
