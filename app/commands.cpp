@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "app/go_to.h"
 #include "app/help_window.h"
 #include "app/main_window.h"
 #include "app/shell.h"
@@ -245,6 +246,9 @@ void DoCommand(MainWindow& w, HWND hwnd, USHORT command) {
       // So that F8 and F9 reach the window at once, with or without a window manager.
       WinSetFocus(HWND_DESKTOP, hwnd);
       break;
+    case IDM_GOTO:
+      if (DocumentLoaded(w.document)) GoToCommand(w, hwnd);
+      break;
     case IDM_NEXT:
     case IDM_REVERSE:
       if (w.document.searchHit.active || w.document.searchHit.fromView)
@@ -311,7 +315,8 @@ void SetMenuState(const MainWindow& w, USHORT pulldown) {
             loaded && w.document.compression != Compression::NONE && !w.document.compressed);
       break;
     case IDM_SEARCHMENU:
-      for (USHORT id : {IDM_FIND, IDM_NEXT, IDM_REVERSE}) Enable(id, loaded);
+      for (USHORT id : {IDM_FIND, IDM_NEXT, IDM_REVERSE, IDM_GOTO}) Enable(id, loaded);
+      SetGoToItemText(hwndMenu, mode & DISPLAY_HEX);
       break;
   }
 }

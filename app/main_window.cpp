@@ -4,6 +4,7 @@
 #include "app/main_window.h"
 
 #include "app/commands.h"
+#include "app/go_to.h"
 #include "app/help_window.h"
 #include "app/navigation_keys.h"
 #include "app/shell.h"
@@ -261,10 +262,12 @@ MRESULT WNDPROC(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case UM_READPROGRESS:
       ExtendDocument(view, w.document.fileBuffer.linesAvailable);
       ShowReadProgress(w.document);
+      GoOnToTarget(w, hwnd, false);
       InvalidateStatusLine(WinQueryWindow(hwnd, QW_PARENT));
       return 0;
     case UM_READDONE:
       ExtendDocument(view, LineCount(LONGFROMMP(mp1)));
+      GoOnToTarget(w, hwnd, true);
       InvalidateStatusLine(WinQueryWindow(hwnd, QW_PARENT));
       return 0;
     case UM_READNOMEMORY:

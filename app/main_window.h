@@ -1,6 +1,7 @@
 // The main client window's procedure and the state it owns.
 #pragma once
 
+#include "dialogs/goto_dialog.h"
 #include "document/document.h"
 #include "platform/window.h"
 #include "print/print_job.h"
@@ -18,6 +19,9 @@ struct MainWindow {
   COLOR windowTextColor = 0;
   COLOR windowColor = 0xFFFFFF;
   COLOR staticTextColor = 0;
+  // A Go To target the reader has not reached yet, and the display it was typed in.
+  GoToTarget pendingGoTo;
+  bool pendingGoToHex = false;
 };
 
 // The state of main client window client; null before its WM_CREATE and once

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/go_to.h"
 #include "app/help_window.h"
 #include "app/main_window.h"
 #include "app/status_line.h"
@@ -88,6 +89,7 @@ void OnDocumentOpened(LineCount linesInMemory) {
 void OnDocumentClosed() {
   MainDocument().searchHit = SearchHit{};
   ShowScreenMatches(MainDocument(), false);
+  ForgetGoTo(*MainWindowOf(hwndClient));
   ForgetSelection(MainView(), hwndClient);
   UpdateScrollBars(MainView(), LineCount{0}, TRUE, TRUE);
 }

@@ -221,6 +221,7 @@ inline constexpr ULONG SBM_QUERYRANGE = 0x01A3;  // result (first, last)
 inline constexpr ULONG MM_SETITEMATTR = 0x0192;
 inline constexpr ULONG MM_QUERYITEMATTR = 0x0193;  // result: the attributes in mask mp2
 inline constexpr ULONG MM_QUERYITEMTEXT = 0x018B;  // mp1 = (id, len), mp2 = buffer
+inline constexpr ULONG MM_SETITEMTEXT = 0x018A;    // mp1 = (id, TRUE), mp2 = the text
 inline constexpr ULONG MM_SELECTITEM = 0x018E;     // opens a pull-down: mp1 = (id, TRUE)
 
 // ---- Timers, cursor, pointers -----------------------------------------------

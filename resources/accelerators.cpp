@@ -1,6 +1,6 @@
 // The main window's accelerator table (id 1): function keys for Exit and the
 // search commands, Ctrl+Insert for Copy; beside them, the keys this desktop's
-// programs use for the same commands. The menus show both.
+// programs use for the same commands, and Ctrl+L for Go To. The menus show both.
 #include <iterator>
 
 #include "platform/window.h"
@@ -21,6 +21,7 @@ const AcceleratorEntry MAIN_KEYS[] = {
     {AF_CHAR | AF_CONTROL | AF_SHIFT, 'G', IDM_REVERSE},
     {AF_CHAR | AF_CONTROL, 'C', IDM_COPY},
     {AF_CHAR | AF_CONTROL, 'A', IDM_SELECTALL},
+    {AF_CHAR | AF_CONTROL, 'L', IDM_GOTO},
     {AF_CHAR | AF_CONTROL, 'Q', IDM_EXIT},
 };
 

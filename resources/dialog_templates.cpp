@@ -7,6 +7,7 @@
 #include "platform/dialog.h"
 #include "resources/dialog_templates_fileinfo.h"
 #include "resources/dialog_templates_fonts.h"
+#include "resources/dialog_templates_goto.h"
 #include "resources/dialog_templates_open.h"
 #include "resources/dialog_templates_options.h"
 #include "resources/dialog_templates_print.h"
@@ -34,6 +35,7 @@ const DialogTemplate PROGRAM_DIALOGS[] = {
     OPEN_DIALOG_TEMPLATE,
     FIND_DIALOG_TEMPLATE,
     SEARCHING_DIALOG_TEMPLATE,
+    GOTO_DIALOG_TEMPLATE,
 };
 
 const std::size_t PROGRAM_DIALOG_COUNT = std::size(PROGRAM_DIALOGS);

@@ -40,6 +40,7 @@ inline constexpr USHORT IDM_SAVE = 36;
 inline constexpr USHORT IDM_FIND = 40;
 inline constexpr USHORT IDM_NEXT = 41;
 inline constexpr USHORT IDM_REVERSE = 42;
+inline constexpr USHORT IDM_GOTO = 43;
 inline constexpr USHORT IDM_EXTENDEDHELP = 50;
 inline constexpr USHORT IDM_ABOUT = 51;
 
@@ -79,6 +80,19 @@ inline constexpr ULONG IDS_STATUS_HEX = 56;
 inline constexpr ULONG IDS_STATUS_7BIT = 57;
 inline constexpr ULONG IDS_UTF8DISPLAY = 58;
 inline constexpr ULONG IDS_STATUS_UTF8 = 59;
+inline constexpr ULONG IDS_GOTOLINEITEM = 71;
+inline constexpr ULONG IDS_GOTOOFFSETITEM = 72;
+inline constexpr ULONG IDS_GOTOLINEPROMPT = 73;
+inline constexpr ULONG IDS_GOTOOFFSETPROMPT = 74;
+inline constexpr ULONG IDS_GOTOLINEHINT = 75;
+inline constexpr ULONG IDS_GOTOOFFSETHINT = 76;
+inline constexpr ULONG IDS_GOTONOLINE = 77;
+inline constexpr ULONG IDS_GOTONOOFFSET = 78;
+inline constexpr ULONG IDS_GOTOLINERANGE = 79;
+inline constexpr ULONG IDS_GOTOOFFSETRANGE = 80;
+inline constexpr ULONG IDS_GOTOPERCENTRANGE = 81;
+inline constexpr ULONG IDS_GOTOWAITING = 82;
+inline constexpr ULONG IDS_GOTOKEY = 83;
 inline constexpr ULONG IDS_CANNOTOPEN = 100;
 inline constexpr ULONG IDS_NOMEMORYFOR = 101;
 inline constexpr ULONG IDS_CANNOTFIND = 102;
@@ -114,6 +128,7 @@ inline constexpr USHORT IDD_FONT = 118;
 inline constexpr USHORT IDD_SAVEOPTIONS = 119;
 inline constexpr USHORT IDD_PRINTING = 129;
 inline constexpr USHORT IDD_READING = 132;
+inline constexpr USHORT IDD_GOTO = 140;
 
 // Bitmaps.
 inline constexpr USHORT IDB_LOGO = 201;

@@ -68,6 +68,8 @@ const MenuItemTemplate SEARCH_ITEMS[] = {
     DisabledValue(IDM_FIND, "~Find...\tF7, Ctrl+F"),
     DisabledValue(IDM_NEXT, "~Next\tF8, Ctrl+G"),
     DisabledValue(IDM_REVERSE, "~Reverse\tF9, Ctrl+Shift+G"),
+    Separator(),
+    DisabledValue(IDM_GOTO, "~Go To...\tCtrl+L"),
 };
 
 const MenuItemTemplate HELP_ITEMS[] = {

@@ -398,6 +398,10 @@ MRESULT MenuProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       static_cast<char*>(PVOIDFROMMP(mp2))[len] = 0;
       return len;
     }
+    case MM_SETITEMTEXT:
+      if (it == Resolve(hwnd)->menuItems.end() || !mp2) return FALSE;
+      it->second.action->setText(MenuText(static_cast<const char*>(PVOIDFROMMP(mp2))));
+      return TRUE;
     case MM_SELECTITEM:
       // Opening a pull-down from the program, as the user's Alt+letter does.
       if (it != Resolve(hwnd)->menuItems.end() && it->second.submenu && Resolve(hwnd)->menuBar) {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "app/go_to.h"
 #include "app/main_window.h"
 #include "app/shell.h"
 #include "app/status_line.h"
@@ -21,6 +22,7 @@
 #include "platform/testing.h"
 #include "platform/threads.h"
 #include "settings/options.h"
+#include "settings/status_message.h"
 #include "tests/app/main_window_fixture.h"
 #include "view/display_metrics.h"
 
@@ -235,6 +237,41 @@ TEST_F(ReadingViewTest, AFirstReadThatDoesNotReturnLeavesTheWindowAnswering) {
   EXPECT_TRUE(PlatformRunUntil([] { return PlatformQuitSeen(false); }));
   // The reader given up ends by itself once its read returns.
   close(silent);
+}
+
+}  // namespace
+
+namespace {
+
+// A line beyond those read is reached once the reader gets there, and one the
+// whole file does not hold gets its message with the view left where it was.
+TEST_F(ReadingViewTest, GoToALineNotReadYetWaitsForTheReader) {
+  OpenAndHoldReader(BigFile(16 << 20));
+  std::uint64_t target = static_cast<std::uint64_t>(lines) / 2;
+  ASSERT_LT(Doc().fileBuffer.fileLinesAvailable.load().value(), static_cast<std::int64_t>(target));
+  GoToPlace(Window(), hwndClient, {GoToKind::LINE, target});
+  EXPECT_EQ(View().topLine, ViewRow{0});
+  EXPECT_EQ(std::string(QueryStatusMessage()),
+            "Going there once it is read: Line " + std::to_string(target));
+  ReleaseReaderAndWait();
+  EXPECT_EQ(Window().pendingGoTo.kind, GoToKind::NONE);
+  EXPECT_EQ(std::string(QueryStatusMessage()), "");
+  char text[LINE_TEXT_BUFFER_SIZE];
+  GetLineText(Doc().fileBuffer, LineOf(View().topLine + ViewRowCount{VisibleLines(&View()) / 2}),
+              text);
+  EXPECT_EQ(std::string(text), "line " + std::to_string(target - 1));
+  EXPECT_TRUE(boxes.empty());
+
+  ViewRow before = View().topLine;
+  CloseDocument(Doc());
+  OpenAndHoldReader(BigFile(16 << 20));
+  GoToPlace(Window(), hwndClient, {GoToKind::LINE, static_cast<std::uint64_t>(lines) + 1});
+  ReleaseReaderAndWait();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text,
+            "There is no such line: the lines go from 1 to " + std::to_string(lines));
+  EXPECT_EQ(View().topLine, ViewRow{0});
+  EXPECT_NE(before, ViewRow{0});
 }
 
 }  // namespace

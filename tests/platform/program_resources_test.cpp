@@ -91,7 +91,9 @@ const std::vector<ExpectedPullDown>& ExpectedMenuBar() {
        "~Search",
        {{40, "~Find...\tF7, Ctrl+F", DISABLED_STYLE},
         {41, "~Next\tF8, Ctrl+G", DISABLED_STYLE},
-        {42, "~Reverse\tF9, Ctrl+Shift+G", DISABLED_STYLE}}},
+        {42, "~Reverse\tF9, Ctrl+Shift+G", DISABLED_STYLE},
+        {SEP, nullptr, 0},
+        {43, "~Go To...\tCtrl+L", DISABLED_STYLE}}},
       {5, "~Help", {{50, "~Extended Help\tF1", MIS_TEXT}, {51, "~About...", MIS_TEXT}}},
   };
   return bar;
@@ -185,6 +187,7 @@ TEST_F(ProgramResourceTables, AcceleratorsReachTheirCommandsAndEveryMenuItemName
       {{AF_CHAR | AF_CONTROL | AF_SHIFT, 'G', 0}, 42},
       {{AF_CHAR | AF_CONTROL, 'C', 0}, 21},
       {{AF_CHAR | AF_CONTROL, 'A', 0}, 23},
+      {{AF_CHAR | AF_CONTROL, 'L', 0}, 43},
       {{AF_CHAR | AF_CONTROL, 'Q', 0}, 15},
   };
   ASSERT_EQ(table->count, std::size(expected));
