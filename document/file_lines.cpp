@@ -28,14 +28,9 @@ const ContinuedPieces& ContinuedPiecesOf(FileBuffer& fb, std::size_t block) {
   ContinuedPieces& c = fb.continued;
   if (c.block == block) return c;
   const BlockDescriptor* b = BlockEntry(fb, block);
-  c.count = 0;
-  if (block > 0 && BlockEntry(fb, block - 1)->endsInLine) c.pieces[c.count++] = 0;
-  if (b->longestLength >= SHORTEST_CUT) {
-    const USHORT* starts = fb.current.lineStarts;
-    for (ULONG k = 1; k < b->lineCount && c.count < MAX_CONTINUED_PIECES; ++k)
-      if (RunsOn(fb.current.data, starts[k], b->byteCount))
-        c.pieces[c.count++] = static_cast<USHORT>(k);
-  }
+  c.count = ListContinuedPieces(fb.current.data, b->byteCount, fb.current.lineStarts, b->lineCount,
+                                b->longestLength,
+                                block > 0 && BlockEntry(fb, block - 1)->endsInLine, c.pieces);
   c.block = block;
   return c;
 }
@@ -61,6 +56,16 @@ PieceEnds FindPieceEnds(const BYTE* data, ULONG byteCount, const USHORT* starts,
     for (ULONG k = 1; k < lineCount; ++k) ends.runOn += RunsOn(data, starts[k], byteCount) ? 1 : 0;
   ends.lastRunsOn = RunsOn(data, byteCount, byteCount);
   return ends;
+}
+
+ULONG ListContinuedPieces(const BYTE* data, ULONG byteCount, const USHORT* starts, ULONG lineCount,
+                          ULONG longestLength, bool startsInLine, USHORT* out) {
+  ULONG count = 0;
+  if (startsInLine && lineCount > 0) out[count++] = 0;
+  if (longestLength >= SHORTEST_CUT)
+    for (ULONG k = 1; k < lineCount && count < MAX_CONTINUED_PIECES; ++k)
+      if (RunsOn(data, starts[k], byteCount)) out[count++] = static_cast<USHORT>(k);
+  return count;
 }
 
 void CountFileLines(FileBuffer& fb, std::size_t index, const BYTE* data, const USHORT* starts) {

@@ -25,6 +25,12 @@ struct PieceEnds {
 PieceEnds FindPieceEnds(const BYTE* data, ULONG byteCount, const USHORT* starts, ULONG lineCount,
                         ULONG longestLength);
 
+// The pieces of a block that continue a line, in order, into out (room for
+// MAX_CONTINUED_PIECES); startsInLine: the block before ends inside a line.
+// Returns how many. Any thread.
+ULONG ListContinuedPieces(const BYTE* data, ULONG byteCount, const USHORT* starts, ULONG lineCount,
+                          ULONG longestLength, bool startsInLine, USHORT* out);
+
 // Sets entry index's fileLinesThrough and endsInLine from its bytes and line
 // starts and from the entry before it, which must be complete. The thread that
 // builds the blocks calls it.

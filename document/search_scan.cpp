@@ -22,6 +22,7 @@
 #include <utility>
 
 #include "document/file_buffer.h"
+#include "document/file_lines.h"
 #include "document/formatting.h"
 #include "document/line_split.h"
 #include "document/utf8_case.h"
@@ -43,6 +44,8 @@ struct PlainBlock {
   Row firstLine;
   ULONG lineCount;
   USHORT longestLength;
+  Rows fileLinesBefore;
+  bool startsInLine;
 };
 
 struct PlainDocument {
@@ -55,8 +58,8 @@ struct PlainDocument {
 void AppendPlain(const SearchDocument& doc, PlainDocument* plain) {
   for (std::size_t i = plain->blocks.size(); i < doc.blocks.size(); ++i) {
     const SearchBlock& b = doc.blocks[i];
-    plain->blocks.push_back(
-        {b.fileOffset.value(), b.byteCount, b.firstLine.value(), b.lineCount, b.longestLength});
+    plain->blocks.push_back({b.fileOffset.value(), b.byteCount, b.firstLine.value(), b.lineCount,
+                             b.longestLength, b.fileLinesBefore.value(), b.startsInLine});
   }
   plain->endOffset = doc.endOffset.value();
   plain->charColumn = HexCharColumn(doc.fileSize);
@@ -115,6 +118,8 @@ class BlockCache {
     bool ok = false;
     std::vector<BYTE> bytes;
     std::vector<USHORT> starts;
+    // The pieces that continue a line, which show a blank number field.
+    std::vector<USHORT> continued;
   };
 
   BlockCache(HFILE file, const PlainDocument& doc) : file(file), doc(doc) {}
@@ -136,6 +141,10 @@ class BlockCache {
       return nullptr;
     SplitResult split = SplitBytes(slot.bytes.data(), b.byteCount, slot.starts.data(), b.lineCount);
     if (split.lineCount != b.lineCount || split.keptBytes != b.byteCount) return nullptr;
+    slot.continued.resize(MAX_CONTINUED_PIECES);
+    slot.continued.resize(ListContinuedPieces(slot.bytes.data(), b.byteCount, slot.starts.data(),
+                                              b.lineCount, b.longestLength, b.startsInLine,
+                                              slot.continued.data()));
     slot.ok = true;
     return &slot;
   }
@@ -595,6 +604,7 @@ class Engine {
   // ---- The line structure, from the bytes ----
   Byte LineStart(Row line);
   Row LineOfPiece(Byte start);
+  bool NumberField(Row line, char* number);
   Byte LastLineEnd(Byte from, Byte to);
   Byte FindLastLineEnd(Byte from, Byte to);
   Byte PieceStartOf(Byte offset);
@@ -700,6 +710,25 @@ Byte Engine::LineStart(Row line) {
 
 // The number of the line whose first byte is start; -1 when its block cannot be
 // read as it was.
+// The number field of line as the view shows it: the file line's number on
+// the first piece of a line, blanks on the pieces that continue it. False when
+// the line's block cannot be read.
+bool Engine::NumberField(Row line, char* number) {
+  std::size_t index = BlockOfLine(line);
+  const PlainBlock& b = doc.blocks[index];
+  const BlockCache::Loaded* loaded = blocks.Get(index);
+  if (!loaded) return false;
+  auto k = static_cast<USHORT>(line - b.firstLine);
+  auto after = std::upper_bound(loaded->continued.begin(), loaded->continued.end(), k);
+  if (after != loaded->continued.begin() && after[-1] == k) {
+    std::memset(number, ' ', LINE_NUMBER_WIDTH);
+    number[LINE_NUMBER_WIDTH] = '\0';
+    return true;
+  }
+  FormatLineNumber(b.fileLinesBefore + k + 1 - (after - loaded->continued.begin()), number);
+  return true;
+}
+
 Row Engine::LineOfPiece(Byte start) {
   std::size_t index = BlockOfOffset(start);
   const PlainBlock& b = doc.blocks[index];
@@ -864,12 +893,13 @@ bool Engine::WalkText(Byte start, Byte candidate, Row line, int column, Hit* fou
     bool lineDone = false;
     if (col < field) {
       if (!numberKnown) {
-        // A field opens with a digit: only a digit of the pattern needs its number.
+        // A field opens with a digit, or with a blank on a piece that continues a
+        // line: only a digit or a space of the pattern needs its number, or any
+        // character after a space, which skips the blanks.
         bool digit = pattern[k] >= '0' && pattern[k] <= '9';
-        if (col == 0 && !digit && !(afterSpace && pattern[k] == ' ')) return fail(at);
+        if (col == 0 && !digit && pattern[k] != ' ' && !afterSpace) return fail(at);
         if (line < 0) line = LineOfPiece(lineStart());
-        if (line < 0) return fail(at);
-        FormatLineNumber(line + crossed + 1, number);
+        if (line < 0 || !NumberField(line + crossed, number)) return fail(at);
         numberKnown = true;
       }
       c = number[col];
@@ -1004,9 +1034,8 @@ bool Engine::WalkRow(Byte offset, Hit* found) {
 // The candidates in the number field of the line that starts at start.
 bool Engine::FieldCandidates(Byte start, bool forward, Hit* found) {
   Row line = LineOfPiece(start);
-  if (line < 0) return false;
   char number[LINE_NUMBER_BUFFER_SIZE];
-  FormatLineNumber(line + 1, number);
+  if (line < 0 || !NumberField(line, number)) return false;
   for (int i = 0; i < field; ++i) {
     int col = forward ? i : field - 1 - i;
     if (number[col] == query.pattern[0] && WalkText(start, NOWHERE, line, col, found)) return true;
@@ -1038,7 +1067,7 @@ bool Engine::StartLine(Row line, StartKind kind, int column, bool forward, Hit* 
   Byte start = LineStart(line);
   int length = TextLength(start);
   char number[LINE_NUMBER_BUFFER_SIZE] = "";
-  if (field) FormatLineNumber(line + 1, number);
+  if (field && !NumberField(line, number)) return false;
   for (int i = 0; i < length; ++i) {
     int col = forward ? i : length - 1 - i;
     if ((kind == StartKind::AFTER && col <= column) || (kind == StartKind::BEFORE && col >= column))
@@ -1409,8 +1438,9 @@ bool AppendPublished(const FileBuffer& fb, SearchDocument* doc) {
   doc->blocks.reserve(available);
   for (std::size_t i = had; i < available; ++i) {
     const BlockDescriptor* b = BlockEntry(fb, i);
-    doc->blocks.push_back(
-        {b->fileOffset, b->byteCount, b->firstLine, b->lineCount, b->longestLength});
+    doc->blocks.push_back({b->fileOffset, b->byteCount, b->firstLine, b->lineCount,
+                           b->longestLength, FileLinesBefore(fb, i),
+                           i > 0 && BlockEntry(fb, i - 1)->endsInLine});
   }
   const SearchBlock& last = doc->blocks.back();
   doc->lines = (last.firstLine + LineCount(last.lineCount)) - Line{0};

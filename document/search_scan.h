@@ -81,7 +81,9 @@ struct SearchBlock {
   ULONG byteCount;
   Line firstLine;
   ULONG lineCount;
-  USHORT longestLength;  // of the block's lines, terminators included
+  USHORT longestLength;       // of the block's lines, terminators included
+  LineCount fileLinesBefore;  // the file's lines begun before the block
+  bool startsInLine;          // its first piece continues the block before's last
 };
 
 struct SearchDocument {

@@ -88,9 +88,10 @@ TEST_F(FileLinesTest, PiecesOfALineShowItsNumberOnTheFirstOnly) {
                            ? number + std::string(LINE_NUMBER_WIDTH - number.size(), ' ')
                            : std::string(LINE_NUMBER_WIDTH, ' '))
           << "piece " << n;
-      if (c.places[n].second == 1)
+      if (c.places[n].second == 1) {
         EXPECT_EQ(FirstPieceOf(fileBuffer, Line{c.places[n].first - 1}),
                   Line{static_cast<std::int64_t>(n)});
+      }
     }
   }
 }
@@ -140,10 +141,12 @@ TEST_F(FileLinesTest, EveryPieceOfAMixedFileStandsWhereTheModelSays) {
   EXPECT_EQ(fileBuffer.fileLinesAvailable.load().value(), model.back().first);
   DosSetMemoryBudget(0);
   EXPECT_EQ(PlacesOf(fileBuffer), model);
-  for (std::size_t n = model.size(); n-- > 0;)
-    if (model[n].second == 1)
+  for (std::size_t n = model.size(); n-- > 0;) {
+    if (model[n].second == 1) {
       ASSERT_EQ(FirstPieceOf(fileBuffer, Line{model[n].first - 1}),
                 Line{static_cast<std::int64_t>(n)});
+    }
+  }
 }
 
 }  // namespace
