@@ -152,6 +152,7 @@ struct Chunk {
   ULONG longestLength;  // the first of the chunk's longest lines
   ULONG longestStart;
   const BYTE* held;  // the bytes while they are elsewhere than in data; null: in data
+  const USHORT* heldStarts;  // the line starts while held is set
 };
 
 // Reads the chunk at offset. Touches nothing of the buffer, so any thread may

@@ -97,13 +97,12 @@ BuildResult BuildBlock(FileBuffer& fb, std::size_t index, Chunk* chunk) {
   entry.lineTable = chunk->lineTable;
   entry.lineCount = chunk->lineCount;
   entry.longestLength = static_cast<USHORT>(chunk->longestLength);
-  CountFileLines(fb, index, MAKEP(chunk->data),
-                 reinterpret_cast<const USHORT*>(MAKEP(chunk->lineTable)));
+  const BYTE* bytes = chunk->held ? chunk->held : MAKEP(chunk->data);
+  CountFileLines(fb, index, bytes,
+                 chunk->held ? chunk->heldStarts
+                             : reinterpret_cast<const USHORT*>(MAKEP(chunk->lineTable)));
   // In file order, so that the first of the longest lines is the one kept.
-  if (chunk->longestLength) {
-    const BYTE* bytes = chunk->held ? chunk->held : MAKEP(chunk->data);
-    NoteLineLength(fb, bytes + chunk->longestStart, chunk->longestLength);
-  }
+  if (chunk->longestLength) NoteLineLength(fb, bytes + chunk->longestStart, chunk->longestLength);
   chunk->data = 0;
   chunk->lineTable = 0;
   if (index > 0) {
@@ -160,6 +159,7 @@ BuildResult AddHeldBlock(FileBuffer& fb, const HeldBytes& held, std::size_t* blo
   chunk.longestLength = split.longestLength;
   chunk.longestStart = split.longestStart;
   chunk.held = held.bytes;
+  chunk.heldStarts = starts;
   ULONG tableBytes = std::max<ULONG>(split.lineCount, 1) * sizeof(USHORT);
   bool made;
   if (held.keep) {

@@ -141,6 +141,11 @@ TEST_F(FileLinesTest, EveryPieceOfAMixedFileStandsWhereTheModelSays) {
   EXPECT_EQ(fileBuffer.fileLinesAvailable.load().value(), model.back().first);
   DosSetMemoryBudget(0);
   EXPECT_EQ(PlacesOf(fileBuffer), model);
+  // Read again with a budget that the reader keeps few blocks of in memory.
+  DosSetMemoryBudget(std::uint64_t{1} << 17);
+  LoadBytes(bytes);
+  EXPECT_EQ(PlacesOf(fileBuffer), model);
+  EXPECT_EQ(fileBuffer.fileLinesAvailable.load().value(), model.back().first);
   for (std::size_t n = model.size(); n-- > 0;) {
     if (model[n].second == 1) {
       ASSERT_EQ(FirstPieceOf(fileBuffer, Line{model[n].first - 1}),
