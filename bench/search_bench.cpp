@@ -34,15 +34,16 @@ void ShowLine(ViewRow) {}
 
 extern "C" char** environ;
 
-// The seconds a command takes with its output thrown away; negative when it
-// cannot run (not installed) or fails.
+// The seconds a command takes, its count written to a nameless file; negative
+// when it cannot run (not installed) or fails. Not /dev/null: grep sees that it
+// writes there and stops at the first match, count or no count.
 double CommandSeconds(const std::vector<const char*>& command) {
   std::vector<char*> argv;
   for (const char* a : command) argv.push_back(const_cast<char*>(a));
   argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/tmp", O_TMPFILE | O_WRONLY, 0600);
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   double start = BenchSeconds();
   pid_t pid = 0;
