@@ -24,7 +24,9 @@ extern char** environ;
 
 namespace {
 
-constexpr double TIMEOUT_S = 20;
+// Far more than a start takes even on a loaded machine (a start under a window
+// manager at a load of 50 once took more than 20 s), so reaching it means a hang.
+constexpr double TIMEOUT_S = 60;
 
 struct Timing {
   double windowMs = -1;

@@ -27,13 +27,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
   ValidateDisplayOptions(&display);
   Check(display.tabInterval <= 30 && IsFlag(display.lineNumbers));
   unsigned mode = display.displayMode;
-  Check(mode == 1 || mode == 3 || mode == 4 || mode == 6);
+  // Text or hex, each plain, 7-bit or UTF-8, never both of those.
+  Check(mode == 1 || mode == 3 || mode == 9 || mode == 4 || mode == 6 || mode == 12);
   // Sizes 0-14 are the ladder's; 15 is a typed size, which then carries its points.
   Check(display.fontSizeIndex >= 0 && display.fontSizeIndex <= 15);
   if (display.fontSizeIndex == 15)
     Check(display.fontPointSize >= 40 && display.fontPointSize <= 1440 &&
           display.fontPointSize % 10 == 0);
   Check((display.fontSelection & ~0x21u) == 0);
+  Check((display.viewFlags & ~VIEW_NO_STATUS_LINE) == 0);
+  Check((display.viewFlags & VIEW_NO_STATUS_LINE) == (before.viewFlags & VIEW_NO_STATUS_LINE));
   Check(display.fontFaceIndex == before.fontFaceIndex);
   Check(std::memcmp(display.reserved2, before.reserved2, sizeof before.reserved2) == 0);
   if (before.tabInterval <= 30) Check(display.tabInterval == before.tabInterval);

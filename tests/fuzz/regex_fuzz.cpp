@@ -105,7 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
   std::string name = FilePath();
   fileBuffer.documentName[name.copy(fileBuffer.documentName, DOCUMENT_NAME_SIZE - 1)] = '\0';
   HFILE reader = Open();
-  ReadAllBlocks(fileBuffer, reader, 0);
+  ReadAllBlocks(fileBuffer, reader);
   DosClose(reader);
 
   SearchQuery q{};
