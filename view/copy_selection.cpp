@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "document/file_buffer.h"
+#include "document/file_lines.h"
 #include "document/formatting.h"
 #include "platform/clipboard.h"
 #include "platform/memory.h"
@@ -67,6 +68,7 @@ ULONG GatherSelection(FileBuffer& document, const SelectionRange& range, bool he
   *cut = false;
   ULONG total = 0;
   char text[std::max(LINE_TEXT_BUFFER_SIZE, HEX_ROW_BUFFER_SIZE)];
+  bool continuing = false;  // this piece goes on with the file line of the one before
   for (ViewRow line = range.startLine; line <= range.endLine; ++line) {
     bool first = line == range.startLine;
     bool last = line == range.endLine;
@@ -83,12 +85,19 @@ ULONG GatherSelection(FileBuffer& document, const SelectionRange& range, bool he
     int from = 0;
     int to = length;
     if (!hex) {
+      // A piece that goes on with a file line joins it without its blank number field.
+      if (continuing && displayOptions.lineNumbers) from = std::min(LINE_NUMBER_WIDTH, length);
       if (first) from = std::min<int>(range.startColumn.value(), length);
       if (last) to = std::clamp<int>(range.endColumn.value(), from, length);
     }
-    // As an editor copies: a line end only where the selection goes on past it,
-    // so that a selection inside a line pastes as that text and nothing more.
+    // As an editor copies: a line end only where the selection goes on past the
+    // end of a file line, so that a selection inside a line pastes as that text
+    // and nothing more, and a line cut into pieces pastes as the one line it is.
     bool runsOn = line < range.endLine;
+    continuing = runsOn && !hex &&
+                 LineOf(line + ViewRowCount{1}) < Line{0} + document.linesAvailable.load() &&
+                 FileLineOf(document, LineOf(line + ViewRowCount{1})).piece > LineCount{0};
+    if (continuing) runsOn = false;
     ULONG copied = static_cast<ULONG>(to - from);
     if (total + copied + (runsOn ? 2 : 0) >= size) {
       *cut = true;

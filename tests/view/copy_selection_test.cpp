@@ -87,6 +87,32 @@ TEST_F(CopyTest, LinesAreCopiedAsDisplayedWithLineEndsWhereTheSelectionRunsOn) {
   }
 }
 
+// A line longer than a piece is shown in pieces but copied as the one line the
+// file has: no line end between its pieces, and no blank number field inside it.
+TEST_F(CopyTest, ALineCutIntoPiecesIsCopiedAsOneLine) {
+  std::string longLine;
+  for (int i = 0; i < 600; ++i) longLine += static_cast<char>('a' + i % 26);
+  Open("short\n" + longLine + "\nlast\n");
+  struct Case {
+    const char* what;
+    int numbers;
+    SelectionRange range;
+    std::string text;
+  } cases[] = {
+      {"all of it and beyond", 0, R(0, 4, 0, 4), "short\r\n" + longLine + "\r\nlast"},
+      {"from inside its second piece", 0, R(2, 4, 5, 2), longLine.substr(260) + "\r\nla"},
+      {"ending inside its last piece", 0, R(1, 3, 0, 3), longLine.substr(0, 513)},
+      // Each piece shows what fits beside the field, as on screen.
+      {"with line numbers", 1, R(1, 4, 0, 14),
+       "2         " + longLine.substr(0, 245) + longLine.substr(255, 245) + longLine.substr(510) +
+           "\r\n3         last"},
+  };
+  for (const Case& c : cases) {
+    displayOptions.lineNumbers = static_cast<std::uint8_t>(c.numbers);
+    EXPECT_EQ(Gather(c.range), c.text) << c.what;
+  }
+}
+
 TEST_F(CopyTest, HexRowsAreCopiedWholeWhateverTheColumns) {
   Open("0123456789abcdefGHIJKLMNOPQRSTUV!");
   displayOptions.displayMode = DISPLAY_HEX;
@@ -167,8 +193,7 @@ TEST_F(CopyTest, EditCopyPutsTheSelectionOnTheDesktopClipboardWithLfEnds) {
 TEST_F(CopyTest, SelectAllCopiesUpToTheLimitAndSaysSo) {
   // 90,000 lines of 200 characters: 18 MB, beyond the limit.
   std::string file;
-  for (int i = 0; i < 90000; ++i)
-    file += std::string(200, static_cast<char>('a' + i % 26)) + "\n";
+  for (int i = 0; i < 90000; ++i) file += std::string(200, static_cast<char>('a' + i % 26)) + "\n";
   Open(file);
   DoCommand(Window(), hwndClient, IDM_SELECTALL);
   DoCommand(Window(), hwndClient, IDM_COPY);
