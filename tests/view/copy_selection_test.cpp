@@ -58,6 +58,19 @@ class CopyTest : public MainWindowTest {
     View().selection.range = range;
     View().selection.shown = 1;
   }
+  // A selection of the open file, copied with line numbers on or off.
+  struct CopyCase {
+    const char* what;
+    int numbers;
+    SelectionRange range;
+    std::string text;
+  };
+  void ExpectCopies(const std::vector<CopyCase>& cases) {
+    for (const CopyCase& c : cases) {
+      displayOptions.lineNumbers = static_cast<std::uint8_t>(c.numbers);
+      EXPECT_EQ(Gather(c.range), c.text) << c.what;
+    }
+  }
 };
 
 // A line end is copied only where the selection runs past the end of a line, as
@@ -67,12 +80,7 @@ TEST_F(CopyTest, LinesAreCopiedAsDisplayedWithLineEndsWhereTheSelectionRunsOn) {
   Open(
       "first line\nsecond\tline\nthird\x01\x7F"
       "x\nfourth\n");
-  struct Case {
-    const char* what;
-    int numbers;
-    SelectionRange range;
-    std::string text;
-  } cases[] = {
+  ExpectCopies({
       {"within one line", 0, R(0, 0, 2, 7), "rst l"},
       {"to the end of its line", 0, R(1, 1, 7, 11), "line"},
       {"over three lines", 0, R(0, 2, 6, 3), "line\r\nsecond\tline\r\nthi"},
@@ -80,11 +88,7 @@ TEST_F(CopyTest, LinesAreCopiedAsDisplayedWithLineEndsWhereTheSelectionRunsOn) {
       {"whole lines to their ends", 0, R(2, 3, 0, 6), "third  x\r\nfourth"},
       {"line numbers", 1, R(0, 1, 10, 13), "first line\r\n2         sec"},
       {"start cut inside the number", 1, R(2, 2, 5, 12), "     th"},
-  };
-  for (const Case& c : cases) {
-    displayOptions.lineNumbers = static_cast<std::uint8_t>(c.numbers);
-    EXPECT_EQ(Gather(c.range), c.text) << c.what;
-  }
+  });
 }
 
 // A line longer than a piece is shown in pieces but copied as the one line the
@@ -93,12 +97,7 @@ TEST_F(CopyTest, ALineCutIntoPiecesIsCopiedAsOneLine) {
   std::string longLine;
   for (int i = 0; i < 600; ++i) longLine += static_cast<char>('a' + i % 26);
   Open("short\n" + longLine + "\nlast\n");
-  struct Case {
-    const char* what;
-    int numbers;
-    SelectionRange range;
-    std::string text;
-  } cases[] = {
+  ExpectCopies({
       {"all of it and beyond", 0, R(0, 4, 0, 4), "short\r\n" + longLine + "\r\nlast"},
       {"from inside its second piece", 0, R(2, 4, 5, 2), longLine.substr(260) + "\r\nla"},
       {"ending inside its last piece", 0, R(1, 3, 0, 3), longLine.substr(0, 513)},
@@ -106,11 +105,7 @@ TEST_F(CopyTest, ALineCutIntoPiecesIsCopiedAsOneLine) {
       {"with line numbers", 1, R(1, 4, 0, 14),
        "2         " + longLine.substr(0, 245) + longLine.substr(255, 245) + longLine.substr(510) +
            "\r\n3         last"},
-  };
-  for (const Case& c : cases) {
-    displayOptions.lineNumbers = static_cast<std::uint8_t>(c.numbers);
-    EXPECT_EQ(Gather(c.range), c.text) << c.what;
-  }
+  });
 }
 
 TEST_F(CopyTest, HexRowsAreCopiedWholeWhateverTheColumns) {
