@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "app/follow_mode.h"
 #include "app/go_to.h"
 #include "app/help_window.h"
 #include "app/main_window.h"
@@ -158,6 +159,12 @@ void DoCommand(MainWindow& w, HWND hwnd, USHORT command) {
     case IDM_CLEAR:
       Clear(w.document, view, hwnd);
       break;
+    case IDM_RELOAD:
+      ReloadDocument(w, hwnd);
+      break;
+    case IDM_FOLLOW:
+      SetFollowMode(w, hwnd, !w.followMode);
+      break;
     case IDM_FILEPRINT:
       PrintFile(w.printJob, w.document.fileBuffer, hwnd);
       break;
@@ -287,7 +294,7 @@ void SetMenuState(const MainWindow& w, USHORT pulldown) {
   USHORT mode = displayOptions.displayMode;
   switch (pulldown) {
     case IDM_FILEMENU:
-      for (USHORT id : {IDM_CLEAR, IDM_FILEPRINT, IDM_FILEINFO}) Enable(id, loaded);
+      for (USHORT id : {IDM_CLEAR, IDM_RELOAD, IDM_FILEPRINT, IDM_FILEINFO}) Enable(id, loaded);
       break;
     case IDM_EDITMENU: {
       bool selected = selection.shown || selection.selectAll;
@@ -303,6 +310,8 @@ void SetMenuState(const MainWindow& w, USHORT pulldown) {
       Check(IDM_UTF8DISPLAY, (mode & (DISPLAY_TEXT | DISPLAY_UTF8)) == (DISPLAY_TEXT | DISPLAY_UTF8));
       Check(IDM_HEXDISPLAY, mode & DISPLAY_HEX);
       Check(IDM_7BITDISPLAY, mode & DISPLAY_7BIT);
+      Enable(IDM_FOLLOW, loaded);
+      Check(IDM_FOLLOW, loaded && w.followMode);
       if (mode & DISPLAY_HEX) {
         Enable(IDM_LINENUMBERS, false);
       } else {

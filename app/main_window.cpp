@@ -4,6 +4,7 @@
 #include "app/main_window.h"
 
 #include "app/commands.h"
+#include "app/follow_mode.h"
 #include "app/go_to.h"
 #include "app/help_window.h"
 #include "app/navigation_keys.h"
@@ -58,8 +59,13 @@ void OnDestroy(HWND hwnd, MainWindow* w) {
 }
 
 // After a resize the Mark cursor goes back to the top left corner.
-void OnSize(TextView& view, HWND hwnd, MPARAM mp2) {
+void OnSize(MainWindow& w, HWND hwnd, MPARAM mp2) {
+  TextView& view = w.mainView;
   ResizeTextView(view, mp2);
+  if (w.followMode) {
+    ShowDocumentEnd(view);
+    WinInvalidateRect(hwnd, nullptr, FALSE);
+  }
   if (view.selection.markMode && WinQueryFocus(HWND_DESKTOP) == hwnd) {
     view.cursorX = 0;
     view.cursorY = static_cast<SHORT>(view.cyClient - displayMetrics.lineHeight);
@@ -159,7 +165,7 @@ MRESULT WNDPROC(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       OnDestroy(hwnd, window);
       return 0;
     case WM_SIZE:
-      OnSize(view, hwnd, mp2);
+      OnSize(w, hwnd, mp2);
       KeepStatusWindowsInPlace(w, hwnd);
       return 0;
     case WM_CALCVALIDRECTS:
@@ -177,6 +183,7 @@ MRESULT WNDPROC(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       OpenNamedFile(static_cast<const char*>(PVOIDFROMMP(mp1)));
       return 0;
     case WM_VSCROLL:
+      FollowScrollCommand(w, SHORT2FROMMP(mp2));
       OnVerticalScroll(view, hwnd, mp2);
       return 0;
     case WM_HSCROLL:
@@ -195,6 +202,7 @@ MRESULT WNDPROC(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         if (view.selection.markMode) InvalidateStatusLine(WinQueryWindow(hwnd, QW_PARENT));
         return TRUE;
       }
+      if (FollowKey(w, hwnd, mp1, mp2)) return TRUE;
       if (OnNavigationKey(view, hwnd, mp1, mp2)) return TRUE;
       if (OnCommandKey(hwnd, mp1, mp2)) return TRUE;
       // Esc takes away the marks of the last search's matches.
@@ -261,6 +269,7 @@ MRESULT WNDPROC(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       return 0;
     case UM_READPROGRESS:
       ExtendDocument(view, w.document.fileBuffer.linesAvailable);
+      RestoreReloadedView(w, hwnd);
       ShowReadProgress(w.document);
       GoOnToTarget(w, hwnd, false);
       InvalidateStatusLine(WinQueryWindow(hwnd, QW_PARENT));
@@ -269,6 +278,17 @@ MRESULT WNDPROC(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       ExtendDocument(view, LineCount(LONGFROMMP(mp1)));
       GoOnToTarget(w, hwnd, true);
       InvalidateStatusLine(WinQueryWindow(hwnd, QW_PARENT));
+      RestoreReloadedView(w, hwnd);
+      if (w.followMode) {
+        ShowDocumentEnd(view);
+        WinInvalidateRect(hwnd, nullptr, FALSE);
+      }
+      return 0;
+    case UM_FILEGREW:
+      OnFileGrew(w, hwnd);
+      return 0;
+    case UM_FILECHANGED:
+      OnFileChanged(w, hwnd, mp1, mp2);
       return 0;
     case UM_READNOMEMORY:
       ShowReadMessage(hwnd, IDS_READNOMEMORY);

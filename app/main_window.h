@@ -22,6 +22,14 @@ struct MainWindow {
   // A Go To target the reader has not reached yet, and the display it was typed in.
   GoToTarget pendingGoTo;
   bool pendingGoToHex = false;
+  // Follow mode and what the file did under it (app/follow_mode.h).
+  bool followMode = false;
+  bool fileChanged = false;  // cut shorter or replaced while not followed
+  ULONG fileNotice = 0;      // the string the title tells of the file with; 0 for none
+  // Where a reload puts the view back once the reading gets there.
+  bool restorePending = false;
+  bool restoreEnd = false;
+  ViewRow restoreTop{};
 };
 
 // The state of main client window client; null before its WM_CREATE and once

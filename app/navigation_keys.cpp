@@ -7,12 +7,8 @@
 #include "platform/window.h"
 #include "settings/options.h"
 
-namespace {
-
-// Ctrl+End: in text the last line goes to the bottom row; in the dump the last
-// row goes to the middle, with the empty rows beyond it below. While the file is
-// read, the end is that of what is in memory now: the estimate of the whole
-// file would show empty rows.
+// The end is that of what is in memory: the estimate of the whole file would
+// show empty rows.
 void ShowDocumentEnd(TextView& view) {
   ExtendDocument(view, view.fileBuffer->linesAvailable);
   if (displayOptions.displayMode & DISPLAY_HEX)
@@ -20,8 +16,6 @@ void ShowDocumentEnd(TextView& view) {
   else
     SetTopLine(view, ViewRow{0} + view.lineCount, Placement::BOTTOM);
 }
-
-}  // namespace
 
 BOOL OnNavigationKey(TextView& view, HWND hwnd, MPARAM mp1, MPARAM mp2) {
   USHORT flags = SHORT1FROMMP(mp1);

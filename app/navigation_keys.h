@@ -16,3 +16,8 @@ BOOL OnNavigationKey(TextView& view, HWND hwnd, MPARAM mp1, MPARAM mp2);
 // position in the low and the command in the high 16 bits.
 void OnVerticalScroll(TextView& view, HWND hwnd, MPARAM mp2);
 void OnHorizontalScroll(TextView& view, HWND hwnd, MPARAM mp2);
+
+// Ctrl+End: in text the last line goes to the bottom row; in the dump the last
+// row goes to the middle, with the empty rows beyond it below. While the file is
+// read, the end is that of what is in memory now. The caller invalidates.
+void ShowDocumentEnd(TextView& view);

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/follow_mode.h"
 #include "app/go_to.h"
 #include "app/help_window.h"
 #include "app/main_window.h"
@@ -82,6 +83,9 @@ void OnDocumentOpened(LineCount linesInMemory) {
   // chose, and a 7-bit display stays one.
   if (!(displayOptions.displayMode & DISPLAY_7BIT) && FirstBlockIsUtf8(MainDocument().fileBuffer))
     displayOptions.displayMode |= DISPLAY_UTF8;
+  MainWindow& w = *MainWindowOf(hwndClient);
+  w.fileChanged = false;
+  w.fileNotice = 0;
   UpdateScrollBars(MainView(), linesInMemory, FALSE, TRUE);
   UpdateTitle();
 }
@@ -143,6 +147,7 @@ void QuerySearchView(ViewRow* topLine, ViewRowCount* visibleLines, ViewRowCount*
 }
 
 void ShowSearchLine(ViewRow line) {
+  InterruptFollow(*MainWindowOf(hwndClient));
   // A hit the reader has just reached may lie beyond the lines the view has heard of.
   ExtendDocument(MainView(), MainDocument().fileBuffer.linesAvailable.load());
   SetTopLine(MainView(), line, Placement::CENTER);
@@ -186,6 +191,10 @@ CommandLine ScanCommandLine(int argc, const char* const* argv) {
       line.file = arg;
       continue;
     }
+    if (!std::strcmp(arg, "-f") || !std::strcmp(arg, "--follow")) {
+      line.follow = true;
+      continue;
+    }
     // The first switch decides.
     if (line.request != CommandLineRequest::VIEW) continue;
     if (!std::strcmp(arg, "-h") || !std::strcmp(arg, "--help"))
@@ -205,6 +214,7 @@ const char* UsageText() {
          "Shows FILE as text, as 7-bit text or as a hex dump, without ever writing it.\n"
          "Without FILE, File > Open chooses one.\n"
          "\n"
+         "  -f, --follow   keep the end of FILE in view as it grows\n"
          "  -h, --help     show this text and exit\n"
          "  -v, --version  show the version and exit\n"
          "  --             end the options: a FILE that begins with '-' follows\n";
@@ -396,6 +406,7 @@ int RunScanlet(int argc, const char* const* argv) {
   PlaceAsInstance();
   openedGeometry = QueryWindowGeometry(hwndFrame);
   OpenCommandLineFile(line.file);
+  if (line.follow) SetFollowMode(*MainWindowOf(hwndClient), hwndClient, true);
   // Drawn before the desktop paints the new window, so that its first picture
   // already holds the text rather than an empty page followed by a second one.
   WinUpdateWindow(hwndClient);

@@ -28,9 +28,11 @@ struct CommandLine {
   // Of the first two arguments, the later one that is not a switch; empty when none.
   std::string file;
   std::string unknownSwitch;  // as typed, for the message
+  bool follow = false;        // -f or --follow: follow mode from the start
 };
 // Only the first two arguments are looked at, not counting a "--", after which
-// every argument is a name even where it begins with "-". The first switch decides.
+// every argument is a name even where it begins with "-". The first switch decides,
+// but for -f (--follow), which goes with any other.
 CommandLine ScanCommandLine(int argc, const char* const* argv);
 // The usage text that --help prints, ending in a newline.
 const char* UsageText();

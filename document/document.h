@@ -11,6 +11,7 @@
 #include "document/compressed_content.h"
 #include "document/compression.h"
 #include "document/file_buffer.h"
+#include "document/file_follow.h"
 #include "document/screen_matches.h"
 #include "document/search.h"
 #include "document/search_hit.h"
@@ -46,6 +47,8 @@ struct Document {
   // block, and saved when reading ends.
   FileIdentity openedFile{};
   timespec openedAt{};
+  // The reader's watch on the file once it has read it.
+  FileFollow follow;
 
   // A compressed file is shown as its content: the file buffer's handle reads it,
   // through what all its handles share (null for a file shown as it is).

@@ -17,6 +17,7 @@
 #include "document/block_reader.h"
 #include "document/compressed_content.h"
 #include "document/file_buffer.h"
+#include "document/file_follow.h"
 #include "document/line_index_cache.h"
 #include "document/messages.h"
 #include "platform/clock.h"
@@ -201,8 +202,12 @@ void ReaderThread(void* argument) {
     late = start.first->state != FirstBlock::BUILT;
   }
   if (!more && !late) {
-    // Given up, or the opener has the whole file: nothing more to do.
-    if (kept) PostDecodeStop(document, client);
+    // Given up, or the opener has the whole file, and ends the reading: what is
+    // left is to follow it.
+    if (kept) {
+      PostDecodeStop(document, client);
+      FollowFile(document, file, client, built, lines);
+    }
     DosClose(file);
     WinTerminate(readerHab);
     return;
@@ -251,12 +256,13 @@ void ReaderThread(void* argument) {
   }
   // A search that waits for more hears that no more comes.
   DosSemClear(&fb.blocksPublished);
-  DosClose(file);
   // A file of one block read at once had no Reading window and needs no news.
   if (more || late)
     WinPostMsg(client, UM_CLOSESTATUS, MPFROMHWND(document.readerStatusWindow.load()), 0);
   if (built > 1 || late) WinPostMsg(client, UM_READDONE, MPFROMLONG(lines.value()), 0);
   PostDecodeStop(document, client);
+  if (!document.ReaderStopRequest.IsSet()) FollowFile(document, file, client, built, lines);
+  DosClose(file);
   WinTerminate(readerHab);
   // Cleared last: the waiting main thread may free everything once it sees it.
   DosSemClear(&document.ReaderStopRequest);
@@ -280,6 +286,7 @@ bool StartReader(Document& document, HFILE file) {
   auto* start = new ReaderStart{&document, document.documentClient, own, document.firstBlock};
   document.readStart = DosQueryMonotonicTime();
   document.progressPosted = false;
+  ResetFollow(document.follow);
   DosSemSet(&document.ReaderActive);
   TID tid = DosCreateThread(ReaderThread, start);
   if (!tid) {
@@ -321,10 +328,9 @@ bool TakeFirstBlock(Document& document, FileOffset size, bool* empty, bool* more
   return true;
 }
 
-// The reader of a file that fits in its first block has nothing left to do.
-void EndOneBlockReader(Document& document) {
-  DosWaitThread(document.lastReader, nullptr);
-  document.lastReader = 0;
+// The reader of a file that fits in its first block has nothing left to read: it
+// follows the file until StopReader.
+void EndOneBlockReading(Document& document) {
   CriticalSection guard;
   document.readerThreadId = 0;
   DosSemClear(&document.ReaderActive);
@@ -373,7 +379,9 @@ int OpenDocument(Document& document, HWND owner, const char* name) {
   return OpenDocumentAt(document, owner, name, host);
 }
 
-int OpenDocumentAt(Document& document, HWND owner, const char* name, const char* hostPath) {
+namespace {
+
+int OpenAt(Document& document, HWND owner, const char* name, const char* hostPath, bool keepEmpty) {
   FileBuffer& fb = document.fileBuffer;
   HFILE file;
   // A name cut to fit would name another file.
@@ -434,8 +442,9 @@ int OpenDocumentAt(Document& document, HWND owner, const char* name, const char*
     document.progressPosted = true;
     WinPostMsg(document.documentClient, UM_READPROGRESS, 0, 0);
   } else if (!more) {
-    EndOneBlockReader(document);
-    if (empty) {
+    EndOneBlockReading(document);
+    if (empty && !keepEmpty) {
+      StopReader(document);
       char stop[DECODE_STOP_TEXT_SIZE];
       // This message stands alone: it names no file.
       if (FormatDecodeStop(document, stop, sizeof stop))
@@ -452,6 +461,23 @@ int OpenDocumentAt(Document& document, HWND owner, const char* name, const char*
 
   if (documentHooks.documentOpened) documentHooks.documentOpened(fb.linesAvailable);
   return 1;
+}
+
+}  // namespace
+
+int OpenDocumentAt(Document& document, HWND owner, const char* name, const char* hostPath) {
+  return OpenAt(document, owner, name, hostPath, false);
+}
+
+int ReopenDocument(Document& document, HWND owner) {
+  const FileBuffer& fb = document.fileBuffer;
+  if (!fb.documentName[0]) return 0;
+  // Closing the document empties the names.
+  char name[DOCUMENT_NAME_SIZE];
+  char hostPath[CCHMAXPATH];
+  std::strcpy(name, fb.documentName);
+  std::strcpy(hostPath, fb.hostPath);
+  return OpenAt(document, owner, name, hostPath, true);
 }
 
 void StopReader(Document& document) {
@@ -484,6 +510,8 @@ void StopReader(Document& document) {
     document.readingWindow = nullptr;
     return;
   }
+  // A reader done with reading follows the file until told to stop.
+  StopFollowing(document);
   if (running) WinMsgSemWait(&document.ReaderStopRequest, SEM_INDEFINITE_WAIT);
   // A reader that has ended may still be on its last steps: wait for its return.
   if (document.lastReader) {

@@ -19,6 +19,11 @@ int OpenDocument(Document& document, HWND owner, const char* name);
 // The same for a file named by its host path exactly as given (which may hold
 // backslashes), shown as name.
 int OpenDocumentAt(Document& document, HWND owner, const char* name, const char* hostPath);
+// The open document's file read again from its start under the same name, which
+// may name another file now; a file that has become empty stays open, to be
+// followed as it grows. 0 when no document is open or the file cannot be opened,
+// after the message that says why.
+int ReopenDocument(Document& document, HWND owner);
 void CloseDocument(Document& document);
 // Returns when no reader runs any more.
 void StopReader(Document& document);

@@ -211,6 +211,12 @@ struct HeldBytes {
 // *used receives the bytes the block took.
 BuildResult AddHeldBlock(FileBuffer& buffer, const HeldBytes& held, std::size_t* blocks,
                          LineCount* lines, ULONG* used);
+// The file grew past the last block, whose lines may go on in the new bytes: the
+// chunks read again from its start (one, or two where the first was cut before
+// the old end) take its place and publish what they hold. The chunks are split
+// and hold locked segments, which the entries take over. Main thread, while the
+// thread that builds the blocks waits for it.
+void ReplaceLastBlock(FileBuffer& buffer, Chunk* chunks, int count);
 
 // The end of reading: the counters become final and fileSize the end of the
 // bytes held in memory.

@@ -80,17 +80,11 @@ BlockDescriptor* MakeBlockEntry(FileBuffer& fb, std::size_t index) {
   return &page[index % BLOCK_PAGE_SIZE];
 }
 
-BuildResult BuildBlock(FileBuffer& fb, std::size_t index, Chunk* chunk) {
-  BuildResult result = SplitChunk(chunk);
-  if (result != BuildResult::BLOCK && result != BuildResult::LAST) return result;
-  BlockDescriptor* made = MakeBlockEntry(fb, index);
-  if (!made) {
-    DropChunk(chunk);
-    return BuildResult::NOMEMORY;
-  }
-  BlockDescriptor& entry = *made;
-  const BlockDescriptor* previous = index > 0 ? BlockEntry(fb, index - 1) : nullptr;
-  entry.firstLine = previous ? previous->firstLine + LineCount(previous->lineCount) : Line{};
+namespace {
+
+// The entry takes over the split chunk's segments, still locked.
+void FillEntry(FileBuffer& fb, BlockDescriptor& entry, Line firstLine, Chunk* chunk) {
+  entry.firstLine = firstLine;
   entry.byteCount = chunk->byteCount;
   entry.fileOffset = chunk->offset;
   entry.dataSegment = chunk->data;
@@ -105,6 +99,25 @@ BuildResult BuildBlock(FileBuffer& fb, std::size_t index, Chunk* chunk) {
   if (chunk->longestLength) NoteLineLength(fb, bytes + chunk->longestStart, chunk->longestLength);
   chunk->data = 0;
   chunk->lineTable = 0;
+}
+
+Line LineAfter(const BlockDescriptor& block) {
+  return block.firstLine + LineCount(block.lineCount);
+}
+
+}  // namespace
+
+BuildResult BuildBlock(FileBuffer& fb, std::size_t index, Chunk* chunk) {
+  BuildResult result = SplitChunk(chunk);
+  if (result != BuildResult::BLOCK && result != BuildResult::LAST) return result;
+  BlockDescriptor* made = MakeBlockEntry(fb, index);
+  if (!made) {
+    DropChunk(chunk);
+    return BuildResult::NOMEMORY;
+  }
+  BlockDescriptor& entry = *made;
+  const BlockDescriptor* previous = index > 0 ? BlockEntry(fb, index - 1) : nullptr;
+  FillEntry(fb, entry, previous ? LineAfter(*previous) : Line{}, chunk);
   if (index > 0) {
     DosUnlockSeg(entry.dataSegment);
     DosUnlockSeg(entry.lineTable);
@@ -198,4 +211,42 @@ void FinishFileBuffer(FileBuffer& fb, std::size_t blocks, LineCount lines) {
   fb.fileLinesAvailable.store(FileLinesBefore(fb, blocks), std::memory_order_release);
   fb.linesAvailable.store(lines, std::memory_order_release);
   DosSemClear(&fb.blocksPublished);
+}
+
+void ReplaceLastBlock(FileBuffer& fb, Chunk* chunks, int count) {
+  CheckMainThread("ReplaceLastBlock");
+  std::size_t blocks = fb.availableBlocks.load(std::memory_order_relaxed);
+  BlockDescriptor* last = blocks > 0 ? BlockEntry(fb, blocks - 1) : nullptr;
+  if (!last) {
+    for (int k = 0; k < count; ++k) DropChunk(&chunks[k]);
+    return;
+  }
+  BlockDescriptor old = *last;
+  bool current = fb.currentBlock.load(std::memory_order_relaxed) == blocks - 1;
+  LineCount lines = fb.linesAvailable.load(std::memory_order_relaxed) - LineCount(old.lineCount);
+  CriticalSection guard;
+  FillEntry(fb, *last, old.firstLine, &chunks[0]);
+  lines += LineCount(last->lineCount);
+  // Only the current block keeps its segments locked.
+  if (!current) {
+    DosUnlockSeg(last->dataSegment);
+    DosUnlockSeg(last->lineTable);
+  }
+  if (count > 1) {
+    if (BlockDescriptor* next = MakeBlockEntry(fb, blocks)) {
+      FillEntry(fb, *next, LineAfter(*last), &chunks[1]);
+      DosUnlockSeg(next->dataSegment);
+      DosUnlockSeg(next->lineTable);
+      lines += LineCount(next->lineCount);
+      ++blocks;
+    } else {
+      DropChunk(&chunks[1]);
+    }
+  }
+  if (current) ForgetCurrentAccess(fb);
+  DosFreeSeg(old.dataSegment);
+  DosFreeSeg(old.lineTable);
+  fb.availableBlocks.store(blocks, std::memory_order_release);
+  fb.bytesAvailable.store(NextBlockOffset(fb, blocks), std::memory_order_release);
+  fb.linesAvailable.store(lines, std::memory_order_release);
 }

@@ -15,3 +15,7 @@ inline constexpr ULONG UM_READPROGRESS = WM_USER + 7;
 // A compressed file's content ended before the file did; the document's
 // compressed content says where and why. Posted once, by the reader at its end.
 inline constexpr ULONG UM_DECODESTOPPED = WM_USER + 8;
+// More of a followed file is in; at most one waits in the queue. mp2: the reader's generation.
+inline constexpr ULONG UM_FILEGREW = WM_USER + 9;
+// The followed file changed otherwise: mp1 a FileChange, mp2 the reader's generation.
+inline constexpr ULONG UM_FILECHANGED = WM_USER + 10;

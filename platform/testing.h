@@ -84,3 +84,7 @@ BOOL PlatformTurnWheel(HWND hwnd, int dx, int dy, USHORT kcFlags);
 
 // The desktop clipboard's text as another program would paste it (UTF-8).
 std::string PlatformDesktopClipboardText();
+
+// While on, a file watch started looks at its file once a second instead of
+// asking the kernel for notice, as on a file system without notification.
+void PlatformForceFileWatchPolling(bool force);

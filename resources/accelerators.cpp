@@ -11,6 +11,7 @@ namespace {
 
 const AcceleratorEntry MAIN_KEYS[] = {
     {AF_VIRTUALKEY, VK_F3, IDM_EXIT},
+    {AF_VIRTUALKEY, VK_F5, IDM_RELOAD},
     {AF_VIRTUALKEY, VK_F7, IDM_FIND},
     {AF_VIRTUALKEY, VK_F8, IDM_NEXT},
     {AF_VIRTUALKEY, VK_F9, IDM_REVERSE},
@@ -23,6 +24,7 @@ const AcceleratorEntry MAIN_KEYS[] = {
     {AF_CHAR | AF_CONTROL, 'A', IDM_SELECTALL},
     {AF_CHAR | AF_CONTROL, 'L', IDM_GOTO},
     {AF_CHAR | AF_CONTROL, 'Q', IDM_EXIT},
+    {AF_CHAR | AF_CONTROL, 'R', IDM_RELOAD},
 };
 
 }  // namespace

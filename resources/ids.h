@@ -18,6 +18,7 @@ inline constexpr USHORT IDM_HELPMENU = 5;
 // Menu commands (WM_COMMAND ids), named after their menu texts.
 inline constexpr USHORT IDM_OPEN = 10;
 inline constexpr USHORT IDM_CLEAR = 12;
+inline constexpr USHORT IDM_RELOAD = 14;
 inline constexpr USHORT IDM_FILEINFO = 13;
 inline constexpr USHORT IDM_FILEPRINT = 11;
 inline constexpr USHORT IDM_EXIT = 15;
@@ -32,6 +33,7 @@ inline constexpr USHORT IDM_UTF8DISPLAY = 28;
 inline constexpr USHORT IDM_LINENUMBERS = 31;
 inline constexpr USHORT IDM_STATUSLINE = 35;
 inline constexpr USHORT IDM_RAWBYTES = 39;
+inline constexpr USHORT IDM_FOLLOW = 26;
 inline constexpr USHORT IDM_FONT = 7;
 inline constexpr USHORT IDM_TABS = 30;
 inline constexpr USHORT IDM_PRINTERSETUP = 37;
@@ -117,6 +119,10 @@ inline constexpr ULONG IDS_HEXBYTESERROR = 161;
 inline constexpr ULONG IDS_HEXBYTESEMPTY = 162;
 inline constexpr ULONG IDS_REGEXTOOCOMPLEX = 163;
 inline constexpr ULONG IDS_SEARCHAWAITSREADER = 152;
+inline constexpr ULONG IDS_FOLLOWING = 170;
+inline constexpr ULONG IDS_FILEREREAD = 171;
+inline constexpr ULONG IDS_FILECHANGED = 172;
+inline constexpr ULONG IDS_FILEDELETED = 173;
 
 // Dialog templates.
 inline constexpr USHORT IDD_OPEN = 3;

@@ -30,6 +30,7 @@ const MenuItemTemplate FILE_ITEMS[] = {
     Separator(),
     DisabledValue(IDM_CLEAR, "~Clear"),
     DisabledValue(IDM_FILEINFO, "~FileInfo"),
+    DisabledValue(IDM_RELOAD, "~Reload\tF5, Ctrl+R"),
     Separator(),
     Text(IDM_FILEPRINT, "~Print"),
     Separator(),
@@ -50,9 +51,10 @@ const MenuItemTemplate VIEW_ITEMS[] = {
     Text(IDM_UTF8DISPLAY, "~UTF-8 Display"),
     Text(IDM_HEXDISPLAY, "~Hex Display"),
     Text(IDM_LINENUMBERS, "~Line Numbers"),
-    Separator(),
     Text(IDM_STATUSLINE, "~Status Line"),
     DisabledValue(IDM_RAWBYTES, "~Raw Bytes"),
+    Separator(),
+    DisabledValue(IDM_FOLLOW, "Follow ~End\tF"),
 };
 
 const MenuItemTemplate OPTIONS_ITEMS[] = {

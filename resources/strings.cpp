@@ -80,5 +80,9 @@ const StringResource PROGRAM_STRINGS[] = {
     {IDS_HEXBYTESERROR, "Hex bytes are pairs of hex digits, such as DE AD be ef; not so at character "},
     {IDS_HEXBYTESEMPTY, "Hex bytes are pairs of hex digits, such as DE AD be ef"},
     {IDS_REGEXTOOCOMPLEX, "Too long for the regular expression, lines passed over: "},
+    {IDS_FOLLOWING, "Following"},
+    {IDS_FILEREREAD, "replaced: read again from its start"},
+    {IDS_FILECHANGED, "changed: File > Reload (F5) reads it again"},
+    {IDS_FILEDELETED, "deleted"},
 };
 const std::size_t PROGRAM_STRING_COUNT = std::size(PROGRAM_STRINGS);

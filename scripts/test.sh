@@ -25,7 +25,7 @@ case "${1:-}" in
     test "${PIPESTATUS[0]}" -eq 0
     cd "$dir"
     TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$here/tests/tsan.supp" \
-      ctest -j"$(nproc)" --output-on-failure -R '^(ReaderTest|CompressedTest|DocumentTest|BlockReaderTest|SearchTest|PatternSearchTest|PrintJobTest|MemoryTest|Threads|CriticalSection|RamSemaphore|MsgSemWait)\.'
+      ctest -j"$(nproc)" --output-on-failure -R '^(ReaderTest|FollowTest|NotifyAndPoll/FileWatchTest|CompressedTest|DocumentTest|BlockReaderTest|SearchTest|PatternSearchTest|PrintJobTest|MemoryTest|Threads|CriticalSection|RamSemaphore|MsgSemWait)\.'
     ;;
   address)
     "$here/scripts/build.sh" "$here/build-asan" -DSCANLET_SANITIZE=address

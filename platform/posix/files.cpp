@@ -2,8 +2,6 @@
 // stays "no file" even for descriptor 0.
 #include "platform/files.h"
 
-#include "platform/failure_reason.h"
-
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,14 +13,12 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/failure_reason.h"
+#include "platform/posix/descriptors.h"
 #include "platform/printer_ports_internal.h"
 #include "platform/testing.h"
 
 namespace {
-
-int Descriptor(HFILE file) {
-  return file == 0 ? -1 : static_cast<int>(file - 1);
-}
 
 std::atomic<bool> fifosAsFiles{false};
 

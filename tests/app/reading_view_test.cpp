@@ -143,10 +143,11 @@ TEST_F(ReadingViewTest, HexCtrlEndDuringReadingShowsTheRowsReadAndThoseThatFollo
   for (LONG row = 0; row < visible / 2; ++row) EXPECT_TRUE(RowShowsText(row)) << row;
   EXPECT_FALSE(RowShowsText(visible - 1));
 
+  // Ctrl+End follows the file: once it is read, its end is in view.
   ReleaseReaderAndWait();
-  EXPECT_TRUE(EveryRowShowsText());
-  CtrlEnd();
   FileOffset size = Doc().fileBuffer.fileSize;
+  EXPECT_EQ(View().topLine.value() + visible / 2, RowOfOffset(size).value());
+  CtrlEnd();
   EXPECT_EQ(View().topLine.value() + visible / 2, RowOfOffset(size).value());
   LONG lastRow = static_cast<LONG>(RowOfOffset(size - 1).value() - View().topLine.value());
   EXPECT_TRUE(RowShowsText(lastRow));

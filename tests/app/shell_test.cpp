@@ -43,6 +43,7 @@ TEST(CommandLine, TheFirstTwoArgumentsNameTheFileOrAskForHelpVersionOrTheUsageEr
     R request;
     const char* file;
     const char* unknownSwitch;
+    bool follow = false;
   } cases[] = {
       {{"scanlet"}, R::VIEW, "", ""},
       {{"scanlet", "FILE.TXT", "-x"}, R::UNKNOWN_SWITCH, "FILE.TXT", "-x"},
@@ -67,6 +68,11 @@ TEST(CommandLine, TheFirstTwoArgumentsNameTheFileOrAskForHelpVersionOrTheUsageEr
       {{"scanlet", "A.TXT", "--", "-b"}, R::VIEW, "-b", ""},
       {{"scanlet", "--", "A.TXT", "B.TXT", "C.TXT"}, R::VIEW, "B.TXT", ""},
       {{"scanlet", "-v", "--", "-name"}, R::VERSION, "-name", ""},
+      // -f goes with any other switch, and is one of the two arguments.
+      {{"scanlet", "-f", "app.log"}, R::VIEW, "app.log", "", true},
+      {{"scanlet", "app.log", "--follow"}, R::VIEW, "app.log", "", true},
+      {{"scanlet", "--follow", "-h"}, R::HELP, "", "", true},
+      {{"scanlet", "-f", "A.TXT", "B.TXT"}, R::VIEW, "A.TXT", "", true},
   };
   for (const Case& c : cases) {
     CommandLine line = ScanCommandLine(static_cast<int>(c.args.size()), c.args.data());
@@ -75,6 +81,7 @@ TEST(CommandLine, TheFirstTwoArgumentsNameTheFileOrAskForHelpVersionOrTheUsageEr
     EXPECT_EQ(line.request, c.request) << shown;
     EXPECT_EQ(line.file, c.file) << shown;
     EXPECT_EQ(line.unknownSwitch, c.unknownSwitch) << shown;
+    EXPECT_EQ(line.follow, c.follow) << shown;
   }
 }
 

@@ -58,6 +58,7 @@ const std::vector<ExpectedPullDown>& ExpectedMenuBar() {
         {SEP, nullptr, 0},
         {12, "~Clear", DISABLED_STYLE},
         {13, "~FileInfo", DISABLED_STYLE},
+        {14, "~Reload\tF5, Ctrl+R", DISABLED_STYLE},
         {SEP, nullptr, 0},
         {11, "~Print", MIS_TEXT},
         {SEP, nullptr, 0},
@@ -76,9 +77,10 @@ const std::vector<ExpectedPullDown>& ExpectedMenuBar() {
         {28, "~UTF-8 Display", MIS_TEXT},
         {34, "~Hex Display", MIS_TEXT},
         {31, "~Line Numbers", MIS_TEXT},
-        {SEP, nullptr, 0},
         {35, "~Status Line", MIS_TEXT},
-        {39, "~Raw Bytes", DISABLED_STYLE}}},
+        {39, "~Raw Bytes", DISABLED_STYLE},
+        {SEP, nullptr, 0},
+        {26, "Follow ~End\tF", DISABLED_STYLE}}},
       {3,
        "~Options",
        {{7, "~Font...", MIS_TEXT},
@@ -177,6 +179,7 @@ TEST_F(ProgramResourceTables, AcceleratorsReachTheirCommandsAndEveryMenuItemName
   ASSERT_NE(table, nullptr);
   const std::pair<AcceleratorEntry, USHORT> expected[] = {
       {{AF_VIRTUALKEY, VK_F3, 0}, 15},
+      {{AF_VIRTUALKEY, VK_F5, 0}, 14},
       {{AF_VIRTUALKEY, VK_F7, 0}, 40},
       {{AF_VIRTUALKEY, VK_F8, 0}, 41},
       {{AF_VIRTUALKEY, VK_F9, 0}, 42},
@@ -189,6 +192,7 @@ TEST_F(ProgramResourceTables, AcceleratorsReachTheirCommandsAndEveryMenuItemName
       {{AF_CHAR | AF_CONTROL, 'A', 0}, 23},
       {{AF_CHAR | AF_CONTROL, 'L', 0}, 43},
       {{AF_CHAR | AF_CONTROL, 'Q', 0}, 15},
+      {{AF_CHAR | AF_CONTROL, 'R', 0}, 14},
   };
   ASSERT_EQ(table->count, std::size(expected));
   // F1 is the frame's help key, outside the table.
@@ -202,6 +206,8 @@ TEST_F(ProgramResourceTables, AcceleratorsReachTheirCommandsAndEveryMenuItemName
     std::string& keys = keysOf[entry.command];
     keys += (keys.empty() ? "" : ", ") + KeyName(entry);
   }
+  // The key the main window takes itself, as a character.
+  keysOf[26] = "F";
   // A key that works but is not shown is as bad as one shown that does nothing.
   const MenuTemplate* menu = DosFindMenu(ID_RESOURCE);
   ASSERT_NE(menu, nullptr);

@@ -26,6 +26,7 @@
 #include "app/commands.h"
 #include "app/main_window.h"
 #include "dialogs/file_info_dialog.h"
+#include "document/document_loader.h"
 #include "document/messages.h"
 #include "document/search.h"
 #include "platform/dialog.h"
@@ -169,6 +170,8 @@ class PrintJobTest : public MainWindowTest {
       CancelPrintJob(Window().printJob);
       PlatformRunUntil([this] { return !Window().printJob.printActive; });
     }
+    // The document's reader follows its file until it is stopped.
+    StopReader(Doc());
     DosWaitAllThreads();
     if (reader >= 0) close(reader);
     printerOptions = saved;

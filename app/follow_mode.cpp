@@ -1,0 +1,204 @@
+// Follow mode, the notices about a file that changed, and Reload: the main
+// window's side of a file that is written while it is viewed.
+#include "app/follow_mode.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "app/navigation_keys.h"
+#include "app/shell.h"
+#include "app/view_state.h"
+#include "document/document_loader.h"
+#include "document/file_follow.h"
+#include "platform/graphics.h"
+#include "platform/resources.h"
+#include "resources/ids.h"
+#include "settings/options.h"
+#include "view/display_metrics.h"
+
+namespace {
+
+bool DocumentLoaded(const MainWindow& w) {
+  return w.document.fileBuffer.documentName[0] != 0;
+}
+
+bool HexDisplay() {
+  return (displayOptions.displayMode & DISPLAY_HEX) != 0;
+}
+
+// The top row that puts the last line at the bottom of the window.
+ViewRow EndTopLine(const TextView& view) {
+  return std::max(ViewRow{0}, ViewRow{0} + view.lineCount - ViewRowCount(VisibleLines(&view)));
+}
+
+void InvalidateAll(HWND hwnd) {
+  WinInvalidateRect(hwnd, nullptr, FALSE);
+}
+
+// The window row that shows view row `row`, when one does.
+void InvalidateViewRow(const TextView& view, ViewRow row) {
+  SHORT height = displayMetrics.lineHeight;
+  std::int64_t fromTop = (row - view.topLine).value();
+  if (height <= 0 || fromTop < 0 || fromTop > view.cyClient / height) return;
+  LONG top = view.cyClient - static_cast<LONG>(fromTop) * height;
+  RECTL band{0, std::max<LONG>(0, top - height), view.cxClient, top};
+  WinInvalidateRect(view.hwnd, &band, FALSE);
+}
+
+// Keeps the end in view as lines arrive: a move of less than a window shifts
+// the rows drawn and draws only the new ones.
+void FollowEnd(TextView& view, HWND hwnd) {
+  if (HexDisplay()) {
+    ViewRow before = view.topLine;
+    ShowDocumentEnd(view);
+    if (view.topLine != before) InvalidateAll(hwnd);
+    return;
+  }
+  ViewRowCount gap = EndTopLine(view) - view.topLine;
+  if (gap == ViewRowCount{0}) return;
+  if (gap > ViewRowCount{0} && gap <= ViewRowCount(VisibleLines(&view))) {
+    ScrollVertical(hwnd, SB_PAGEDOWN, 0, &view);
+  } else {
+    ShowDocumentEnd(view);
+    InvalidateAll(hwnd);
+  }
+}
+
+void SetNotice(MainWindow& w, ULONG stringId) {
+  w.fileNotice = stringId;
+  UpdateTitle();
+}
+
+}  // namespace
+
+const char* FollowTitleText(const MainWindow& w, char* text, ULONG size) {
+  text[0] = '\0';
+  if (!DocumentLoaded(w) || size == 0) return text;
+  char part[TITLE_SIZE];
+  if (w.followMode) WinLoadString(hab, NULLHANDLE, IDS_FOLLOWING, size, text);
+  if (w.fileNotice && WinLoadString(hab, NULLHANDLE, w.fileNotice, sizeof part, part) > 0) {
+    std::size_t used = std::strlen(text);
+    if (used && used + 3 < size) std::strcat(text, " - ");
+    std::strncat(text, part, size - std::strlen(text) - 1);
+  }
+  return text;
+}
+
+void SetFollowMode(MainWindow& w, HWND hwnd, bool on) {
+  w.restorePending = false;
+  bool was = w.followMode;
+  w.followMode = on && DocumentLoaded(w);
+  if (w.followMode && w.fileChanged) {
+    // What is in memory is no longer the file under the name: follow that one.
+    ReloadDocument(w, hwnd);
+    w.followMode = true;
+  }
+  if (w.followMode) {
+    ShowDocumentEnd(w.mainView);
+    InvalidateAll(hwnd);
+  }
+  if (was != w.followMode) {
+    w.fileNotice = 0;
+    UpdateTitle();
+  }
+}
+
+void InterruptFollow(MainWindow& w) {
+  w.restorePending = false;
+  if (!w.followMode) return;
+  w.followMode = false;
+  w.fileNotice = 0;
+  UpdateTitle();
+}
+
+void OnFileGrew(MainWindow& w, HWND hwnd) {
+  TextView& view = w.mainView;
+  ViewRowCount before = view.linesWithContent;
+  LineCount lines = TakeFileGrowth(w.document);
+  // The last line or dump row drawn may have gone on.
+  if (before > ViewRowCount{0}) InvalidateViewRow(view, ViewRow{0} + before - ViewRowCount{1});
+  ExtendDocument(view, lines);
+  if (w.followMode) FollowEnd(view, hwnd);
+  RestoreReloadedView(w, hwnd);
+}
+
+void OnFileChanged(MainWindow& w, HWND hwnd, MPARAM mp1, MPARAM mp2) {
+  if (!FromPresentReader(w.document, mp2)) return;
+  auto change = static_cast<FileChange>(LONGFROMMP(mp1));
+  if (change == FileChange::DELETED) {
+    SetNotice(w, IDS_FILEDELETED);
+    return;
+  }
+  if (!w.followMode) {
+    w.fileChanged = true;
+    SetNotice(w, IDS_FILECHANGED);
+    return;
+  }
+  // As a follower of logs does: the file under the name, from its start.
+  if (ReopenDocument(w.document, hwnd)) {
+    ShowDocumentEnd(w.mainView);
+    InvalidateAll(hwnd);
+  }
+  SetNotice(w, IDS_FILEREREAD);
+}
+
+void ReloadDocument(MainWindow& w, HWND hwnd) {
+  if (!DocumentLoaded(w)) return;
+  TextView& view = w.mainView;
+  ViewRow top = view.topLine;
+  bool atEnd =
+      w.followMode || top + ViewRowCount(VisibleLines(&view)) >= ViewRow{0} + view.lineCount;
+  if (!ReopenDocument(w.document, hwnd)) return;
+  w.restorePending = true;
+  w.restoreTop = top;
+  w.restoreEnd = atEnd;
+  RestoreReloadedView(w, hwnd);
+}
+
+void RestoreReloadedView(MainWindow& w, HWND hwnd) {
+  if (!w.restorePending) return;
+  TextView& view = w.mainView;
+  bool reading = w.document.ReaderActive.IsSet();
+  if (w.restoreEnd) {
+    ShowDocumentEnd(view);
+  } else if (w.restoreTop < ViewRow{0} + view.lineCount || !reading) {
+    SetTopLine(view, std::min(w.restoreTop, EndTopLine(view)), Placement::TOP);
+    reading = false;
+  }
+  InvalidateAll(hwnd);
+  w.restorePending = reading;
+}
+
+BOOL FollowKey(MainWindow& w, HWND hwnd, MPARAM mp1, MPARAM mp2) {
+  USHORT flags = SHORT1FROMMP(mp1);
+  if (flags & KC_KEYUP) return FALSE;
+  if ((flags & KC_CHAR) && !(flags & (KC_CTRL | KC_ALT)) && SHORT1FROMMP(mp2) == 'F') {
+    SetFollowMode(w, hwnd, true);
+    return TRUE;
+  }
+  if (!(flags & KC_VIRTUALKEY)) return FALSE;
+  switch (SHORT2FROMMP(mp2)) {
+    case VK_END:
+      if (flags & KC_CTRL) {
+        SetFollowMode(w, hwnd, true);
+        return TRUE;
+      }
+      [[fallthrough]];
+    case VK_PAGEUP:
+    case VK_PAGEDOWN:
+    case VK_HOME:
+    case VK_LEFT:
+    case VK_RIGHT:
+    case VK_UP:
+    case VK_DOWN:
+      InterruptFollow(w);
+      break;
+  }
+  return FALSE;
+}
+
+void FollowScrollCommand(MainWindow& w, USHORT command) {
+  if (command == SB_LINEUP || command == SB_PAGEUP || command == SB_SLIDERTRACK ||
+      command == SB_SLIDERPOSITION)
+    InterruptFollow(w);
+}

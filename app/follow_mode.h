@@ -1,0 +1,39 @@
+// Follow mode and the file's changes as the main window shows them: the view
+// kept at the end while the file grows, a notice when the file was cut shorter,
+// replaced or deleted, and File > Reload.
+#pragma once
+
+#include "app/main_window.h"
+#include "platform/window.h"
+
+// What the title says after the file's name: Following, and the last notice
+// about the file; empty when neither.
+const char* FollowTitleText(const MainWindow& w, char* text, ULONG size);
+
+// Turns follow mode on (the view goes to the end and stays there) or off.
+void SetFollowMode(MainWindow& w, HWND hwnd, bool on);
+
+// The user moved the view away from the end: follow mode ends.
+void InterruptFollow(MainWindow& w);
+
+// UM_FILEGREW: the lines appended are shown; in follow mode the view moves on.
+void OnFileGrew(MainWindow& w, HWND hwnd);
+
+// UM_FILECHANGED: in follow mode the file under the name is read again from its
+// start; otherwise the change is told and File > Reload offered.
+void OnFileChanged(MainWindow& w, HWND hwnd, MPARAM mp1, MPARAM mp2);
+
+// File > Reload: the file read again, the view kept at the same line, or at the
+// end where it was there.
+void ReloadDocument(MainWindow& w, HWND hwnd);
+
+// After more of a reloaded file is in: the view goes back where it was before
+// the reload once that line is there.
+void RestoreReloadedView(MainWindow& w, HWND hwnd);
+
+// Keys of follow mode: F turns it on; any other key that moves the view turns it
+// off, but Ctrl+End, which turns it on. Returns TRUE when the key was F.
+BOOL FollowKey(MainWindow& w, HWND hwnd, MPARAM mp1, MPARAM mp2);
+
+// A scroll-bar command that takes the view up or to the thumb ends follow mode.
+void FollowScrollCommand(MainWindow& w, USHORT command);

@@ -1,0 +1,67 @@
+// Following the file once it is read: the reader stays on, watching the file,
+// reads only what is appended and tells the window; a file cut shorter or a name
+// given to another file is told once, and nothing is read from it any more.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+
+#include "document/file_buffer.h"
+#include "platform/file_watch.h"
+#include "platform/positions.h"
+#include "platform/window.h"
+
+struct Document;
+
+// UM_FILECHANGED's mp1.
+enum class FileChange : ULONG {
+  TRUNCATED = 1,  // the file is shorter than what was read
+  REPLACED = 2,   // its name names another file now
+  DELETED = 3     // its name names nothing (for now: a rotation may be under way)
+};
+
+// Seam for tests and the benchmarks: how long the follower gathers the changes of
+// a file that changes all the time before it reads them.
+struct FollowSettings {
+  LONG gatherMs = 20;
+};
+extern FollowSettings followSettings;
+
+// Shared by the follower and the main thread.
+struct FileFollow {
+  std::mutex lock;
+  std::condition_variable tailTaken;
+  FileWatch* watch = nullptr;  // the follower's while it follows
+  std::atomic<bool> stopping{false};
+  // The last block read again with what was appended, for the main thread to
+  // put in its place.
+  Chunk tail[2] = {};
+  int tailChunks = 0;
+  bool tailPending = false;
+  // Set while a UM_FILEGREW waits in the queue, so that at most one does.
+  std::atomic<bool> growthPosted{false};
+  // Tells this document's reader's messages from those of a reader before it.
+  std::atomic<std::uint32_t> generation{0};
+};
+
+// Made ready for the next reader before it starts; main thread.
+void ResetFollow(FileFollow& follow);
+
+// The reader's last step, once the file has been read to its end: waits for
+// changes and reads what is appended through file, posting UM_FILEGREW and
+// UM_FILECHANGED to client, until StopFollowing or a change that ends it.
+void FollowFile(Document& document, HFILE file, HWND client, std::size_t blocks, LineCount lines);
+
+// Ends the follower's waits; it then returns from FollowFile. Any thread.
+void StopFollowing(Document& document);
+
+// UM_FILEGREW reached the window: puts a last block read again in place and
+// returns the lines now in memory. Main thread.
+LineCount TakeFileGrowth(Document& document);
+
+// Whether a UM_FILECHANGED or UM_FILEGREW with this mp2 comes from the
+// document's present reader.
+bool FromPresentReader(const Document& document, MPARAM mp2);
