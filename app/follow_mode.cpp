@@ -1,5 +1,5 @@
-// Follow mode, the notices about a file that changed, and Reload: the main
-// window's side of a file that is written while it is viewed.
+// Follow mode, the notices about a file that changed (on the status line), and
+// Reload: the main window's side of a file that is written while it is viewed.
 #include "app/follow_mode.h"
 
 #include <algorithm>
@@ -14,6 +14,7 @@
 #include "platform/resources.h"
 #include "resources/ids.h"
 #include "settings/options.h"
+#include "settings/status_message.h"
 #include "view/display_metrics.h"
 
 namespace {
@@ -66,22 +67,29 @@ void FollowEnd(TextView& view, HWND hwnd) {
 
 void SetNotice(MainWindow& w, ULONG stringId) {
   w.fileNotice = stringId;
-  UpdateTitle();
+  ShowFollowStatus(w);
 }
 
 }  // namespace
 
-const char* FollowTitleText(const MainWindow& w, char* text, ULONG size) {
-  text[0] = '\0';
-  if (!DocumentLoaded(w) || size == 0) return text;
-  char part[TITLE_SIZE];
-  if (w.followMode) WinLoadString(hab, NULLHANDLE, IDS_FOLLOWING, size, text);
-  if (w.fileNotice && WinLoadString(hab, NULLHANDLE, w.fileNotice, sizeof part, part) > 0) {
-    std::size_t used = std::strlen(text);
-    if (used && used + 3 < size) std::strcat(text, " - ");
-    std::strncat(text, part, size - std::strlen(text) - 1);
+void ShowFollowStatus(const MainWindow& w) {
+  // The text last put up here, so that another part's message is cleared only
+  // by its own sender.
+  static char shown[STATUS_MESSAGE_SIZE] = "";
+  char text[STATUS_MESSAGE_SIZE] = "";
+  char part[STATUS_MESSAGE_SIZE];
+  if (DocumentLoaded(w) && w.followMode)
+    WinLoadString(hab, NULLHANDLE, IDS_FOLLOWING, sizeof text, text);
+  if (DocumentLoaded(w) && w.fileNotice &&
+      WinLoadString(hab, NULLHANDLE, w.fileNotice, sizeof part, part) > 0) {
+    if (text[0]) std::strcat(text, ": ");
+    std::strncat(text, part, sizeof text - std::strlen(text) - 1);
   }
-  return text;
+  if (text[0])
+    SetStatusMessage(text, STATUS_MESSAGE_KEPT);
+  else if (shown[0] && !std::strcmp(QueryStatusMessage(), shown))
+    SetStatusMessage(nullptr);
+  std::strcpy(shown, text);
 }
 
 void SetFollowMode(MainWindow& w, HWND hwnd, bool on) {
@@ -99,7 +107,7 @@ void SetFollowMode(MainWindow& w, HWND hwnd, bool on) {
   }
   if (was != w.followMode) {
     w.fileNotice = 0;
-    UpdateTitle();
+    ShowFollowStatus(w);
   }
 }
 
@@ -108,13 +116,15 @@ void InterruptFollow(MainWindow& w) {
   if (!w.followMode) return;
   w.followMode = false;
   w.fileNotice = 0;
-  UpdateTitle();
+  ShowFollowStatus(w);
 }
 
 void OnFileGrew(MainWindow& w, HWND hwnd) {
   TextView& view = w.mainView;
   ViewRowCount before = view.linesWithContent;
   LineCount lines = TakeFileGrowth(w.document);
+  // Another part's message may have stood in for it meanwhile.
+  if (w.followMode && !QueryStatusMessage()[0]) ShowFollowStatus(w);
   // The last line or dump row drawn may have gone on.
   if (before > ViewRowCount{0}) InvalidateViewRow(view, ViewRow{0} + before - ViewRowCount{1});
   ExtendDocument(view, lines);

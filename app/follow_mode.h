@@ -6,9 +6,9 @@
 #include "app/main_window.h"
 #include "platform/window.h"
 
-// What the title says after the file's name: Following, and the last notice
-// about the file; empty when neither.
-const char* FollowTitleText(const MainWindow& w, char* text, ULONG size);
+// The status line's message says Following, and the last notice about the
+// file, while there is either; it stands until they change.
+void ShowFollowStatus(const MainWindow& w);
 
 // Turns follow mode on (the view goes to the end and stays there) or off.
 void SetFollowMode(MainWindow& w, HWND hwnd, bool on);

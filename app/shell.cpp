@@ -86,6 +86,7 @@ void OnDocumentOpened(LineCount linesInMemory) {
   MainWindow& w = *MainWindowOf(hwndClient);
   w.fileChanged = false;
   w.fileNotice = 0;
+  ShowFollowStatus(w);
   UpdateScrollBars(MainView(), linesInMemory, FALSE, TRUE);
   UpdateTitle();
 }

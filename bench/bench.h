@@ -48,6 +48,7 @@ int BenchPaint(int argc, char** argv);
 int BenchList(int argc, char** argv);
 int BenchStartup(int argc, char** argv);
 int BenchPrint(int argc, char** argv);
+int BenchFollow(int argc, char** argv);
 
 // Whether 24-bit pixels in 32-bit words (blue, green, red, pad) show text: dark
 // marks on a light ground that covers most of them. A window that is mapped but

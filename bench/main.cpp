@@ -21,6 +21,7 @@ const Benchmark benchmarks[] = {
     {"list", BenchList, "list DIR"},
     {"startup", BenchStartup, "startup [-n RUNS] [FILE]   (on the X display of $DISPLAY)"},
     {"print", BenchPrint, "print FILE [hex] [numbers]"},
+    {"follow", BenchFollow, "follow [SECONDS]   (of appends at each rate; 5 without)"},
 };
 
 }  // namespace

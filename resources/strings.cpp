@@ -81,7 +81,7 @@ const StringResource PROGRAM_STRINGS[] = {
     {IDS_HEXBYTESEMPTY, "Hex bytes are pairs of hex digits, such as DE AD be ef"},
     {IDS_REGEXTOOCOMPLEX, "Too long for the regular expression, lines passed over: "},
     {IDS_FOLLOWING, "Following"},
-    {IDS_FILEREREAD, "replaced: read again from its start"},
+    {IDS_FILEREREAD, "replaced, read again from its start"},
     {IDS_FILECHANGED, "changed: File > Reload (F5) reads it again"},
     {IDS_FILEDELETED, "deleted"},
 };

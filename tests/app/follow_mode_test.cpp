@@ -1,7 +1,8 @@
 // Follow mode in the real main window while a writer appends: the end stays in
 // view in text and hex display, a key or scroll that moves the view stops it
 // and F or Ctrl+End starts it again; a replaced file is read again in follow
-// mode and only told of otherwise; Reload keeps the line in view.
+// mode and only told of otherwise, on the status line; Reload keeps the line
+// in view.
 #include "app/follow_mode.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include "document/file_buffer.h"
 #include "platform/window.h"
 #include "resources/ids.h"
+#include "settings/status_message.h"
 #include "tests/app/main_window_fixture.h"
 
 namespace {
@@ -62,11 +64,6 @@ class FollowModeTest : public MainWindowTest {
     PlatformPressKeyWith(hwndClient, key, flags, character);
     PlatformRunUntilIdle();
   }
-  std::string Title() {
-    char text[100];
-    WinQueryWindowText(hwndTitleBar, sizeof text, text);
-    return text;
-  }
   // Whether the last line or dump row read is on screen.
   bool EndInView() {
     ViewRow last = ViewRow{0} + View().linesWithContent - ViewRowCount{1};
@@ -82,7 +79,7 @@ TEST_F(FollowModeTest, TheEndStaysInViewAsLinesArriveInTextAndHex) {
     OpenFollowed(Numbered(0, 10));
     DoCommand(Window(), hwndClient, IDM_FOLLOW);
     EXPECT_TRUE(Window().followMode);
-    EXPECT_EQ(Title().rfind("Scanlet - Following - ", 0), 0u) << Title();
+    EXPECT_STREQ(QueryStatusMessage(), "Following");
     for (int round = 0; round < 3; ++round) {
       Append(Numbered(10 + round * 300, 300));
       ASSERT_TRUE(WaitForFileEnd());
@@ -91,7 +88,7 @@ TEST_F(FollowModeTest, TheEndStaysInViewAsLinesArriveInTextAndHex) {
     }
     DoCommand(Window(), hwndClient, IDM_FOLLOW);
     EXPECT_FALSE(Window().followMode);
-    EXPECT_EQ(Title().find("Following"), std::string::npos);
+    EXPECT_STREQ(QueryStatusMessage(), "");
     CloseDocument(Doc());
   }
 }
@@ -125,8 +122,8 @@ TEST_F(FollowModeTest, MovingTheViewStopsFollowingAndFOrCtrlEndResumes) {
   EXPECT_TRUE(EndInView());
 }
 
-// In follow mode a replaced file is read from its start, and the title says
-// so; without it, the title tells of the change and Reload reads the new file.
+// In follow mode a replaced file is read from its start, and the status line
+// says so; without it, it tells of the change and Reload reads the new file.
 TEST_F(FollowModeTest, AReplacedFileIsReadAgainWhenFollowedAndOfferedForReloadOtherwise) {
   OpenFollowed(Numbered(0, 50));
   SetFollowMode(Window(), hwndClient, true);
@@ -139,7 +136,7 @@ TEST_F(FollowModeTest, AReplacedFileIsReadAgainWhenFollowedAndOfferedForReloadOt
   char text[LINE_TEXT_BUFFER_SIZE];
   GetLineText(Doc().fileBuffer, Line{0}, text);
   EXPECT_STREQ(text, "new 0");
-  EXPECT_NE(Title().find("read again"), std::string::npos) << Title();
+  EXPECT_STREQ(QueryStatusMessage(), "Following: replaced, read again from its start");
   EXPECT_TRUE(Window().followMode);
   // Followed on: the new file grows as the old one did.
   Append("new 2\n");
@@ -148,14 +145,14 @@ TEST_F(FollowModeTest, AReplacedFileIsReadAgainWhenFollowedAndOfferedForReloadOt
   SetFollowMode(Window(), hwndClient, false);
   std::filesystem::resize_file(path, 0);
   ASSERT_TRUE(PlatformRunUntil([&] { return Window().fileChanged; }, LIMIT_MS));
-  EXPECT_NE(Title().find("Reload"), std::string::npos) << Title();
+  EXPECT_STREQ(QueryStatusMessage(), "changed: File > Reload (F5) reads it again");
   EXPECT_EQ(Doc().fileBuffer.linesAvailable.load().value(), 3);
   Append("after 0\n");
   Key(VK_F5);
   ASSERT_TRUE(WaitForFileEnd());
   GetLineText(Doc().fileBuffer, Line{0}, text);
   EXPECT_STREQ(text, "after 0");
-  EXPECT_EQ(Title().find("Reload"), std::string::npos) << Title();
+  EXPECT_STREQ(QueryStatusMessage(), "");
   EXPECT_TRUE(boxes.empty());
 }
 
