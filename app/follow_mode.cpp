@@ -59,6 +59,9 @@ void FollowEnd(TextView& view, HWND hwnd) {
   if (gap == ViewRowCount{0}) return;
   if (gap > ViewRowCount{0} && gap <= ViewRowCount(VisibleLines(&view))) {
     ScrollVertical(hwnd, SB_PAGEDOWN, 0, &view);
+    // Drawn at once: the desktop may show the window before the loop paints,
+    // and the band the shift uncovered would show the rows it held before.
+    WinUpdateWindow(hwnd);
   } else {
     ShowDocumentEnd(view);
     InvalidateAll(hwnd);
