@@ -10,6 +10,7 @@
 
 #include "document/block_reader.h"
 #include "document/document.h"
+#include "document/line_index_cache.h"
 #include "document/messages.h"
 #include "platform/clock.h"
 #include "platform/threads.h"
@@ -147,6 +148,7 @@ bool CatchUp(Followed& at) {
   bool sameFile = hasName && named.device == own.device && named.inode == own.inode;
   std::uint64_t end = NextBlockOffset(at.document.fileBuffer, at.blocks).value();
   if (own.size < end) {
+    DropLineIndex(own);
     PostChange(follow, at.client, FileChange::TRUNCATED);
     return false;
   }

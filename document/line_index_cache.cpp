@@ -148,6 +148,11 @@ void SaveLineIndex(const FileBuffer& fb, HFILE file, const FileIdentity& opened,
     TrimCacheFolder(folder, lineIndexSettings.cacheBound);
 }
 
+void DropLineIndex(const FileIdentity& file) {
+  std::string folder;
+  if (OpenCacheFolder(LINE_INDEX_FOLDER, &folder)) RemoveCacheFile(folder, LineIndexName(file));
+}
+
 IndexUse UseLineIndex(FileBuffer& fb, HFILE file, const FileIdentity& identity) {
   if (identity.size < lineIndexSettings.minimumFileSize) return IndexUse::NONE;
   std::string folder;

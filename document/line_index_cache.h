@@ -37,6 +37,11 @@ std::string LineIndexName(const FileIdentity& file);
 void SaveLineIndex(const FileBuffer& buffer, HFILE file, const FileIdentity& opened,
                    const timespec& began, std::size_t blocks);
 
+// Forgets the index of a file seen cut shorter or rewritten: its blocks no
+// longer hold what the index says, even where its first and last still do once
+// it has grown again. Any thread.
+void DropLineIndex(const FileIdentity& file);
+
 enum class IndexUse {
   NONE,   // no index fits the file: it is read as ever
   WHOLE,  // every block is known and the counts are final

@@ -29,6 +29,9 @@ bool ReadCacheFile(const std::string& folder, const std::string& name, std::uint
 bool WriteCacheFile(const std::string& folder, const std::string& name, const void* bytes,
                     std::size_t size);
 
+// Removes folder/name where it is there.
+void RemoveCacheFile(const std::string& folder, const std::string& name);
+
 // Removes the least recently used files of folder until the rest hold at most
 // bound bytes.
 void TrimCacheFolder(const std::string& folder, std::uint64_t bound);

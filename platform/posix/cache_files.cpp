@@ -108,6 +108,10 @@ bool WriteCacheFile(const std::string& folder, const std::string& name, const vo
   return ok;
 }
 
+void RemoveCacheFile(const std::string& folder, const std::string& name) {
+  unlink((folder + "/" + name).c_str());
+}
+
 void TrimCacheFolder(const std::string& folder, std::uint64_t bound) {
   struct Entry {
     std::string name;

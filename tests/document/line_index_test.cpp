@@ -463,4 +463,17 @@ TEST_F(LineIndexTest, ASmallFileGetsNoIndex) {
   EXPECT_FALSE(std::filesystem::exists(CacheFolder()));
 }
 
+// A file cut shorter while it is followed loses its index at once: grown again
+// past its old size, its first and last indexed blocks may read as before while
+// the blocks between them no longer split as the index says.
+TEST_F(LineIndexTest, ATruncationSeenWhileFollowingDropsTheKeptIndex) {
+  std::string bytes;
+  for (int i = 0; bytes.size() < 300000; ++i) bytes += "line " + std::to_string(i) + "\n";
+  std::string path = WriteFile(bytes);
+  Open(path);
+  ASSERT_TRUE(std::filesystem::exists(IndexPathOf(path)));
+  std::filesystem::resize_file(path, 1000);
+  EXPECT_TRUE(PlatformRunUntil([&] { return !std::filesystem::exists(IndexPathOf(path)); }, 20000));
+}
+
 }  // namespace
