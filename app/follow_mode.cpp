@@ -185,9 +185,13 @@ void RestoreReloadedView(MainWindow& w, HWND hwnd) {
 BOOL FollowKey(MainWindow& w, HWND hwnd, MPARAM mp1, MPARAM mp2) {
   USHORT flags = SHORT1FROMMP(mp1);
   if (flags & KC_KEYUP) return FALSE;
-  if ((flags & KC_CHAR) && !(flags & (KC_CTRL | KC_ALT)) && SHORT1FROMMP(mp2) == 'F') {
-    SetFollowMode(w, hwnd, true);
-    return TRUE;
+  if ((flags & KC_CHAR) && !(flags & (KC_CTRL | KC_ALT))) {
+    if (SHORT1FROMMP(mp2) == 'F') {
+      SetFollowMode(w, hwnd, true);
+      return TRUE;
+    }
+    // g takes the view to the top; G to the end, which following keeps anyway.
+    if (SHORT1FROMMP(mp2) == 'g') InterruptFollow(w);
   }
   if (!(flags & KC_VIRTUALKEY)) return FALSE;
   switch (SHORT2FROMMP(mp2)) {

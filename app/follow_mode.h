@@ -32,7 +32,8 @@ void ReloadDocument(MainWindow& w, HWND hwnd);
 void RestoreReloadedView(MainWindow& w, HWND hwnd);
 
 // Keys of follow mode: F turns it on; any other key that moves the view turns it
-// off, but Ctrl+End, which turns it on. Returns TRUE when the key was F.
+// off, but Ctrl+End, which turns it on, and G, which shows the end. TRUE when
+// the key was F or Ctrl+End, which need nothing more.
 BOOL FollowKey(MainWindow& w, HWND hwnd, MPARAM mp1, MPARAM mp2);
 
 // A scroll-bar command that takes the view up or to the thumb ends follow mode.
