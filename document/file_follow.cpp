@@ -185,11 +185,19 @@ void FollowFile(Document& document, HFILE file, HWND client, std::size_t blocks,
   }
   Followed at{document, file, client, blocks, lines};
   // The file may have changed between the end of reading and the watch's start.
-  // A change is read at once; then the follower gathers the changes of a short
-  // while, so that a file written all the time is read in a few steps a second.
-  while (follow.watch && CatchUp(at) &&
-         DosPauseFileWatch(watch, followSettings.gatherMs) != WatchEvent::WOKEN &&
-         DosWaitFileWatch(watch, SEM_INDEFINITE_WAIT) != WatchEvent::WOKEN) {
+  // A change is read at once; then the follower gathers the changes of a while,
+  // so that a file written all the time is read in a few steps a second.
+  auto gather = [&](FileOffset before) {
+    std::uint64_t step = NextBlockOffset(document.fileBuffer, at.blocks) - before;
+    return step >= followSettings.busyStepBytes ? followSettings.busyGatherMs
+                                                : followSettings.gatherMs;
+  };
+  for (;;) {
+    FileOffset before = NextBlockOffset(document.fileBuffer, at.blocks);
+    if (!follow.watch || !CatchUp(at) ||
+        DosPauseFileWatch(watch, gather(before)) == WatchEvent::WOKEN ||
+        DosWaitFileWatch(watch, SEM_INDEFINITE_WAIT) == WatchEvent::WOKEN)
+      break;
   }
   {
     std::lock_guard<std::mutex> hold(follow.lock);

@@ -23,10 +23,14 @@ enum class FileChange : ULONG {
   DELETED = 3     // its name names nothing (for now: a rotation may be under way)
 };
 
-// Seam for tests and the benchmarks: how long the follower gathers the changes of
-// a file that changes all the time before it reads them.
+// How long the follower gathers the changes of a file that changes all the time
+// before it reads them: a moment for a file that grows by a few lines, so that
+// each shows at once, longer for one that grows by much, whose every step costs
+// a whole window drawn.
 struct FollowSettings {
   LONG gatherMs = 20;
+  LONG busyGatherMs = 100;
+  std::uint64_t busyStepBytes = std::uint64_t{64} << 10;  // a step this large makes the file busy
 };
 extern FollowSettings followSettings;
 
