@@ -43,7 +43,3 @@ WatchEvent DosPauseFileWatch(FileWatch* watch, LONG timeoutMs);
 
 // Ends the current or next wait with WOKEN; any thread.
 void DosWakeFileWatch(FileWatch* watch);
-
-// The identity of the file hostPath names now (links followed); FALSE when the
-// name names nothing.
-BOOL DosQueryPathIdentity(const char* hostPath, FileIdentity* identity);

@@ -102,6 +102,9 @@ struct FileIdentity {
   friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
 };
 BOOL DosQueryFileIdentity(HFILE file, FileIdentity* identity);
+// The identity of the file hostPath names now (links followed); FALSE when the
+// name names nothing.
+BOOL DosQueryPathIdentity(const char* hostPath, FileIdentity* identity);
 
 // Asks the system to drop the file's pages from its cache, so that the next read
 // comes from the disk (the benchmarks of a cold open). FALSE when it cannot.

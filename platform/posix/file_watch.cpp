@@ -7,7 +7,6 @@
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/inotify.h>
-#include <sys/stat.h>
 #include <sys/statfs.h>
 #include <unistd.h>
 
@@ -51,16 +50,6 @@ bool NotifiesEveryChange(int fd) {
   }
 }
 
-FileIdentity IdentityOf(const struct stat& info) {
-  return {static_cast<std::uint64_t>(info.st_dev),
-          static_cast<std::uint64_t>(info.st_ino),
-          static_cast<std::uint64_t>(info.st_size),
-          info.st_mtim.tv_sec,
-          info.st_mtim.tv_nsec,
-          info.st_ctim.tv_sec,
-          info.st_ctim.tv_nsec};
-}
-
 // What a poll compares: the file under the name, or none.
 struct Seen {
   bool exists = false;
@@ -100,13 +89,6 @@ struct FileWatch {
 
 void PlatformForceFileWatchPolling(bool force) {
   forcePolling = force;
-}
-
-BOOL DosQueryPathIdentity(const char* hostPath, FileIdentity* identity) {
-  struct stat info;
-  if (!hostPath || ::stat(hostPath, &info) != 0) return FALSE;
-  *identity = IdentityOf(info);
-  return TRUE;
 }
 
 FileWatch* DosStartFileWatch(const char* hostPath, HFILE file) {

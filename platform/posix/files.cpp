@@ -283,17 +283,32 @@ void PlatformOpenFifosAsFiles(bool accept) {
   fifosAsFiles = accept;
 }
 
+namespace {
+
+FileIdentity IdentityOf(const struct stat& info) {
+  return {static_cast<std::uint64_t>(info.st_dev),
+          static_cast<std::uint64_t>(info.st_ino),
+          static_cast<std::uint64_t>(info.st_size),
+          info.st_mtim.tv_sec,
+          info.st_mtim.tv_nsec,
+          info.st_ctim.tv_sec,
+          info.st_ctim.tv_nsec};
+}
+
+}  // namespace
+
 BOOL DosQueryFileIdentity(HFILE file, FileIdentity* identity) {
   struct stat info;
   int fd = Descriptor(file);
   if (fd < 0 || !identity || fstat(fd, &info) != 0) return FALSE;
-  *identity = {static_cast<std::uint64_t>(info.st_dev),
-               static_cast<std::uint64_t>(info.st_ino),
-               static_cast<std::uint64_t>(info.st_size),
-               info.st_mtim.tv_sec,
-               info.st_mtim.tv_nsec,
-               info.st_ctim.tv_sec,
-               info.st_ctim.tv_nsec};
+  *identity = IdentityOf(info);
+  return TRUE;
+}
+
+BOOL DosQueryPathIdentity(const char* hostPath, FileIdentity* identity) {
+  struct stat info;
+  if (!hostPath || !identity || ::stat(hostPath, &info) != 0) return FALSE;
+  *identity = IdentityOf(info);
   return TRUE;
 }
 

@@ -118,20 +118,4 @@ INSTANTIATE_TEST_SUITE_P(NotifyAndPoll, FileWatchTest, testing::Values(false, tr
                            return info.param ? "Poll" : "Notify";
                          });
 
-TEST(PathIdentityTest, TellsWhichFileANameNames) {
-  char pattern[] = "/tmp/scanlet-identity-XXXXXX";
-  std::string directory = mkdtemp(pattern);
-  std::string a = directory + "/a";
-  std::ofstream(a) << "a";
-  FileIdentity first{}, second{};
-  ASSERT_TRUE(DosQueryPathIdentity(a.c_str(), &first));
-  std::filesystem::rename(a, directory + "/b");
-  EXPECT_FALSE(DosQueryPathIdentity(a.c_str(), &second));
-  std::ofstream(a) << "new";
-  ASSERT_TRUE(DosQueryPathIdentity(a.c_str(), &second));
-  EXPECT_NE(first.inode, second.inode);
-  EXPECT_EQ(second.size, 3u);
-  std::filesystem::remove_all(directory);
-}
-
 }  // namespace

@@ -1,5 +1,5 @@
 // Files: only regular files open for reading, without blocking; positioned reads
-// leave the file position alone; 64-bit positions.
+// leave the file position alone; 64-bit positions; the file a name names.
 #include "platform/files.h"
 
 #include <gtest/gtest.h>
@@ -79,6 +79,22 @@ TEST_F(FilesTest, WritingCreatesAndReplaces) {
   EXPECT_EQ(written, 3u);
   DosClose(file);
   EXPECT_EQ(std::filesystem::file_size(path), 3u);
+}
+
+TEST(PathIdentityTest, TellsWhichFileANameNames) {
+  char pattern[] = "/tmp/scanlet-identity-XXXXXX";
+  std::string directory = mkdtemp(pattern);
+  std::string a = directory + "/a";
+  std::ofstream(a) << "a";
+  FileIdentity first{}, second{};
+  ASSERT_TRUE(DosQueryPathIdentity(a.c_str(), &first));
+  std::filesystem::rename(a, directory + "/b");
+  EXPECT_FALSE(DosQueryPathIdentity(a.c_str(), &second));
+  std::ofstream(a) << "new";
+  ASSERT_TRUE(DosQueryPathIdentity(a.c_str(), &second));
+  EXPECT_NE(first.inode, second.inode);
+  EXPECT_EQ(second.size, 3u);
+  std::filesystem::remove_all(directory);
 }
 
 }  // namespace
