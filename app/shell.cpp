@@ -97,6 +97,8 @@ void OnDocumentClosed() {
   ForgetGoTo(*MainWindowOf(hwndClient));
   ForgetSelection(MainView(), hwndClient);
   UpdateScrollBars(MainView(), LineCount{0}, TRUE, TRUE);
+  // Nothing is followed any more.
+  ShowFollowStatus(*MainWindowOf(hwndClient));
 }
 
 // However small the user makes the window, the menu and one line of text stay.
