@@ -177,6 +177,8 @@ void ResetFollow(FileFollow& follow) {
 
 void FollowFile(Document& document, HFILE file, HWND client, std::size_t blocks, LineCount lines) {
   FileFollow& follow = document.follow;
+  // A compressed file's content ends where its stream does, not with the file.
+  if (document.compressed) return;
   FileWatch* watch = DosStartFileWatch(document.fileBuffer.hostPath, file);
   if (!watch) return;
   {
