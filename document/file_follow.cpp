@@ -21,10 +21,6 @@ namespace {
 
 constexpr BYTE LF = 10;
 
-// Appends larger than this are read with the reader's helpers, as a file is at
-// its opening; smaller ones are not worth starting threads for.
-constexpr std::uint64_t HELPED_GROWTH = std::uint64_t{4} << 20;
-
 // While a large append is read, the window hears of it this often at most.
 constexpr auto GROWTH_NOTICE_INTERVAL = std::chrono::milliseconds(40);
 
@@ -115,9 +111,8 @@ void ReadAppended(Followed& at, std::uint64_t fileSize) {
   // step: bytes appended since may go on with its last line, which the next
   // step reads it again for.
   bool more = !LastBlockOpen(at) || RereadLastBlock(at) == BuildResult::BLOCK;
-  FileOffset start = NextBlockOffset(fb, at.blocks);
-  int helpers = more && fileSize - start.value() > HELPED_GROWTH ? -1 : 0;
-  BlockReader reader(fb, at.file, helpers, start);
+  FileSource source(at.file);
+  BlockReader reader(fb, source, NextBlockOffset(fb, at.blocks));
   auto lastNotice = DosQueryMonotonicTime();
   while (more) {
     if (follow.stopping) break;
