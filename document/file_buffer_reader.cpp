@@ -83,7 +83,8 @@ BlockDescriptor* MakeBlockEntry(FileBuffer& fb, std::size_t index) {
 namespace {
 
 // The entry takes over the split chunk's segments, still locked.
-void FillEntry(FileBuffer& fb, BlockDescriptor& entry, Line firstLine, Chunk* chunk) {
+void FillEntry(FileBuffer& fb, std::size_t index, BlockDescriptor& entry, Line firstLine,
+               Chunk* chunk) {
   entry.firstLine = firstLine;
   entry.byteCount = chunk->byteCount;
   entry.fileOffset = chunk->offset;
@@ -117,7 +118,7 @@ BuildResult BuildBlock(FileBuffer& fb, std::size_t index, Chunk* chunk) {
   }
   BlockDescriptor& entry = *made;
   const BlockDescriptor* previous = index > 0 ? BlockEntry(fb, index - 1) : nullptr;
-  FillEntry(fb, entry, previous ? LineAfter(*previous) : Line{}, chunk);
+  FillEntry(fb, index, entry, previous ? LineAfter(*previous) : Line{}, chunk);
   if (index > 0) {
     DosUnlockSeg(entry.dataSegment);
     DosUnlockSeg(entry.lineTable);
@@ -225,7 +226,7 @@ void ReplaceLastBlock(FileBuffer& fb, Chunk* chunks, int count) {
   bool current = fb.currentBlock.load(std::memory_order_relaxed) == blocks - 1;
   LineCount lines = fb.linesAvailable.load(std::memory_order_relaxed) - LineCount(old.lineCount);
   CriticalSection guard;
-  FillEntry(fb, *last, old.firstLine, &chunks[0]);
+  FillEntry(fb, blocks - 1, *last, old.firstLine, &chunks[0]);
   lines += LineCount(last->lineCount);
   // Only the current block keeps its segments locked.
   if (!current) {
@@ -234,7 +235,7 @@ void ReplaceLastBlock(FileBuffer& fb, Chunk* chunks, int count) {
   }
   if (count > 1) {
     if (BlockDescriptor* next = MakeBlockEntry(fb, blocks)) {
-      FillEntry(fb, *next, LineAfter(*last), &chunks[1]);
+      FillEntry(fb, blocks, *next, LineAfter(*last), &chunks[1]);
       DosUnlockSeg(next->dataSegment);
       DosUnlockSeg(next->lineTable);
       lines += LineCount(next->lineCount);
