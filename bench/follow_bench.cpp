@@ -147,7 +147,9 @@ void Follow(const std::string& path, double rate, std::int64_t count, Run* run) 
   QMSG msg;
   while (WinGetMsg(hab, &msg, nullptr, 0, 0)) {
     WinDispatchMsg(hab, &msg);
-    if (msg.msg != WM_PAINT || msg.hwnd != hwndClient) continue;
+    // A follow step paints at once, inside its own message: a line counts as
+    // painted once any message to the window that shows it has been handled.
+    if (msg.hwnd != hwndClient) continue;
     double now = BenchSeconds();
     for (std::int64_t n = std::min<std::int64_t>(LastLineShown() - FIRST_LINES, count - 1);
          n >= 0 && run->paintedAt[n] == 0; --n)
