@@ -97,11 +97,18 @@ class FollowTest : public testing::Test {
     return lines;
   }
 
-  // Until the document holds the whole file as it is now.
+  // Until the document holds the whole file as it is now and the follower has
+  // ended its step: a last block read again is in place before the step's end
+  // sets the line count.
   bool WaitForFileEnd() {
     std::uintmax_t size = std::filesystem::file_size(path);
-    return PlatformRunUntil([&] { return AvailableBytes(document.fileBuffer).value() == size; },
-                            LIMIT_MS);
+    FileBuffer& fb = document.fileBuffer;
+    return PlatformRunUntil(
+        [&] {
+          return AvailableBytes(fb).value() == size &&
+                 fb.totalLines.load() == fb.linesAvailable.load();
+        },
+        LIMIT_MS);
   }
 
   // The lines of the file read afresh, as another document.
