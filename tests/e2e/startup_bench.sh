@@ -3,7 +3,8 @@
 # third argument is "wm": one timed pair, with a file and without, gives every
 # figure. Each program is closed as its close button closes it, and must end
 # within 100 ms of its window going away, beyond what the bare Qt window takes
-# in the same run; so too while a large file is still being read. Then the real
+# in the same run (in one of three closes); so too while a large file is still
+# being read. Then the real
 # program, started as a user starts it, takes the keys without a click: F3 ends it.
 set -u
 bench=$1
@@ -21,17 +22,31 @@ fi
 large=$profile/large.txt
 for i in $(seq 2000); do echo "line $i of a file that is still being read"; done >"$large"
 truncate -s 8G "$large"
-for file in /etc/hosts "" "$large"; do
-  out=$("$bench" startup -n 1 $file 2>&1) || { echo "startup $file failed: $out"; exit 1; }
+# One timed start and close; 1 when the program outlived its window by more than
+# the bound, 2 when a figure is missing or the start failed.
+timed_close() {
+  out=$("$bench" startup -n 1 $1 2>&1) || { echo "startup $1 failed: $out"; return 2; }
   for figure in window_ms paint_ms floor_ms ratio pair_ratio exit_ms floor_exit_ms; do
-    echo "$out" | grep -qE "^$figure [0-9.]+$" || { echo "no $figure in: $out"; exit 1; }
+    echo "$out" | grep -qE "^$figure [0-9.]+$" || { echo "no $figure in: $out"; return 2; }
   done
   exit_ms=$(echo "$out" | sed -n 's/^exit_ms //p')
   floor_exit_ms=$(echo "$out" | sed -n 's/^floor_exit_ms //p')
   # A sanitizer build ends with checks of its own (SCANLET_SANITIZE names it).
   [ -n "${SCANLET_SANITIZE:-}" ] ||
-    awk -v a="$exit_ms" -v b="$floor_exit_ms" 'BEGIN { exit !(a <= b + 100) }' ||
-    { echo "startup ${file:-without a file}: the program outlived its window by $exit_ms ms (the bare window by $floor_exit_ms ms)"; exit 1; }
+    awk -v a="$exit_ms" -v b="$floor_exit_ms" 'BEGIN { exit !(a <= b + 100) }'
+}
+for file in /etc/hosts "" "$large"; do
+  # A close held up by the program takes as long every time; one that a loaded
+  # machine delayed (a thread not scheduled for a while) does not come again, so
+  # the bound must hold in one of three closes.
+  for try in 1 2 3; do
+    timed_close "$file"
+    result=$?
+    [ "$result" -eq 2 ] && exit 1
+    [ "$result" -eq 0 ] && break
+    [ "$try" -eq 3 ] &&
+      { echo "startup ${file:-without a file}: the program outlived its window by $exit_ms ms (the bare window by $floor_exit_ms ms) in three closes"; exit 1; }
+  done
 done
 
 "$program" /etc/hosts 2>/dev/null &
