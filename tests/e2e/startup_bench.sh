@@ -4,8 +4,8 @@
 # figure. Each program is closed as its close button closes it, and must end
 # within 100 ms of its window going away, beyond what the bare Qt window takes
 # in the same run (in one of three closes); so too while a large file is still
-# being read. Then the real
-# program, started as a user starts it, takes the keys without a click: F3 ends it.
+# being read. Then the real program, started as a user starts it, takes the keys
+# without a click: F3 ends it.
 set -u
 bench=$1
 program=$2
