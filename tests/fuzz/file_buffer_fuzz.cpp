@@ -13,28 +13,19 @@
 #include <string>
 #include <vector>
 
-#include "document/block_reader.h"
-#include "document/file_buffer.h"
 #include "document/formatting.h"
 #include "platform/memory.h"
 #include "settings/options.h"
+#include "tests/fuzz/fuzz_file.h"
 
 namespace {
 
 // The document each input is read into.
 FileBuffer fileBuffer;
-
-void Check(bool holds) {
-  if (!holds) std::abort();
-}
-
-const std::string& FilePath() {
-  static const std::string path = "/tmp/scanlet-fuzz-buffer-" + std::to_string(getpid());
-  return path;
-}
+const std::string filePath = FuzzFilePath("buffer");
 
 void WriteAt(const std::string& bytes, off_t offset, bool truncate) {
-  int fd = open(FilePath().c_str(), O_WRONLY | O_CREAT | (truncate ? O_TRUNC : 0), 0600);
+  int fd = open(filePath.c_str(), O_WRONLY | O_CREAT | (truncate ? O_TRUNC : 0), 0600);
   Check(fd >= 0);
   Check(pwrite(fd, bytes.data(), bytes.size(), offset) == static_cast<ssize_t>(bytes.size()));
   close(fd);
@@ -60,14 +51,6 @@ std::string LineText(Line n) {
   return std::string(buffer, length);
 }
 
-HFILE Open() {
-  HFILE file = 0;
-  ULONG action;
-  Check(DosOpen(FilePath().c_str(), &file, &action, 0, 0, OPEN_ACTION_OPEN_IF_EXISTS,
-                OPEN_SHARE_DENYNONE | OPEN_ACCESS_READONLY));
-  return file;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t size) {
@@ -87,12 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
   displayOptions = DisplayOptions{};
   displayOptions.displayMode = DISPLAY_TEXT;
   DosSetMemoryBudget(readBudget);
-  HFILE main = Open();
-  Check(ResetFileBuffer(fileBuffer, FileOffset(file.size())));
-  fileBuffer.fileHandle = main;
-  HFILE reader = Open();
-  ReadAllBlocks(fileBuffer, reader);
-  DosClose(reader);
+  LoadFuzzFile(fileBuffer, filePath, file.size());
 
   const std::int64_t lines = fileBuffer.linesAvailable.load().value();
   Check(fileBuffer.fileSize.load().value() == file.size());
@@ -129,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
     WriteAt(changed.substr(changeAt), static_cast<off_t>(changeAt), false);
   } else if (change == 1) {
     changed.resize(changeAt);
-    Check(truncate(FilePath().c_str(), static_cast<off_t>(changeAt)) == 0);
+    Check(truncate(filePath.c_str(), static_cast<off_t>(changeAt)) == 0);
   } else if (change == 2) {
     changed += std::string(changeAt + 1, '\n');
     WriteAt(changed.substr(file.size()), static_cast<off_t>(file.size()), false);

@@ -3,8 +3,6 @@
 // that index gives; a table laid out from an index that passed its checks never
 // reads outside the file's blocks nor crashes, whatever its counts say, and the
 // true table shows every line as a read of the file does.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -12,8 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "document/block_reader.h"
-#include "document/file_buffer.h"
 #include "document/line_index.h"
 #include "document/line_index_cache.h"
 #include "platform/cache_files.h"
@@ -21,28 +17,14 @@
 #include "platform/memory.h"
 #include "platform/threads.h"
 #include "settings/options.h"
+#include "tests/fuzz/fuzz_file.h"
 
 namespace {
 
 // The document each input is read into.
 FileBuffer fileBuffer;
-
-void Check(bool holds) {
-  if (!holds) std::abort();
-}
-
-const std::string& Folder() {
-  static const std::string folder = "/tmp/scanlet-fuzz-index-" + std::to_string(getpid());
-  return folder;
-}
-
-HFILE OpenFile(const std::string& path) {
-  HFILE file = 0;
-  ULONG action;
-  Check(DosOpen(path.c_str(), &file, &action, 0, 0, OPEN_ACTION_OPEN_IF_EXISTS,
-                OPEN_SHARE_DENYNONE | OPEN_ACCESS_READONLY));
-  return file;
-}
+// The folder of the file and of its kept index.
+const std::string scratchFolder = FuzzFilePath("index");
 
 std::string LineText(std::int64_t n) {
   char buffer[LINE_TEXT_BUFFER_SIZE];
@@ -70,19 +52,19 @@ struct Reference {
 const Reference& TheReference() {
   static const Reference reference = [] {
     Reference r;
-    std::filesystem::create_directories(Folder());
-    setenv("XDG_CACHE_HOME", Folder().c_str(), 1);
+    std::filesystem::create_directories(scratchFolder);
+    setenv("XDG_CACHE_HOME", scratchFolder.c_str(), 1);
     lineIndexSettings.minimumFileSize = 1;
     PlatformAdvanceClock(std::chrono::seconds(10));
     displayOptions.displayMode = DISPLAY_TEXT;
-    r.path = Folder() + "/file";
+    r.path = scratchFolder + "/file";
     std::string bytes;
     for (unsigned k = 0; bytes.size() < 330000; ++k) {
       bytes.append(k * 7919 % (k % 50 == 0 ? 600 : 90), static_cast<char>('a' + k % 26));
       bytes += k % 5 == 0 ? "\r\n" : k % 7 == 0 ? "\r" : "\n";
     }
     std::ofstream(r.path, std::ios::binary) << bytes;
-    HFILE file = OpenFile(r.path);
+    HFILE file = OpenFuzzFile(r.path);
     Check(DosQueryFileIdentity(file, &r.identity));
     Check(ResetFileBuffer(fileBuffer, FileOffset{r.identity.size}));
     fileBuffer.fileHandle = file;
@@ -150,7 +132,7 @@ void OpenWithTable(const std::uint8_t* input, std::size_t size) {
   Check(OpenCacheFolder(LINE_INDEX_FOLDER, &folder));
   Check(WriteCacheFile(folder, LineIndexName(r.identity), bytes.data(), bytes.size()));
 
-  HFILE file = OpenFile(r.path);
+  HFILE file = OpenFuzzFile(r.path);
   Check(ResetFileBuffer(fileBuffer, FileOffset{r.identity.size}));
   fileBuffer.fileHandle = file;
   std::size_t blocks = 0;

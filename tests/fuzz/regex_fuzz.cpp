@@ -4,8 +4,6 @@
 // the file's bytes. Any pattern PCRE2 takes must give the first hit that
 // matching every line alone gives, never crash and never hang: a line that needs
 // more work than the limit is passed over by both.
-#include <unistd.h>
-
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
@@ -14,32 +12,15 @@
 #include <fstream>
 #include <string>
 
-#include "document/block_reader.h"
-#include "document/file_buffer.h"
 #include "document/formatting.h"
 #include "document/pattern_search.h"
 #include "settings/options.h"
+#include "tests/fuzz/fuzz_file.h"
 
 namespace {
 
 FileBuffer fileBuffer;
-
-void Check(bool holds) {
-  if (!holds) std::abort();
-}
-
-const std::string& FilePath() {
-  static const std::string path = "/tmp/scanlet-fuzz-regex-" + std::to_string(getpid());
-  return path;
-}
-
-HFILE Open() {
-  HFILE file = 0;
-  ULONG action;
-  Check(DosOpen(FilePath().c_str(), &file, &action, 0, 0, OPEN_ACTION_OPEN_IF_EXISTS,
-                OPEN_SHARE_DENYNONE | OPEN_ACCESS_READONLY));
-  return file;
-}
+const std::string filePath = FuzzFilePath("regex");
 
 // The first match from the top, line by line; false when there is none, and
 // *unknown when a line ran into the work limit before it.
@@ -96,23 +77,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
   bool expected = FirstMatch(file, pattern, matchCase, &start, &stop, &unknown);
   if (unknown) return 0;
 
-  std::ofstream(FilePath(), std::ios::binary | std::ios::trunc) << file;
+  std::ofstream(filePath, std::ios::binary | std::ios::trunc) << file;
   displayOptions = DisplayOptions{};
   displayOptions.displayMode = hex ? DISPLAY_HEX : DISPLAY_TEXT;
-  HFILE main = Open();
-  Check(ResetFileBuffer(fileBuffer, FileOffset(file.size())));
-  fileBuffer.fileHandle = main;
-  std::string name = FilePath();
-  fileBuffer.documentName[name.copy(fileBuffer.documentName, DOCUMENT_NAME_SIZE - 1)] = '\0';
-  HFILE reader = Open();
-  ReadAllBlocks(fileBuffer, reader);
-  DosClose(reader);
+  LoadFuzzFile(fileBuffer, filePath, file.size());
 
   SearchQuery q{};
   q.hex = hex;
   ViewRowCount limit = hex ? ViewRowsOf(RowsBefore(fileBuffer.fileSize.load()) + HexRowCount{1})
                            : ViewRowsOf(fileBuffer.linesAvailable.load());
-  HFILE own = Open();
+  HFILE own = OpenFuzzFile(filePath);
   PatternSearchStats stats;
   SearchFound found =
       RunPatternSearch(own, SnapshotDocument(fileBuffer), compiled, q,

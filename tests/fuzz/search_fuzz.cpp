@@ -3,40 +3,21 @@
 // numbers, 7 bits, dump rows), the case, the direction and where the search
 // starts; then the pattern, and the file's bytes, which runs of blanks, of NUL
 // bytes and of one byte (long lines) lengthen. Both must give the same hit.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <string>
 
-#include "document/block_reader.h"
-#include "document/file_buffer.h"
 #include "document/search_scan.h"
 #include "settings/options.h"
 #include "tests/document/search_reference.h"
+#include "tests/fuzz/fuzz_file.h"
 
 namespace {
 
 // The document each input is read into.
 FileBuffer fileBuffer;
-
-void Check(bool holds) {
-  if (!holds) std::abort();
-}
-
-const std::string& FilePath() {
-  static const std::string path = "/tmp/scanlet-fuzz-search-" + std::to_string(getpid());
-  return path;
-}
-
-HFILE Open() {
-  HFILE file = 0;
-  ULONG action;
-  Check(DosOpen(FilePath().c_str(), &file, &action, 0, 0, OPEN_ACTION_OPEN_IF_EXISTS,
-                OPEN_SHARE_DENYNONE | OPEN_ACCESS_READONLY));
-  return file;
-}
+const std::string filePath = FuzzFilePath("search");
 
 // The file from the rest of the input: a byte 0xF0 to 0xF3 followed by a count
 // and a byte stands for a run of that byte (spaces, NUL bytes, TABs, or the
@@ -75,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
     if (c == '\n' || c == '\r' || c == '\0') c = ' ';
   std::string file = FileBytes(input + 5 + patternSize, size - 5 - patternSize);
   if (file.empty()) return 0;
-  std::ofstream(FilePath(), std::ios::binary | std::ios::trunc) << file;
+  std::ofstream(filePath, std::ios::binary | std::ios::trunc) << file;
 
   SearchQuery q{};
   pattern.copy(q.pattern, SEARCH_PATTERN_MAX);
@@ -92,14 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
       static_cast<USHORT>((q.hex ? DISPLAY_HEX : DISPLAY_TEXT) | (q.sevenBit ? DISPLAY_7BIT : 0));
   displayOptions.lineNumbers = q.lineNumbers ? 1 : 0;
 
-  HFILE main = Open();
-  Check(ResetFileBuffer(fileBuffer, FileOffset(file.size())));
-  fileBuffer.fileHandle = main;
-  std::string name = FilePath();
-  fileBuffer.documentName[name.copy(fileBuffer.documentName, DOCUMENT_NAME_SIZE - 1)] = '\0';
-  HFILE reader = Open();
-  ReadAllBlocks(fileBuffer, reader);
-  DosClose(reader);
+  LoadFuzzFile(fileBuffer, filePath, file.size());
 
   ViewRowCount limit = q.hex ? ViewRowsOf(RowsBefore(fileBuffer.fileSize.load()) + HexRowCount{1})
                              : ViewRowsOf(fileBuffer.linesAvailable.load());
@@ -112,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
   range.lineLimit = limit;
 
   SearchFound reference = ReferenceSearch(fileBuffer, q, range);
-  HFILE own = Open();
+  HFILE own = OpenFuzzFile(filePath);
   SearchFound fast = RunSearch(own, SnapshotDocument(fileBuffer), q, range, nullptr);
   DosClose(own);
   Check(fast.found == reference.found);
