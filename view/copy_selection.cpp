@@ -47,14 +47,13 @@ SelectionRange CopiedRange(const TextView& view) {
 }
 
 void ProvideOffer(char* buffer, ULONG size) {
-  bool cut = false;
   if (!offer.view || !offer.view->fileBuffer->documentName[0] ||
       (!offer.all && offer.hex != HexDisplay())) {
     if (size > 0) buffer[0] = 0;
     return;
   }
   SelectionRange range = offer.all ? WholeDocument(*offer.view) : offer.range;
-  GatherSelection(*offer.view->fileBuffer, range, HexDisplay(), buffer, size, &cut);
+  GatherSelection(*offer.view->fileBuffer, range, HexDisplay(), buffer, size);
 }
 
 }  // namespace
@@ -63,13 +62,14 @@ SelectionRange SelectedRange(const TextView& view) {
   return view.selection.selectAll ? SelectAllRange(view) : view.selection.range;
 }
 
-ULONG GatherSelection(FileBuffer& document, const SelectionRange& range, bool hex, char* block,
-                      ULONG size, bool* cut) {
-  *cut = false;
-  ULONG total = 0;
+Gathered GatherSelection(FileBuffer& document, const SelectionRange& range, bool hex, char* block,
+                         ULONG size) {
+  Gathered gathered;
+  ULONG& total = gathered.bytes;
   char text[std::max(LINE_TEXT_BUFFER_SIZE, HEX_ROW_BUFFER_SIZE)];
   bool continuing = false;  // this piece goes on with the file line of the one before
   for (ViewRow line = range.startLine; line <= range.endLine; ++line) {
+    ++gathered.rows;
     bool first = line == range.startLine;
     bool last = line == range.endLine;
     // Nothing of an end line is selected when the selection stops at its start.
@@ -100,7 +100,7 @@ ULONG GatherSelection(FileBuffer& document, const SelectionRange& range, bool he
     if (continuing) runsOn = false;
     ULONG copied = static_cast<ULONG>(to - from);
     if (total + copied + (runsOn ? 2 : 0) >= size) {
-      *cut = true;
+      gathered.cut = true;
       break;
     }
     std::memcpy(block + total, text + from, copied);
@@ -111,7 +111,7 @@ ULONG GatherSelection(FileBuffer& document, const SelectionRange& range, bool he
     }
   }
   if (size > 0) block[total] = 0;
-  return total;
+  return gathered;
 }
 
 void CopySelection(const TextView& view, HWND owner) {
@@ -120,12 +120,11 @@ void CopySelection(const TextView& view, HWND owner) {
     ShowMessageBox(owner, IDS_NOCLIPBOARDMEMORY, nullptr, MB_OK | MB_ICONEXCLAMATION);
     return;
   }
-  bool cut = false;
-  ULONG total = GatherSelection(*view.fileBuffer, CopiedRange(view), HexDisplay(),
-                                reinterpret_cast<char*>(MAKEP(sel)), CLIPBOARD_LIMIT, &cut);
+  Gathered gathered = GatherSelection(*view.fileBuffer, CopiedRange(view), HexDisplay(),
+                                      reinterpret_cast<char*>(MAKEP(sel)), CLIPBOARD_LIMIT);
   // What fitted still goes to the clipboard.
-  if (cut) ShowMessageBox(owner, IDS_CLIPBOARDLIMIT, nullptr, MB_OK | MB_ICONASTERISK);
-  DosReallocSeg(total + 1, sel);
+  if (gathered.cut) ShowMessageBox(owner, IDS_CLIPBOARDLIMIT, nullptr, MB_OK | MB_ICONASTERISK);
+  DosReallocSeg(gathered.bytes + 1, sel);
   HAB hab = WinQueryAnchorBlock(owner);
   WinOpenClipbrd(hab);
   WinEmptyClipbrd(hab);

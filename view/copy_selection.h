@@ -2,6 +2,8 @@
 // and the same text offered as the primary selection.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/types.h"
 #include "view/text_view.h"
 
@@ -9,15 +11,24 @@
 // bytes, the terminating zero included: 16 MiB, as the limit message says.
 inline constexpr ULONG CLIPBOARD_LIMIT = 16 * 1024 * 1024;
 
+// What a gathering wrote and how far it went.
+struct Gathered {
+  ULONG bytes = 0;   // written before the zero
+  bool cut = false;  // stopped because the next line did not fit
+  // The rows it looked at, the one that stopped it included: its work, which
+  // does not grow with the part of the range it never reached.
+  std::int64_t rows = 0;
+};
+
 // Writes the text of range into block: each line (hex row) as displayed, with
 // CR LF after every line the range runs on past (none after its end line), then
 // a zero. Hex rows are taken whole; a text line is cut at the range's columns on
 // its start and end lines; an end line after the start line that ends at column
 // 0 contributes nothing. Gathering stops before the first line that would bring
-// the text with its CR LF to size bytes or more (*cut is then set), and at the
-// end of what has been read. Returns the bytes written before the zero.
-ULONG GatherSelection(FileBuffer& document, const SelectionRange& range, bool hex, char* block,
-                      ULONG size, bool* cut);
+// the text with its CR LF to size bytes or more (cut), and at the end of what
+// has been read.
+Gathered GatherSelection(FileBuffer& document, const SelectionRange& range, bool hex, char* block,
+                         ULONG size);
 
 // What view's selection covers in the display as it stands.
 SelectionRange SelectedRange(const TextView& view);

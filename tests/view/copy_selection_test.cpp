@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -29,16 +29,16 @@ SelectionRange R(std::int64_t startLine, std::int64_t endLine, int startColumn, 
 
 class CopyTest : public MainWindowTest {
  protected:
-  std::string Gather(const SelectionRange& range, bool* cut = nullptr,
-                     ULONG size = CLIPBOARD_LIMIT) {
+  std::string Gather(const SelectionRange& range, bool* cut = nullptr, ULONG size = CLIPBOARD_LIMIT,
+                     std::int64_t* rows = nullptr) {
     std::vector<char> block(size);
-    bool wasCut = false;
-    ULONG n =
+    Gathered gathered =
         GatherSelection(Doc().fileBuffer, range, (displayOptions.displayMode & DISPLAY_HEX) != 0,
-                        block.data(), size, &wasCut);
-    if (cut) *cut = wasCut;
-    EXPECT_EQ(block[n], 0);
-    return std::string(block.data(), n);
+                        block.data(), size);
+    if (cut) *cut = gathered.cut;
+    if (rows) *rows = gathered.rows;
+    EXPECT_EQ(block[gathered.bytes], 0);
+    return std::string(block.data(), gathered.bytes);
   }
   // The clipboard's text in the program's form.
   std::string ClipboardBlock() {
@@ -151,15 +151,21 @@ TEST_F(CopyTest, GatheringStopsAtTheLimitWithoutWalkingTheRestOfTheRange) {
   std::string file;
   for (int i = 0; i < 20000; ++i) file += "line " + std::to_string(i) + "\n";
   Open(file);
-  auto start = std::chrono::steady_clock::now();
   bool cut = false;
-  std::string text = Gather(R(0, 3'000'000'000LL, 0, 0), &cut, 65535);
+  std::int64_t rows = 0;
+  std::string text = Gather(R(0, 3'000'000'000LL, 0, 0), &cut, 65535, &rows);
   EXPECT_TRUE(cut);
   EXPECT_LT(text.size(), 65535u);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
-  // A range beyond what has been read ends where the lines end.
-  EXPECT_EQ(Gather(R(19999, 3'000'000'000LL, 0, 0), &cut), "line 19999\r\n");
+  // The lines copied and the one that did not fit: none after it looked at.
+  const auto copied = static_cast<std::int64_t>(std::count(text.begin(), text.end(), '\n'));
+  EXPECT_GT(copied, 1000);
+  EXPECT_EQ(rows, copied + 1);
+  // A range beyond what has been read ends where the lines end: the last line
+  // and the first one not there.
+  EXPECT_EQ(Gather(R(19999, 3'000'000'000LL, 0, 0), &cut, CLIPBOARD_LIMIT, &rows),
+            "line 19999\r\n");
   EXPECT_FALSE(cut);
+  EXPECT_EQ(rows, 2);
 }
 
 TEST_F(CopyTest, EditCopyPutsTheSelectionOnTheDesktopClipboardWithLfEnds) {
