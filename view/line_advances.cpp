@@ -23,8 +23,9 @@ void HexPrefixAdvances(int rowLength, LONG* advances) {
   const LONG* widths = displayMetrics.widthTable;
   int addressLength = ADDRESS_LENGTH + (rowLength - HEX_ROW_LENGTH);
   int prefix = rowLength - HEX_BLOCK_LENGTH;
-  for (int i = 0; i < prefix; ++i) advances[i] = widths['D'];
-  for (int colon = addressLength - 5; colon > 0; colon -= 5) advances[colon] = widths[':'];
+  for (int i = 0; i < prefix; ++i) advances[i] = CharWidth(widths, 'D');
+  for (int colon = addressLength - 5; colon > 0; colon -= 5)
+    advances[colon] = CharWidth(widths, ':');
   int firstBlank = addressLength;
   int groupWidth = 8 * 2 + 1;
   for (int blank = firstBlank; blank < prefix; blank += groupWidth)

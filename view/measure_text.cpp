@@ -6,8 +6,8 @@
 
 #include "document/file_buffer.h"
 #include "document/formatting.h"
-#include "platform/utf8.h"
 #include "platform/characters.h"
+#include "platform/utf8.h"
 #include "settings/options.h"
 
 namespace {
@@ -17,7 +17,7 @@ constexpr unsigned char TAB = '\t';
 }  // namespace
 
 LONG MeasureText(const LONG* widthTable, char* text, int count, int tabInterval, LONG* advances) {
-  const LONG tabWidth = widthTable[' '] * tabInterval;
+  const LONG tabWidth = CharWidth(widthTable, ' ') * tabInterval;
   LONG total = 0;
   for (int i = 0; i < count && text[i] != '\0'; ++i) {
     unsigned char c = static_cast<unsigned char>(text[i]);
@@ -36,8 +36,8 @@ LONG MeasureText(const LONG* widthTable, char* text, int count, int tabInterval,
 
 LONG MeasureUtf8Text(const LONG* widthTable, char* text, int count, int tabInterval,
                      LONG* advances) {
-  const LONG tabWidth = widthTable[' '] * tabInterval;
-  const LONG cellWidth = widthTable['0'];
+  const LONG tabWidth = CharWidth(widthTable, ' ') * tabInterval;
+  const LONG cellWidth = CharWidth(widthTable, '0');
   const BYTE* bytes = reinterpret_cast<const BYTE*>(text);
   LONG total = 0;
   for (int i = 0; i < count && text[i] != '\0';) {
@@ -51,8 +51,8 @@ LONG MeasureUtf8Text(const LONG* widthTable, char* text, int count, int tabInter
       advance = widthTable[c];
     } else {
       length = std::max(Utf8SequenceLength(bytes + i, static_cast<ULONG>(count - i)), 1);
-      advance = length == 1 ? cellWidth
-                            : cellWidth * CharacterCells(Utf8CodePoint(bytes + i, length));
+      advance =
+          length == 1 ? cellWidth : cellWidth * CharacterCells(Utf8CodePoint(bytes + i, length));
     }
     total += advance;
     if (advances) {
@@ -72,7 +72,7 @@ LONG MeasureLineText(const LONG* widthTable, char* text, int count, int tabInter
 }
 
 LONG HexRowWidth(const LONG* widthTable, FileOffset fileSize) {
-  return HexRowLength(fileSize) * widthTable['D'];
+  return HexRowLength(fileSize) * CharWidth(widthTable, 'D');
 }
 
 LONG MeasureLongestLine(const FileBuffer& document, const LONG* widthTable, LineCount lineCount) {

@@ -10,6 +10,12 @@ struct FileBuffer;
 // A font's widths come as one entry per byte value (code page 850).
 inline constexpr int WIDTH_TABLE_SIZE = 256;
 
+// The width of character c. The table is read by byte value: a plain char above
+// 127 would index before its start.
+inline LONG CharWidth(const LONG* widthTable, unsigned char c) {
+  return widthTable[c];
+}
+
 // The width of at most count characters of text, stopping early at a zero byte.
 // A tab reaches the next multiple of tabInterval space widths, counted from the
 // first character of the run (a tab standing on a stop moves a full interval; an

@@ -100,12 +100,13 @@ char* DrawHexPrefix(TextView& view, HPS hps, char* row, const ViewColors& colors
   const LONG* widths = displayMetrics.widthTable;
   int rowLength = static_cast<int>(std::strlen(row));
   int addressLength = ADDRESS_LENGTH + (rowLength - HEX_ROW_LENGTH);
-  for (int i = 0; i < addressLength; ++i) charIncrements[i] = widths['D'];
-  for (int colon = addressLength - 5; colon > 0; colon -= 5) charIncrements[colon] = widths[':'];
+  for (int i = 0; i < addressLength; ++i) charIncrements[i] = CharWidth(widths, 'D');
+  for (int colon = addressLength - 5; colon > 0; colon -= 5)
+    charIncrements[colon] = CharWidth(widths, ':');
   GpiCharStringPos(hps, nullptr, CHS_VECTOR, addressLength, row, charIncrements);
   StepOverBlank(hps);
   const char* digits = row + addressLength + 1;
-  charIncrements[0] = charIncrements[1] = widths['D'];
+  charIncrements[0] = charIncrements[1] = CharWidth(widths, 'D');
   for (int group = 0; group < 2; ++group) {
     for (int b = 0; b < HEX_GROUP_BYTES; ++b) {
       GpiSetColor(hps, b % 2 == 0 ? colors.staticText : colors.windowText);
@@ -116,7 +117,7 @@ char* DrawHexPrefix(TextView& view, HPS hps, char* row, const ViewColors& colors
     ++digits;
   }
   GpiSetColor(hps, colors.windowText);
-  view.hexRowWidth = static_cast<SHORT>(rowLength * widths['D']);
+  view.hexRowWidth = static_cast<SHORT>(rowLength * CharWidth(widths, 'D'));
   return row + rowLength - 16;
 }
 
