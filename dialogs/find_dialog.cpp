@@ -5,12 +5,12 @@
 
 #include <utility>
 
+#include "dialogs/entry_dialog.h"
 #include "document/document.h"
 #include "platform/dialog.h"
 #include "platform/graphics.h"
 #include "resources/dialog_templates_search.h"
 #include "resources/ids.h"
-#include "settings/center_dialog.h"
 #include "settings/message_box.h"
 
 namespace {
@@ -26,10 +26,7 @@ void KindChanged(HWND dlg, USHORT id) {
 }
 
 void InitDialog(HWND dlg, Document& document) {
-  WinSetWindowPtr(dlg, QWL_USER, &document);
   const SearchState& searchState = document.searchState;
-  HWND client = WinQueryWindow(dlg, QW_OWNER);
-  CenterDialog(dlg, WinQueryWindow(client, QW_PARENT));
   WinSendDlgItemMsg(dlg, searchState.dialogForward ? IDB_FORWARD : IDB_BACKWARD, BM_SETCHECK,
                     MPFROMSHORT(1), 0);
   WinSendDlgItemMsg(dlg, searchState.dialogMatchCase ? IDB_MATCHCASE : IDB_IGNORECASE, BM_SETCHECK,
@@ -37,9 +34,7 @@ void InitDialog(HWND dlg, Document& document) {
   WinSendDlgItemMsg(dlg, IDC_REGEX, BM_SETCHECK, MPFROMSHORT(searchState.dialogRegex), 0);
   WinSendDlgItemMsg(dlg, IDC_HEXBYTES, BM_SETCHECK, MPFROMSHORT(searchState.dialogHexBytes), 0);
   // As many characters as the pattern holds, so that nothing typed is dropped.
-  WinSendDlgItemMsg(dlg, IDE_SEARCHTEXT, EM_SETTEXTLIMIT, MPFROMSHORT(SEARCH_PATTERN_MAX), 0);
-  WinSetDlgItemText(dlg, IDE_SEARCHTEXT, searchState.dialogText);
-  WinSetFocus(HWND_DESKTOP, WinWindowFromID(dlg, IDE_SEARCHTEXT));
+  InitEntryDialog(dlg, &document, IDE_SEARCHTEXT, SEARCH_PATTERN_MAX, searchState.dialogText);
 }
 
 void EnableNextAndReverse(HWND client) {
@@ -97,14 +92,7 @@ MRESULT FINDDLG(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         KindChanged(hwnd, SHORT1FROMMP(mp1));
       return 0;
     case WM_COMMAND:
-      switch (SHORT1FROMMP(mp1)) {
-        case DID_OK:
-          Search(hwnd, *static_cast<Document*>(WinQueryWindowPtr(hwnd, QWL_USER)));
-          return 0;
-        case DID_CANCEL:
-          WinDismissDlg(hwnd, DID_CANCEL);
-          return 0;
-      }
+      if (EntryDialogCommand(hwnd, mp1, Search)) return 0;
       break;
   }
   return WinDefDlgProc(hwnd, msg, mp1, mp2);

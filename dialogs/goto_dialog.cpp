@@ -6,13 +6,13 @@
 #include <cctype>
 #include <cstring>
 
+#include "dialogs/entry_dialog.h"
 #include "document/file_buffer.h"
 #include "platform/dialog.h"
 #include "platform/graphics.h"
 #include "platform/resources.h"
 #include "resources/dialog_templates_goto.h"
 #include "resources/ids.h"
-#include "settings/center_dialog.h"
 #include "settings/message_box.h"
 
 namespace {
@@ -118,13 +118,9 @@ void SetText(HWND dlg, USHORT id, ULONG stringId) {
 }
 
 void InitDialog(HWND dlg, GoToRequest& request) {
-  WinSetWindowPtr(dlg, QWL_USER, &request);
-  HWND client = WinQueryWindow(dlg, QW_OWNER);
-  CenterDialog(dlg, WinQueryWindow(client, QW_PARENT));
   SetText(dlg, IDT_GOTOPROMPT, request.hex ? IDS_GOTOOFFSETPROMPT : IDS_GOTOLINEPROMPT);
   SetText(dlg, IDT_GOTOHINT, request.hex ? IDS_GOTOOFFSETHINT : IDS_GOTOLINEHINT);
-  WinSendDlgItemMsg(dlg, IDE_GOTOTEXT, EM_SETTEXTLIMIT, MPFROMSHORT(TEXT_LIMIT), 0);
-  WinSetFocus(HWND_DESKTOP, WinWindowFromID(dlg, IDE_GOTOTEXT));
+  InitEntryDialog(dlg, &request, IDE_GOTOTEXT, TEXT_LIMIT);
 }
 
 void Accept(HWND dlg, GoToRequest& request) {
@@ -151,14 +147,7 @@ MRESULT GOTODLG(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       InitDialog(hwnd, *static_cast<GoToRequest*>(PVOIDFROMMP(mp2)));
       return 0;
     case WM_COMMAND:
-      switch (SHORT1FROMMP(mp1)) {
-        case DID_OK:
-          Accept(hwnd, *static_cast<GoToRequest*>(WinQueryWindowPtr(hwnd, QWL_USER)));
-          return 0;
-        case DID_CANCEL:
-          WinDismissDlg(hwnd, DID_CANCEL);
-          return 0;
-      }
+      if (EntryDialogCommand(hwnd, mp1, Accept)) return 0;
       break;
   }
   return WinDefDlgProc(hwnd, msg, mp1, mp2);
