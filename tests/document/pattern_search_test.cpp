@@ -18,7 +18,7 @@
 #include "document/hex_pattern.h"
 #include "document/pattern_search.h"
 #include "resources/ids.h"
-#include "tests/document/document_fixture.h"
+#include "tests/document/search_fixture.h"
 
 namespace {
 
@@ -72,28 +72,12 @@ SearchQuery ViewQuery(bool hex, bool lineNumbers = false) {
   return q;
 }
 
-std::string Describe(const SearchFound& f) {
-  if (!f.found) return "none";
-  return "line " + std::to_string(f.startLine.value()) + " column " +
-         std::to_string(f.startColumn) + " to line " + std::to_string(f.endLine.value()) +
-         " count " + std::to_string(f.lastLineCount);
-}
-
-class PatternSearchTest : public DocTest {
+class PatternSearchTest : public SearchFixture {
  protected:
-  ViewRowCount Limit(const SearchQuery& q) {
-    return q.hex ? ViewRowsOf(RowsBefore(fileBuffer.fileSize.load()) + HexRowCount{1})
-                 : ViewRowsOf(fileBuffer.linesAvailable.load());
-  }
-
   SearchFound Run(const Pattern& pattern, const SearchQuery& q, SearchRange range,
                   SearchControl* control = nullptr, PatternSearchStats* stats = nullptr) {
     if (range.lineLimit == ViewRowCount{0}) range.lineLimit = Limit(q);
-    HFILE file = 0;
-    ULONG action = 0;
-    EXPECT_TRUE(DosOpen(fileBuffer.documentName, &file, &action, 0, 0,
-                        OPEN_ACTION_OPEN_IF_EXISTS | OPEN_ACTION_FAIL_IF_NEW,
-                        OPEN_FLAGS_FAIL_ON_ERROR | OPEN_SHARE_DENYNONE | OPEN_ACCESS_READONLY));
+    HFILE file = OpenForSearch(fileBuffer);
     SearchFound found =
         RunPatternSearch(file, SnapshotDocument(fileBuffer), pattern, q, range, control, stats);
     DosClose(file);
@@ -352,40 +336,18 @@ TEST_F(PatternSearchTest, WithAFeedASearchGoesOnAsTheReaderReads) {
       Pattern pattern;
       PatternError error;
       ASSERT_TRUE(MakePattern(p.kind, p.text, true, &pattern, &error));
-      HFILE reader = 0, file = 0;
-      ULONG action = 0;
-      constexpr ULONG OPEN_MODE =
-          OPEN_FLAGS_FAIL_ON_ERROR | OPEN_SHARE_DENYNONE | OPEN_ACCESS_READONLY;
-      ASSERT_TRUE(
-          DosOpen(path.c_str(), &reader, &action, 0, 0, OPEN_ACTION_OPEN_IF_EXISTS, OPEN_MODE));
-      ASSERT_TRUE(
-          DosOpen(path.c_str(), &file, &action, 0, 0, OPEN_ACTION_OPEN_IF_EXISTS, OPEN_MODE));
-      ASSERT_TRUE(ResetFileBuffer(fileBuffer, FileOffset{bytes.size()}));
-      fileBuffer.documentName[path.copy(fileBuffer.documentName, DOCUMENT_NAME_SIZE - 1)] = '\0';
-      std::size_t built = 0;
-      LineCount lines{};
-      auto readOne = [&] {
-        if (BuildBlock(fileBuffer, reader, built) == BuildResult::END) return false;
-        lines += LineCount(BlockEntry(fileBuffer, built)->lineCount);
-        PublishBlock(fileBuffer, ++built, lines);
-        return true;
-      };
-      ASSERT_TRUE(readOne());
+      BlockByBlock reading(fileBuffer, path, bytes.size());
+      ASSERT_TRUE(reading.ReadBlock());
       ASSERT_EQ(SnapshotDocument(fileBuffer).endOffset, FileOffset{firstEnd});
       ASSERT_EQ(SnapshotDocument(fileBuffer).expectedEnd, FileOffset{bytes.size()});
       int asked = 0;
-      SearchFeed feed = [&](SearchDocument& doc) {
-        ++asked;
-        return readOne() && AppendPublished(fileBuffer, &doc);
-      };
+      SearchFeed feed = reading.Feed(&asked);
+      HFILE file = OpenForSearch(fileBuffer);
       SearchFound fed = RunPatternSearch(
           file, SnapshotDocument(fileBuffer), pattern, ViewQuery(hex),
           {ViewRow{0}, StartKind::ALL, 0, true, ViewRowCount{INT64_MAX}}, nullptr, nullptr, &feed);
-      while (readOne()) {
-      }
-      FinishFileBuffer(fileBuffer, built, lines);
-      DosClose(reader);
       DosClose(file);
+      reading.ReadRest();
       SearchFound whole =
           Run(pattern, ViewQuery(hex), {ViewRow{0}, StartKind::ALL, 0, true, ViewRowCount{0}});
       EXPECT_EQ(Describe(fed), Describe(whole));

@@ -10,7 +10,7 @@
 #include "document/file_buffer.h"
 #include "document/search_scan.h"
 #include "document/utf8_case.h"
-#include "tests/document/document_fixture.h"
+#include "tests/document/search_fixture.h"
 #include "tests/document/search_reference.h"
 
 namespace {
@@ -37,21 +37,8 @@ SearchQuery Query(const std::string& pattern, bool matchCase, Mode mode) {
   return q;
 }
 
-std::string Describe(const SearchFound& f) {
-  if (!f.found) return "none";
-  return "line " + std::to_string(f.startLine.value()) + " column " +
-         std::to_string(f.startColumn) + " to line " + std::to_string(f.endLine.value()) +
-         " count " + std::to_string(f.lastLineCount);
-}
-
-class SearchTest : public DocTest {
+class SearchTest : public SearchFixture {
  protected:
-  // The view's rows: the lines, or the dump rows and one more, as the hex view has them.
-  ViewRowCount Limit(const SearchQuery& q) {
-    return q.hex ? ViewRowsOf(RowsBefore(fileBuffer.fileSize.load()) + HexRowCount{1})
-                 : ViewRowsOf(fileBuffer.linesAvailable.load());
-  }
-
   // Both searches; they must agree. Returns the fast one's hit.
   SearchFound Both(const SearchQuery& q, SearchRange range) {
     if (range.lineLimit == ViewRowCount{0}) range.lineLimit = Limit(q);
@@ -60,11 +47,7 @@ class SearchTest : public DocTest {
                             (q.utf8 ? DISPLAY_UTF8 : 0));
     displayOptions.lineNumbers = q.lineNumbers ? 1 : 0;
     SearchFound reference = ReferenceSearch(fileBuffer, q, range);
-    HFILE file = 0;
-    ULONG action = 0;
-    EXPECT_TRUE(DosOpen(fileBuffer.documentName, &file, &action, 0, 0,
-                        OPEN_ACTION_OPEN_IF_EXISTS | OPEN_ACTION_FAIL_IF_NEW,
-                        OPEN_FLAGS_FAIL_ON_ERROR | OPEN_SHARE_DENYNONE | OPEN_ACCESS_READONLY));
+    HFILE file = OpenForSearch(fileBuffer);
     SearchFound fast = RunSearch(file, SnapshotDocument(fileBuffer), q, range, nullptr);
     DosClose(file);
     EXPECT_EQ(Describe(fast), Describe(reference))
@@ -403,11 +386,7 @@ TEST_F(SearchTest, OneLineOfSeveralMebibytesAgreesWithTheLineByLineRules) {
 // looked at, so that the machine's speed does not enter.
 std::uint64_t WalkSteps(FileBuffer& fileBuffer, const SearchQuery& q, ViewRowCount limit,
                         bool forward) {
-  HFILE file = 0;
-  ULONG action = 0;
-  EXPECT_TRUE(DosOpen(fileBuffer.documentName, &file, &action, 0, 0,
-                      OPEN_ACTION_OPEN_IF_EXISTS | OPEN_ACTION_FAIL_IF_NEW,
-                      OPEN_FLAGS_FAIL_ON_ERROR | OPEN_SHARE_DENYNONE | OPEN_ACCESS_READONLY));
+  HFILE file = OpenForSearch(fileBuffer);
   SearchControl control;
   ViewRow from = forward ? ViewRow{0} : ViewRow{0} + limit - ViewRowCount{1};
   EXPECT_FALSE(RunSearch(file, SnapshotDocument(fileBuffer), q,
@@ -463,16 +442,8 @@ TEST_F(SearchTest, WhileTheFileIsReadOnlyThePublishedLinesHoldHits) {
   std::string bytes = block + std::string(70000, 'y') + "\nlate early\n";
   std::string path = WriteFile(bytes);
   // The first block only, as the reader publishes it.
-  HFILE reader = 0;
-  ULONG action = 0;
-  ASSERT_TRUE(DosOpen(path.c_str(), &reader, &action, 0, 0,
-                      OPEN_ACTION_OPEN_IF_EXISTS | OPEN_ACTION_FAIL_IF_NEW,
-                      OPEN_FLAGS_FAIL_ON_ERROR | OPEN_SHARE_DENYNONE | OPEN_ACCESS_READONLY));
-  ASSERT_TRUE(ResetFileBuffer(fileBuffer, FileOffset{bytes.size()}));
-  fileBuffer.documentName[path.copy(fileBuffer.documentName, DOCUMENT_NAME_SIZE - 1)] = '\0';
-  ASSERT_EQ(BuildBlock(fileBuffer, reader, 0), BuildResult::BLOCK);
-  PublishBlock(fileBuffer, 1, LineCount{BlockEntry(fileBuffer, 0)->lineCount});
-  DosClose(reader);
+  BlockByBlock reading(fileBuffer, path, bytes.size());
+  ASSERT_TRUE(reading.ReadBlock());
   for (Mode mode : {TEXT, HEX}) {
     SearchQuery q = Query("early", true, mode);
     ViewRowCount beyond{1000000};  // the estimate may run past the lines read
@@ -494,40 +465,18 @@ TEST_F(SearchTest, WithAFeedASearchGoesOnAsTheReaderReads) {
   for (Mode mode : {TEXT, NUMBERS, HEX}) {
     for (const char* pattern : {"late", "split across", "absent", "early"}) {
       SCOPED_TRACE(pattern);
-      HFILE reader = 0, file = 0;
-      ULONG action = 0;
-      constexpr ULONG OPEN_MODE =
-          OPEN_FLAGS_FAIL_ON_ERROR | OPEN_SHARE_DENYNONE | OPEN_ACCESS_READONLY;
-      ASSERT_TRUE(
-          DosOpen(path.c_str(), &reader, &action, 0, 0, OPEN_ACTION_OPEN_IF_EXISTS, OPEN_MODE));
-      ASSERT_TRUE(
-          DosOpen(path.c_str(), &file, &action, 0, 0, OPEN_ACTION_OPEN_IF_EXISTS, OPEN_MODE));
-      ASSERT_TRUE(ResetFileBuffer(fileBuffer, FileOffset{bytes.size()}));
-      fileBuffer.documentName[path.copy(fileBuffer.documentName, DOCUMENT_NAME_SIZE - 1)] = '\0';
-      std::size_t built = 0;
-      LineCount lines{};
       // One block now, and one more each time the search asks.
-      auto readOne = [&] {
-        if (BuildBlock(fileBuffer, reader, built) == BuildResult::END) return false;
-        lines += LineCount(BlockEntry(fileBuffer, built)->lineCount);
-        PublishBlock(fileBuffer, ++built, lines);
-        return true;
-      };
-      ASSERT_TRUE(readOne());
+      BlockByBlock reading(fileBuffer, path, bytes.size());
+      ASSERT_TRUE(reading.ReadBlock());
       int asked = 0;
-      SearchFeed feed = [&](SearchDocument& doc) {
-        ++asked;
-        return readOne() && AppendPublished(fileBuffer, &doc);
-      };
+      SearchFeed feed = reading.Feed(&asked);
       SearchQuery q = Query(pattern, true, mode);
+      HFILE file = OpenForSearch(fileBuffer);
       SearchFound fed =
           RunSearch(file, SnapshotDocument(fileBuffer), q,
                     {ViewRow{0}, StartKind::ALL, 0, true, ViewRowCount{INT64_MAX}}, nullptr, &feed);
-      while (readOne()) {
-      }
-      FinishFileBuffer(fileBuffer, built, lines);
-      DosClose(reader);
       DosClose(file);
+      reading.ReadRest();
       // The same as the whole file read first.
       SearchFound whole = Both(q, From(0));
       EXPECT_EQ(Describe(fed), Describe(whole));
@@ -549,11 +498,7 @@ TEST_F(SearchTest, ACancelledSearchFindsNothing) {
   LoadBytes(std::string(3000000, 'x') + "needle\n");
   SearchControl control;
   control.cancel = true;
-  HFILE file = 0;
-  ULONG action = 0;
-  ASSERT_TRUE(DosOpen(fileBuffer.documentName, &file, &action, 0, 0,
-                      OPEN_ACTION_OPEN_IF_EXISTS | OPEN_ACTION_FAIL_IF_NEW,
-                      OPEN_FLAGS_FAIL_ON_ERROR | OPEN_SHARE_DENYNONE | OPEN_ACCESS_READONLY));
+  HFILE file = OpenForSearch(fileBuffer);
   SearchQuery q = Query("needle", true, TEXT);
   SearchFound found = RunSearch(file, SnapshotDocument(fileBuffer), q,
                                 {ViewRow{0}, StartKind::ALL, 0, true, Limit(q)}, &control);
