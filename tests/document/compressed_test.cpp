@@ -23,19 +23,9 @@
 #include "resources/resources.h"
 #include "settings/options.h"
 #include "tests/document/compress_fixture.h"
+#include "tests/document/document_window_fixture.h"
 
 namespace {
-
-std::vector<ULONG> received;
-
-MRESULT ClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  if (msg >= UM_EXTENDSELECTION && msg <= UM_DECODESTOPPED) {
-    received.push_back(msg);
-    if (msg == UM_CLOSESTATUS) WinDestroyWindow(HWNDFROMMP(mp1));
-    return 0;
-  }
-  return WinDefWindowProc(hwnd, msg, mp1, mp2);
-}
 
 const Compression FORMATS[] = {Compression::GZIP, Compression::XZ, Compression::ZSTD,
                                Compression::BZIP2};
@@ -52,69 +42,22 @@ std::vector<std::string> SplitLines(const std::string& content) {
   return lines;
 }
 
-class CompressedTest : public testing::Test {
+class CompressedTest : public DocumentWindowTest {
  protected:
-  void SetUp() override {
-    ASSERT_NE(WinInitialize(0), 0u);
-    WinCreateMsgQueue(1, 0);
-    DosRegisterResources(&ProgramResources());
-    WinRegisterClass(1, "CompressedTestClient", ClientProc, 0, 0);
-    ULONG flags = FCF_TITLEBAR;
-    frame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, "CompressedTestClient", "t", 0,
-                               NULLHANDLE, 0, &client);
-    SetDocumentWindows(document, frame, client);
-    displayOptions = DisplayOptions{};
-    displayOptions.displayMode = DISPLAY_TEXT;
-    PlatformSetMessageBoxResponder([this](const MessageBoxRequest& r) {
-      boxes.push_back(r.text);
-      return MBID_OK;
-    });
-    dir =
-        std::filesystem::temp_directory_path() / ("scanlet-compressed-" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
-    received.clear();
-  }
-  void TearDown() override {
-    CloseDocument(document);
-    PlatformRunUntilIdle();
-    PlatformSetMessageBoxResponder({});
-    DosSetMemoryBudget(std::uint64_t(1) << 30);
-    WinDestroyWindow(frame);
-    std::filesystem::remove_all(dir);
-  }
+  CompressedTest() : DocumentWindowTest("compressed") {}
 
-  std::string MakeFile(const std::string& bytes) {
-    std::string path = (dir / ("file" + std::to_string(++files))).string();
-    std::ofstream(path, std::ios::binary) << bytes;
-    return path;
-  }
   // Opens the file and reads it to its end, its messages handled.
   bool OpenAndRead(const std::string& path) {
-    if (OpenDocument(document, frame, path.c_str()) != 1) return false;
-    if (!PlatformRunUntil(
-            [this] { return document.readerThreadId == 0 && !document.ReaderActive.IsSet(); },
-            60000))
-      return false;
-    StopReader(document);
+    if (OpenDocument(document, frame, path.c_str()) != 1 || !WaitUntilRead()) return false;
     PlatformRunUntilIdle();
     return true;
   }
   std::string Line(std::int64_t n) {
     char text[LINE_TEXT_BUFFER_SIZE];
-    int length = GetLineText(document.fileBuffer, ::Line{n}, text);
+    int length = GetLineText(fileBuffer, ::Line{n}, text);
     return std::string(text, static_cast<std::size_t>(length));
   }
-  std::int64_t LineCountShown() { return document.fileBuffer.linesAvailable.load().value(); }
-  int Count(ULONG msg) {
-    return static_cast<int>(std::count(received.begin(), received.end(), msg));
-  }
-
-  Document document;
-  HWND frame = nullptr;
-  HWND client = nullptr;
-  std::vector<std::string> boxes;
-  std::filesystem::path dir;
-  int files = 0;
+  std::int64_t LineCountShown() { return fileBuffer.linesAvailable.load().value(); }
 };
 
 // One piece and several (concatenated gzip members, zstd frames, bzip2 streams,
@@ -189,7 +132,7 @@ TEST_F(CompressedTest, ADamagedFileShowsWhatDecodedAndSaysOnceWhereAndWhy) {
         packed[at] = static_cast<char>(packed[at] ^ 0x55);
       boxes.clear();
       received.clear();
-      ASSERT_TRUE(OpenAndRead(MakeFile(packed))) << (boxes.empty() ? "" : boxes[0]);
+      ASSERT_TRUE(OpenAndRead(MakeFile(packed))) << (boxes.empty() ? "" : boxes[0].text);
       EXPECT_TRUE(boxes.empty());
       EXPECT_EQ(Count(UM_DECODESTOPPED), 1);
       char stop[DECODE_STOP_TEXT_SIZE];
@@ -215,7 +158,7 @@ TEST_F(CompressedTest, AnEmptyContentIsAnEmptyFileAndOneByteIsOneLine) {
     boxes.clear();
     EXPECT_EQ(OpenDocument(document, frame, MakeFile(Compress(format, "")).c_str()), 0);
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0], "File is empty ( 0 bytes )");
+    EXPECT_EQ(boxes[0].text, "File is empty ( 0 bytes )");
     ASSERT_TRUE(OpenAndRead(MakeFile(Compress(format, "x"))));
     EXPECT_EQ(LineCountShown(), 1);
     EXPECT_EQ(Line(0), "x");

@@ -24,61 +24,14 @@
 #include "platform/testing.h"
 #include "resources/resources.h"
 #include "settings/options.h"
+#include "tests/document/document_window_fixture.h"
 
 namespace {
 
-struct Posted {
-  ULONG msg;
-  MPARAM mp1;
-};
-std::vector<Posted> received;
-
-MRESULT ClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  if (msg >= UM_EXTENDSELECTION && msg <= UM_READERROR) {
-    received.push_back({msg, mp1});
-    if (msg == UM_CLOSESTATUS) WinDestroyWindow(HWNDFROMMP(mp1));
-    return 0;
-  }
-  return WinDefWindowProc(hwnd, msg, mp1, mp2);
-}
-
-class ReaderTest : public testing::Test {
+class ReaderTest : public DocumentWindowTest {
  protected:
-  void SetUp() override {
-    ASSERT_NE(WinInitialize(0), 0u);
-    WinCreateMsgQueue(1, 0);
-    DosRegisterResources(&ProgramResources());
-    WinRegisterClass(1, "ReaderTestClient", ClientProc, 0, 0);
-    ULONG flags = FCF_TITLEBAR;
-    frame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, "ReaderTestClient", "t", 0,
-                               NULLHANDLE, 0, &client);
-    WinSetWindowPos(frame, nullptr, 0, 0, 600, 400, SWP_SIZE | SWP_MOVE);
-    SetDocumentWindows(document, frame, client);
-    // The texts these tests read are the plain ones, whatever a test before set.
-    displayOptions = DisplayOptions{};
-    displayOptions.displayMode = DISPLAY_TEXT;
-    PlatformSetMessageBoxResponder([this](const MessageBoxRequest& r) {
-      boxes.push_back(r);
-      return MBID_OK;
-    });
-    dir = std::filesystem::temp_directory_path() / ("scanlet-reader-" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
-    received.clear();
-  }
-  void TearDown() override {
-    CloseDocument(document);
-    PlatformRunUntilIdle();
-    PlatformSetMessageBoxResponder({});
-    DosSetMemoryBudget(std::uint64_t(1) << 30);
-    WinDestroyWindow(frame);
-    std::filesystem::remove_all(dir);
-  }
+  ReaderTest() : DocumentWindowTest("reader") {}
 
-  std::string MakeFile(const std::string& name, const std::string& bytes) {
-    std::string path = (dir / name).string();
-    std::ofstream(path, std::ios::binary) << bytes;
-    return path;
-  }
   // Lines "line N\n" up to size bytes.
   static std::string Lines(std::size_t size, std::size_t* count) {
     std::string s;
@@ -89,28 +42,6 @@ class ReaderTest : public testing::Test {
     }
     return s;
   }
-  // Until the reader has ended: its last messages are posted after it has let
-  // the counts go, so the thread itself is waited for before they are looked at.
-  bool WaitUntilRead() {
-    if (!PlatformRunUntil(
-            [this] { return document.readerThreadId == 0 && !document.ReaderActive.IsSet(); },
-            20000))
-      return false;
-    StopReader(document);
-    return true;
-  }
-  int Count(ULONG msg) {
-    int n = 0;
-    for (const Posted& p : received) n += p.msg == msg;
-    return n;
-  }
-
-  Document document;
-  FileBuffer& fileBuffer = document.fileBuffer;
-  HWND frame = nullptr;
-  HWND client = nullptr;
-  std::vector<MessageBoxRequest> boxes;
-  std::filesystem::path dir;
 };
 
 TEST_F(ReaderTest, TwoChunksEndWithTheExactLineCount) {
@@ -132,8 +63,6 @@ TEST_F(ReaderTest, TwoChunksEndWithTheExactLineCount) {
   EXPECT_TRUE(boxes.empty());
 }
 
-// A file of one chunk is read whole before the open returns: no reader, no
-// Reading window, no final count.
 // Two documents open at once, each read by its own reader: neither reading nor
 // showing one moves the other's blocks, counts or current block.
 TEST_F(ReaderTest, TwoDocumentsAreReadAndShownApart) {
@@ -176,6 +105,8 @@ TEST_F(ReaderTest, TwoDocumentsAreReadAndShownApart) {
   EXPECT_EQ(std::string(text), "line " + std::to_string(linesA - 1));
 }
 
+// A file of one chunk is read whole before the open returns: no reader, no
+// Reading window, no final count.
 TEST_F(ReaderTest, OneChunkIsReadAtOnce) {
   std::size_t lines;
   std::string path = MakeFile("one.txt", Lines(1000, &lines));
