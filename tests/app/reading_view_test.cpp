@@ -221,7 +221,9 @@ TEST_F(ReadingViewTest, AFirstReadThatDoesNotReturnLeavesTheWindowAnswering) {
 
   auto [path, writer] = stalled("late");
   ASSERT_NE(Doc().readingWindow, nullptr);
-  EXPECT_TRUE(PlatformRunUntil([&] { return readingText() == "Waiting  " + path; }));
+  // Not path itself: clang before 16 cannot capture a structured binding.
+  const std::string waiting = "Waiting  " + path;
+  EXPECT_TRUE(PlatformRunUntil([&] { return readingText() == waiting; }));
   ASSERT_EQ(write(writer, "at last\n", 8), 8);
   close(writer);
   ASSERT_TRUE(PlatformRunUntil([this] { return !Doc().ReaderActive.IsSet(); }));

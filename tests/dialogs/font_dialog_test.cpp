@@ -21,6 +21,7 @@
 #include "tests/support/dialog_script.h"
 #include "view/display_metrics.h"
 #include "view/fonts.h"
+#include "view/measure_text.h"
 
 namespace {
 
@@ -215,7 +216,7 @@ TEST_F(FontDialogTest, OkStoresTheFontWordsAndTheMetricsFollowTheNewFont) {
   EXPECT_EQ(fontChoice.selection, FONT_BOLD | FONT_ITALIC);
   EXPECT_EQ(fontChoice.fontId, 1u);
   EXPECT_GT(displayMetrics.lineHeight, small.lineHeight);
-  EXPECT_GT(displayMetrics.widthTable['M'], small.widthTable['M']);
+  EXPECT_GT(CharWidth(displayMetrics.widthTable, 'M'), CharWidth(small.widthTable, 'M'));
   EXPECT_EQ(fontChanges, 1);
   EXPECT_TRUE(boxes.empty());
 }

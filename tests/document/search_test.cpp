@@ -52,7 +52,7 @@ class SearchTest : public SearchFixture {
     DosClose(file);
     EXPECT_EQ(Describe(fast), Describe(reference))
         << "pattern \"" << std::string(q.pattern, static_cast<std::size_t>(q.length))
-        << "\" from line " << range.line << " kind " << static_cast<int>(range.startKind)
+        << "\" from line " << range.line.value() << " kind " << static_cast<int>(range.startKind)
         << " column " << range.column << (range.forward ? " forward" : " backward");
     return fast;
   }

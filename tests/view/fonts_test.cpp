@@ -23,6 +23,7 @@
 #include "platform/window.h"
 #include "settings/options.h"
 #include "view/display_metrics.h"
+#include "view/measure_text.h"
 
 namespace {
 
@@ -292,7 +293,7 @@ TEST_F(FontsTest, DesktopOffersImageFontsWithAReadableFixedPitchFaceFirst) {
   ASSERT_GT(fontTable.faceCount, 0);
   // The default font is measured before any font is selected.
   EXPECT_GT(displayMetrics.lineHeight, 0);
-  EXPECT_EQ(displayMetrics.widthTable['i'], displayMetrics.widthTable['W']);
+  EXPECT_EQ(CharWidth(displayMetrics.widthTable, 'i'), CharWidth(displayMetrics.widthTable, 'W'));
 
   HPS hps = WinGetPS(frame);
   LONG count = 0;
@@ -318,8 +319,8 @@ TEST_F(FontsTest, DesktopOffersImageFontsWithAReadableFixedPitchFaceFirst) {
   // The shipped default, face 0 at size index 2: a monospaced 10 point font.
   EXPECT_EQ(fontTable.faces[0].pointSize[2], 100);
   ASSERT_EQ(SelectFont(client, 0, 2, 0), 1);
-  EXPECT_EQ(displayMetrics.widthTable['i'], displayMetrics.widthTable['W']);
-  EXPECT_EQ(displayMetrics.widthTable['i'], displayMetrics.averageCharWidth);
+  EXPECT_EQ(CharWidth(displayMetrics.widthTable, 'i'), CharWidth(displayMetrics.widthTable, 'W'));
+  EXPECT_EQ(CharWidth(displayMetrics.widthTable, 'i'), displayMetrics.averageCharWidth);
   EXPECT_GE(displayMetrics.lineHeight, 10 * yRes / 72);
   EXPECT_LE(displayMetrics.lineHeight, 20 * yRes / 72);
   EXPECT_GT(displayMetrics.maxDescender, 0);
@@ -328,7 +329,8 @@ TEST_F(FontsTest, DesktopOffersImageFontsWithAReadableFixedPitchFaceFirst) {
   EXPECT_EQ(displayMetrics.pointerRowOffset, displayMetrics.lineHeight / 2);
   // Widths are per byte of code page 850: its letters and the graphic characters
   // it has in place of control codes.
-  EXPECT_EQ(displayMetrics.widthTable[0x84], displayMetrics.widthTable['a']);  // a umlaut
+  EXPECT_EQ(displayMetrics.widthTable[0x84],
+            CharWidth(displayMetrics.widthTable, 'a'));  // a umlaut
   EXPECT_GT(displayMetrics.widthTable[0x01], 0);
   EXPECT_GT(displayMetrics.widthTable[0xDB], 0);
 
@@ -354,7 +356,7 @@ TEST_F(FontsTest, EveryImageSizeOfAnInstalledBitmapFamilyIsOffered) {
     SCOPED_TRACE(testing::Message() << "size " << sizes.pointSize[slot]);
     ASSERT_EQ(SelectFont(client, face, slot, 0), 1);
     EXPECT_GT(displayMetrics.lineHeight, previous);
-    EXPECT_EQ(displayMetrics.widthTable['i'], displayMetrics.widthTable['W']);
+    EXPECT_EQ(CharWidth(displayMetrics.widthTable, 'i'), CharWidth(displayMetrics.widthTable, 'W'));
     previous = displayMetrics.lineHeight;
   }
   EXPECT_GE(offered, 9);

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "document/file_buffer.h"
@@ -19,11 +20,9 @@ struct ProportionalWidths {
   LONG table[WIDTH_TABLE_SIZE];
   ProportionalWidths() {
     for (LONG& w : table) w = 5;
-    table[' '] = 4;
-    table['a'] = 6;
-    table['W'] = 10;
-    table['D'] = 7;
-    table['A'] = 9;
+    for (auto [c, w] :
+         {std::pair<unsigned char, LONG>{' ', 4}, {'a', 6}, {'W', 10}, {'D', 7}, {'A', 9}})
+      table[c] = w;
   }
 };
 const ProportionalWidths widths;

@@ -19,6 +19,7 @@
 #include "tests/app/main_window_fixture.h"
 #include "view/copy_selection.h"
 #include "view/display_metrics.h"
+#include "view/measure_text.h"
 #include "view/selection_state.h"
 #include "view/track_selection.h"
 
@@ -305,13 +306,13 @@ TEST_F(SelectionTest, HexSelectionsAreRowsAndCharacterBlockColumns) {
   Open(std::string(16 * 6, 'x'));
   DoCommand(Window(), hwndClient, IDM_HEXDISPLAY);
   PlatformRunUntilIdle();
-  LONG d = displayMetrics.widthTable['D'];
+  LONG d = CharWidth(displayMetrics.widthTable, 'D');
   LONG blank = displayMetrics.averageCharWidth;
-  LONG colon = displayMetrics.widthTable[':'];
+  LONG colon = CharWidth(displayMetrics.widthTable, ':');
   // Columns 0..43 in the width of D but for the colon and the three blanks; the
   // block follows.
   LONG block = 40 * d + colon + 3 * blank;
-  LONG x = displayMetrics.widthTable['x'];
+  LONG x = CharWidth(displayMetrics.widthTable, 'x');
   Drag(1, block + 2 * x, 3, block + 15 * x);
   EXPECT_EQ(View().selection.range.startLine.value(), 1);
   EXPECT_EQ(View().selection.range.endLine.value(), 3);
@@ -390,8 +391,8 @@ TEST_F(SelectionTest, MarkCursorStepsAlongCharacterBoundaries) {
   // In hex display the steps follow the row as drawn: digits in the width of D,
   // the colon in its own, a blank as an average character.
   DoCommand(Window(), hwndClient, IDM_HEXDISPLAY);
-  LONG d = displayMetrics.widthTable['D'];
-  LONG colon = displayMetrics.widthTable[':'];
+  LONG d = CharWidth(displayMetrics.widthTable, 'D');
+  LONG colon = CharWidth(displayMetrics.widthTable, ':');
   EXPECT_EQ(MarkCursorStep(View(), hwndClient, ViewRow{0}, 0, 1), d);
   EXPECT_EQ(MarkCursorStep(View(), hwndClient, ViewRow{0}, 4 * d, 1), colon);
   EXPECT_EQ(MarkCursorStep(View(), hwndClient, ViewRow{0}, 8 * d + colon, 1),

@@ -12,6 +12,7 @@
 #include "settings/options.h"
 #include "tests/app/main_window_fixture.h"
 #include "view/display_metrics.h"
+#include "view/measure_text.h"
 #include "view/selection_state.h"
 
 namespace {
@@ -31,7 +32,7 @@ class Utf8DisplayTest : public MainWindowTest {
 
   LONG H() { return displayMetrics.lineHeight; }
   LONG Cy() { return View().cyClient; }
-  LONG Cell() { return displayMetrics.widthTable['0']; }
+  LONG Cell() { return CharWidth(displayMetrics.widthTable, '0'); }
   LONG W(char c) { return displayMetrics.widthTable[static_cast<unsigned char>(c)]; }
   COLOR Paper() { return Window().windowColor; }
 
