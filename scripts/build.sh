@@ -10,5 +10,5 @@ if [ ! -f "$dir/CMakeCache.txt" ]; then
   # A failed configure must not leave a cache that stops the next run from configuring.
   cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null || { rm -f "$dir/CMakeCache.txt"; exit 1; }
 fi
-cmake --build "$dir" -j"${SCANLET_JOBS:-$(nproc)}" 2>&1 | { grep -E 'error|warning' || true; }
+cmake --build "$dir" -j"${SCANLET_JOBS:-$(nproc)}" 2>&1 | { grep -Ew 'error|warning' || true; }
 test "${PIPESTATUS[0]}" -eq 0

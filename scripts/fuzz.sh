@@ -16,7 +16,7 @@ if [ ! -f "$dir/CMakeCache.txt" ]; then
   cmake -S "$here" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
     -DSCANLET_SANITIZE=address -DSCANLET_FUZZ=ON >/dev/null || { rm -f "$dir/CMakeCache.txt"; exit 1; }
 fi
-cmake --build "$dir" --target fuzz_all -j"${SCANLET_JOBS:-$(nproc)}" 2>&1 | { grep -E 'error|warning' || true; }
+cmake --build "$dir" --target fuzz_all -j"${SCANLET_JOBS:-$(nproc)}" 2>&1 | { grep -Ew 'error|warning' || true; }
 test "${PIPESTATUS[0]}" -eq 0
 
 targets=()

@@ -21,7 +21,7 @@ case "${1:-}" in
         >/dev/null || { rm -f "$dir/CMakeCache.txt"; exit 1; }
     fi
     cmake --build "$dir" --target test_document test_platform test_print -j"${SCANLET_JOBS:-$(nproc)}" 2>&1 |
-      { grep -E 'error|warning' || true; }
+      { grep -Ew 'error|warning' || true; }
     test "${PIPESTATUS[0]}" -eq 0
     cd "$dir"
     TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$here/tests/tsan.supp" \
