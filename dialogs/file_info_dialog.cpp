@@ -24,8 +24,7 @@ void SetNumber(HWND dlg, USHORT id, std::uint64_t value) {
 }
 
 void InitDialog(HWND dlg, const FileBuffer& document) {
-  HWND client = WinQueryWindow(dlg, QW_OWNER);
-  CenterDialog(dlg, WinQueryWindow(client, QW_PARENT));
+  CenterOnOwnerFrame(dlg);
   FILEFINDBUF entry;
   if (!FindDocumentEntry(document, &entry)) return;
   SetNumber(dlg, IDT_FILEALLOCATED, entry.cbFileAlloc);

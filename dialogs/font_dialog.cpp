@@ -61,8 +61,7 @@ void SelectSize(HWND dlg, const char* sizeText) {
 }
 
 void InitDialog(HWND dlg) {
-  HWND client = WinQueryWindow(dlg, QW_OWNER);
-  CenterDialog(dlg, WinQueryWindow(client, QW_PARENT));
+  CenterOnOwnerFrame(dlg);
   chosenFace = static_cast<SHORT>(fontChoice.faceIndex);
   chosenSize = static_cast<SHORT>(fontChoice.sizeIndex);
   for (const char* name : fontTable.faceNames)

@@ -200,8 +200,7 @@ Document& DocumentOf(HWND dlg) {
 void InitDialog(HWND dlg, Document& document) {
   WinSetWindowPtr(dlg, QWL_USER, &document);
   NoteLayout(dlg);
-  HWND client = WinQueryWindow(dlg, QW_OWNER);
-  CenterDialog(dlg, WinQueryWindow(client, QW_PARENT));
+  CenterOnOwnerFrame(dlg);
   driveSel = -1;
   dirSel = -1;
   if (ListDrivesAndDirs(dlg, openPath, -1, -1, TRUE)) ListFiles(dlg, fileSel, openPattern);

@@ -31,8 +31,7 @@ USHORT ReadCheck(HWND dlg, USHORT id) {
 }
 
 void InitDialog(HWND dlg) {
-  HWND client = WinQueryWindow(dlg, QW_OWNER);
-  CenterDialog(dlg, WinQueryWindow(client, QW_PARENT));
+  CenterOnOwnerFrame(dlg);
   WinSendDlgItemMsg(dlg, IDE_SETUPSTRING, EM_SETTEXTLIMIT, MPFROMSHORT(58), 0);
   WinSendDlgItemMsg(dlg, IDE_CHARSPERLINE, EM_SETTEXTLIMIT, MPFROMSHORT(3), 0);
   WinSendDlgItemMsg(dlg, IDE_LINESPERPAGE, EM_SETTEXTLIMIT, MPFROMSHORT(3), 0);

@@ -36,8 +36,7 @@ void AppendString(HAB hab, char* buffer, int size, ULONG id) {
 }
 
 void InitDialog(HWND dlg) {
-  HWND client = WinQueryWindow(dlg, QW_OWNER);
-  CenterDialog(dlg, WinQueryWindow(client, QW_PARENT));
+  CenterOnOwnerFrame(dlg);
   HAB hab = WinQueryAnchorBlock(dlg);
   char text[TEXT_SIZE];
 

@@ -19,8 +19,7 @@ namespace {
 constexpr int FIELD_LIMIT = 2;
 
 void InitDialog(HWND dlg) {
-  HWND client = WinQueryWindow(dlg, QW_OWNER);
-  CenterDialog(dlg, WinQueryWindow(client, QW_PARENT));
+  CenterOnOwnerFrame(dlg);
   WinSendDlgItemMsg(dlg, IDE_TABINTERVAL, EM_SETTEXTLIMIT, MPFROMSHORT(FIELD_LIMIT), 0);
   WinSetDlgItemShort(dlg, IDE_TABINTERVAL, displayOptions.tabInterval, FALSE);
   WinSetFocus(HWND_DESKTOP, WinWindowFromID(dlg, IDE_TABINTERVAL));

@@ -10,6 +10,10 @@ void CenterDialog(HWND dialog, HWND over) {
   WinSetWindowPos(dialog, nullptr, x, y, 0, 0, SWP_MOVE);
 }
 
+void CenterOnOwnerFrame(HWND dialog) {
+  CenterDialog(dialog, WinQueryWindow(WinQueryWindow(dialog, QW_OWNER), QW_PARENT));
+}
+
 void PlaceStatusAtLowerRight(HWND status, HWND client) {
   SWP area;
   SWP box;

@@ -6,6 +6,9 @@
 // Moves dialog so that its centre lies on the centre of over (the main frame
 // window); neither clamped to the screen nor resized. Both must share a parent.
 void CenterDialog(HWND dialog, HWND over);
+// CenterDialog over the frame of dialog's owner, the main client window: where
+// every dialog of the main window opens.
+void CenterOnOwnerFrame(HWND dialog);
 
 // Moves a modeless status window (Reading, Printing) so that its lower right
 // corner lies on that of client's area.
