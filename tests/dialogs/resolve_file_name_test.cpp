@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -17,17 +16,11 @@
 #include "platform/testing.h"
 #include "platform/window.h"
 #include "resources/resources.h"
+#include "tests/support/program_path.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// The program's form of a host path.
-std::string Display(const std::string& host) {
-  std::string shown = "C:\\" + host.substr(1);
-  std::replace(shown.begin(), shown.end(), '/', '\\');
-  return shown;
-}
 
 std::string Replace(std::string text, const std::string& from, const std::string& to) {
   for (std::size_t at = text.find(from); at != std::string::npos;
@@ -63,7 +56,7 @@ class ResolveTest : public testing::Test {
   // "<T>" stands for the tree in display form (without "C:\"), "<H>" for the tree
   // as a host path.
   std::string Expand(const std::string& text) {
-    return Replace(Replace(text, "<T>", Display(root).substr(3)), "<H>", root);
+    return Replace(Replace(text, "<T>", ProgramPath(root).substr(3)), "<H>", root);
   }
 
   fs::path saved;
@@ -164,7 +157,7 @@ TEST_F(ResolveTest, DeepDirectoryKeepsItsFullPath) {
   name.push_back('\0');
   char out[RESOLVE_PATH_SIZE];
   EXPECT_EQ(ResolvePath(out, sizeof out, name.data(), nullptr), ResolveResult::FILE);
-  EXPECT_EQ(out, Display(deep + "/file.txt"));
+  EXPECT_EQ(out, ProgramPath(deep + "/file.txt"));
   char host[CCHMAXPATH];
   ASSERT_EQ(HostPathFromDisplay(out, host, sizeof host), TRUE);
   EXPECT_EQ(std::string(host), deep + "/file.txt");

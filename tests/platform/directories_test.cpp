@@ -7,7 +7,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -19,17 +18,11 @@
 #include <vector>
 
 #include "platform/clock_testing.h"
+#include "tests/support/program_path.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// The program's form of a host path: "C:\" and the rest with backslashes.
-std::string Display(const std::string& host) {
-  std::string shown = "C:\\" + host.substr(1);
-  std::replace(shown.begin(), shown.end(), '/', '\\');
-  return shown;
-}
 
 std::string CurrentDir() {
   char buffer[CCHMAXPATH];
@@ -96,7 +89,7 @@ TEST(Drives, OnlyDriveCExists) {
 }
 
 TEST_F(DirectoryTree, ChangeAndReportCurrentDirectory) {
-  const std::string shown = Display(root).substr(3);  // without "C:\"
+  const std::string shown = ProgramPath(root).substr(3);  // without "C:\"
   EXPECT_EQ(CurrentDir(), shown);
 
   struct Case {
@@ -117,7 +110,7 @@ TEST_F(DirectoryTree, ChangeAndReportCurrentDirectory) {
     EXPECT_EQ(DosChDir(c.path), c.ok) << c.path;
     EXPECT_EQ(CurrentDir(), c.after) << c.path;
   }
-  std::string backslashed = Display(root + "/sub");
+  std::string backslashed = ProgramPath(root + "/sub");
   EXPECT_EQ(DosChDir(backslashed.c_str()), TRUE);
   EXPECT_EQ(CurrentDir(), shown + "\\sub");
   std::string slashed = "c:" + root + "/sub/..";
@@ -268,7 +261,7 @@ TEST_F(DirectoryTree, SpecsWithDirectoriesCaseAndHandles) {
       {"notes.txt", FALSE},  // a plain name is looked up in its own case
       {"sub\\inner.txt", TRUE},
       {"sub/INNER.*", TRUE},  // a pattern ignores case
-      {Display(root) + "\\sub\\inner.txt", TRUE},
+      {ProgramPath(root) + "\\sub\\inner.txt", TRUE},
       {"c:" + root + "/sub/inner.txt", TRUE},
       {"missing\\*.*", FALSE},
       {"*.none", FALSE},
