@@ -93,6 +93,14 @@ class MainWindowTest : public testing::Test {
     PlatformRunUntilIdle();
   }
 
+  // The main window at cx by cy and active, its client told so, as a user's
+  // window is before the mouse or the keys reach it.
+  void SizeAndActivate(LONG cx, LONG cy) {
+    WinSetWindowPos(hwndFrame, nullptr, 0, 0, cx, cy, SWP_SIZE | SWP_MOVE);
+    WinSendMsg(hwndClient, WM_ACTIVATE, TRUE, MPFROMHWND(hwndClient));
+    PlatformRunUntilIdle();
+  }
+
   // The state the program's main window owns.
   MainWindow& Window() { return *MainWindowOf(hwndClient); }
   TextView& View() { return Window().mainView; }

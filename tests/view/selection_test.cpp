@@ -29,9 +29,7 @@ class SelectionTest : public MainWindowTest {
  protected:
   void SetUp() override {
     MainWindowTest::SetUp();
-    WinSetWindowPos(hwndFrame, nullptr, 0, 0, 600, 300, SWP_SIZE | SWP_MOVE);
-    WinSendMsg(hwndClient, WM_ACTIVATE, TRUE, MPFROMHWND(hwndClient));
-    PlatformRunUntilIdle();
+    SizeAndActivate(600, 300);
     // A drag held beyond the edge scrolls on the ticks the test gives (Tick).
     PlatformHoldTimers(true);
   }

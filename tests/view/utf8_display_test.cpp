@@ -25,9 +25,7 @@ class Utf8DisplayTest : public MainWindowTest {
  protected:
   void SetUp() override {
     MainWindowTest::SetUp();
-    WinSetWindowPos(hwndFrame, nullptr, 0, 0, 600, 300, SWP_SIZE | SWP_MOVE);
-    WinSendMsg(hwndClient, WM_ACTIVATE, TRUE, MPFROMHWND(hwndClient));
-    PlatformRunUntilIdle();
+    SizeAndActivate(600, 300);
   }
 
   LONG H() { return displayMetrics.lineHeight; }
