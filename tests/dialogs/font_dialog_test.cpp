@@ -34,26 +34,9 @@ void CountFontChange() {
   ++fontChanges;
 }
 
-std::vector<std::string> Items(HWND dlg, USHORT id) {
-  std::vector<std::string> items;
-  auto count = static_cast<SHORT>(WinSendDlgItemMsg(dlg, id, LM_QUERYITEMCOUNT, 0, 0));
-  for (SHORT i = 0; i < count; ++i) {
-    char text[40];
-    WinSendDlgItemMsg(dlg, id, LM_QUERYITEMTEXT, MPFROM2SHORT(static_cast<USHORT>(i), sizeof text),
-                      MPFROMP(text));
-    items.push_back(text);
-  }
-  return items;
-}
-
-SHORT Selected(HWND dlg, USHORT id) {
-  return static_cast<SHORT>(
-      SHORT1FROMMR(WinSendDlgItemMsg(dlg, id, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), 0)));
-}
-
 std::string SelectedText(HWND dlg, USHORT id) {
-  SHORT item = Selected(dlg, id);
-  return item < 0 ? std::string() : Items(dlg, id)[static_cast<std::size_t>(item)];
+  SHORT item = ListSelection(dlg, id);
+  return item < 0 ? std::string() : ListItems(dlg, id)[static_cast<std::size_t>(item)];
 }
 
 void Pick(HWND dlg, USHORT id, SHORT item) {
@@ -153,10 +136,10 @@ TEST_F(FontDialogTest, OpensOnTheFontInUseCentredOverTheMainWindow) {
     bool ran = false;
     EXPECT_EQ(Run([&](HWND dlg) {
                 ran = true;
-                EXPECT_EQ(Items(dlg, IDL_FONTFACES),
+                EXPECT_EQ(ListItems(dlg, IDL_FONTFACES),
                           (std::vector<std::string>{"Test Mono", "Test Sans", "Test Odd"}));
-                EXPECT_EQ(Selected(dlg, IDL_FONTFACES), c.face);
-                EXPECT_EQ(Items(dlg, IDL_FONTSIZES), c.sizes);
+                EXPECT_EQ(ListSelection(dlg, IDL_FONTFACES), c.face);
+                EXPECT_EQ(ListItems(dlg, IDL_FONTSIZES), c.sizes);
                 EXPECT_EQ(SelectedText(dlg, IDL_FONTSIZES), c.sizeText);
                 EXPECT_EQ(IsChecked(dlg, IDC_FONTBOLD), (c.selection & FONT_BOLD) != 0);
                 EXPECT_EQ(IsChecked(dlg, IDC_FONTITALIC), (c.selection & FONT_ITALIC) != 0);
@@ -178,12 +161,12 @@ TEST_F(FontDialogTest, ChangingTheFaceRefillsTheSizesAndKeepsTheSizeWhereItCan) 
   EXPECT_EQ(
       Run([&](HWND dlg) {
         Pick(dlg, IDL_FONTFACES, 1);
-        EXPECT_EQ(Items(dlg, IDL_FONTSIZES), (std::vector<std::string>{"10", "20"}));
+        EXPECT_EQ(ListItems(dlg, IDL_FONTSIZES), (std::vector<std::string>{"10", "20"}));
         EXPECT_EQ(SelectedText(dlg, IDL_FONTSIZES), "10");
         Pick(dlg, IDL_FONTSIZES, 1);
         // Test Mono has no 20: its first size stands in.
         Pick(dlg, IDL_FONTFACES, 0);
-        EXPECT_EQ(Items(dlg, IDL_FONTSIZES), (std::vector<std::string>{"8", "10", "12", "14"}));
+        EXPECT_EQ(ListItems(dlg, IDL_FONTSIZES), (std::vector<std::string>{"8", "10", "12", "14"}));
         EXPECT_EQ(SelectedText(dlg, IDL_FONTSIZES), "8");
         Pick(dlg, IDL_FONTSIZES, 3);
         Pick(dlg, IDL_FONTFACES, 1);
@@ -269,7 +252,7 @@ TEST_F(FontDialogTest, ATypedSizeOfAScalableFaceIsUsedAtThatSize) {
   ASSERT_EQ(SelectFont(client, 0, 2, 0), 1);
   SHORT ten = displayMetrics.lineHeight;
   EXPECT_EQ(Run([&](HWND dlg) {
-              EXPECT_EQ(Items(dlg, IDL_FONTSIZES).back(), "72");
+              EXPECT_EQ(ListItems(dlg, IDL_FONTSIZES).back(), "72");
               char shown[8] = "";
               WinQueryDlgItemText(dlg, IDE_FONTSIZE, sizeof shown, shown);
               EXPECT_STREQ(shown, "10");
@@ -288,7 +271,8 @@ TEST_F(FontDialogTest, ATypedSizeOfAScalableFaceIsUsedAtThatSize) {
               char shown[8] = "";
               WinQueryDlgItemText(dlg, IDE_FONTSIZE, sizeof shown, shown);
               EXPECT_STREQ(shown, "40");
-              EXPECT_EQ(Items(dlg, IDL_FONTSIZES).size(), static_cast<std::size_t>(LISTED_SIZE_SLOTS));
+              EXPECT_EQ(ListItems(dlg, IDL_FONTSIZES).size(),
+                        static_cast<std::size_t>(LISTED_SIZE_SLOTS));
               PressButton(dlg, DID_OK);
             }),
             1u);

@@ -25,23 +25,6 @@ namespace {
 namespace fs = std::filesystem;
 using Names = std::vector<std::string>;
 
-Names Items(HWND dlg, USHORT id) {
-  Names items;
-  auto count = static_cast<SHORT>(WinSendDlgItemMsg(dlg, id, LM_QUERYITEMCOUNT, 0, 0));
-  for (SHORT i = 0; i < count; ++i) {
-    char text[CCHMAXPATH];
-    WinSendDlgItemMsg(dlg, id, LM_QUERYITEMTEXT, MPFROM2SHORT(static_cast<USHORT>(i), sizeof text),
-                      MPFROMP(text));
-    items.push_back(text);
-  }
-  return items;
-}
-
-LONG Selected(HWND dlg, USHORT id) {
-  return static_cast<SHORT>(
-      SHORT1FROMMR(WinSendDlgItemMsg(dlg, id, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), 0)));
-}
-
 LONG IndexOf(HWND dlg, USHORT id, const char* text) {
   return static_cast<SHORT>(SHORT1FROMMR(WinSendDlgItemMsg(
       dlg, id, LM_SEARCHSTRING, MPFROM2SHORT(LSS_CASESENSITIVE, static_cast<USHORT>(LIT_FIRST)),
@@ -112,8 +95,8 @@ class OpenDialogTest : public MainWindowTest {
   View NextOpen() {
     View v;
     Run([&](HWND dlg) {
-      v = {ItemText(dlg, IDT_OPENDIR), Items(dlg, IDL_OPENDIRS), Items(dlg, IDL_OPENFILES),
-           Selected(dlg, IDL_OPENFILES), ItemText(dlg, IDE_OPENNAME)};
+      v = {ItemText(dlg, IDT_OPENDIR), ListItems(dlg, IDL_OPENDIRS), ListItems(dlg, IDL_OPENFILES),
+           ListSelection(dlg, IDL_OPENFILES), ItemText(dlg, IDE_OPENNAME)};
       PressButton(dlg, DID_CANCEL);
     });
     return v;
@@ -129,14 +112,14 @@ class OpenDialogTest : public MainWindowTest {
 TEST_F(OpenDialogTest, OpensOnTheCurrentDirectoryWithEverythingListed) {
   Run([&](HWND dlg) {
     EXPECT_EQ(ItemText(dlg, IDT_OPENDIR), root);
-    EXPECT_EQ(Items(dlg, IDL_OPENDRIVES), (Names{"/", root}));
-    EXPECT_EQ(Items(dlg, IDL_OPENDIRS), (Names{"..", "Beta", "sub"}));
-    EXPECT_EQ(Items(dlg, IDL_OPENFILES),
+    EXPECT_EQ(ListItems(dlg, IDL_OPENDRIVES), (Names{"/", root}));
+    EXPECT_EQ(ListItems(dlg, IDL_OPENDIRS), (Names{"..", "Beta", "sub"}));
+    EXPECT_EQ(ListItems(dlg, IDL_OPENFILES),
               (Names{".hidden", "a.log", "b.TXT", "notes.txt", "README"}));
     EXPECT_EQ(ItemText(dlg, IDE_OPENNAME), "*.*");
     EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), WinWindowFromID(dlg, IDE_OPENNAME));
     for (USHORT id : {IDL_OPENDRIVES, IDL_OPENDIRS, IDL_OPENFILES})
-      EXPECT_EQ(Selected(dlg, id), -1);
+      EXPECT_EQ(ListSelection(dlg, id), -1);
     SWP f, d;
     WinQueryWindowPos(hwndFrame, &f);
     WinQueryWindowPos(dlg, &d);
@@ -151,22 +134,22 @@ TEST_F(OpenDialogTest, DoubleClicksMoveDownAndUpAndPutThePatternBack) {
     DoubleClick(dlg, IDL_OPENDIRS, "sub");
     EXPECT_EQ(Cwd(), root + "/sub");
     EXPECT_EQ(ItemText(dlg, IDT_OPENDIR), root + "/sub");
-    EXPECT_EQ(Items(dlg, IDL_OPENDIRS), (Names{"..", "deeper"}));
-    EXPECT_EQ(Items(dlg, IDL_OPENFILES), (Names{"name.txt", "other.c"}));
-    EXPECT_EQ(Selected(dlg, IDL_OPENDIRS), -1);  // the entered position means nothing here
+    EXPECT_EQ(ListItems(dlg, IDL_OPENDIRS), (Names{"..", "deeper"}));
+    EXPECT_EQ(ListItems(dlg, IDL_OPENFILES), (Names{"name.txt", "other.c"}));
+    EXPECT_EQ(ListSelection(dlg, IDL_OPENDIRS), -1);  // the entered position means nothing here
     EXPECT_EQ(ItemText(dlg, IDE_OPENNAME), "*.*");
     DoubleClick(dlg, IDL_OPENDIRS, "..");
     EXPECT_EQ(Cwd(), root);
-    EXPECT_EQ(Items(dlg, IDL_OPENDIRS), (Names{"..", "Beta", "sub"}));
+    EXPECT_EQ(ListItems(dlg, IDL_OPENDIRS), (Names{"..", "Beta", "sub"}));
     // The drive list's places: the root, and the home folder.
     DoubleClick(dlg, IDL_OPENDRIVES, "/");
     EXPECT_EQ(Cwd(), "/");
     EXPECT_EQ(ItemText(dlg, IDT_OPENDIR), "/");
-    EXPECT_EQ(Selected(dlg, IDL_OPENDRIVES), 0);
+    EXPECT_EQ(ListSelection(dlg, IDL_OPENDRIVES), 0);
     DoubleClick(dlg, IDL_OPENDRIVES, root.c_str());
     EXPECT_EQ(Cwd(), root);
-    EXPECT_EQ(Items(dlg, IDL_OPENDIRS), (Names{"..", "Beta", "sub"}));
-    EXPECT_EQ(Selected(dlg, IDL_OPENDRIVES), 1);
+    EXPECT_EQ(ListItems(dlg, IDL_OPENDIRS), (Names{"..", "Beta", "sub"}));
+    EXPECT_EQ(ListSelection(dlg, IDL_OPENDRIVES), 1);
     PressButton(dlg, DID_CANCEL);
   });
   EXPECT_TRUE(boxes.empty());
@@ -175,11 +158,11 @@ TEST_F(OpenDialogTest, DoubleClicksMoveDownAndUpAndPutThePatternBack) {
 TEST_F(OpenDialogTest, PatternListsOnlyMatchesAndStays) {
   Run([&](HWND dlg) {
     Type(dlg, "*.txt");
-    EXPECT_EQ(Items(dlg, IDL_OPENFILES), (Names{"b.TXT", "notes.txt"}));  // case ignored
+    EXPECT_EQ(ListItems(dlg, IDL_OPENFILES), (Names{"b.TXT", "notes.txt"}));  // case ignored
     EXPECT_EQ(ItemText(dlg, IDE_OPENNAME), "*.txt");
     Type(dlg, "sub/*.c");  // a directory part and a pattern
     EXPECT_EQ(Cwd(), root + "/sub");
-    EXPECT_EQ(Items(dlg, IDL_OPENFILES), Names{"other.c"});
+    EXPECT_EQ(ListItems(dlg, IDL_OPENFILES), Names{"other.c"});
     EXPECT_EQ(ItemText(dlg, IDE_OPENNAME), "sub/*.c");
     PressButton(dlg, DID_CANCEL);
   });
@@ -243,7 +226,7 @@ TEST_F(OpenDialogTest, NamesHoldingABackslashAreListedOpenedAndEntered) {
   fs::create_directory(root + "/d\\e");
   std::ofstream(root + "/d\\e/inner.txt") << "inner\n";
   Run([&](HWND dlg) {
-    EXPECT_EQ(Items(dlg, IDL_OPENDIRS), (Names{"..", "Beta", "d\\e", "sub"}));
+    EXPECT_EQ(ListItems(dlg, IDL_OPENDIRS), (Names{"..", "Beta", "d\\e", "sub"}));
     EXPECT_EQ(IndexOf(dlg, IDL_OPENFILES, "a\\b.txt"), 2);  // after .hidden and a.log
     DoubleClick(dlg, IDL_OPENFILES, "a\\b.txt");
   });
@@ -256,7 +239,7 @@ TEST_F(OpenDialogTest, NamesHoldingABackslashAreListedOpenedAndEntered) {
     DoubleClick(dlg, IDL_OPENDIRS, "d\\e");
     EXPECT_EQ(Cwd(), root + "/d\\e");
     EXPECT_EQ(ItemText(dlg, IDT_OPENDIR), root + "/d\\e");
-    EXPECT_EQ(Items(dlg, IDL_OPENFILES), Names{"inner.txt"});
+    EXPECT_EQ(ListItems(dlg, IDL_OPENFILES), Names{"inner.txt"});
     DoubleClick(dlg, IDL_OPENDIRS, "..");
     EXPECT_EQ(Cwd(), root);
     Type(dlg, "d\\e/inner.txt");
@@ -359,7 +342,7 @@ TEST_F(OpenDialogTest, TildeIsTheHomeFolder) {
   Run([&](HWND dlg) {
     Type(dlg, "~/*.log");
     EXPECT_EQ(Cwd(), root);
-    EXPECT_EQ(Items(dlg, IDL_OPENFILES), Names{"a.log"});
+    EXPECT_EQ(ListItems(dlg, IDL_OPENFILES), Names{"a.log"});
     ASSERT_EQ(chdir((root + "/sub/deeper").c_str()), 0);
     Type(dlg, "~");
     EXPECT_EQ(Cwd(), root);
@@ -404,16 +387,16 @@ TEST_F(OpenDialogTest, RememberedDirectoryOrDriveIsActedOnByAPattern) {
     EXPECT_EQ(dirSel, IndexOf(dlg, IDL_OPENDIRS, "sub"));
     Type(dlg, "*.txt");
     EXPECT_EQ(Cwd(), root + "/sub");
-    EXPECT_EQ(Items(dlg, IDL_OPENFILES), Names{"name.txt"});
-    EXPECT_EQ(Selected(dlg, IDL_OPENDIRS), -1);
+    EXPECT_EQ(ListItems(dlg, IDL_OPENFILES), Names{"name.txt"});
+    EXPECT_EQ(ListSelection(dlg, IDL_OPENDIRS), -1);
     EXPECT_EQ(dirSel, -1);
 
     Click(dlg, IDL_OPENDRIVES, root.c_str());
     EXPECT_EQ(driveSel, 1);
     Type(dlg, "*.log");
     EXPECT_EQ(Cwd(), root);
-    EXPECT_EQ(Items(dlg, IDL_OPENFILES), Names{"a.log"});
-    EXPECT_EQ(Selected(dlg, IDL_OPENDRIVES), -1);
+    EXPECT_EQ(ListItems(dlg, IDL_OPENFILES), Names{"a.log"});
+    EXPECT_EQ(ListSelection(dlg, IDL_OPENDRIVES), -1);
     EXPECT_EQ(driveSel, -1);
     PressButton(dlg, DID_CANCEL);
   });
@@ -436,12 +419,12 @@ TEST_F(OpenDialogTest, DirectoryThatVanishedOrLoopsIsReportedAndLeavesTheListing
   fs::create_directory(root + "/gone");
   fs::create_symlink("loop", root + "/loop");  // a link to itself
   Run([&](HWND dlg) {
-    Names files = Items(dlg, IDL_OPENFILES);
+    Names files = ListItems(dlg, IDL_OPENFILES);
     EXPECT_NE(std::find(files.begin(), files.end(), "loop"), files.end());
     fs::remove(root + "/gone");
     DoubleClick(dlg, IDL_OPENDIRS, "gone");
     EXPECT_EQ(Cwd(), root);
-    EXPECT_EQ(Selected(dlg, IDL_OPENDIRS), -1);
+    EXPECT_EQ(ListSelection(dlg, IDL_OPENDIRS), -1);
     EXPECT_EQ(ItemText(dlg, IDE_OPENNAME), "*.*");
     PressButton(dlg, DID_CANCEL);
   });
@@ -457,7 +440,7 @@ TEST_F(OpenDialogTest, DirectoryThatVanishedOrLoopsIsReportedAndLeavesTheListing
   Run([&](HWND dlg) {
     EXPECT_EQ(boxes.size(), 1u);
     Type(dlg, (root + "/*.log").c_str());
-    EXPECT_EQ(Items(dlg, IDL_OPENFILES), Names{"a.log"});
+    EXPECT_EQ(ListItems(dlg, IDL_OPENFILES), Names{"a.log"});
     PressButton(dlg, DID_CANCEL);
   });
   ASSERT_GE(boxes.size(), 1u);

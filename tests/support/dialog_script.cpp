@@ -4,6 +4,8 @@
 
 #include <utility>
 
+#include "platform/directories.h"
+
 namespace {
 
 constexpr ULONG SCRIPT_TIMER = 77;
@@ -49,4 +51,21 @@ bool IsChecked(HWND dlg, USHORT id) {
 
 void SetChecked(HWND dlg, USHORT id, bool checked) {
   WinSendDlgItemMsg(dlg, id, BM_SETCHECK, MPFROMSHORT(checked ? 1 : 0), 0);
+}
+
+std::vector<std::string> ListItems(HWND dlg, USHORT id) {
+  std::vector<std::string> items;
+  auto count = static_cast<SHORT>(WinSendDlgItemMsg(dlg, id, LM_QUERYITEMCOUNT, 0, 0));
+  for (SHORT i = 0; i < count; ++i) {
+    char text[CCHMAXPATH];
+    WinSendDlgItemMsg(dlg, id, LM_QUERYITEMTEXT, MPFROM2SHORT(static_cast<USHORT>(i), sizeof text),
+                      MPFROMP(text));
+    items.push_back(text);
+  }
+  return items;
+}
+
+LONG ListSelection(HWND dlg, USHORT id) {
+  return static_cast<SHORT>(
+      SHORT1FROMMR(WinSendDlgItemMsg(dlg, id, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), 0)));
 }

@@ -19,3 +19,7 @@ void PressButton(HWND dlg, USHORT id);
 std::string ItemText(HWND dlg, USHORT id);
 bool IsChecked(HWND dlg, USHORT id);
 void SetChecked(HWND dlg, USHORT id, bool checked);
+// The texts of list box id in order, and the index of its selected item (or
+// LIT_NONE).
+std::vector<std::string> ListItems(HWND dlg, USHORT id);
+LONG ListSelection(HWND dlg, USHORT id);
