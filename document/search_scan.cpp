@@ -1,6 +1,8 @@
 // The search through the file's bytes. A vectorised filter finds the places
-// where the pattern's first characters show; at each, the rules of MatchAt are
-// walked on the bytes themselves:
+// where the pattern's first characters show, or, where it shows less often (as
+// the first chunk tells), where its rarest character does, whose place leads
+// back over the pattern to the one place a match through it may start; at
+// each, the rules of MatchAt are walked on the bytes themselves:
 // - the dump rows: every character of the character column is one byte and the
 //   rows follow each other;
 // - the line texts: the line a candidate lies in is worked out from the line
@@ -641,6 +643,10 @@ class Engine {
   bool StartRow(Row row, StartKind kind, int column, bool forward, Hit* found);
 
   bool ScanBytes(Byte low, Byte high, bool forward, Hit* found);
+  bool AnchorCandidate(Byte p, Byte below, bool forward, Hit* found);
+  Byte AnchorStart(Byte p, Byte floor);
+  bool AnchorTail(Byte high, bool forward, Hit* found);
+  void ChooseAnchor(std::size_t size);
   bool Blanks(Byte low, Byte high, bool forward, Hit* found);
   bool ReadChunk(Byte low, Byte high);
   const std::uint64_t* Forced(Byte from, Byte to);
@@ -672,6 +678,18 @@ class Engine {
   Chunk chunk;
   std::vector<std::uint64_t> forced;
   SkipMemory skips;
+  // The pattern's rarest character, when the scan looks for it in place of the
+  // first characters: its index, and its bytes as a filter of depth 1. A place
+  // it shows leads back over the pattern before it to the one place a match
+  // through it can start.
+  int anchor = -1;
+  Filter anchorFilter{};
+  bool skippable[256] = {};  // blanks, and in text lines the line ends
+  short shownAs[256] = {};   // each byte as the pattern compares it; -1: a line end
+  Byte candidateLow = 0;     // the anchors' candidates lie in [candidateLow, candidateHigh)
+  Byte candidateHigh = 0;
+  Byte nextCandidate = 0;         // forward, the least not visited yet
+  Byte belowCandidate = NOWHERE;  // backward, the least visited
   // A line start and how far beyond it no line end lies, from the last look back.
   Byte knownStart = NOWHERE;
   Byte knownClearTo = 0;
@@ -1100,7 +1118,13 @@ void Engine::BuildFilter() {
     char c = query.hex ? rowMap[b] : textMap[b];
     return (query.matchCase ? c : Fold(c)) == want;
   };
-  for (int b = 0; b < 256; ++b) blankBytes[b] = b != LF && b != CR && Blank(textMap[b]);
+  for (int b = 0; b < 256; ++b) {
+    blankBytes[b] = b != LF && b != CR && Blank(textMap[b]);
+    bool end = !query.hex && LineEnd(static_cast<BYTE>(b));
+    char c = query.hex ? rowMap[b] : textMap[b];
+    shownAs[b] = end ? -1 : static_cast<BYTE>(query.matchCase ? c : Fold(c));
+    skippable[b] = end || Blank(c);
+  }
   filter.lineEnds = !query.hex;
   filter.fields = query.lineNumbers && !query.hex;
   filter.depth = 0;
@@ -1225,6 +1249,112 @@ void Engine::ChooseDepth(std::size_t size) {
   filter.depth = deepest;
 }
 
+// Whether to look for the pattern's rarest character rather than its first
+// ones, as the first chunk's bytes tell: an anchor costs one comparison a byte
+// and a short walk back where it shows, which pays where it shows less often
+// than the first characters' filter lets places through. A character may
+// anchor where every match meets it at a place the bytes before it tell: not a
+// space (a line end or a cut takes one), and with number fields none before it
+// a field could take (a digit or a space).
+void Engine::ChooseAnchor(std::size_t size) {
+  constexpr std::size_t SAMPLE = 64 * 1024;
+  if (foldWide || query.length < 2 || query.pattern[0] == ' ') return;
+  std::size_t n = std::min(size, SAMPLE);
+  std::size_t frequency[256] = {};
+  for (std::size_t i = 0; i < n; ++i) ++frequency[chunk.buffer[i]];
+  int best = -1;
+  std::size_t bestCount = 0;
+  for (int k = 1; k < query.length; ++k) {
+    char c = query.pattern[k];
+    if (field && (c == ' ' || (c >= '0' && c <= '9'))) break;
+    if (c == ' ') continue;
+    std::size_t count = 0;
+    int bytes = 0;
+    for (int b = 0; b < 256; ++b)
+      if (shownAs[b] == static_cast<BYTE>(c)) {
+        count += frequency[b];
+        ++bytes;
+      }
+    if (bytes == 0 || bytes > 4) continue;
+    if (best < 0 || count < bestCount) {
+      best = k;
+      bestCount = count;
+    }
+  }
+  if (best < 0) return;
+  std::size_t passed = 0;
+  if (filter.width == 0) {
+    passed = NOWHERE;  // the table loop: slower than any list
+  } else {
+    for (std::size_t i = 0; i < n && passed <= bestCount; ++i)
+      passed += filter.Pass(chunk.buffer.data() + i);
+  }
+  // A deeper filter costs more for each byte than an anchor does.
+  if (passed < bestCount || (passed == bestCount && filter.depth == 1)) return;
+  anchor = best;
+  anchorFilter = Filter{};
+  anchorFilter.depth = 1;
+  int count = 0;
+  for (int b = 0; b < 256; ++b)
+    if (shownAs[b] == static_cast<BYTE>(query.pattern[best])) {
+      anchorFilter.shows[0][b] = true;
+      anchorFilter.bytes[0][count++] = static_cast<BYTE>(b);
+    }
+  for (int i = count; i < 4; ++i) anchorFilter.bytes[0][i] = anchorFilter.bytes[0][i % count];
+  anchorFilter.width = count == 3 ? 4 : count;
+}
+
+// The place from which a walk meets the anchor at p, the pattern read
+// backward from it: a space takes the blanks and line ends before (none where a
+// cut or a row end took it), another character the byte before, after the line
+// ends a walk runs on over. NOWHERE where the bytes cannot be the pattern's, or
+// the place would lie below floor.
+Byte Engine::AnchorStart(Byte p, Byte floor) {
+  const char* pattern = query.pattern;
+  bool overEnds = !query.hex && field == 0;
+  Byte pos = p;
+  for (int k = anchor - 1; k >= 0; --k) {
+    if (pattern[k] == ' ') {
+      while (pos > floor && skippable[ByteAt(pos - 1)]) --pos;
+      continue;
+    }
+    if (overEnds)
+      while (pos > floor && LineEnd(ByteAt(pos - 1))) --pos;
+    if (pos <= floor || shownAs[ByteAt(pos - 1)] != static_cast<BYTE>(pattern[k])) {
+      steps += p - pos + 1;
+      return NOWHERE;
+    }
+    --pos;
+  }
+  steps += p - pos;
+  return pos;
+}
+
+// The candidate an anchor at p leads to, when it lies below `below` and was
+// not visited yet: places come in order as the anchors do.
+bool Engine::AnchorCandidate(Byte p, Byte below, bool forward, Hit* found) {
+  Byte start = AnchorStart(p, candidateLow);
+  if (start == NOWHERE || start < candidateLow || start >= below) return false;
+  if (forward ? start < nextCandidate : start >= belowCandidate) return false;
+  if (forward)
+    nextCandidate = start + 1;
+  else
+    belowCandidate = start;
+  return Candidate(start, forward, found);
+}
+
+// The anchors at and after high whose walks start before it, in a line that
+// is visited: they lie among the pattern's characters before the anchor.
+bool Engine::AnchorTail(Byte high, bool forward, Hit* found) {
+  Byte end = high;
+  for (int seen = 0; end < fileEnd && seen < anchor; ++end) seen += !skippable[ByteAt(end)];
+  for (Byte n = 0; high + n < end; ++n) {
+    Byte p = forward ? high + n : end - 1 - n;
+    if (anchorFilter.shows[0][ByteAt(p)] && AnchorCandidate(p, high, forward, found)) return true;
+  }
+  return false;
+}
+
 bool Engine::ReadChunk(Byte low, Byte high) {
   Byte want = std::min<Byte>(high + LOOKAHEAD, fileEnd);
   std::size_t length = want > low ? static_cast<std::size_t>(want - low) : 0;
@@ -1320,8 +1450,27 @@ bool Engine::ScanBytes(Byte low, Byte high, bool forward, Hit* found) {
     }
     if (!ReadChunk(from, to)) return false;
     auto size = static_cast<std::size_t>(to - from);
-    if (first) ChooseDepth(size);
+    bool firstChunk = first;
+    if (first) {
+      ChooseDepth(size);
+      ChooseAnchor(size);
+    }
     first = false;
+    if (anchor >= 0) {
+      candidateLow = forward ? scanStart : low;
+      candidateHigh = high;
+      // Backward, the walks that start below high and run on over it come first.
+      if (firstChunk && !forward && AnchorTail(high, false, found)) return true;
+      if (Scan(chunk.buffer.data(), 0, size, anchorFilter, nullptr, forward, [&](std::size_t i) {
+            return AnchorCandidate(from + i, candidateHigh, forward, found);
+          }))
+        return true;
+      if (forward)
+        Progress(to - scanStart, std::max(expectedEnd, high) - scanStart);
+      else
+        Progress(high - from, high - low);
+      continue;
+    }
     const std::uint64_t* marks = query.hex ? nullptr : Forced(from, to);
     // A candidate may tell where the next that can match is: the scan goes on
     // from there (forward, with nothing marked, whose places need the chunk's start).
@@ -1384,7 +1533,14 @@ Hit Engine::Run(const Span& range) {
       if (query.hex && !last) high = std::min(high, fileEnd & ~Byte{15});
       if (high > low && ScanBytes(low, std::min(high, fileEnd), true, &found)) return found;
       if (query.hex && last && Blanks(std::max(low, fileEnd), high, true, &found)) return found;
-      if (last || Cancelled() || top() >= range.lineLimit) break;
+      if (last || Cancelled() || top() >= range.lineLimit) {
+        // The walks that start in the last line visited and run on beyond it.
+        if (anchor >= 0 && high > scanStart && !Cancelled()) {
+          candidateLow = scanStart;
+          if (AnchorTail(std::min(high, fileEnd), true, &found)) return found;
+        }
+        break;
+      }
       low = std::max(low, high);
       Extend();
     }

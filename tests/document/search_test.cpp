@@ -170,6 +170,40 @@ TEST_F(SearchTest, CasesAgreeWithTheLineByLineRules) {
        TEXT, From(0), "line 1 column 2 to line 1 count 2"},
       {"the field leaves off a whole character", std::string(244, 'x') + "\xC3\xA9\n", "x\xC3\xA9",
        true, UTF8_NUMBERS, From(0), "none"},
+      // Where the pattern's rarest character is looked for in place of its first
+      // (beyond the start line, whose places are tried one by one): the walk back
+      // from it over spaces, line ends, cuts and row ends.
+      {"the rarest last, over blanks and a line end", "x\neee e e e  \n \tXe\n", "e X", true, TEXT,
+       From(0), "line 1 column 8 to line 2 count 3"},
+      {"the rarest in the middle, over a line end", "x\neee\nee e\r\nXee e\n", "eXe", true, TEXT,
+       From(0), "line 2 column 3 to line 3 count 2"},
+      {"a tab before the rarest is no space", "x\neeee e\tX e  X\n", "e X", true, SEVEN, From(0),
+       "line 1 column 9 to line 1 count 4"},
+      {"the rarest a digit", "x\neeeeeeee e7e e9\n", "e9", false, TEXT, From(0),
+       "line 1 column 13 to line 1 count 2"},
+      {"the rarest a tab", "x\neeeeeeee e\teee\n", "e\te", true, TEXT, From(0),
+       "line 1 column 9 to line 1 count 3"},
+      {"the rarest beyond a cut that takes the space",
+       [] {
+         std::string s = "x\n";
+         while (s.size() < 2 + 252) s += "e  ";  // near misses all along
+         return s + "eeeX\n";
+       }(),
+       "e X", true, TEXT, From(0), "line 1 column 254 to line 2 count 1"},
+      {"the rarest beyond a row end that takes the space",
+       std::string(16, '.') + std::string(16, 'e') + "Xeee", "e X", false, HEX, From(0),
+       "line 1 column 59 to line 2 count 1"},
+      {"the rarest beyond the last line visited",
+       "eee\neee e\nXee\n",
+       "e X",
+       true,
+       TEXT,
+       {ViewRow{0}, StartKind::ALL, 0, true, ViewRowCount{2}},
+       "line 1 column 4 to line 2 count 1"},
+      {"backward, the rarest in the start line", "eee e\nXee\neee\n", "e X", true, TEXT,
+       From(1, false), "line 0 column 4 to line 1 count 1"},
+      {"the rarest with numbers, no space before it", "x\neeee\neeXee\n", "eXe", true, NUMBERS,
+       From(0), "line 2 column 11 to line 2 count 3"},
       {"not beyond the view's lines",
        "xx\nxx\nabc\n",
        "abc",
@@ -380,6 +414,44 @@ TEST_F(SearchTest, OneLineOfSeveralMebibytesAgreesWithTheLineByLineRules) {
       Both(q, From(0));
       Both(q, {ViewRow{0} + Limit(q) - ViewRowCount{1}, StartKind::ALL, 0, false, Limit(q)});
     }
+}
+
+// Files full of near misses: the pattern's first character everywhere, its
+// rarest seldom, with blanks, line ends, long lines and CR LF between, so that
+// the search looks for the rarest and walks back from it; the view's line count
+// sometimes cuts the file short, so that walks run on beyond the last line
+// visited.
+TEST_F(SearchTest, NearMissesAgreeWithTheLineByLineRules) {
+  std::mt19937 random(41);
+  static const char* const pieces[] = {"e",  "e",    "e",   "ee", " ", "  ", "\t",
+                                       "\n", "\r\n", "e e", "x",  "X", "7",  "\xC5"};
+  static const char* const patterns[] = {"e X", "eX",   "e x",  "ee X",  "e7",  "e e7",
+                                         "eXe", "e\tX", "e  X", "e X e", "ex7", "e \xC5"};
+  for (int file = 0; file < 40; ++file) {
+    std::string bytes;
+    std::size_t size = file % 8 == 7 ? 150000 : 1 + random() % 3000;
+    while (bytes.size() < size) {
+      if (random() % 100 == 0) bytes += std::string(200 + random() % 400, 'e');
+      std::size_t pick = random() % std::size(pieces);
+      // The rare ones seldom.
+      if (pick >= 10 && random() % 8 != 0) pick = 0;
+      bytes += pieces[pick];
+    }
+    LoadBytes(bytes);
+    for (int trial = 0; trial < 12; ++trial) {
+      auto mode = static_cast<Mode>(random() % 5);
+      SearchQuery q = Query(patterns[random() % std::size(patterns)], random() % 2 == 0, mode);
+      SearchRange range = RandomRange(random, Limit(q));
+      if (random() % 3 == 0)
+        range.lineLimit =
+            ViewRowCount{1 + static_cast<std::int64_t>(
+                                 random() % static_cast<std::uint64_t>(range.lineLimit.value()))};
+      if (range.line >= ViewRow{0} + range.lineLimit)
+        range.line = ViewRow{0} + range.lineLimit - ViewRowCount{1};
+      Both(q, range);
+      if (HasFailure()) return;
+    }
+  }
 }
 
 // The work of a search that finds nothing, counted in the characters its walks
