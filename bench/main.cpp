@@ -19,7 +19,7 @@ const Benchmark benchmarks[] = {
     {"reopen", BenchReopen, "reopen FILE   (a file of 64 MiB or more; its pages are dropped)"},
     {"paint", BenchPaint, "paint FILE"},
     {"list", BenchList, "list DIR"},
-    {"startup", BenchStartup, "startup [-n RUNS] [FILE]   (on the X display of $DISPLAY)"},
+    {"startup", BenchStartup, "startup [-n RUNS] [cold] [FILE]   (on the X display of $DISPLAY)"},
     {"print", BenchPrint, "print FILE [hex] [numbers]"},
     {"follow", BenchFollow, "follow [SECONDS]   (of appends at each rate; 5 without)"},
 };

@@ -206,14 +206,19 @@ double Median(std::vector<double> values) {
 
 }  // namespace
 
-// startup [-n RUNS] [FILE]: RUNS pairs (7 unless given) after one warm-up pair;
-// the figures are medians.
+// startup [-n RUNS] [cold] [FILE]: RUNS pairs (7 unless given) after one warm-up
+// pair; the figures are medians. "cold" removes the program's font table before
+// each of its starts, as the first start after installing or after the fonts
+// changed finds it.
 int BenchStartup(int argc, char** argv) {
   int runs = 7;
+  bool cold = false;
   const char* file = nullptr;
   for (int i = 0; i < argc; ++i) {
     if (std::strcmp(argv[i], "-n") == 0 && i + 1 < argc)
       runs = std::max(1, std::atoi(argv[++i]));
+    else if (std::strcmp(argv[i], "cold") == 0)
+      cold = true;
     else
       file = argv[i];
   }
@@ -257,7 +262,9 @@ int BenchStartup(int argc, char** argv) {
     floor.push_back(file);
   }
   std::vector<double> windowMs, paintMs, floorWindowMs, floorMs, pairRatios, exitMs, floorExitMs;
+  std::string fontCache = std::string(folder) + "/Scanlet/fonts.cache";
   for (int run = 0; run <= runs; ++run) {
+    if (cold) std::filesystem::remove(fontCache);
     Timing a = RunOnce(c, close, program, "Scanlet", file != nullptr, env.data());
     Timing b = RunOnce(c, close, floor, "Bare window", false, env.data());
     const char* failure = a.paintMs < 0   ? "the program did not show its text"
@@ -281,7 +288,7 @@ int BenchStartup(int argc, char** argv) {
   }
   xcb_disconnect(c);
   std::filesystem::remove_all(folder);
-  std::printf("runs %d\n", runs);
+  std::printf("runs %d%s\n", runs, cold ? " cold" : "");
   std::printf("window_ms %.1f\n", Median(windowMs));
   std::printf("paint_ms %.1f\n", Median(paintMs));
   std::printf("floor_window_ms %.1f\n", Median(floorWindowMs));

@@ -64,6 +64,10 @@ void InitDialog(HWND dlg) {
   CenterOnOwnerFrame(dlg);
   chosenFace = static_cast<SHORT>(fontChoice.faceIndex);
   chosenSize = static_cast<SHORT>(fontChoice.sizeIndex);
+  // A start builds the first face alone; the dialog offers every face.
+  HPS hps = WinGetPS(dlg);
+  CompleteFontTable(hps);
+  WinReleasePS(hps);
   for (const char* name : fontTable.faceNames)
     WinSendDlgItemMsg(dlg, IDL_FONTFACES, LM_INSERTITEM, MPFROMSHORT(LIT_END), MPFROMP(name));
   FillSizes(dlg, 0);

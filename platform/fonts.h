@@ -60,6 +60,10 @@ static_assert(sizeof(FATTRS) == 56);
 // ---- Enumeration -------------------------------------------------------------
 inline constexpr ULONG QF_PUBLIC = 0x0001;
 inline constexpr ULONG QF_PRIVATE = 0x0002;
+// Only the fonts of the first face listed, the system's fixed-pitch family when
+// it is usable: the records GpiQueryFonts reports first, known without listing
+// all the others, which takes the desktop long the first time.
+inline constexpr ULONG QF_FIRST_FACE = 0x0100;
 
 // Copies up to *requestCount records of the fonts named face (all fonts when face
 // is null) into metrics, each metricsLength bytes long, and sets *requestCount to

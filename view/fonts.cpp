@@ -32,15 +32,14 @@ bool Skipped(const FONTMETRICS& font, const LONG resolution[2]) {
   return (font.fsDefn & FM_DEFN_OUTLINE) != 0;
 }
 
-}  // namespace
-
-void EnumerateFonts(HPS hps) {
+// Builds fontTable from the fonts GpiQueryFonts reports with these options.
+void FillFontTable(HPS hps, ULONG options) {
   LONG resolution[2] = {0, 0};
   DevQueryCaps(GpiQueryDevice(hps), CAPS_HORIZONTAL_FONT_RES, 2, resolution);
   GpiSetCharSet(hps, 0);
 
   LONG requested = 0;
-  LONG available = GpiQueryFonts(hps, QF_PUBLIC, nullptr, &requested, sizeof(FONTMETRICS), nullptr);
+  LONG available = GpiQueryFonts(hps, options, nullptr, &requested, sizeof(FONTMETRICS), nullptr);
   if (available < 0) available = 0;
   std::vector<FONTMETRICS> fonts(static_cast<std::size_t>(available));
   std::vector<char> names(static_cast<std::size_t>(available) * FACESIZE + 1, 0);
@@ -49,7 +48,7 @@ void EnumerateFonts(HPS hps) {
   std::vector<int> sizeCounts;
   requested = available;
   if (available > 0)
-    GpiQueryFonts(hps, QF_PUBLIC, nullptr, &requested, sizeof(FONTMETRICS), fonts.data());
+    GpiQueryFonts(hps, options, nullptr, &requested, sizeof(FONTMETRICS), fonts.data());
 
   std::size_t used = 0;
   for (LONG i = 0; i < requested; ++i) {
@@ -84,6 +83,25 @@ void EnumerateFonts(HPS hps) {
   for (std::size_t offset : nameOffsets)
     fontTable.faceNames.push_back(&fontTable.nameBlock[offset]);
   fontTable.faces = std::move(faces);
+  fontTable.complete = (options & QF_FIRST_FACE) == 0;
+}
+
+}  // namespace
+
+void EnumerateFonts(HPS hps) {
+  FillFontTable(hps, QF_PUBLIC);
+}
+
+void CompleteFontTable(HPS hps) {
+  if (fontTable.complete) return;
+  // The faces known so far lead the whole table: a size typed for one of them
+  // stays in its slot.
+  std::vector<FontFace> known = fontTable.faces;
+  EnumerateFonts(hps);
+  for (std::size_t face = 0; face < known.size() && face < fontTable.faces.size(); ++face) {
+    fontTable.faces[face].pointSize[TYPED_SIZE_SLOT] = known[face].pointSize[TYPED_SIZE_SLOT];
+    fontTable.faces[face].match[TYPED_SIZE_SLOT] = known[face].match[TYPED_SIZE_SLOT];
+  }
 }
 
 BOOL LoadFontMetrics(HPS hps) {
@@ -108,6 +126,7 @@ BOOL LoadFontMetrics(HPS hps) {
 }
 
 LONG CreateViewFont(HPS hps, LONG fontId, SHORT faceIndex, SHORT sizeIndex, USHORT selection) {
+  if (faceIndex >= fontTable.faceCount) CompleteFontTable(hps);
   if (faceIndex < 0 || faceIndex >= fontTable.faceCount) return 0;
   if (sizeIndex < 0 || sizeIndex >= FONT_SIZE_SLOTS) return 0;
   const FontFace& face = fontTable.faces[static_cast<std::size_t>(faceIndex)];
@@ -143,6 +162,7 @@ int SelectFont(HWND hwnd, SHORT faceIndex, SHORT sizeIndex, USHORT selection) {
 }
 
 SHORT SlotForTypedSize(HPS hps, SHORT faceIndex, USHORT decipoints) {
+  if (faceIndex >= fontTable.faceCount) CompleteFontTable(hps);
   if (faceIndex < 0 || faceIndex >= fontTable.faceCount || decipoints < MIN_SCALED_POINTS * 10 ||
       decipoints > MAX_SCALED_POINTS * 10)
     return -1;
@@ -166,7 +186,9 @@ SHORT SlotForTypedSize(HPS hps, SHORT faceIndex, USHORT decipoints) {
 
 void FontStartUp(HWND frame) {
   HPS hps = WinGetPS(frame);
-  EnumerateFonts(hps);
+  // The first screen needs only the view font; the Font dialog, or a font of
+  // another face, makes the table whole.
+  FillFontTable(hps, QF_FIRST_FACE | QF_PUBLIC);
   LoadFontMetrics(hps);
   WinReleasePS(hps);
 }

@@ -21,9 +21,11 @@ struct FontFace {
 };
 
 // Invariant: faceNames and faces have faceCount entries; faceNames point into
-// nameBlock, and no two names are equal ignoring case.
+// nameBlock, and no two names are equal ignoring case. Until complete the table
+// holds only the first face of the whole table (or none), in its place.
 struct FontTable {
   USHORT faceCount = 0;
+  bool complete = false;
   std::vector<char> nameBlock;  // the names, each zero-terminated, one after another
   std::vector<const char*> faceNames;
   std::vector<FontFace> faces;
@@ -48,6 +50,9 @@ extern void (*fontChangedHook)();
 
 // Builds fontTable from the image fonts of the space's device.
 void EnumerateFonts(HPS hps);
+// Makes a table that holds only its first face whole, keeping the size typed
+// for it; nothing when it is whole already.
+void CompleteFontTable(HPS hps);
 // Loads displayMetrics from the font selected in the space; returns the result
 // of GpiQueryWidthTable.
 BOOL LoadFontMetrics(HPS hps);
@@ -66,8 +71,8 @@ int SelectFont(HWND hwnd, SHORT faceIndex, SHORT sizeIndex, USHORT selection);
 // scales to (MIN_SCALED_POINTS to MAX_SCALED_POINTS).
 SHORT SlotForTypedSize(HPS hps, SHORT faceIndex, USHORT decipoints);
 
-// Start-up: the table of fonts and the metrics of the default font, measured in
-// a presentation space of the main frame.
+// Start-up: the table of fonts as far as the first face, and the metrics of the
+// default font, measured in a presentation space of the main frame.
 void FontStartUp(HWND frame);
 // Start-up: the font saved in DisplayOptions, when it still exists.
 void SelectSavedFont(HWND client);

@@ -382,6 +382,34 @@ void SaveFontCache(const QString& print, const std::vector<DisplayFont>& list) {
   if (file.write(table) == table.size() && file.write(CacheChecksum(table)) > 0) file.commit();
 }
 
+// Appends the records of one family, numbered on from the list's last.
+void AddFamilyFonts(const Family& f, bool fromFiles, SHORT dpi, std::vector<DisplayFont>* list) {
+  std::string face = FaceName(f.base);
+  QList<int> sizes = f.sizes;
+  if (f.scalable) sizes = QList<int>(std::begin(SCALABLE_SIZES), std::end(SCALABLE_SIZES));
+  for (int points : sizes) {
+    DisplayFont d{};
+    std::memcpy(d.metrics.szFacename, face.data(), face.size());
+    std::memcpy(d.metrics.szFamilyname, face.data(), face.size());
+    // Whole points, as the dialogs show them: an image of 14 pixels at 96 per
+    // inch is offered as 11 points, not 10.5, so that its text finds it again.
+    d.metrics.sNominalPointSize = static_cast<SHORT>(points * 10);
+    d.pixelSize = f.scalable ? 0 : ImagePixelSize(f.qtName, points, dpi);
+    if (!f.scalable && d.pixelSize == 0) continue;
+    d.metrics.lEmHeight =
+        d.pixelSize ? d.pixelSize : static_cast<LONG>(std::lround(points * dpi / 72.0));
+    d.metrics.sXDeviceRes = dpi;
+    d.metrics.sYDeviceRes = dpi;
+    d.metrics.fsType = f.fixed ? FM_TYPE_FIXED : 0;
+    d.metrics.fsDefn = 0;
+    d.metrics.lMatch = static_cast<LONG>(list->size() + 1);
+    d.family = f.qtName;
+    d.fromFiles = fromFiles;
+    d.scalable = f.scalable;
+    list->push_back(d);
+  }
+}
+
 std::vector<DisplayFont> BuildDesktopFonts() {
   std::vector<DisplayFont> list;
   SHORT dpi = FontResolution();
@@ -391,46 +419,69 @@ std::vector<DisplayFont> BuildDesktopFonts() {
     KnownSystemFixedFamily() = fixed;
     return list;
   }
+  // Known before the files come, as the first face alone is built.
+  SystemFixedFamily();
   const QStringList& fromFiles = RegisterBitmapFamilies();
-  for (const Family& f : UsableFamilies()) {
-    std::string face = FaceName(f.base);
-    QList<int> sizes = f.sizes;
-    if (f.scalable) sizes = QList<int>(std::begin(SCALABLE_SIZES), std::end(SCALABLE_SIZES));
-    for (int points : sizes) {
-      DisplayFont d{};
-      std::memcpy(d.metrics.szFacename, face.data(), face.size());
-      std::memcpy(d.metrics.szFamilyname, face.data(), face.size());
-      // Whole points, as the dialogs show them: an image of 14 pixels at 96 per
-      // inch is offered as 11 points, not 10.5, so that its text finds it again.
-      d.metrics.sNominalPointSize = static_cast<SHORT>(points * 10);
-      d.pixelSize = f.scalable ? 0 : ImagePixelSize(f.qtName, points, dpi);
-      if (!f.scalable && d.pixelSize == 0) continue;
-      d.metrics.lEmHeight =
-          d.pixelSize ? d.pixelSize : static_cast<LONG>(std::lround(points * dpi / 72.0));
-      d.metrics.sXDeviceRes = dpi;
-      d.metrics.sYDeviceRes = dpi;
-      d.metrics.fsType = f.fixed ? FM_TYPE_FIXED : 0;
-      d.metrics.fsDefn = 0;
-      d.metrics.lMatch = static_cast<LONG>(list.size() + 1);
-      d.family = f.qtName;
-      d.fromFiles = fromFiles.contains(f.base, Qt::CaseInsensitive);
-      d.scalable = f.scalable;
-      list.push_back(d);
-    }
-  }
+  for (const Family& f : UsableFamilies())
+    AddFamilyFonts(f, fromFiles.contains(f.base, Qt::CaseInsensitive), dpi, &list);
   SaveFontCache(fixedPrint + FolderStamps(WalkFontFolders()), list);
   return list;
 }
 
-// Built once the desktop is there, and kept: the table of faces is built once too.
+// The first face alone, when it can be known without the rest: the system's
+// fixed-pitch family, listed first, scales, so no family the font files bring
+// can take its place or its sizes, and its records are numbered from 1 as in
+// the whole list. Empty otherwise.
+std::vector<DisplayFont> BuildFirstFace() {
+  std::vector<DisplayFont> list;
+  QString first = SystemFixedFamily();
+  std::vector<Family> families = UsableFamilies();
+  if (families.empty() || !families[0].scalable ||
+      families[0].base.compare(first, Qt::CaseInsensitive) != 0)
+    return list;
+  AddFamilyFonts(families[0], false, FontResolution(), &list);
+  return list;
+}
+
+bool SameRecords(const std::vector<DisplayFont>& a, const std::vector<DisplayFont>& b,
+                 std::size_t count) {
+  if (a.size() < count || b.size() < count) return false;
+  for (std::size_t i = 0; i < count; ++i)
+    if (std::memcmp(&a[i].metrics, &b[i].metrics, sizeof(FONTMETRICS)) != 0 ||
+        a[i].family != b[i].family)
+      return false;
+  return true;
+}
+
+// Registering the font files takes longer than the rest of a start together,
+// and the first screen needs only the view font, which at first is in the
+// first face: that face is built alone, the whole list when something asks for
+// more (the Font dialog, a saved font of another face, the logo's title). The
+// list holds the first face alone until desktopFontsComplete.
 std::vector<DisplayFont> desktopFonts;
 bool desktopFontsBuilt = false;
+bool desktopFontsComplete = false;
 
 const std::vector<DisplayFont>& DesktopFonts() {
-  if (!desktopFontsBuilt && HaveDesktop()) {
-    desktopFontsBuilt = true;
-    desktopFonts = BuildDesktopFonts();
+  if (desktopFontsComplete || !HaveDesktop()) return desktopFonts;
+  std::vector<DisplayFont> complete = BuildDesktopFonts();
+  // The records handed out stand: a kept table whose first face differs from
+  // the one built alone (fonts changed in a way its dates miss) is built again.
+  if (desktopFontsBuilt && !SameRecords(complete, desktopFonts, desktopFonts.size())) {
+    QFile::remove(CachePath());
+    complete = BuildDesktopFonts();
   }
+  desktopFonts = std::move(complete);
+  desktopFontsBuilt = desktopFontsComplete = true;
+  return desktopFonts;
+}
+
+// The list as far as it is built, at least its first face.
+const std::vector<DisplayFont>& LeadingFonts() {
+  if (desktopFontsBuilt || !HaveDesktop()) return desktopFonts;
+  desktopFonts = BuildFirstFace();
+  if (desktopFonts.empty()) return DesktopFonts();
+  desktopFontsBuilt = true;
   return desktopFonts;
 }
 
@@ -440,6 +491,10 @@ const std::vector<DisplayFont>& ActiveFonts() {
   return substituteFonts ? *substituteFonts : DesktopFonts();
 }
 
+const std::vector<DisplayFont>& ActiveLeadingFonts() {
+  return substituteFonts ? *substituteFonts : LeadingFonts();
+}
+
 // The sizes off the ladder that were asked for, each made once; their match
 // numbers follow the listed fonts' at a distance no list reaches.
 constexpr LONG FIRST_SCALED_MATCH = 1 << 20;
@@ -447,6 +502,15 @@ std::vector<DisplayFont> scaledFonts;
 
 bool SameFace(const char* a, const char* b) {
   return strncasecmp(a, b, FACESIZE) == 0;
+}
+
+// The records of the first face of a list: the first ones, of one face name.
+std::size_t FirstFaceCount(const std::vector<DisplayFont>& list) {
+  std::size_t count = 0;
+  while (count < list.size() &&
+         SameFace(list[count].metrics.szFacename, list[0].metrics.szFacename))
+    ++count;
+  return count;
 }
 
 QFont MakeFont(const DisplayFont& d, USHORT selection) {
@@ -474,15 +538,18 @@ const DisplayFont* FindFont(LONG match) {
     auto index = static_cast<std::size_t>(match - FIRST_SCALED_MATCH);
     return index < scaledFonts.size() ? &scaledFonts[index] : nullptr;
   }
+  for (const DisplayFont& d : ActiveLeadingFonts())
+    if (d.metrics.lMatch == match) return &d;
   for (const DisplayFont& d : ActiveFonts())
     if (d.metrics.lMatch == match) return &d;
   return nullptr;
 }
 
-// The record of the default font, when the display lists it among its own.
+// The record of the default font, when the display lists it among its own: then
+// in its first face, the system's fixed-pitch family.
 const DisplayFont* FindDefault() {
   std::string face = FaceName(SystemFixedFamily());
-  for (const DisplayFont& d : ActiveFonts())
+  for (const DisplayFont& d : ActiveLeadingFonts())
     if (SameFace(d.metrics.szFacename, face.c_str()) &&
         d.metrics.sNominalPointSize == DEFAULT_POINT_SIZE * 10)
       return &d;
@@ -541,6 +608,7 @@ void PlatformUseDesktopFonts() {
 void PlatformForgetDesktopFonts() {
   desktopFonts.clear();
   desktopFontsBuilt = false;
+  desktopFontsComplete = false;
   scaledFonts.clear();
   if (bitmapFilesRegistered) QFontDatabase::removeAllApplicationFonts();
   bitmapFamilies.clear();
@@ -555,9 +623,13 @@ LONG GpiQueryFonts(HPS hps, ULONG options, PCSZ face, LONG* requestCount, LONG m
   if (*requestCount > 0 && (!metrics || metricsLength <= 0)) return GPI_ALTERROR;
   std::vector<const DisplayFont*> found;
   // The display's fonts are all public; nothing was loaded privately.
-  if (options & QF_PUBLIC)
-    for (const DisplayFont& d : ActiveFonts())
-      if (!face || SameFace(d.metrics.szFacename, face)) found.push_back(&d);
+  if (options & QF_PUBLIC) {
+    const std::vector<DisplayFont>& listed =
+        options & QF_FIRST_FACE ? ActiveLeadingFonts() : ActiveFonts();
+    std::size_t end = options & QF_FIRST_FACE ? FirstFaceCount(listed) : listed.size();
+    for (std::size_t i = 0; i < end; ++i)
+      if (!face || SameFace(listed[i].metrics.szFacename, face)) found.push_back(&listed[i]);
+  }
   LONG total = static_cast<LONG>(found.size());
   LONG copied = std::min(*requestCount, total);
   auto length = static_cast<std::size_t>(std::min<LONG>(metricsLength, sizeof(FONTMETRICS)));
@@ -572,11 +644,16 @@ BOOL QueryScaledFont(HPS hps, PCSZ face, SHORT decipoints, FONTMETRICS* metrics)
   if (!hps || !face || !metrics || decipoints % 10 != 0 ||
       decipoints < MIN_SCALED_POINTS * 10 || decipoints > MAX_SCALED_POINTS * 10)
     return FALSE;
-  const std::vector<DisplayFont>& listed = ActiveFonts();
-  auto family = std::find_if(listed.begin(), listed.end(), [&](const DisplayFont& d) {
+  auto scales = [&](const DisplayFont& d) {
     return d.scalable && SameFace(d.metrics.szFacename, face);
-  });
-  if (family == listed.end()) return FALSE;
+  };
+  const std::vector<DisplayFont>* listed = &ActiveLeadingFonts();
+  auto family = std::find_if(listed->begin(), listed->end(), scales);
+  if (family == listed->end()) {
+    listed = &ActiveFonts();
+    family = std::find_if(listed->begin(), listed->end(), scales);
+  }
+  if (family == listed->end()) return FALSE;
   auto made = std::find_if(scaledFonts.begin(), scaledFonts.end(), [&](const DisplayFont& d) {
     return SameFace(d.metrics.szFacename, face) && d.metrics.sNominalPointSize == decipoints;
   });

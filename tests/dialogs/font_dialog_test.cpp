@@ -156,6 +156,21 @@ TEST_F(FontDialogTest, OpensOnTheFontInUseCentredOverTheMainWindow) {
   }
 }
 
+// A start builds the first face alone; the dialog offers every face.
+TEST_F(FontDialogTest, AfterAStartEveryFaceIsOffered) {
+  FontStartUp(frame);
+  ASSERT_EQ(SelectFont(client, 0, 1, 0), 1);
+  EXPECT_EQ(Run([&](HWND dlg) {
+              EXPECT_EQ(ListItems(dlg, IDL_FONTFACES),
+                        (std::vector<std::string>{"Test Mono", "Test Sans", "Test Odd"}));
+              Pick(dlg, IDL_FONTFACES, 1);
+              PressButton(dlg, DID_OK);
+            }),
+            1u);
+  EXPECT_EQ(fontChoice.faceIndex, 1);
+  EXPECT_EQ(fontChoice.fontId, 1u);
+}
+
 TEST_F(FontDialogTest, ChangingTheFaceRefillsTheSizesAndKeepsTheSizeWhereItCan) {
   ASSERT_EQ(SelectFont(client, 0, 1, 0), 1);  // Test Mono 10
   EXPECT_EQ(

@@ -73,6 +73,12 @@ class FontsTest : public testing::Test {
     fontChoice = FontChoice{};
     displayMetrics = DisplayMetrics{};
   }
+  // The table as the Font dialog offers it, after a start built its first face.
+  void CompleteTable() {
+    HPS hps = WinGetPS(client);
+    CompleteFontTable(hps);
+    WinReleasePS(hps);
+  }
   void TearDown() override {
     PlatformUseDesktopFonts();
     PlatformSetMessageBoxResponder({});
@@ -347,6 +353,7 @@ TEST_F(FontsTest, EveryImageSizeOfAnInstalledBitmapFamilyIsOffered) {
   ASSERT_EQ(access("/usr/share/fonts/X11/misc/ter-u16n_unicode.pcf.gz", R_OK), 0)
       << "the Terminus bitmap fonts (xfonts-terminus) are not installed";
   FontStartUp(frame);
+  CompleteTable();
   SHORT face = FaceIndexOf("Terminus");
   ASSERT_GE(face, 0);
   const FontFace& sizes = fontTable.faces[static_cast<std::size_t>(face)];
@@ -543,6 +550,64 @@ TEST_F(FontsTest, TheTableKeptBesideTheProfileIsTheOneBuilt) {
   std::filesystem::remove_all(data);
 }
 
+// A start without the kept table builds the first face alone, which holds the
+// default font; the rest comes when asked for, and what was chosen in the first
+// face stays what it was.
+TEST_F(FontsTest, AStartBuildsTheFirstFaceAloneAndTheWholeTableWhenAskedForMore) {
+  std::string folder = PrfQueryProfileFile();
+  std::string cache = folder.substr(0, folder.rfind('/')) + "/fonts.cache";
+  std::remove(cache.c_str());
+  PlatformForgetDesktopFonts();
+  FontStartUp(frame);
+  // Not built whole, so nothing is kept for the next start.
+  EXPECT_NE(access(cache.c_str(), F_OK), 0);
+  ASSERT_EQ(fontTable.faceCount, 1);
+  EXPECT_FALSE(fontTable.complete);
+  std::string firstName = fontTable.faceNames[0];
+  FontFace first = fontTable.faces[0];
+  ASSERT_EQ(SelectFont(client, 0, 2, 0), 1);
+  DisplayMetrics tenPoints = displayMetrics;
+  HPS hps = WinGetPS(client);
+  ASSERT_EQ(SlotForTypedSize(hps, 0, 130), TYPED_SIZE_SLOT);
+  first.pointSize[TYPED_SIZE_SLOT] = 130;
+  first.match[TYPED_SIZE_SLOT] = fontTable.faces[0].match[TYPED_SIZE_SLOT];
+
+  CompleteFontTable(hps);
+  WinReleasePS(hps);
+  EXPECT_TRUE(fontTable.complete);
+  ASSERT_GT(fontTable.faceCount, 1);
+  EXPECT_EQ(fontTable.faceNames[0], firstName);
+  EXPECT_EQ(std::memcmp(fontTable.faces[0].match, first.match, sizeof first.match), 0);
+  EXPECT_EQ(std::memcmp(fontTable.faces[0].pointSize, first.pointSize, sizeof first.pointSize), 0);
+  EXPECT_EQ(access(cache.c_str(), F_OK), 0);
+  ASSERT_EQ(SelectFont(client, 0, 2, 0), 1);
+  EXPECT_EQ(displayMetrics.lineHeight, tenPoints.lineHeight);
+  EXPECT_EQ(std::memcmp(displayMetrics.widthTable, tenPoints.widthTable, sizeof tenPoints.widthTable),
+            0);
+  EXPECT_EQ(SelectFont(client, 0, TYPED_SIZE_SLOT, 0), 1);
+
+  // A saved font of another face comes back at a start, with the whole table
+  // kept beside the profile and without it.
+  SHORT terminus = FaceIndexOf("Terminus");
+  ASSERT_GT(terminus, 0);
+  DisplayOptions saved = displayOptions;
+  for (bool kept : {true, false}) {
+    SCOPED_TRACE(kept ? "kept" : "built");
+    if (!kept) std::remove(cache.c_str());
+    PlatformForgetDesktopFonts();
+    fontChoice = FontChoice{};
+    FontStartUp(frame);
+    displayOptions.fontFaceIndex = terminus;
+    displayOptions.fontSizeIndex = 1;
+    SelectSavedFont(client);
+    EXPECT_EQ(fontChoice.fontId, 1u);
+    EXPECT_EQ(fontChoice.faceIndex, terminus);
+    ASSERT_GT(fontTable.faceCount, terminus);
+    EXPECT_STREQ(fontTable.faceNames[static_cast<std::size_t>(terminus)], "Terminus");
+  }
+  displayOptions = saved;
+}
+
 TEST_F(FontsTest, SavedFontThatNoLongerExistsLeavesTheDefaultFontWithoutAMessage) {
   int boxes = 0;
   PlatformSetMessageBoxResponder([&](const MessageBoxRequest&) {
@@ -550,6 +615,7 @@ TEST_F(FontsTest, SavedFontThatNoLongerExistsLeavesTheDefaultFontWithoutAMessage
     return MBID_OK;
   });
   FontStartUp(frame);
+  CompleteTable();
   DisplayMetrics defaults = displayMetrics;
   DisplayOptions saved = displayOptions;
   const struct {
