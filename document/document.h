@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <ctime>
 #include <memory>
 
@@ -37,6 +38,10 @@ struct Document {
   std::atomic<HWND> readerStatusWindow{nullptr};
   // The last reader, joined by StopReader so that no thread outlives its document.
   TID lastReader = 0;
+  // The blocks the reading pass published, set as ReaderActive clears (both in
+  // the critical section): a search fed by the reader covers those, and not what
+  // the follower adds or puts in place of the last one.
+  std::atomic<std::size_t> blocksRead{0};
   // Set while a UM_READPROGRESS waits in the queue, so that at most one does.
   std::atomic<bool> progressPosted{false};
   std::chrono::steady_clock::time_point readStart{};

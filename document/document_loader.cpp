@@ -177,6 +177,14 @@ void PostDecodeStop(const Document& document, HWND client) {
     WinPostMsg(client, UM_DECODESTOPPED, 0, 0);
 }
 
+// The end of the reading pass, in the critical section: ReaderActive clears
+// with the count of the blocks it published.
+void EndReading(Document& document, std::size_t blocks) {
+  document.readerThreadId = 0;
+  document.blocksRead.store(blocks);
+  DosSemClear(&document.ReaderActive);
+}
+
 // Reads through a second handle of the file the main thread opened (positioned
 // reads only, so the two never disturb each other): opening the file again by
 // its name could open another file if the name has been changed or replaced in
@@ -251,8 +259,7 @@ void ReaderThread(void* argument) {
   {
     CriticalSection guard;
     FinishFileBuffer(fb, built, lines);
-    document.readerThreadId = 0;
-    DosSemClear(&document.ReaderActive);
+    EndReading(document, built);
   }
   // A search that waits for more hears that no more comes.
   DosSemClear(&fb.blocksPublished);
@@ -332,8 +339,7 @@ bool TakeFirstBlock(Document& document, FileOffset size, bool* empty, bool* more
 // follows the file until StopReader.
 void EndOneBlockReading(Document& document) {
   CriticalSection guard;
-  document.readerThreadId = 0;
-  DosSemClear(&document.ReaderActive);
+  EndReading(document, document.fileBuffer.availableBlocks.load());
 }
 
 // The Reading window, unless the reader has ended meanwhile (it closes only the
@@ -496,8 +502,7 @@ void StopReader(Document& document) {
     CriticalSection guard;
     running = document.ReaderActive.IsSet();
     if (givenUp) {
-      document.readerThreadId = 0;
-      DosSemClear(&document.ReaderActive);
+      EndReading(document, document.fileBuffer.availableBlocks.load());
     } else if (running) {
       DosSemSet(&document.ReaderStopRequest);
     }

@@ -47,23 +47,27 @@ void SearchThread(void* argument) {
   DosExit(EXIT_THREAD, 0);
 }
 
-// What the reader publishes next, for a search that has reached the end of what
-// is read: false once the reader has ended with nothing more, or the search is
-// cancelled. Published blocks never change, and the main thread keeps the
-// document open while its search runs.
-bool AwaitBlocks(Document& document, SearchControl& control, SearchDocument& doc) {
+}  // namespace
+
+bool AwaitReadBlocks(Document& document, SearchControl& control, SearchDocument& doc) {
   FileBuffer& fb = document.fileBuffer;
   for (;;) {
     // Set before looking, so that a block published after the look clears it.
     DosSemSet(&fb.blocksPublished);
-    if (AppendPublished(fb, &doc)) return true;
-    if (control.cancel.load() || !DosSemQuery(&document.ReaderActive))
-      return AppendPublished(fb, &doc);
+    bool reading = false;
+    bool grew = false;
+    {
+      // The follower puts a new last block in place inside it, once reading
+      // has ended: the entries are copied whole, and only those read.
+      CriticalSection guard;
+      reading = DosSemQuery(&document.ReaderActive);
+      grew = AppendPublished(fb, &doc, reading ? NO_BLOCK : document.blocksRead.load());
+    }
+    if (grew) return true;
+    if (!reading || control.cancel.load()) return false;
     DosSemWait(&fb.blocksPublished, SEM_INDEFINITE_WAIT);
   }
 }
-
-}  // namespace
 
 SearchQuery CurrentQuery(const SearchState& searchState) {
   SearchQuery query{};
@@ -111,7 +115,7 @@ SearchFound Search(Document& document, const SearchQuery& query, const Pattern& 
   if (DosSemQuery(&document.ReaderActive)) {
     SearchJob* self = job.get();
     job->feed = [&document, self](SearchDocument& doc) {
-      return AwaitBlocks(document, self->control, doc);
+      return AwaitReadBlocks(document, self->control, doc);
     };
     // The view's count is what is read so far, or an estimate: the lines beyond
     // are the file's too.

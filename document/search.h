@@ -45,6 +45,12 @@ struct SearchHooks {
 };
 extern SearchHooks searchHooks;
 
+// The feed of a search started while the file is read: waits until the reader
+// publishes more and appends it to doc; false once the reading has ended with
+// nothing more, or the search is cancelled. What the follower reads after the
+// reading is not the search's.
+bool AwaitReadBlocks(Document& document, SearchControl& control, SearchDocument& doc);
+
 // What the search state asks for, in the current display's texts.
 SearchQuery CurrentQuery(const SearchState& searchState);
 

@@ -1587,8 +1587,8 @@ SearchDocument SnapshotDocument(const FileBuffer& fb) {
   return doc;
 }
 
-bool AppendPublished(const FileBuffer& fb, SearchDocument* doc) {
-  std::size_t available = fb.availableBlocks.load(std::memory_order_acquire);
+bool AppendPublished(const FileBuffer& fb, SearchDocument* doc, std::size_t limit) {
+  std::size_t available = std::min(limit, fb.availableBlocks.load(std::memory_order_acquire));
   std::size_t had = doc->blocks.size();
   if (!fb.blockTable || available <= had) return false;
   doc->blocks.reserve(available);

@@ -96,10 +96,12 @@ struct SearchDocument {
 
 // The published part of the file buffer, now; empty when no document is open.
 SearchDocument SnapshotDocument(const FileBuffer& buffer);
-// Appends the blocks published since doc was taken; false when there are none.
-// Published blocks never change, so any thread may call it while the document
-// stays open.
-bool AppendPublished(const FileBuffer& buffer, SearchDocument* doc);
+// Appends the blocks published since doc was taken, up to the first `limit`;
+// false when there are none. While the file is read, published blocks never
+// change, so any thread may call it while the document stays open; once the
+// follower may put a new last block in place, only inside the critical section.
+bool AppendPublished(const FileBuffer& buffer, SearchDocument* doc,
+                     std::size_t limit = static_cast<std::size_t>(-1));
 
 // Waits until more of a document that is still read is published and appends
 // it to doc; false once nothing more will come (the reader has ended, or the

@@ -19,6 +19,7 @@
 #include "document/file_buffer.h"
 #include "document/file_follow.h"
 #include "document/messages.h"
+#include "document/search.h"
 #include "platform/graphics.h"
 #include "platform/memory.h"
 #include "platform/resources.h"
@@ -269,6 +270,32 @@ TEST_F(FollowTest, WithoutNoticeTheLookOnceASecondSeesAppendsAndTruncation) {
   EXPECT_EQ(Lines(document.fileBuffer), (std::vector<std::string>{"abcdef", "second"}));
   std::filesystem::resize_file(path, 1);
   ASSERT_TRUE(WaitForChange(FileChange::TRUNCATED));
+}
+
+// A search started while the file was read is fed the blocks the reader
+// publishes; once reading has ended the follower may put two blocks in place of
+// the last one (its unfinished line carried past a full chunk). The feed hands
+// the search none of them: the blocks it has then follow each other without gap
+// or overlap, as the file had them when it was read.
+TEST_F(FollowTest, ASearchFedByTheReaderGetsNoBlockTheFollowerPutInPlace) {
+  std::string nearlyFull = NumberedLines(0, 655, 99);
+  nearlyFull.resize(65530, '-');
+  Open(nearlyFull);
+  FileBuffer& fb = document.fileBuffer;
+  SearchDocument doc = SnapshotDocument(fb);
+  ASSERT_EQ(doc.blocks.size(), 1u);
+  std::thread writer(Append, path, std::string(100, '+') + "\nneedle\n");
+  writer.join();
+  ASSERT_TRUE(WaitForFileEnd());
+  ASSERT_EQ(fb.availableBlocks.load(), 2u);
+  SearchControl control;
+  EXPECT_FALSE(AwaitReadBlocks(document, control, doc));
+  for (std::size_t k = 1; k < doc.blocks.size(); ++k) {
+    const SearchBlock& before = doc.blocks[k - 1];
+    EXPECT_EQ(doc.blocks[k].fileOffset, before.fileOffset + before.byteCount) << k;
+    EXPECT_EQ(doc.blocks[k].firstLine, before.firstLine + LineCount(before.lineCount)) << k;
+  }
+  EXPECT_EQ(doc.endOffset, FileOffset{65530});
 }
 
 // A writer thread appends while the view reads lines: the lines shown are
