@@ -8,7 +8,11 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <QTimer>
 #include <algorithm>
+#include <chrono>
 
 #include "platform/qt/window_record.h"
 #include "platform/qt/window_widgets.h"
@@ -90,8 +94,58 @@ void BuildMenuBar(HWND frame, HWND menu, const MenuTemplate* tpl) {
   }
 }
 
+// A scroll bar drawn again only when what it shows changes, and while it keeps
+// changing (the range of a document that grows changes at every step) at most
+// every DRAW_INTERVAL: drawing the bar costs as much as the lines of the step.
+class ScrollBarWidget : public QScrollBar {
+ public:
+  ScrollBarWidget(Qt::Orientation orientation, QWidget* parent) : QScrollBar(orientation, parent) {
+    due_.setSingleShot(true);
+    QObject::connect(&due_, &QTimer::timeout, this, [this] { update(); });
+  }
+
+ protected:
+  void sliderChange(SliderChange change) override {
+    if (change == SliderOrientationChange) return QScrollBar::sliderChange(change);
+    if (Shown() == painted_ || due_.isActive()) return;
+    auto since = std::chrono::steady_clock::now() - paintedAt_;
+    if (since >= DRAW_INTERVAL)
+      QScrollBar::sliderChange(change);
+    else
+      due_.start(std::chrono::duration_cast<std::chrono::milliseconds>(DRAW_INTERVAL - since) +
+                 std::chrono::milliseconds(1));
+  }
+  void paintEvent(QPaintEvent* event) override {
+    painted_ = Shown();
+    paintedAt_ = std::chrono::steady_clock::now();
+    due_.stop();
+    QScrollBar::paintEvent(event);
+  }
+
+ private:
+  static constexpr auto DRAW_INTERVAL = std::chrono::milliseconds(100);
+  // What a picture of the bar depends on beyond its size and state: the
+  // thumb's place, and whether either end is reached (an arrow may show it).
+  struct Look {
+    QRect thumb;
+    bool atMinimum = false;
+    bool atMaximum = false;
+    friend bool operator==(const Look&, const Look&) = default;
+  };
+  Look Shown() const {
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    return {
+        style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this),
+        sliderPosition() == minimum(), sliderPosition() == maximum()};
+  }
+  Look painted_;
+  std::chrono::steady_clock::time_point paintedAt_{};
+  QTimer due_;
+};
+
 void BuildScrollBar(HWND frame, HWND bar, bool vertical) {
-  auto* sb = new QScrollBar(vertical ? Qt::Vertical : Qt::Horizontal, Resolve(frame)->widget);
+  auto* sb = new ScrollBarWidget(vertical ? Qt::Vertical : Qt::Horizontal, Resolve(frame)->widget);
   Resolve(bar)->widget = sb;
   Resolve(bar)->scrollBar = sb;
   Resolve(bar)->vertical = vertical;

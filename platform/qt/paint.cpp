@@ -1,6 +1,7 @@
 // Backing images, invalid regions, presentation spaces and the basic drawing
 // that works on them: fill, invert, erase and scrolling of window contents.
 #include <QWidget>
+#include <cstring>
 #include <map>
 #include <optional>
 
@@ -240,6 +241,31 @@ BOOL GpiErase(HPS hps) {
   return WinFillRect(hps, &all, WinQuerySysColor(HWND_DESKTOP, SYSCLR_WINDOW, 0));
 }
 
+namespace {
+
+// Moves the pixels of `source` by (dx, dy) within the image, row by row in
+// place: a copy of the window's image for each step would cost as much again.
+void ShiftPixels(QImage& image, const QRect& source, int dx, int dy) {
+  QRect s = source & image.rect() & image.rect().translated(-dx, -dy);
+  if (s.isEmpty()) return;
+  const int depth = image.depth() / 8;
+  const qsizetype stride = image.bytesPerLine();
+  uchar* bits = image.bits();
+  const std::size_t bytes = static_cast<std::size_t>(s.width()) * depth;
+  auto row = [&](int y) {
+    std::memmove(bits + (y + dy) * stride + (s.x() + dx) * depth, bits + y * stride + s.x() * depth,
+                 bytes);
+  };
+  // Rows that move down are moved from the bottom up, so that none is
+  // overwritten before it has moved.
+  if (dy > 0)
+    for (int y = s.bottom(); y >= s.top(); --y) row(y);
+  else
+    for (int y = s.top(); y <= s.bottom(); ++y) row(y);
+}
+
+}  // namespace
+
 LONG WinScrollWindow(HWND hwnd, LONG dx, LONG dy, const RECTL* scroll, const RECTL* clip,
                      void* updateRegion, RECTL* update, ULONG flags) {
   WindowRecord* w = Resolve(hwnd);
@@ -260,11 +286,11 @@ LONG WinScrollWindow(HWND hwnd, LONG dx, LONG dy, const RECTL* scroll, const REC
   QRect target = source.translated(qdx, qdy);
   if (!source.isEmpty()) {
     ReleasePainter(hwnd);
-    QImage copy = w->backing.copy(QRect(source.topLeft() * ratio, source.size() * ratio));
-    copy.setDevicePixelRatio(ratio);
-    QPainter p(&w->backing);
-    p.setCompositionMode(QPainter::CompositionMode_Source);
-    p.drawImage(target.topLeft(), copy);
+    auto scaled = [ratio](int v) { return static_cast<int>(v * ratio); };
+    ShiftPixels(w->backing,
+                QRect(scaled(source.x()), scaled(source.y()), scaled(source.width()),
+                      scaled(source.height())),
+                scaled(qdx), scaled(qdy));
   }
   QRegion uncovered = QRegion(area) - QRegion(target);
   // A pending invalid part moves with the pixels it stands for.
@@ -273,7 +299,12 @@ LONG WinScrollWindow(HWND hwnd, LONG dx, LONG dy, const RECTL* scroll, const REC
   if (flags & SW_INVALIDATERGN) InvalidateQtRegion(w, uncovered);
   if (update)
     *update = uncovered.isEmpty() ? RECTL{0, 0, 0, 0} : FromQtRect(w, uncovered.boundingRect());
-  w->widget->update(area);
+  // The desktop shifts what it shows too and asks only for the band uncovered;
+  // a cursor drawn over the window would move with the pixels.
+  if (CursorShownIn(w))
+    w->widget->update(area);
+  else
+    w->widget->scroll(qdx, qdy, area);
   return uncovered.isEmpty() ? 0 : 1;
 }
 

@@ -64,6 +64,10 @@ void PaintCursor(WindowRecord* w, QPainter& painter) {
   painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
 }
 
+bool CursorShownIn(const WindowRecord* w) {
+  return w->handle == cursor.hwnd && cursor.shown;
+}
+
 void ForgetCursor(HWND hwnd) {
   if (cursor.hwnd == hwnd) WinDestroyCursor(hwnd);
 }

@@ -176,6 +176,9 @@ std::size_t RecordCount();
 
 // Text cursor drawn over a window's widget.
 void PaintCursor(WindowRecord* w, class QPainter& painter);
+// Whether the cursor is over the window's widget (drawn or between flashes):
+// pixels scrolled on screen would carry it along.
+bool CursorShownIn(const WindowRecord* w);
 void ForgetCursor(HWND hwnd);
 void ForgetTimers(HWND hwnd);
 

@@ -122,6 +122,35 @@ TEST_F(WindowTest, ScrollingMovesPixelsAndInvalidatesOnlyTheUncoveredBand) {
   EXPECT_EQ(PlatformQueryPixel(client, 5, 40), 0x0000FF);
 }
 
+// Pixels move in place, so each direction must take them in an order that moves
+// every one before it is written over: a column and a row of distinct colours
+// come out whole at their new place, in any direction.
+TEST_F(WindowTest, ScrollingInAnyDirectionMovesEveryPixelWhole) {
+  struct Shift {
+    LONG dx, dy;
+  };
+  for (Shift shift : {Shift{0, 10}, Shift{0, -10}, Shift{7, 0}, Shift{-7, 0}, Shift{3, -4}}) {
+    SCOPED_TRACE(testing::Message() << shift.dx << "," << shift.dy);
+    HPS hps = WinGetPS(client);
+    FillClient(hps, 0xFFFFFF);
+    for (LONG k = 0; k < 12; ++k) {
+      RECTL down{20, 20 + k, 21, 21 + k};
+      RECTL across{30 + k, 20, 31 + k, 21};
+      WinFillRect(hps, &down, 0x000010 * (k + 1));
+      WinFillRect(hps, &across, 0x001000 * (k + 1));
+    }
+    WinReleasePS(hps);
+    WinScrollWindow(client, shift.dx, shift.dy, nullptr, nullptr, nullptr, nullptr, 0);
+    for (LONG k = 0; k < 12; ++k) {
+      EXPECT_EQ(PlatformQueryPixel(client, 20 + shift.dx, 20 + k + shift.dy), 0x000010 * (k + 1))
+          << k;
+      EXPECT_EQ(PlatformQueryPixel(client, 30 + k + shift.dx, 20 + shift.dy), 0x001000 * (k + 1))
+          << k;
+    }
+    PlatformRunUntilIdle();
+  }
+}
+
 // A space kept open after it drew goes on drawing where it should while the
 // window's pixels move, its image is replaced, another space paints it and its
 // own clip changes between two drawings.
