@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "dialogs/options_dialog.h"
 #include "platform/dialog.h"
 #include "platform/fonts.h"
 #include "platform/graphics.h"
@@ -182,10 +183,7 @@ MRESULT FONTDLG(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         SizeChanged(hwnd);
       return 0;
     case WM_COMMAND:
-      if (SHORT1FROMMP(mp1) == DID_OK)
-        Accept(hwnd);
-      else if (SHORT1FROMMP(mp1) == DID_CANCEL)
-        WinDismissDlg(hwnd, 1);
+      OptionsDialogCommand(hwnd, mp1, Accept);
       return 0;
   }
   return WinDefDlgProc(hwnd, msg, mp1, mp2);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "dialogs/options_dialog.h"
 #include "platform/dialog.h"
 #include "platform/profile.h"
 #include "platform/resources.h"
@@ -110,10 +111,7 @@ MRESULT OPTIONSAVEDLG(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       InitDialog(hwnd);
       return FALSE;
     case WM_COMMAND:
-      if (SHORT1FROMMP(mp1) == DID_OK)
-        Accept(hwnd);
-      else if (SHORT1FROMMP(mp1) == DID_CANCEL)
-        WinDismissDlg(hwnd, 1);
+      OptionsDialogCommand(hwnd, mp1, Accept);
       return 0;
   }
   return WinDefDlgProc(hwnd, msg, mp1, mp2);

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "dialogs/options_dialog.h"
 #include "platform/dialog.h"
 #include "platform/graphics.h"
 #include "resources/dialog_templates_options.h"
@@ -49,10 +50,7 @@ MRESULT TABSETDLG(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       InitDialog(hwnd);
       return FALSE;
     case WM_COMMAND:
-      if (SHORT1FROMMP(mp1) == DID_OK)
-        Accept(hwnd);
-      else if (SHORT1FROMMP(mp1) == DID_CANCEL)
-        WinDismissDlg(hwnd, 1);
+      OptionsDialogCommand(hwnd, mp1, Accept);
       return 0;
   }
   return WinDefDlgProc(hwnd, msg, mp1, mp2);
