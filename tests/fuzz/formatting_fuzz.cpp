@@ -3,18 +3,14 @@
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "document/formatting.h"
 #include "settings/options.h"
+#include "tests/fuzz/fuzz_check.h"
 
 namespace {
-
-void Check(bool holds) {
-  if (!holds) std::abort();
-}
 
 // The row as a user reads it: as many groups of four digits as the file's size
 // needs (two below 4 GiB, three below 256 TiB, else four), and blanks for the

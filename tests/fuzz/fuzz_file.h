@@ -1,20 +1,16 @@
 // The scratch file a fuzz target writes its input to and opens as the viewer
-// opens a document, and the check that ends a run with a crash libFuzzer keeps.
+// opens a document.
 #pragma once
 
 #include <unistd.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 
 #include "document/block_reader.h"
 #include "document/file_buffer.h"
 #include "platform/files.h"
-
-inline void Check(bool holds) {
-  if (!holds) std::abort();
-}
+#include "tests/fuzz/fuzz_check.h"
 
 // /tmp/scanlet-fuzz-NAME-PID: a target's own, whatever else runs beside it;
 // scripts/fuzz.sh removes it by that name when the target ends.

@@ -2,18 +2,10 @@
 // at most 255 characters and holds no carriage return, and the sizes and runs
 // made from the lines lie inside them.
 #include <cstdint>
-#include <cstdlib>
 #include <vector>
 
+#include "tests/fuzz/fuzz_check.h"
 #include "view/help_markup.h"
-
-namespace {
-
-void Check(bool holds) {
-  if (!holds) std::abort();
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t size) {
   const char* text = reinterpret_cast<const char*>(input);

@@ -3,11 +3,11 @@
 // UTF-8 character those would split), or at the block's end; a full chunk whose last byte is not an LF loses its unfinished
 // last line, and the first of the longest lines is the one noted.
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "document/line_split.h"
+#include "tests/fuzz/fuzz_check.h"
 #include "tests/support/utf8_reference.h"
 
 namespace {
@@ -51,10 +51,6 @@ Reference Split(const BYTE* data, ULONG size) {
     length = 0;
   }
   return r;
-}
-
-void Check(bool holds) {
-  if (!holds) std::abort();
 }
 
 }  // namespace

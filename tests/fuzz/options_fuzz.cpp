@@ -2,16 +2,12 @@
 // can use, a field that was already usable is kept, and a second check changes
 // nothing.
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 
 #include "settings/options.h"
+#include "tests/fuzz/fuzz_check.h"
 
 namespace {
-
-void Check(bool holds) {
-  if (!holds) std::abort();
-}
 
 bool IsFlag(unsigned v) {
   return v == 0 || v == 1;

@@ -2,18 +2,10 @@
 // progress, nothing is read or written out of bounds, the header template is
 // exactly one line wide and every page but the first begins with a form feed.
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 
 #include "print/print_layout.h"
-
-namespace {
-
-void Check(bool holds) {
-  if (!holds) std::abort();
-}
-
-}  // namespace
+#include "tests/fuzz/fuzz_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t size) {
   if (size < 6) return 0;

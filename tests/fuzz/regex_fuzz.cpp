@@ -8,7 +8,6 @@
 #include <pcre2.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <fstream>
 #include <string>
 

@@ -5,19 +5,15 @@
 #include <unistd.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "dialogs/resolve_file_name.h"
 #include "platform/directories.h"
+#include "tests/fuzz/fuzz_check.h"
 
 namespace {
-
-void Check(bool holds) {
-  if (!holds) std::abort();
-}
 
 const std::string& Sandbox() {
   static const std::string root = [] {

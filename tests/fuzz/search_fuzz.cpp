@@ -4,7 +4,6 @@
 // starts; then the pattern, and the file's bytes, which runs of blanks, of NUL
 // bytes and of one byte (long lines) lengthen. Both must give the same hit.
 #include <cstdint>
-#include <cstdlib>
 #include <fstream>
 #include <string>
 
