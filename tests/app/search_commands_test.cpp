@@ -314,6 +314,18 @@ HWND StartTicking(HAB hab, std::function<bool()> step) {
   return ticker;
 }
 
+// Types text and Enter into the dialog a key opens over frame, as a user does
+// once it is up; the caller destroys the ticker that waits for it.
+HWND TypeWhenADialogIsUp(HAB hab, HWND frame, const char* text) {
+  return StartTicking(hab, [frame, text] {
+    HWND dlg = WinQueryActiveWindow(HWND_DESKTOP);
+    if (dlg == frame || !dlg) return false;
+    PlatformTypeText(dlg, text);
+    PlatformPressKey(dlg, VK_NEWLINE);
+    return true;
+  });
+}
+
 // The search as its progress window sees it, held open until the window has
 // taken the user's Esc: however soon the search itself ends, the window is still
 // up when the Esc reaches it (its own timer would otherwise close it first
@@ -353,13 +365,7 @@ HWND CancelWhenShown(HAB hab, std::function<void()> look = {}) {
 TEST_F(SearchCommandsTest, F7TheWordAndEnterFindIt) {
   Open("one\ntwo\nthree two\n");
   WinSetFocus(HWND_DESKTOP, hwndClient);
-  HWND ticker = StartTicking(hab, [&] {
-    HWND dlg = WinQueryActiveWindow(HWND_DESKTOP);
-    if (dlg == hwndFrame || !dlg) return false;
-    PlatformTypeText(dlg, "two");
-    PlatformPressKey(dlg, VK_NEWLINE);
-    return true;
-  });
+  HWND ticker = TypeWhenADialogIsUp(hab, hwndFrame, "two");
   EXPECT_TRUE(PlatformPressKeyWith(hwndClient, VK_F7, 0));
   PlatformRunUntilIdle();
   EXPECT_TRUE(boxes.empty());
@@ -373,13 +379,7 @@ TEST_F(SearchCommandsTest, F7TheWordAndEnterFindIt) {
 TEST_F(SearchCommandsTest, TheKeysOfLessFindGoOnAndTurnRound) {
   Open("one two\ntwo\nthree two\n");
   WinSetFocus(HWND_DESKTOP, hwndClient);
-  HWND ticker = StartTicking(hab, [&] {
-    HWND dlg = WinQueryActiveWindow(HWND_DESKTOP);
-    if (dlg == hwndFrame || !dlg) return false;
-    PlatformTypeText(dlg, "two");
-    PlatformPressKey(dlg, VK_NEWLINE);
-    return true;
-  });
+  HWND ticker = TypeWhenADialogIsUp(hab, hwndFrame, "two");
   EXPECT_TRUE(PlatformPressKeyWith(hwndClient, 0, 0, '/'));
   PlatformRunUntilIdle();
   WinDestroyWindow(ticker);
