@@ -520,6 +520,38 @@ bool Scan(const BYTE* data, std::size_t begin, std::size_t end, const Filter& f,
   }
 }
 
+// The lines that begin among the 64 bytes from p, as bits, and how many: after
+// an LF, or after a CR that no LF follows. before carries the last byte's kind
+// (bit 0 an LF, bit 1 a CR) from one call to the next.
+inline std::uint64_t Starts(std::uint64_t lf, std::uint64_t cr, std::uint64_t* before) {
+  std::uint64_t starts = (lf << 1 | (*before & 1)) | ((cr << 1 | (*before >> 1)) & ~lf);
+  *before = (lf >> 63) | (cr >> 63) << 1;
+  return starts;
+}
+
+WIDE_VECTOR_CODE std::uint64_t WideLineStarts(const BYTE* p, std::uint64_t* before, int* count) {
+  Bytes32 low = Load32(p), high = Load32(p + 32);
+  std::uint64_t lf = Mask(Equal(low, Splat32(LF))) | std::uint64_t{Mask(Equal(high, Splat32(LF)))}
+                                                         << 32;
+  std::uint64_t cr = Mask(Equal(low, Splat32(CR))) | std::uint64_t{Mask(Equal(high, Splat32(CR)))}
+                                                         << 32;
+  std::uint64_t starts = Starts(lf, cr, before);
+  *count = __builtin_popcountll(starts);
+  return starts;
+}
+
+std::uint64_t LineStarts(const BYTE* p, std::uint64_t* before, int* count) {
+  if (WideVectors()) return WideLineStarts(p, before, count);
+  std::uint64_t lf = 0, cr = 0;
+  for (int i = 0; i < 64; ++i) {
+    lf |= std::uint64_t{p[i] == LF} << i;
+    cr |= std::uint64_t{p[i] == CR} << i;
+  }
+  std::uint64_t starts = Starts(lf, cr, before);
+  *count = __builtin_popcountll(starts);
+  return starts;
+}
+
 class Engine {
  public:
   Engine(HFILE file, const SearchDocument& source, const SearchQuery& query, SearchControl* control,
@@ -544,6 +576,15 @@ class Engine {
     shown = PIECE - static_cast<Byte>(field);
     char first = query.length > 0 ? query.pattern[0] : '\0';
     fieldStarts = field > 0 && (first == ' ' || (first >= '0' && first <= '9'));
+    if (fieldStarts) {
+      int k = 0;
+      for (; k < query.length && query.pattern[k] >= '0' && query.pattern[k] <= '9'; ++k)
+        if (k < 18) fieldDigits = std::max<Rows>(fieldDigits, 0) * 10 + (query.pattern[k] - '0');
+      fieldDigitCount = k;
+      fieldDigitsOnly = k == query.length;
+      while (k < query.length && query.pattern[k] == ' ') ++k;
+      fieldTextFirst = k < query.length ? query.pattern[k] : 0;
+    }
     BuildFilter();
   }
 
@@ -607,6 +648,7 @@ class Engine {
   Byte LineStart(Row line);
   Row LineOfPiece(Byte start);
   bool NumberField(Row line, char* number);
+  Rows FileLinesThrough(Row line, bool* continues);
   Byte LastLineEnd(Byte from, Byte to);
   Byte FindLastLineEnd(Byte from, Byte to);
   Byte PieceStartOf(Byte offset);
@@ -650,6 +692,8 @@ class Engine {
   bool Blanks(Byte low, Byte high, bool forward, Hit* found);
   bool ReadChunk(Byte low, Byte high);
   const std::uint64_t* Forced(Byte from, Byte to);
+  const std::uint64_t* FieldMarks(Byte from, Byte to);
+  Rows NextFieldNumber(Rows number) const;
   void BuildFilter();
   void ChooseDepth(std::size_t size);
 
@@ -669,7 +713,15 @@ class Engine {
   int field = 0;             // the number field's width before every line text
   Byte shown = PIECE;        // a line's bytes shown at most after the field
   bool fieldStarts = false;  // the pattern may begin inside a number field
-  bool foldWide = false;     // characters beyond ASCII compared folded, whole
+  // Of such a pattern: its leading digits as a number (-1: none) and their
+  // count, whether more follows them, and the first character after its
+  // spaces (or its digits and spaces) that a line's text must begin with,
+  // after blanks, for a match that starts in the line's field (0: none).
+  Rows fieldDigits = -1;
+  int fieldDigitCount = 0;
+  bool fieldDigitsOnly = false;
+  char fieldTextFirst = 0;
+  bool foldWide = false;  // characters beyond ASCII compared folded, whole
   bool firstShows[256] = {};
   bool blankBytes[256] = {};  // the bytes a line text shows as a blank
   Filter filter{};
@@ -732,19 +784,30 @@ Byte Engine::LineStart(Row line) {
 // the first piece of a line, blanks on the pieces that continue it. False when
 // the line's block cannot be read.
 bool Engine::NumberField(Row line, char* number) {
-  std::size_t index = BlockOfLine(line);
-  const PlainBlock& b = doc.blocks[index];
-  const BlockCache::Loaded* loaded = blocks.Get(index);
-  if (!loaded) return false;
-  auto k = static_cast<USHORT>(line - b.firstLine);
-  auto after = std::upper_bound(loaded->continued.begin(), loaded->continued.end(), k);
-  if (after != loaded->continued.begin() && after[-1] == k) {
+  bool continues = false;
+  Rows through = FileLinesThrough(line, &continues);
+  if (through < 0) return false;
+  if (continues) {
     std::memset(number, ' ', LINE_NUMBER_WIDTH);
     number[LINE_NUMBER_WIDTH] = '\0';
     return true;
   }
-  FormatLineNumber(b.fileLinesBefore + k + 1 - (after - loaded->continued.begin()), number);
+  FormatLineNumber(through, number);
   return true;
+}
+
+// The file's lines begun up to line (row) and on it: the number of its file
+// line, which a first piece shows; *continues when the piece continues that
+// line. -1 when the line's block cannot be read.
+Rows Engine::FileLinesThrough(Row line, bool* continues) {
+  std::size_t index = BlockOfLine(line);
+  const PlainBlock& b = doc.blocks[index];
+  const BlockCache::Loaded* loaded = blocks.Get(index);
+  if (!loaded) return -1;
+  auto k = static_cast<USHORT>(line - b.firstLine);
+  auto after = std::upper_bound(loaded->continued.begin(), loaded->continued.end(), k);
+  *continues = after != loaded->continued.begin() && after[-1] == k;
+  return b.fileLinesBefore + k + 1 - (after - loaded->continued.begin());
 }
 
 Row Engine::LineOfPiece(Byte start) {
@@ -1258,7 +1321,7 @@ void Engine::ChooseDepth(std::size_t size) {
 // a field could take (a digit or a space).
 void Engine::ChooseAnchor(std::size_t size) {
   constexpr std::size_t SAMPLE = 64 * 1024;
-  if (foldWide || query.length < 2 || query.pattern[0] == ' ') return;
+  if (foldWide || fieldStarts || query.length < 2 || query.pattern[0] == ' ') return;
   std::size_t n = std::min(size, SAMPLE);
   std::size_t frequency[256] = {};
   for (std::size_t i = 0; i < n; ++i) ++frequency[chunk.buffer[i]];
@@ -1373,12 +1436,107 @@ bool Engine::ReadChunk(Byte low, Byte high) {
   return true;
 }
 
+// The least line number from number on whose field may hold the start of a
+// match: one whose digits hold the pattern's leading digits, at their end when
+// more follows them (a blank follows the digits), or any number too long for
+// the field to show whole.
+Rows Engine::NextFieldNumber(Rows number) const {
+  constexpr Rows WHOLE = 1000000000;  // from here the field shows no blank after the digits
+  if (fieldDigits < 0) return number;
+  if (number >= WHOLE || fieldDigitCount >= LINE_NUMBER_WIDTH) return std::max(number, WHOLE);
+  Rows span = 1;
+  for (int i = 0; i < fieldDigitCount; ++i) span *= 10;
+  bool leadingZero = query.pattern[0] == '0';
+  Rows best = WHOLE;
+  // The digits at each place of the number: the least number from number on
+  // that has them there, with no zero in front.
+  Rows place = 1;
+  for (int shift = 0; shift + fieldDigitCount < LINE_NUMBER_WIDTH; ++shift, place *= 10) {
+    Rows above = place * span;
+    Rows high = number / above;
+    Rows middle = number / place % span;
+    Rows at = middle == fieldDigits  ? number
+              : middle < fieldDigits ? high * above + fieldDigits * place
+                                     : (high + 1) * above + fieldDigits * place;
+    if (leadingZero && at < above) at = above + fieldDigits * place;
+    best = std::min(best, at);
+    if (!fieldDigitsOnly) break;  // at the end of the digits only
+  }
+  return best;
+}
+
+// The places of a chunk of short lines at which a match may start in the
+// number field: the lines whose number NextFieldNumber allows and whose text
+// begins with a blank, a line end or the character fieldTextFirst asks for, and
+// the pieces that continue a line (a field of blanks). Line starts are found 64
+// bytes at a time and numbered by counting them, so that a line that cannot
+// hold such a match costs no more than its bytes.
+const std::uint64_t* Engine::FieldMarks(Byte from, Byte to) {
+  auto size = static_cast<std::size_t>(to - from);
+  forced.assign(size / 64 + 2, 0);
+  auto mark = [&](Byte at) {
+    if (at >= from && at < to) forced[(at - from) / 64] |= std::uint64_t{1} << ((at - from) % 64);
+  };
+  // A block's first piece may continue a line; the chunk's is looked at anyway.
+  mark(from);
+  std::size_t first = BlockOfOffset(from);
+  for (std::size_t i = first; i < doc.blocks.size() && doc.blocks[i].fileOffset < to; ++i)
+    if (doc.blocks[i].startsInLine) mark(doc.blocks[i].fileOffset);
+  // The number of the last line begun at or before the place looked at.
+  const PlainBlock& block = doc.blocks[first];
+  Rows number = block.fileLinesBefore + (block.startsInLine ? 0 : 1);
+  if (from != block.fileOffset) {
+    bool continues = false;
+    Row line = LineOfPiece(from);
+    number = line < 0 ? 0 : std::max<Rows>(FileLinesThrough(line, &continues), 0);
+  }
+  Rows wanted = NextFieldNumber(number + 1);
+  bool mayBegin[256];
+  for (int b = 0; b < 256; ++b)
+    mayBegin[b] =
+        fieldTextFirst == 0 || skippable[b] || shownAs[b] == static_cast<BYTE>(fieldTextFirst);
+  const BYTE* data = chunk.buffer.data() + (from - chunk.base);
+  std::uint64_t before = 0;
+  for (std::size_t w = 0; w < size; w += 64) {
+    int count = 0;
+    std::uint64_t starts = LineStarts(data + w, &before, &count);
+    // The bytes after the chunk count for nothing.
+    if (size - w < 64) {
+      starts &= (std::uint64_t{1} << (size - w)) - 1;
+      count = __builtin_popcountll(starts);
+    }
+    if (number + count < wanted) {
+      number += count;
+      continue;
+    }
+    while (starts) {
+      int bit = __builtin_ctzll(starts);
+      starts &= starts - 1;
+      if (++number < wanted) continue;
+      if (mayBegin[data[w + static_cast<std::size_t>(bit)]])
+        mark(from + w + static_cast<Byte>(bit));
+      wanted = NextFieldNumber(number + 1);
+    }
+  }
+  steps += size / 64;
+  return forced.data();
+}
+
 // The places of the chunk [from, to), which starts a line, that the filter
 // cannot judge from its bytes: those up to two before a line's text ends
 // without a line end byte (a cut, or the limit a number field sets), and, when
 // the pattern may begin in a number field, every line's first byte. Null when
 // there are none: no line of the chunk's blocks is that long.
 const std::uint64_t* Engine::Forced(Byte from, Byte to) {
+  if (fieldStarts) {
+    bool shortLines = true;
+    for (std::size_t i = BlockOfOffset(from); shortLines && i < doc.blocks.size(); ++i) {
+      const PlainBlock& b = doc.blocks[i];
+      if (b.fileOffset >= to) break;
+      shortLines = b.longestLength + static_cast<Byte>(field) < SHORTEST_CUT;
+    }
+    if (shortLines) return FieldMarks(from, to);
+  }
   // Without a field, the bytes run on over a cut as the texts do: the filter
   // judges them rightly, unless it looks at a space, which a cut takes.
   bool any = fieldStarts;

@@ -454,6 +454,34 @@ TEST_F(SearchTest, NearMissesAgreeWithTheLineByLineRules) {
   }
 }
 
+// With line numbers on, a pattern that begins with a digit or a space may start
+// in any line's field: only lines whose number and first text character allow
+// it are tried, found from the line starts' count. Tens of thousands of lines
+// of short texts (empty ones, blanks, CR LF among them), so that numbers of
+// every length come up, in several blocks.
+TEST_F(SearchTest, FieldPatternsOverManyLinesAgreeWithTheLineByLineRules) {
+  std::mt19937 random(52);
+  static const char* const texts[] = {"x", "", " x", "12", "\tx", "x 1", "  ", "ab"};
+  std::string bytes;
+  for (int line = 0; line < 30000; ++line)
+    bytes += std::string(texts[random() % std::size(texts)]) + (random() % 9 ? "\n" : "\r\n");
+  LoadBytes(bytes);
+  static const char* const patterns[] = {"1999", "29999", "0",    "05",    "10000", "123 x",
+                                         "7 ",   "7  x",  "1 ab", " x",    "  x",   " ab",
+                                         " 1",   " 12",   "9 1",  "30000", "2 \tx", "99 2"};
+  for (const char* pattern : patterns) {
+    SCOPED_TRACE(pattern);
+    for (bool matchCase : {true, false}) {
+      SearchQuery q = Query(pattern, matchCase, NUMBERS);
+      ViewRowCount limit = Limit(q);
+      Both(q, From(0));
+      Both(q, From(static_cast<std::int64_t>(random() % 30000)));
+      Both(q, {ViewRow{0} + limit - ViewRowCount{1}, StartKind::ALL, 0, false, limit});
+      Both(q, From(static_cast<std::int64_t>(random() % 30000), false));
+    }
+  }
+}
+
 // The work of a search that finds nothing, counted in the characters its walks
 // looked at, so that the machine's speed does not enter.
 std::uint64_t WalkSteps(FileBuffer& fileBuffer, const SearchQuery& q, ViewRowCount limit,
