@@ -303,6 +303,13 @@ class SkipMemory {
 // its first space (at most 3), each the byte after the one before unless a line
 // ends between.
 constexpr int FILTER_DEPTH = 3;
+// The bytes a spanning filter checks beside the first, and the distances at
+// which each may stand, at most.
+constexpr int CHECKS = 3;
+constexpr int CHECK_PLACES = 3;
+// The farthest byte a spanning filter looks at, from the place it judges: the
+// line ends within it are found in one 128-byte window.
+constexpr int SPAN_REACH = 62;
 struct Filter {
   int depth;                      // characters checked, at least 1
   bool shows[FILTER_DEPTH][256];  // the bytes that show as each character
@@ -320,8 +327,38 @@ struct Filter {
   bool leading;
   bool sevenBit;        // the bytes are masked to 7 bits before they show
   bool skippable[256];  // blanks and line ends, for the third character of spaced
+  // Spanning characters, where the first ones let too many places through: the
+  // first byte, and a few of the pattern's bytes further on that the text holds
+  // together least. Each may stand at one of a few distances, as the case forms
+  // of a character before it differ in length. A line end before one lets it
+  // go unchecked, since the match may run on over the line end.
+  struct Check {
+    int at[CHECK_PLACES];
+    int places;
+    int reach;  // the farthest of at
+    bool shows[256];
+    BYTE bytes[4];  // as a list, repeated up to width
+  };
+  bool spanning;
+  int checkCount;
+  Check checks[CHECKS];  // the one that lets fewest places through first
+  int reach;             // the farthest of their reaches
+  Check first;           // the first byte's, at 0
 
   bool Pass(const BYTE* p) const {
+    if (spanning) {
+      if (!shows[0][p[0]]) return false;
+      int end = 1;  // the first line end after p[0], or beyond reach
+      while (end <= reach && !(lineEnds && (p[end] == CR || p[end] == LF))) ++end;
+      for (int k = 0; k < checkCount; ++k) {
+        const Check& a = checks[k];
+        if (end <= a.reach) continue;
+        bool any = false;
+        for (int j = 0; j < a.places && !any; ++j) any = a.shows[p[a.at[j]]];
+        if (!any) return false;
+      }
+      return true;
+    }
     if (!shows[0][p[0]]) return false;
     if (depth < 2) return true;
     if (leading) return shows[1][p[1]] || skippable[p[1]];
@@ -369,6 +406,9 @@ inline constexpr int ENDS_TEXT = 1;
 inline constexpr int ENDS_FIELDS = 2;
 inline constexpr int ENDS_SPACED = 3;
 inline constexpr int ENDS_LEADING = 4;  // line texts, the pattern begins with a space
+// A spanning filter over the dump rows (no line ends) and over line texts.
+inline constexpr int ENDS_SPANNING_ROWS = 5;
+inline constexpr int ENDS_SPANNING = 6;
 
 // The bytes of 32 that show as no printable character (blanks, the rest shown
 // as a space, line ends) as a mask; masked to 7 bits first by seven.
@@ -408,6 +448,65 @@ BYTES32_OP std::uint32_t LeadingMarks(const BYTE* p, const WideChar* c, Bytes32 
          (Mask(Shows<WIDTH>(v1, c[1])) | Unprintable(v1, seven));
 }
 
+// A check of a spanning filter at any of its places, for 64 bytes from p.
+template <int WIDTH>
+BYTES32_OP std::uint64_t CheckMarks(const BYTE* p, const Filter::Check& a, const WideChar& c) {
+  Bytes32 low = Shows<WIDTH>(Load32(p + a.at[0]), c);
+  Bytes32 high = Shows<WIDTH>(Load32(p + 32 + a.at[0]), c);
+  for (int j = 1; j < a.places; ++j) {
+    low = Or(low, Shows<WIDTH>(Load32(p + a.at[j]), c));
+    high = Or(high, Shows<WIDTH>(Load32(p + 32 + a.at[j]), c));
+  }
+  return Mask(low) | std::uint64_t{Mask(high)} << 32;
+}
+
+BYTES32_OP std::uint64_t LineEndBits(const BYTE* p, Bytes32 lf, Bytes32 cr) {
+  Bytes32 low = Load32(p), high = Load32(p + 32);
+  return Mask(Or(Equal(low, lf), Equal(low, cr))) |
+         std::uint64_t{Mask(Or(Equal(high, lf), Equal(high, cr)))} << 32;
+}
+
+// The places i of 64 from which a line end comes within reach (at most 62):
+// bit j of ends is one at i = j + 1, of later one at i = j + 65.
+inline std::uint64_t NearLineEnds(std::uint64_t ends, std::uint64_t later, int reach) {
+  std::uint64_t run = (std::uint64_t{1} << reach) - 1;
+  std::uint64_t near = 0;
+  for (; ends; ends &= ends - 1) {
+    int j = __builtin_ctzll(ends);
+    near |= j + 1 >= reach ? run << (j + 1 - reach) : run >> (reach - 1 - j);
+  }
+  if (later && __builtin_ctzll(later) + 2 <= reach)
+    near |= ~std::uint64_t{0} << (65 + __builtin_ctzll(later) - reach);
+  return near;
+}
+
+// Filter::Pass of a spanning filter for 64 bytes from p (lists: the checks'
+// bytes, then the first byte's); reads up to 129 bytes on.
+template <int WIDTH, bool LINES>
+BYTES32_OP std::uint64_t SpanningMarks(const BYTE* p, const Filter& f, const WideChar* lists,
+                                       Bytes32 lf, Bytes32 cr) {
+  std::uint64_t marks = CheckMarks<WIDTH>(p, f.first, lists[f.checkCount]);
+  // The line ends from p + 1 on, looked for only once needed.
+  std::uint64_t ends = 0, later = 0;
+  bool endsFound = false;
+  for (int k = 0; k < f.checkCount && marks; ++k) {
+    const Filter::Check& a = f.checks[k];
+    std::uint64_t hit = CheckMarks<WIDTH>(p, a, lists[k]);
+    if constexpr (LINES) {
+      if (marks & ~hit) {
+        if (!endsFound) {
+          ends = LineEndBits(p + 1, lf, cr);
+          later = LineEndBits(p + 65, lf, cr);
+          endsFound = true;
+        }
+        hit |= NearLineEnds(ends, later, a.reach);
+      }
+    }
+    marks &= hit;
+  }
+  return marks;
+}
+
 template <int WIDTH, int DEPTH, int ENDS>
 BYTES32_OP std::uint32_t Marks(const BYTE* p, const WideChar* c, Bytes32 lf, Bytes32 cr,
                                Bytes32 seven) {
@@ -436,15 +535,21 @@ BYTES32_OP std::uint32_t Marks(const BYTE* p, const WideChar* c, Bytes32 lf, Byt
 
 // Calls visit(i) for every i in [begin, end) that passes the filter, upward or
 // downward, until visit returns true; returns whether it did. Reads up to 66
-// bytes beyond end.
+// bytes beyond end, a spanning filter up to 128.
 template <int WIDTH, int DEPTH, int ENDS, typename Visit>
 WIDE_VECTOR_CODE bool ScanWide(const BYTE* data, std::size_t begin, std::size_t end,
                                const Filter& filter, const std::uint64_t* forced, bool forward,
                                Visit&& visit) {
+  constexpr bool SPANNING = ENDS == ENDS_SPANNING || ENDS == ENDS_SPANNING_ROWS;
   WideChar c[FILTER_DEPTH];
-  for (int k = 0; k < DEPTH; ++k) {
+  for (int k = 0; k < DEPTH && !SPANNING; ++k) {
     const BYTE* b = filter.bytes[k];
     c[k] = {Splat32(b[0]), Splat32(b[1]), Splat32(b[2]), Splat32(b[3])};
+  }
+  WideChar lists[CHECKS + 1];
+  for (int k = 0; SPANNING && k <= filter.checkCount; ++k) {
+    const BYTE* b = k < filter.checkCount ? filter.checks[k].bytes : filter.first.bytes;
+    lists[k] = {Splat32(b[0]), Splat32(b[1]), Splat32(b[2]), Splat32(b[3])};
   }
   Bytes32 lf = Splat32(LF);
   Bytes32 cr = Splat32(CR);
@@ -452,9 +557,12 @@ WIDE_VECTOR_CODE bool ScanWide(const BYTE* data, std::size_t begin, std::size_t 
   std::size_t steps = (end - begin + 63) / 64;
   for (std::size_t n = 0; n < steps; ++n) {
     std::size_t w = begin + 64 * (forward ? n : steps - 1 - n);
-    std::uint64_t marks = Marks<WIDTH, DEPTH, ENDS>(data + w, c, lf, cr, seven) |
-                          std::uint64_t{Marks<WIDTH, DEPTH, ENDS>(data + w + 32, c, lf, cr, seven)}
-                              << 32;
+    std::uint64_t marks;
+    if constexpr (SPANNING)
+      marks = SpanningMarks<WIDTH, ENDS == ENDS_SPANNING>(data + w, filter, lists, lf, cr);
+    else
+      marks = Marks<WIDTH, DEPTH, ENDS>(data + w, c, lf, cr, seven) |
+              std::uint64_t{Marks<WIDTH, DEPTH, ENDS>(data + w + 32, c, lf, cr, seven)} << 32;
     if (forced) marks |= forced[(w - begin) / 64];
     if (!marks) continue;
     if (end - w < 64) marks &= (std::uint64_t{1} << (end - w)) - 1;
@@ -495,6 +603,10 @@ bool ScanDepth(const BYTE* data, std::size_t begin, std::size_t end, const Filte
 template <int WIDTH, typename Visit>
 bool ScanWidth(const BYTE* data, std::size_t begin, std::size_t end, const Filter& f,
                const std::uint64_t* forced, bool forward, Visit&& visit) {
+  if (f.spanning && f.lineEnds)
+    return ScanWide<WIDTH, 1, ENDS_SPANNING>(data, begin, end, f, forced, forward, visit);
+  if (f.spanning)
+    return ScanWide<WIDTH, 1, ENDS_SPANNING_ROWS>(data, begin, end, f, forced, forward, visit);
   switch (f.depth) {
     case 1:
       return ScanWide<WIDTH, 1, ENDS_NONE>(data, begin, end, f, forced, forward, visit);
@@ -695,7 +807,9 @@ class Engine {
   const std::uint64_t* FieldMarks(Byte from, Byte to);
   Rows NextFieldNumber(Rows number) const;
   void BuildFilter();
+  void PlacePattern();
   void ChooseDepth(std::size_t size);
+  void ChooseChecks(std::size_t n, std::size_t passed);
 
   HFILE file;
   SearchDocument source;
@@ -725,6 +839,15 @@ class Engine {
   bool firstShows[256] = {};
   bool blankBytes[256] = {};  // the bytes a line text shows as a blank
   Filter filter{};
+  // The pattern's bytes a spanning filter may check, and where they stand (PlacePattern).
+  struct Placed {
+    bool shows[256];
+    int at[CHECK_PLACES];  // upward
+    int places;
+    int reach;  // the last of at
+  };
+  std::vector<Placed> placed;
+  void Place(Placed byte, std::vector<int> at, int offset);
   std::size_t lastBlock = NONE;
   std::size_t offsetBlock = NONE;
   Chunk chunk;
@@ -1292,24 +1415,184 @@ void Engine::BuildFilter() {
   filter.width = width;
 }
 
+// Takes byte as placed at each of at plus offset, unless they are too many or too far.
+void Engine::Place(Placed byte, std::vector<int> at, int offset) {
+  std::sort(at.begin(), at.end());
+  at.erase(std::unique(at.begin(), at.end()), at.end());
+  if (at.size() > CHECK_PLACES || at.back() + offset > SPAN_REACH) return;
+  for (int place : at) byte.at[byte.places++] = place + offset;
+  byte.reach = byte.at[byte.places - 1];
+  placed.push_back(byte);
+}
+
+// The bytes of the pattern that show the same in every match, each with the
+// distances from the match's first byte at which it may stand: a few, where the
+// case forms of a character before it differ in length. Up to the pattern's
+// first space, which a line end or a run of blanks may stand for.
+void Engine::PlacePattern() {
+  const auto* pattern = reinterpret_cast<const BYTE*>(query.pattern);
+  std::vector<int> starts{0};  // where the character at k may begin
+  for (int k = 0; k < query.length && pattern[k] != ' ';) {
+    std::vector<std::string> forms;
+    int length = 1;
+    if (foldWide && pattern[k] >= 0x80) {
+      length = Utf8SequenceLength(pattern + k, static_cast<ULONG>(query.length - k));
+      if (length > 0) forms = CaseForms(Utf8CodePoint(pattern + k, length));
+      length = std::max(length, 1);
+      forms.emplace_back(query.pattern + k, static_cast<std::size_t>(length));
+    }
+    if (forms.empty()) {
+      Placed byte{};
+      for (int b = 0; b < 256; ++b) byte.shows[b] = shownAs[b] == pattern[k];
+      Place(byte, starts, 0);
+    }
+    // A character's bytes counted from its first, and where its forms differ in
+    // length, from its last too.
+    std::size_t shortest = forms.empty() ? 0 : forms[0].size();
+    bool even = true;
+    for (const std::string& form : forms) {
+      shortest = std::min(shortest, form.size());
+      even = even && form.size() == forms[0].size();
+    }
+    for (std::size_t i = 0; i < shortest; ++i) {
+      Placed fromFirst{}, fromLast{};
+      std::vector<int> lastAt;
+      for (const std::string& form : forms) {
+        fromFirst.shows[static_cast<BYTE>(form[i])] = true;
+        fromLast.shows[static_cast<BYTE>(form[form.size() - 1 - i])] = true;
+        for (int start : starts) lastAt.push_back(start + static_cast<int>(form.size() - 1 - i));
+      }
+      Place(fromFirst, starts, static_cast<int>(i));
+      if (!even) Place(fromLast, lastAt, 0);
+    }
+    std::vector<int> next;
+    for (int start : starts) {
+      if (forms.empty()) next.push_back(start + 1);
+      for (const std::string& form : forms) next.push_back(start + static_cast<int>(form.size()));
+    }
+    std::sort(next.begin(), next.end());
+    next.erase(std::unique(next.begin(), next.end()), next.end());
+    if (next.size() > CHECK_PLACES || next.front() > SPAN_REACH) return;
+    starts = std::move(next);
+    k += length;
+  }
+}
+
 // Each further character in the filter costs the whole scan more work; it pays
 // only where the shallower filter lets many places through. The first chunk
-// tells: the least depth that lets through few of its bytes is kept.
+// tells: the least depth that lets through few of its bytes is kept, and where
+// none does, bytes of the pattern further on may.
 void Engine::ChooseDepth(std::size_t size) {
   constexpr std::size_t SAMPLE = 64 * 1024;
   constexpr std::size_t FEW = SAMPLE / 2048;  // a walk at those costs less than the compares
   // A leading filter has no list for its first character: it keeps its depth.
-  if (filter.width == 0 || filter.leading) return;
+  if (filter.leading) return;
   std::size_t n = std::min(size, SAMPLE);
-  int deepest = filter.depth;
-  for (int depth = 1; depth < deepest; ++depth) {
-    filter.depth = depth;
+  auto passes = [&](std::size_t enough) {
     std::size_t passed = 0;
-    for (std::size_t i = 0; i < n && passed <= FEW; ++i)
+    for (std::size_t i = 0; i < n && passed <= enough; ++i)
       passed += filter.Pass(chunk.buffer.data() + i);
-    if (passed <= FEW) return;
+    return passed;
+  };
+  int deepest = filter.depth;
+  for (int depth = 1; filter.width > 0 && depth < deepest; ++depth) {
+    filter.depth = depth;
+    if (passes(FEW) <= FEW) return;
   }
   filter.depth = deepest;
+  // Only where characters fold whole: elsewhere the rarest character leads back
+  // to the start, which costs less (ChooseAnchor).
+  if (filter.spaced || !foldWide) return;
+  std::size_t passed = passes(n);
+  if (passed <= FEW) return;
+  PlacePattern();
+  ChooseChecks(n, passed);
+}
+
+// The checks of a spanning filter, taken one by one from the placed bytes:
+// each the one that, with those taken before, lets through fewest of the places
+// where the first byte shows in the first n bytes of the chunk (a line end
+// within a check's reach lets a place through). Taken when they let through
+// fewer than the first characters do (passed).
+void Engine::ChooseChecks(std::size_t n, std::size_t passed) {
+  constexpr std::size_t FEW = 16;  // a walk at those costs less than another compare
+  const BYTE* data = chunk.buffer.data();
+  auto listed = [](const bool* shows) { return std::count(shows, shows + 256, true); };
+  // Of the places where the first byte shows, which placed bytes show there
+  // too, and how far on the first line end after it is (beyond reach: none).
+  constexpr int NO_END = SPAN_REACH + 1;
+  std::size_t count = std::min<std::size_t>(placed.size(), 64);
+  struct Seen {
+    std::uint64_t shown;
+    int end;
+  };
+  std::vector<Seen> places;
+  int end = NO_END;  // from byte i
+  for (int d = NO_END; filter.lineEnds && d > 0; --d)
+    if (LineEnd(data[n + static_cast<std::size_t>(d)])) end = d;
+  for (std::size_t i = n; i-- > 0;) {
+    end = filter.lineEnds && LineEnd(data[i + 1]) ? 1 : std::min(end + 1, NO_END);
+    if (!filter.shows[0][data[i]]) continue;
+    std::uint64_t bits = 0;
+    for (std::size_t k = 0; k < count; ++k)
+      for (int j = 0; j < placed[k].places; ++j)
+        if (placed[k].shows[data[i + static_cast<std::size_t>(placed[k].at[j])]]) {
+          bits |= std::uint64_t{1} << k;
+          break;
+        }
+    places.push_back({bits, end});
+  }
+  // Those the checks taken so far let through.
+  std::vector<std::size_t> open(places.size());
+  for (std::size_t i = 0; i < open.size(); ++i) open[i] = i;
+  std::vector<std::size_t> taken;
+  while (taken.size() < CHECKS && open.size() > FEW) {
+    std::size_t best = count, least = open.size();
+    for (std::size_t k = 0; k < count; ++k) {
+      // A byte that shows for none leaves nothing to search for; the walks tell.
+      if (listed(placed[k].shows) > 4 || listed(placed[k].shows) == 0 ||
+          std::find(taken.begin(), taken.end(), k) != taken.end())
+        continue;
+      std::size_t through = 0;
+      for (std::size_t i : open)
+        through += (places[i].shown >> k & 1) || places[i].end <= placed[k].reach;
+      if (through < least) least = through, best = k;
+    }
+    // One that leaves most of them is not worth its compares.
+    if (best == count || least * 4 > open.size() * 3) break;
+    taken.push_back(best);
+    std::vector<std::size_t> left;
+    for (std::size_t i : open)
+      if ((places[i].shown >> best & 1) || places[i].end <= placed[best].reach) left.push_back(i);
+    open = std::move(left);
+  }
+  if (taken.empty() || open.size() >= passed || listed(filter.shows[0]) == 0) return;
+  // As lists, repeated up to the vector loop's width; it takes at most 4.
+  auto list = [](Filter::Check* a) {
+    int count = 0;
+    for (int b = 0; b < 256; ++b)
+      if (a->shows[b] && count < 4) a->bytes[count++] = static_cast<BYTE>(b);
+    for (int i = count; i < 4; ++i) a->bytes[i] = a->bytes[i % count];
+    return count == 3 ? 4 : count;
+  };
+  filter.spanning = true;
+  filter.checkCount = static_cast<int>(taken.size());
+  filter.first = {{0}, 1, 0, {}, {}};
+  std::copy(filter.shows[0], filter.shows[0] + 256, filter.first.shows);
+  int width = listed(filter.shows[0]) <= 4 ? list(&filter.first) : 0;
+  for (std::size_t k = 0; k < taken.size(); ++k) {
+    const Placed& byte = placed[taken[k]];
+    Filter::Check& a = filter.checks[k];
+    std::copy(byte.at, byte.at + byte.places, a.at);
+    a.places = byte.places;
+    a.reach = byte.reach;
+    std::copy(byte.shows, byte.shows + 256, a.shows);
+    if (width) width = std::max(width, list(&a));
+  }
+  filter.width = width;
+  filter.reach = 0;
+  for (int k = 0; k < filter.checkCount; ++k)
+    filter.reach = std::max(filter.reach, filter.checks[k].reach);
 }
 
 // Whether to look for the pattern's rarest character rather than its first
@@ -1523,7 +1806,7 @@ const std::uint64_t* Engine::FieldMarks(Byte from, Byte to) {
 }
 
 // The places of the chunk [from, to), which starts a line, that the filter
-// cannot judge from its bytes: those up to two before a line's text ends
+// cannot judge from its bytes: those within its reach before a line's text ends
 // without a line end byte (a cut, or the limit a number field sets), and, when
 // the pattern may begin in a number field, every line's first byte. Null when
 // there are none: no line of the chunk's blocks is that long.
@@ -1541,6 +1824,7 @@ const std::uint64_t* Engine::Forced(Byte from, Byte to) {
   // judges them rightly, unless it looks at a space, which a cut takes.
   bool any = fieldStarts;
   bool cuts = field || filter.spaced;
+  Byte reach = filter.spanning ? static_cast<Byte>(filter.reach) : 2;
   for (std::size_t i = BlockOfOffset(from); cuts && !any && i < doc.blocks.size(); ++i) {
     const PlainBlock& b = doc.blocks[i];
     if (b.fileOffset >= to) break;
@@ -1571,10 +1855,8 @@ const std::uint64_t* Engine::Forced(Byte from, Byte to) {
     for (;;) {
       if (fieldStarts) mark(piece);
       Byte textEnd = TextLimit(piece);
-      if (textEnd < end) {
-        mark(textEnd - 1);
-        mark(textEnd - 2);
-      }
+      for (Byte back = 1; textEnd < end && back <= reach && back <= textEnd - piece; ++back)
+        mark(textEnd - back);
       Byte cut = PieceCut(piece);
       if (cut > end) break;
       piece = cut;

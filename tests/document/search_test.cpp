@@ -332,6 +332,116 @@ TEST_F(SearchTest, RandomUtf8FilesAgreeWithTheLineByLineRules) {
   }
 }
 
+// Text thick with near misses of a few words, so that the first characters let
+// through too many places and the search filters on bytes further on: the
+// words in both cases, with letters whose case forms differ in length
+// (\xE1\xB2\x80 and \xE1\xB2\x82 fold as Cyrillic ve and o), broken by line
+// ends, cuts and blanks; the patterns are the words, their near misses and
+// pieces of the file.
+const char* const NEAR_WORDS[] = {
+    "USER_none",
+    "user_nonx",
+    "uSeR_NoNe",
+    "user_",
+    "\xD0\xB7\xD0\xB0\xD0\xB2\xD0\xB5\xD1\x80\xD1\x88\xD0\xB5\xD0\xBD\xD0\xBE",
+    "\xD0\xB7\xD0\xB0\xD0\xB2\xD0\xB5\xD1\x80\xD1\x88\xD0\xB5\xD0\xBD\xD0\xB0",
+    "\xD0\x97\xD0\x90\xD0\x92\xD0\x95\xD0\xA0\xD0\xA8\xD0\x95\xD0\x9D\xD0\x9E",
+    "\xD0\xB7\xD0\xB0\xE1\xB2\x80\xD0\xB5\xD1\x80\xD1\x88\xD0\xB5\xD0\xBD\xE1\xB2\x82",
+    "\xD0\xB7\xD0\xB0\xD0\xB4\xD0\xB0\xD1\x87\xD0\xB0",
+    "\xC3\x89T\xC3\x89_none",
+    "\xC3\xA9t\xC3\xA9_non",
+    "\xC3\xA9t\xC3\xA9",
+};
+
+std::string NearMissBytes(std::mt19937& random, std::size_t size) {
+  static const char* const between[] = {" ", " ", "\n", "\r\n", "\t", "x", "", "\n\n"};
+  std::string bytes;
+  while (bytes.size() < size) {
+    std::string word = NEAR_WORDS[random() % std::size(NEAR_WORDS)];
+    // Now and then a line end or a blank inside the word, or a line long
+    // enough to be cut just before it.
+    if (random() % 40 == 0) word.insert(random() % (word.size() + 1), random() % 2 ? "\n" : " ");
+    if (random() % 60 == 0) bytes += std::string(200 + random() % 60, 'w');
+    bytes += word;
+    bytes += between[random() % std::size(between)];
+  }
+  return bytes;
+}
+
+TEST_F(SearchTest, NearMissesOfLongerPatternsAgreeWithTheLineByLineRules) {
+  std::mt19937 random(33);
+  const Mode modes[] = {TEXT, NUMBERS, UTF8, UTF8_NUMBERS, HEX, SEVEN};
+  int found = 0;
+  for (int file = 0; file < 16; ++file) {
+    std::string bytes = NearMissBytes(random, 70000 + random() % 30000);
+    LoadBytes(bytes);
+    for (int trial = 0; trial < 16; ++trial) {
+      std::string pattern;
+      if (random() % 3 == 0) {
+        std::size_t at = random() % bytes.size();
+        pattern = bytes.substr(at, 6 + random() % 14);
+        for (char& c : pattern)
+          if (c == '\n' || c == '\r' || c == '\t') c = ' ';
+      } else {
+        pattern = NEAR_WORDS[random() % std::size(NEAR_WORDS)];
+      }
+      SearchQuery q = Query(pattern, random() % 2 == 0, modes[random() % std::size(modes)]);
+      found += Both(q, RandomRange(random, Limit(q))).found;
+      if (HasFailure()) return;
+    }
+  }
+  EXPECT_GT(found, 60);
+}
+
+// Where near misses fill the text, every match is still found, in order both
+// ways: in another case, with case forms of other lengths, over a line end and
+// over a cut (neither of which is a match where a number field comes between,
+// nor in the dump, which shows the line end).
+TEST_F(SearchTest, EveryMatchAmongNearMissesIsFoundBothWays) {
+  struct Family {
+    std::string miss, pattern;
+    std::vector<std::string> matches;
+    std::vector<std::pair<Mode, std::size_t>> modes;  // and the matches in that mode
+  };
+  const std::string cut = std::string(250, 'w');
+  const Family families[] = {
+      {"user_nonx USER_nonx\n",
+       "USER_none",
+       {"user_none", "USER_\nnone", cut + "USER_none", "xUsEr_NoNe"},
+       {{TEXT, 4}, {NUMBERS, 2}, {HEX, 3}, {UTF8, 4}}},
+      {"\xD0\xB7\xD0\xB0\xD0\xB2\xD0\xB5\xD1\x80\xD1\x88\xD0\xB5\xD0\xBD\xD0\xB0 "
+       "\xD0\xB7\xD0\xB0\xD0\xB4\xD0\xB0\xD1\x87\xD0\xB0\n",
+       "\xD0\x97\xD0\x90\xD0\x92\xD0\x95\xD0\xA0\xD0\xA8\xD0\x95\xD0\x9D\xD0\x9E",
+       {"\xD0\xB7\xD0\xB0\xE1\xB2\x80\xD0\xB5\xD1\x80\xD1\x88\xD0\xB5\xD0\xBD\xE1\xB2\x82",
+        "\xD0\xB7\xD0\xB0\xD0\xB2\xD0\xB5\xD1\x80\n\xD1\x88\xD0\xB5\xD0\xBD\xD0\xBE",
+        cut + "\xD0\x97\xD0\x90\xD0\x92\xD0\x95\xD0\xA0\xD0\xA8\xD0\x95\xD0\x9D\xD0\x9E",
+        "\xD0\xB7\xD0\xB0\xD0\xB2\xD0\xB5\xD1\x80\xD1\x88\xD0\xB5\xD0\xBD\xD0\xBE"},
+       {{UTF8, 4}, {UTF8_NUMBERS, 2}}},
+  };
+  for (const Family& family : families) {
+    std::string filler;
+    while (filler.size() < 70000) filler += family.miss;
+    std::string bytes = filler;
+    for (const std::string& match : family.matches) bytes += match + "\n" + filler;
+    LoadBytes(bytes);
+    for (auto [mode, expected] : family.modes) {
+      SCOPED_TRACE(family.pattern + " in mode " + std::to_string(mode));
+      SearchQuery q = Query(family.pattern, false, mode);
+      std::size_t hits = 0;
+      SearchFound f = Both(q, From(0));
+      for (; f.found && hits <= family.matches.size(); ++hits)
+        f = Both(q, From(f.startLine.value(), true, StartKind::AFTER, f.startColumn));
+      std::size_t back = 0;
+      ViewRow last = ViewRow{0} + Limit(q) - ViewRowCount{1};
+      f = Both(q, From(last.value(), false));
+      for (; f.found && back <= family.matches.size(); ++back)
+        f = Both(q, From(f.startLine.value(), false, StartKind::BEFORE, f.startColumn));
+      EXPECT_EQ(hits, expected);
+      EXPECT_EQ(back, expected);
+    }
+  }
+}
+
 // Files of long lines, cut every 255 bytes (sooner before a UTF-8 character the
 // cut would split) and shortened by the number field, with runs of blanks and
 // NUL bytes, and patterns that begin with a digit or a blank, as the number
