@@ -1,8 +1,9 @@
 // The follower: the reader's thread once the file is read. It waits on the
 // layer's watch, and on each change looks at the file through its own handle and
 // at what the name now names: bytes appended are read into new blocks (the last
-// block read again first where its last line may go on), a shorter file or
-// another file under the name is told to the window once.
+// block read again first where its last line may go on); a shorter file, one
+// written over in place or another file under the name is told to the window
+// once.
 #include "document/file_follow.h"
 
 #include <algorithm>
@@ -36,7 +37,44 @@ void PostChange(FileFollow& follow, HWND client, FileChange change) {
   WinPostMsg(client, UM_FILECHANGED, MPFROMLONG(static_cast<LONG>(change)), GenerationOf(follow));
 }
 
-// Where the follower stands: the blocks built and the lines they hold.
+// The first and last bytes of what the document holds, read from the file
+// after each step: a file written over in place, rather than appended to, has
+// other bytes there.
+constexpr ULONG SAMPLE_BYTES = 4096;
+
+struct Sample {
+  FileOffset tailAt{};
+  ULONG headBytes = 0;
+  ULONG tailBytes = 0;
+  BYTE head[SAMPLE_BYTES];
+  BYTE tail[SAMPLE_BYTES];
+};
+
+bool ReadSample(HFILE file, FileOffset end, Sample* sample) {
+  sample->headBytes = static_cast<ULONG>(std::min<std::uint64_t>(end.value(), SAMPLE_BYTES));
+  sample->tailAt = end - std::min<std::uint64_t>(end.value(), SAMPLE_BYTES);
+  sample->tailBytes = static_cast<ULONG>(end - sample->tailAt);
+  ULONG got = 0;
+  return DosReadAt(file, FileOffset{}, sample->head, sample->headBytes, &got) &&
+         got == sample->headBytes &&
+         DosReadAt(file, sample->tailAt, sample->tail, sample->tailBytes, &got) &&
+         got == sample->tailBytes;
+}
+
+// Whether the file still has the sampled bytes; a read that fails says nothing.
+bool SampleHolds(HFILE file, const Sample& sample) {
+  Sample now;
+  if (!ReadSample(file, sample.tailAt + sample.tailBytes, &now)) return true;
+  return std::equal(sample.head, sample.head + sample.headBytes, now.head) &&
+         std::equal(sample.tail, sample.tail + sample.tailBytes, now.tail);
+}
+
+bool SameModification(const FileIdentity& a, const FileIdentity& b) {
+  return a.modifiedSeconds == b.modifiedSeconds && a.modifiedNanoseconds == b.modifiedNanoseconds;
+}
+
+// Where the follower stands: the blocks built and the lines they hold, and the
+// file as it was when they were.
 struct Followed {
   Document& document;
   HFILE file;
@@ -44,7 +82,38 @@ struct Followed {
   std::size_t blocks;
   LineCount lines;
   bool nameGone = false;
+  Sample sample{};
+  FileIdentity seen{};
+  // Modified without growing, its sampled bytes unchanged: as the file was
+  // then, until it grows or stays so for quietMs.
+  bool modifiedInPlace = false;
+  FileIdentity modifiedAs{};
 };
+
+// After a step: the file as the document now holds it.
+void NoteFile(Followed& at) {
+  FileOffset end = NextBlockOffset(at.document.fileBuffer, at.blocks);
+  if (!ReadSample(at.file, end, &at.sample)) at.sample = Sample{};
+  if (!DosQueryFileIdentity(at.file, &at.seen)) at.seen = FileIdentity{};
+}
+
+// Whether the file has been written over where the document holds its bytes.
+// A modification time changed with no growth may be an append whose bytes are
+// not in yet: it counts once the file has stayed so for a while.
+bool WrittenOver(Followed& at, const FileIdentity& own, std::uint64_t end) {
+  bool grew = own.size > end;
+  bool modified = !grew && at.seen.size == end && !SameModification(own, at.seen);
+  if (!grew && !modified) return false;
+  if (!SampleHolds(at.file, at.sample)) return true;
+  if (!modified) {
+    at.modifiedInPlace = false;
+    return false;
+  }
+  if (at.modifiedInPlace && own == at.modifiedAs) return true;
+  at.modifiedInPlace = true;
+  at.modifiedAs = own;
+  return false;
+}
 
 // Whether lines of the last block may go on in bytes appended after it: any
 // last byte but an LF may be followed by the rest of its line (a CR by the LF
@@ -142,12 +211,15 @@ bool CatchUp(Followed& at) {
   bool hasName = DosQueryPathIdentity(at.document.fileBuffer.hostPath, &named);
   bool sameFile = hasName && named.device == own.device && named.inode == own.inode;
   std::uint64_t end = NextBlockOffset(at.document.fileBuffer, at.blocks).value();
-  if (own.size < end) {
+  if (own.size < end || WrittenOver(at, own, end)) {
     DropLineIndex(own);
-    PostChange(follow, at.client, FileChange::TRUNCATED);
+    PostChange(follow, at.client, own.size < end ? FileChange::TRUNCATED : FileChange::REWRITTEN);
     return false;
   }
-  if (own.size > end) ReadAppended(at, own.size);
+  if (own.size > end) {
+    ReadAppended(at, own.size);
+    NoteFile(at);
+  }
   if (follow.stopping) return false;
   if (hasName && !sameFile) {
     // The lines written to the old file before the writer moved on are in.
@@ -176,11 +248,19 @@ void FollowFile(Document& document, HFILE file, HWND client, std::size_t blocks,
   if (document.compressed) return;
   FileWatch* watch = DosStartFileWatch(document.fileBuffer.hostPath, file);
   if (!watch) return;
+  // What the follower compares with from now on: a file written over before
+  // it looked is seen only where it was modified without growing.
+  Followed at{document, file, client, blocks, lines};
+  NoteFile(at);
+  // A file that had all its bytes when it was opened was read as it was then.
+  const FileIdentity& opened = document.openedFile;
+  if (opened.size == NextBlockOffset(document.fileBuffer, at.blocks).value() &&
+      opened.device == at.seen.device && opened.inode == at.seen.inode)
+    at.seen = opened;
   {
     std::lock_guard<std::mutex> hold(follow.lock);
     if (!follow.stopping) follow.watch = watch;
   }
-  Followed at{document, file, client, blocks, lines};
   // The file may have changed between the end of reading and the watch's start.
   // A change is read at once; then the follower gathers the changes of a while,
   // so that a file written all the time is read in a few steps a second.
@@ -193,7 +273,8 @@ void FollowFile(Document& document, HFILE file, HWND client, std::size_t blocks,
     FileOffset before = NextBlockOffset(document.fileBuffer, at.blocks);
     if (!follow.watch || !CatchUp(at) ||
         DosPauseFileWatch(watch, gather(before)) == WatchEvent::WOKEN ||
-        DosWaitFileWatch(watch, SEM_INDEFINITE_WAIT) == WatchEvent::WOKEN)
+        DosWaitFileWatch(watch, at.modifiedInPlace ? followSettings.quietMs
+                                                   : SEM_INDEFINITE_WAIT) == WatchEvent::WOKEN)
       break;
   }
   {
@@ -224,6 +305,11 @@ LineCount TakeFileGrowth(Document& document) {
     }
   }
   return document.fileBuffer.linesAvailable.load(std::memory_order_acquire);
+}
+
+bool FollowerWatches(Document& document) {
+  std::lock_guard<std::mutex> hold(document.follow.lock);
+  return document.follow.watch != nullptr;
 }
 
 bool FromPresentReader(const Document& document, MPARAM mp2) {

@@ -1,6 +1,7 @@
 // Following the file once it is read: the reader stays on, watching the file,
-// reads only what is appended and tells the window; a file cut shorter or a name
-// given to another file is told once, and nothing is read from it any more.
+// reads only what is appended and tells the window; a file cut shorter, written
+// over or a name given to another file is told once, and nothing is read from it
+// any more.
 #pragma once
 
 #include <atomic>
@@ -20,7 +21,9 @@ struct Document;
 enum class FileChange : ULONG {
   TRUNCATED = 1,  // the file is shorter than what was read
   REPLACED = 2,   // its name names another file now
-  DELETED = 3     // its name names nothing (for now: a rotation may be under way)
+  DELETED = 3,    // its name names nothing (for now: a rotation may be under way)
+  REWRITTEN = 4   // written over in place: bytes held differ from the file's, or
+                  // it was modified without growing
 };
 
 // How long the follower gathers the changes of a file that changes all the time
@@ -31,6 +34,9 @@ struct FollowSettings {
   LONG gatherMs = 20;
   LONG busyGatherMs = 100;
   std::uint64_t busyStepBytes = std::uint64_t{64} << 10;  // a step this large makes the file busy
+  // A file modified without growing whose bytes held are still its own may be
+  // an append under way: it counts as written over once it stays so this long.
+  LONG quietMs = 200;
 };
 extern FollowSettings followSettings;
 
@@ -65,6 +71,10 @@ void StopFollowing(Document& document);
 // UM_FILEGREW reached the window: puts a last block read again in place and
 // returns the lines now in memory. Main thread.
 LineCount TakeFileGrowth(Document& document);
+
+// Whether the follower watches the file, having looked at it as the document
+// holds it: any change from now on is seen. Any thread.
+bool FollowerWatches(Document& document);
 
 // Whether a UM_FILECHANGED or UM_FILEGREW with this mp2 comes from the
 // document's present reader.

@@ -156,6 +156,27 @@ TEST_F(FollowModeTest, AReplacedFileIsReadAgainWhenFollowedAndOfferedForReloadOt
   EXPECT_TRUE(boxes.empty());
 }
 
+// A file written over at the same size is read again in follow mode: its new
+// last line is shown.
+TEST_F(FollowModeTest, AFileWrittenOverAtTheSameSizeIsReadAgainWhenFollowed) {
+  OpenFollowed(Numbered(0, 50));
+  SetFollowMode(Window(), hwndClient, true);
+  std::thread([&] {
+    std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+    file.seekp(-8, std::ios::end);
+    file << "LINE 49\n";
+  }).join();
+  char text[LINE_TEXT_BUFFER_SIZE] = "";
+  ASSERT_TRUE(PlatformRunUntil(
+      [&] {
+        GetLineText(Doc().fileBuffer, Line{49}, text);
+        return std::string(text) == "LINE 49";
+      },
+      LIMIT_MS));
+  EXPECT_TRUE(Window().followMode);
+  EXPECT_TRUE(EndInView());
+}
+
 // Reload keeps the line at the top where the file still has it, and shows the
 // end where the file has become shorter than that.
 TEST_F(FollowModeTest, ReloadKeepsTheLineInViewOrTheEnd) {

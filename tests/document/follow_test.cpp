@@ -233,6 +233,47 @@ TEST_F(FollowTest, ATruncationIsToldOnceAndNothingIsMixedIn) {
   }
 }
 
+// Bytes written over in place, rather than appended, are told once, the file
+// at the same size or larger: where the document's first or last bytes differ
+// at once, elsewhere once the file, modified without growing, stays so. Nothing
+// of the new bytes is read in.
+TEST_F(FollowTest, AFileWrittenOverInPlaceIsToldOnce) {
+  const std::string start = NumberedLines(0, 2000);  // far more than the bytes compared
+  struct RewriteCase {
+    const char* name;
+    std::uintmax_t at;
+    std::string bytes;
+    bool polling;
+  };
+  const RewriteCase cases[] = {
+      {"its last line, at the same size", start.size() - 5, "XXXX\n", false},
+      {"its last line, without notice", start.size() - 5, "XXXX\n", true},
+      {"a line in the middle, at the same size", start.size() / 2, "XXXX", false},
+      {"from its start, and longer", 0, NumberedLines(0, 3000, 12), false},
+      {"the same bytes again", 0, start.substr(0, 100), false},
+  };
+  for (const RewriteCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    changes.clear();
+    PlatformForceFileWatchPolling(c.polling);
+    Open(start);
+    ASSERT_TRUE(PlatformRunUntil([&] { return FollowerWatches(document); }, LIMIT_MS));
+    std::vector<std::string> before = Lines(document.fileBuffer);
+    std::thread writer([&] {
+      std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+      file.seekp(static_cast<std::streamoff>(c.at));
+      file << c.bytes;
+    });
+    writer.join();
+    ASSERT_TRUE(WaitForChange(FileChange::REWRITTEN));
+    StopReader(document);
+    PlatformRunUntilIdle();
+    EXPECT_EQ(changes.size(), 1u);
+    EXPECT_EQ(Lines(document.fileBuffer), before);
+    CloseDocument(document);
+  }
+}
+
 // A log rotated the way logrotate does it: lines the writer still puts in the
 // old file before it moves on are read, then the new file under the name is told.
 TEST_F(FollowTest, RenameAndRecreateReadsTheLastLinesThenTellsOfTheNewFile) {
