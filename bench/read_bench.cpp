@@ -52,6 +52,10 @@ int BenchRead(int argc, char** argv) {
   // A line anywhere once the file is read: its block, discarded under the
   // budget, is read again (a compressed one decoded from its nearest point).
   std::printf("jump_ms %.3f\n", BenchJumpSeconds(document, 20) * 1000);
+  // What a compressed file's access points cost, kept beside the memory budget.
+  if (document.compressed)
+    std::printf("access_points %zu %.1f_mib\n", document.compressed->Points().Count(),
+                document.compressed->Points().Bytes() / 1048576.0);
   CloseDocument(document);
   WinDestroyWindow(frame);
   return 0;

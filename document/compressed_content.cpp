@@ -102,10 +102,10 @@ bool CompressedSource::DecodeStep() {
 
 bool CompressedSource::MoveTo(std::uint64_t offset) {
   std::uint64_t end = historyStart_ + historyLength_;
-  AccessPoint point = content_->Points().Nearest(offset);
   // Go on from here unless the byte lies behind the window or a point lies
   // nearer to it than the window's end.
-  if (offset >= historyStart_ && point.output <= end) return true;
+  if (offset >= historyStart_ && content_->Points().NearestOutput(offset) <= end) return true;
+  AccessPoint point = content_->Points().Nearest(offset);
   if (!decoder_->Restart(point)) {
     broken_ = true;
     return false;

@@ -1,6 +1,9 @@
 // Reading the compressed bytes.
 #include "document/compressed_input.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace {
 
 // Large enough that a decoder's reads cost little beside its work.
@@ -24,5 +27,22 @@ bool CompressedInput::Fill() {
   if (!DosReadAt(file_, FileOffset{start_}, buffer_.data(), PIECE_SIZE, &got)) return false;
   end_ = got;
   atEnd_ = got == 0;
+  return true;
+}
+
+bool CompressedInput::Gather(std::size_t count) {
+  count = std::min(count, PIECE_SIZE);
+  while (Available() < count && !atEnd_) {
+    std::memmove(buffer_.data(), buffer_.data() + begin_, Available());
+    start_ += begin_;
+    end_ -= begin_;
+    begin_ = 0;
+    ULONG got = 0;
+    if (!DosReadAt(file_, FileOffset{start_ + end_}, buffer_.data() + end_,
+                   static_cast<ULONG>(PIECE_SIZE - end_), &got))
+      return false;
+    end_ += got;
+    atEnd_ = got == 0;
+  }
   return true;
 }

@@ -15,12 +15,16 @@ class CompressedInput {
   // Reads the next piece when all was taken; false on a read error. At the end of
   // the file Available() stays 0.
   bool Fill();
+  // Reads on until count bytes (at most a piece) lie in one run, or the file
+  // ends first; false on a read error.
+  bool Gather(std::size_t count);
   const BYTE* Next() const { return buffer_.data() + begin_; }
   std::size_t Available() const { return end_ - begin_; }
   void Take(std::size_t count) { begin_ += count; }
   // The file's byte Next() stands for.
   std::uint64_t Position() const { return start_ + begin_; }
-  bool AtEnd() const { return atEnd_; }
+  // Every byte of the file has been taken.
+  bool AtEnd() const { return atEnd_ && begin_ == end_; }
 
  private:
   HFILE file_;

@@ -1,8 +1,11 @@
 // xz through liblzma. A file whose index can be read (at its end) is decoded
 // block by block, and every block's start is an access point; inside a block
 // the library keeps no state that can be set up again, and a block of content is
-// decoded from its xz block's start. A file without a readable index (a
-// truncated one) is decoded in one pass from its start.
+// decoded from its xz block's start. (liblzma cannot copy a decoder's state, and
+// an LZMA2 chunk that starts afresh but for the dictionary comes only after
+// bytes stored uncompressed: a log's single block is one chunk that resets the
+// dictionary and then chunks that each go on with the state before them.) A
+// file without a readable index (a truncated one) is decoded in one pass from its start.
 #include <lzma.h>
 
 #include <cstdlib>

@@ -9,8 +9,9 @@ packages+=(ripgrep)
 # The UTF-8 display draws what the view font lacks from the desktop's fallback
 # fonts; the tests draw Chinese characters from this one.
 packages+=(fonts-droid-fallback)
-# Compressed files are read through the formats' own libraries.
-packages+=(liblzma-dev libzstd-dev libbz2-dev)
+# Compressed files are read through the formats' own libraries; the compressed-file
+# session and the read benchmark's floor use the zstd tool (gzip is always there).
+packages+=(liblzma-dev libzstd-dev libbz2-dev zstd)
 # The fuzz targets are built with clang and its libFuzzer.
 packages+=(clang libclang-rt-14-dev)
 # The selection session reads the clipboard as another program does.

@@ -25,9 +25,10 @@ std::string Gzip(const std::string& in) {
   return out;
 }
 
-std::string Zstd(const std::string& in) {
+std::string Zstd(const std::string& in, int windowLog) {
   ZSTD_CCtx* c = ZSTD_createCCtx();
   ZSTD_CCtx_setParameter(c, ZSTD_c_checksumFlag, 1);
+  if (windowLog) ZSTD_CCtx_setParameter(c, ZSTD_c_windowLog, windowLog);
   std::string out(ZSTD_compressBound(in.size()), '\0');
   std::size_t n = ZSTD_compress2(c, out.data(), out.size(), in.data(), in.size());
   ZSTD_freeCCtx(c);
@@ -70,7 +71,8 @@ std::string Xz(const std::string& in, int blocks) {
 
 }  // namespace
 
-std::string Compress(Compression format, const std::string& content, int pieces) {
+std::string Compress(Compression format, const std::string& content, int pieces,
+                     int zstdWindowLog) {
   if (format == Compression::XZ) return Xz(content, pieces);
   std::string out;
   std::size_t piece = std::max<std::size_t>(content.size() / static_cast<std::size_t>(pieces), 1);
@@ -80,7 +82,7 @@ std::string Compress(Compression format, const std::string& content, int pieces)
         k + 1 == pieces ? content.size() - start : std::min(piece, content.size() - start);
     std::string part = content.substr(start, size);
     out += format == Compression::GZIP   ? Gzip(part)
-           : format == Compression::ZSTD ? Zstd(part)
+           : format == Compression::ZSTD ? Zstd(part, zstdWindowLog)
                                          : Bzip2(part);
   }
   return out;

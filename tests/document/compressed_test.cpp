@@ -52,6 +52,18 @@ class CompressedTest : public DocumentWindowTest {
     PlatformRunUntilIdle();
     return true;
   }
+  // A content handle of the file, as the opener makes one, without a document; 0 when none.
+  HFILE OpenContent(const std::string& path, Compression format,
+                    std::shared_ptr<CompressedContent>* shared) {
+    HFILE file = 0, handle = 0;
+    ULONG action = 0;
+    if (!DosOpen(path.c_str(), &file, &action, 0, 0, OPEN_ACTION_OPEN_IF_EXISTS,
+                 OPEN_ACCESS_READONLY | OPEN_SHARE_DENYNONE))
+      return 0;
+    if (!OpenCompressedContent(file, format, &handle, shared)) handle = 0;
+    DosClose(file);
+    return handle;
+  }
   std::string Line(std::int64_t n) {
     char text[LINE_TEXT_BUFFER_SIZE];
     int length = GetLineText(fileBuffer, ::Line{n}, text);
@@ -86,18 +98,20 @@ TEST_F(CompressedTest, ADiscardedBlockIsDecodedAgainFromTheNearestAccessPoint) {
   struct Case {
     Compression format;
     std::size_t size;
-    int pieces;  // gzip and bzip2 keep points inside a single member or stream
+    int pieces;  // gzip, bzip2 and zstd keep points inside a single member, stream or frame
+    int zstdWindowLog;
   };
-  const Case cases[] = {{Compression::GZIP, 13u << 20, 1},
-                        {Compression::XZ, 6u << 20, 6},
-                        {Compression::ZSTD, 6u << 20, 6},
-                        {Compression::BZIP2, 13u << 20, 1}};
+  const Case cases[] = {{Compression::GZIP, 13u << 20, 1, 0},
+                        {Compression::XZ, 6u << 20, 6, 0},
+                        {Compression::ZSTD, 6u << 20, 6, 0},
+                        {Compression::ZSTD, 13u << 20, 1, 17},
+                        {Compression::BZIP2, 13u << 20, 1, 0}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(CompressionName(c.format));
+    SCOPED_TRACE(std::string(CompressionName(c.format)) + " in " + std::to_string(c.pieces));
     std::string content = LogLines(c.size);
     std::vector<std::string> lines = SplitLines(content);
     DosSetMemoryBudget(1u << 20);
-    ASSERT_TRUE(OpenAndRead(MakeFile(Compress(c.format, content, c.pieces))));
+    ASSERT_TRUE(OpenAndRead(MakeFile(Compress(c.format, content, c.pieces, c.zstdWindowLog))));
     ASSERT_EQ(LineCountShown(), static_cast<std::int64_t>(lines.size()));
     ASSERT_GE(document.compressed->Points().Count(), 3u);
     std::size_t late = lines.size() * 4 / 5;
@@ -141,14 +155,82 @@ TEST_F(CompressedTest, ADamagedFileShowsWhatDecodedAndSaysOnceWhereAndWhy) {
       EXPECT_EQ(said.rfind("at byte ", 0), 0u) << said;
       EXPECT_NE(said.find(" of the compressed file, after "), std::string::npos) << said;
       std::int64_t shown = LineCountShown();
-      // A changed byte may decode to other bytes until a check finds it.
-      EXPECT_LE(shown, static_cast<std::int64_t>(lines.size()) - (truncated ? 1 : 0));
       EXPECT_EQ(Line(0), lines[0]);
-      // A cut loses nothing before it: every whole line shown is the file's.
       if (truncated) {
+        // A cut loses nothing before it: every whole line shown is the file's.
+        EXPECT_LT(shown, static_cast<std::int64_t>(lines.size()));
         for (std::int64_t n = 0; n + 1 < shown; ++n) ASSERT_EQ(Line(n), lines[n]) << n;
+      } else {
+        // A changed byte may decode to other bytes, line ends too, until a check
+        // finds it; what was decoded before its block is the file's.
+        std::int64_t before = static_cast<std::int64_t>(lines.size()) / 2;
+        ASSERT_GT(shown, before);
+        for (std::int64_t n = 0; n < before; ++n) ASSERT_EQ(Line(n), lines[n]) << n;
       }
     }
+  }
+}
+
+// A zstd file of one frame has points inside it, each the decoder's context
+// and window: a handle that starts at one reads on across the point, across
+// the round buffer's laps and to the frame's end, whose check then still holds.
+TEST_F(CompressedTest, ReadsFromAPointInsideAZstdFrameGiveTheContentToItsEnd) {
+  struct Case {
+    int windowLog;
+    std::size_t size;
+  };
+  // The least window (blocks of 1 KiB), one of 128 KiB, and one of 1 MiB with
+  // points 16 MiB apart.
+  const Case cases[] = {{10, 9u << 20}, {17, 9u << 20}, {20, 36u << 20}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("window 2^" + std::to_string(c.windowLog));
+    std::string content = LogLines(c.size);
+    std::string path = MakeFile(Compress(Compression::ZSTD, content, 1, c.windowLog));
+    std::shared_ptr<CompressedContent> shared;
+    HFILE first = OpenContent(path, Compression::ZSTD, &shared);
+    ASSERT_NE(first, 0u);
+    std::vector<BYTE> block(65535);
+    auto readsAsContent = [&](HFILE handle, std::uint64_t from, std::uint64_t to) {
+      for (std::uint64_t at = from; at < to; at += block.size()) {
+        ULONG want = static_cast<ULONG>(std::min<std::uint64_t>(block.size(), to - at));
+        ULONG got = 0;
+        if (!DosReadAt(handle, FileOffset{at}, block.data(), want, &got) || got != want ||
+            std::memcmp(block.data(), content.data() + at, got) != 0)
+          return false;
+      }
+      return true;
+    };
+    auto readsToTheEnd = [&](HFILE handle, std::uint64_t from) {
+      ULONG got = 1;
+      // A read past the end takes the decoder through the frame's check.
+      return readsAsContent(handle, from, content.size()) &&
+             DosReadAt(handle, FileOffset{content.size()}, block.data(), 1, &got) && got == 0;
+    };
+    ASSERT_TRUE(readsToTheEnd(first, 0));
+    EXPECT_EQ(shared->ContentSize(), content.size());
+    // Each point inside, from a handle of its own: a little before it, so the
+    // handle starts at the point before, and from the point itself on.
+    std::vector<std::uint64_t> starts;
+    for (std::uint64_t probe = content.size(); probe > 0;) {
+      std::uint64_t at = shared->Points().NearestOutput(probe);
+      if (at == 0) break;
+      starts.push_back(at);
+      probe = at - 1;
+    }
+    ASSERT_EQ(starts.size(), content.size() / std::max<std::size_t>(4u << 20, 16u << c.windowLog));
+    for (std::uint64_t at : starts) {
+      SCOPED_TRACE("point at " + std::to_string(at));
+      HFILE again = 0;
+      ASSERT_TRUE(DosDupHandle(first, &again));
+      ASSERT_TRUE(readsAsContent(again, at - 100, at + 300000));
+      DosClose(again);
+      ASSERT_TRUE(DosDupHandle(first, &again));
+      ASSERT_TRUE(readsToTheEnd(again, at));
+      EXPECT_EQ(shared->LastRestart(), at);
+      DosClose(again);
+    }
+    EXPECT_FALSE(shared->Stopped(nullptr));
+    DosClose(first);
   }
 }
 
@@ -189,13 +271,9 @@ namespace {
 TEST_F(CompressedTest, ThreadsReadingOneHandleAtOnceEachReadTheContent) {
   std::string content = LogLines(12u << 20);
   std::string path = MakeFile(Compress(Compression::GZIP, content));
-  HFILE file = 0, handle = 0;
-  ULONG action = 0;
-  ASSERT_TRUE(DosOpen(path.c_str(), &file, &action, 0, 0, OPEN_ACTION_OPEN_IF_EXISTS,
-                      OPEN_ACCESS_READONLY | OPEN_SHARE_DENYNONE));
   std::shared_ptr<CompressedContent> shared;
-  ASSERT_TRUE(OpenCompressedContent(file, Compression::GZIP, &handle, &shared));
-  DosClose(file);
+  HFILE handle = OpenContent(path, Compression::GZIP, &shared);
+  ASSERT_NE(handle, 0u);
   std::atomic<int> wrong{0};
   std::vector<std::thread> readers;
   for (int k = 0; k < 4; ++k)
