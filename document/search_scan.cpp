@@ -791,6 +791,7 @@ class Engine {
            SHORTEST_CUT;
   }
   bool WalkRow(Byte offset, Hit* found);
+  bool DirectFails(Byte offset);
   bool FieldCandidates(Byte start, bool forward, Hit* found);
   bool Candidate(Byte offset, bool forward, Hit* found);
   bool StartLine(Row line, StartKind kind, int column, bool forward, Hit* found);
@@ -798,7 +799,7 @@ class Engine {
 
   bool ScanBytes(Byte low, Byte high, bool forward, Hit* found);
   bool AnchorCandidate(Byte p, Byte below, bool forward, Hit* found);
-  Byte AnchorStart(Byte p, Byte floor);
+  Byte AnchorStart(Byte p, Byte floor, Byte* runEnd, Byte* segment);
   bool AnchorTail(Byte high, bool forward, Hit* found);
   void ChooseAnchor(std::size_t size);
   bool Blanks(Byte low, Byte high, bool forward, Hit* found);
@@ -1040,7 +1041,8 @@ bool Engine::IsPieceStart(Byte offset) {
     // The LF of a CR LF pair starts a line only where the CR filled the one before.
     return offset - 1 - PieceStartOf(offset - 1) == PIECE - 1;
   }
-  return PieceStartOf(offset) == offset;
+  // Only a cut starts a piece elsewhere, and a block of short lines has none.
+  return !ShortLines(offset) && PieceStartOf(offset) == offset;
 }
 
 // Where the line after the one that starts at start begins, given where its
@@ -1247,15 +1249,43 @@ bool Engine::FieldCandidates(Byte start, bool forward, Hit* found) {
   return false;
 }
 
+// Whether the pattern plainly fails at offset, by the bytes of the chunk alone:
+// false where the comparison meets what only a walk can judge (a line or row
+// end, a run of blanks, the chunk's end) or matches, and for a line that may be
+// cut or a character that folds whole. Most near misses end here, at their
+// first differing character, with none of a walk's bookkeeping.
+bool Engine::DirectFails(Byte offset) {
+  if (foldWide || (!query.hex && !ShortLines(offset)) || offset < chunk.base) return false;
+  Byte end = std::min(chunk.base + chunk.length, fileEnd);
+  const char* pattern = query.pattern;
+  bool afterSpace = false;
+  int skipped = 0;
+  for (int k = 0; k < query.length;) {
+    Byte at = offset + static_cast<Byte>(k + skipped);
+    if (at >= end || (query.hex && at > offset && at % 16 == 0)) return false;
+    short c = shownAs[chunk.buffer[at - chunk.base]];
+    if (c < 0) return false;
+    if (afterSpace && (c == ' ' || c == '\t')) {
+      // After a leading space the blanks are left to the walk, which remembers them.
+      if (k == 1 || ++skipped > 64) return false;
+      continue;
+    }
+    if (c != static_cast<BYTE>(pattern[k])) return true;
+    afterSpace = pattern[k] == ' ';
+    ++k;
+  }
+  return false;
+}
+
 // A place the filter let through, or one it could not judge; in the order of
 // the columns: the field of a line before its first byte.
 bool Engine::Candidate(Byte offset, bool forward, Hit* found) {
-  if (query.hex) return RowShows(offset) && WalkRow(offset, found);
+  if (query.hex) return RowShows(offset) && !DirectFails(offset) && WalkRow(offset, found);
   bool fieldFirst = fieldStarts && IsPieceStart(offset);
   if (fieldFirst && forward && FieldCandidates(offset, true, found)) return true;
   if (firstShows[ByteAt(offset)]) {
     if (ShortLines(offset)) {
-      if (WalkText(NOWHERE, offset, -1, 0, found)) return true;
+      if (!DirectFails(offset) && WalkText(NOWHERE, offset, -1, 0, found)) return true;
     } else {
       Byte start = PieceStartOf(offset);
       if (offset < TextLimit(start) &&
@@ -1604,7 +1634,10 @@ void Engine::ChooseChecks(std::size_t n, std::size_t passed) {
 // a field could take (a digit or a space).
 void Engine::ChooseAnchor(std::size_t size) {
   constexpr std::size_t SAMPLE = 64 * 1024;
-  if (foldWide || fieldStarts || query.length < 2 || query.pattern[0] == ' ') return;
+  if (foldWide || fieldStarts || query.length < 2) return;
+  // Blanks before a pattern that begins with a space lead to one walk only
+  // while the character after it is no space too.
+  if (query.pattern[0] == ' ' && query.pattern[1] == ' ') return;
   std::size_t n = std::min(size, SAMPLE);
   std::size_t frequency[256] = {};
   for (std::size_t i = 0; i < n; ++i) ++frequency[chunk.buffer[i]];
@@ -1613,6 +1646,8 @@ void Engine::ChooseAnchor(std::size_t size) {
   for (int k = 1; k < query.length; ++k) {
     char c = query.pattern[k];
     if (field && (c == ' ' || (c >= '0' && c <= '9'))) break;
+    // The blanks a space takes would take the tab before it too.
+    if (c == ' ' && query.pattern[k - 1] == '\t') break;
     if (c == ' ') continue;
     std::size_t count = 0;
     int bytes = 0;
@@ -1654,14 +1689,23 @@ void Engine::ChooseAnchor(std::size_t size) {
 // backward from it: a space takes the blanks and line ends before (none where a
 // cut or a row end took it), another character the byte before, after the line
 // ends a walk runs on over. NOWHERE where the bytes cannot be the pattern's, or
-// the place would lie below floor.
-Byte Engine::AnchorStart(Byte p, Byte floor) {
+// the place would lie below floor. A pattern that begins with a space may
+// start at any space of the blanks before: *runEnd is where they end, and
+// *segment where those begin whose walks reach it (after the last empty line).
+Byte Engine::AnchorStart(Byte p, Byte floor, Byte* runEnd, Byte* segment) {
   const char* pattern = query.pattern;
   bool overEnds = !query.hex && field == 0;
   Byte pos = p;
   for (int k = anchor - 1; k >= 0; --k) {
     if (pattern[k] == ' ') {
-      while (pos > floor && skippable[ByteAt(pos - 1)]) --pos;
+      Byte end = pos;
+      Byte after = NOWHERE;
+      for (; pos > floor && skippable[ByteAt(pos - 1)]; --pos)
+        if (k == 0 && after == NOWHERE && !query.hex && LineEnd(ByteAt(pos - 1)) &&
+            IsPieceStart(pos - 1))
+          after = pos;
+      *runEnd = end;
+      *segment = after == NOWHERE ? pos : after;
       continue;
     }
     if (overEnds)
@@ -1677,10 +1721,30 @@ Byte Engine::AnchorStart(Byte p, Byte floor) {
 }
 
 // The candidate an anchor at p leads to, when it lies below `below` and was
-// not visited yet: places come in order as the anchors do.
+// not visited yet: places come in order as the anchors do. Of the spaces before
+// a pattern that begins with one, every walk from the segment reaches the
+// anchor with the same part of the pattern matched, and those before it meet an
+// empty line: the one tried first in the search's direction tells for all.
 bool Engine::AnchorCandidate(Byte p, Byte below, bool forward, Hit* found) {
-  Byte start = AnchorStart(p, candidateLow);
-  if (start == NOWHERE || start < candidateLow || start >= below) return false;
+  Byte runEnd = NOWHERE, segment = NOWHERE;
+  Byte start = AnchorStart(p, candidateLow, &runEnd, &segment);
+  if (start == NOWHERE) return false;
+  if (query.pattern[0] == ' ') {
+    Byte low = std::max(segment, forward ? nextCandidate : candidateLow);
+    Byte high = std::min(runEnd, forward ? below : std::min(below, belowCandidate));
+    Byte at = NOWHERE;
+    for (Byte n = 0; low + n < high && at == NOWHERE; ++n) {
+      Byte x = forward ? low + n : high - 1 - n;
+      if (shownAs[ByteAt(x)] == ' ') at = x;
+    }
+    steps += high > low ? high - low : 0;
+    if (forward)
+      nextCandidate = std::max(nextCandidate, runEnd);
+    else
+      belowCandidate = std::min(belowCandidate, start);
+    return at != NOWHERE && Candidate(at, forward, found);
+  }
+  if (start < candidateLow || start >= below) return false;
   if (forward ? start < nextCandidate : start >= belowCandidate) return false;
   if (forward)
     nextCandidate = start + 1;

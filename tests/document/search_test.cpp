@@ -202,6 +202,11 @@ TEST_F(SearchTest, CasesAgreeWithTheLineByLineRules) {
        "line 1 column 4 to line 2 count 1"},
       {"backward, the rarest in the start line", "eee e\nXee\neee\n", "e X", true, TEXT,
        From(1, false), "line 0 column 4 to line 1 count 1"},
+      {"a leading space, the blanks before the rarest cut by an empty line",
+       "x\nee e e e e  \n\n \t X\n", " X", true, TEXT, From(0),
+       "line 3 column 0 to line 3 count 4"},
+      {"backward, the space nearest the rarest", "x\nee e e e e  \n  \t X\neee\n", " X", true, TEXT,
+       From(3, false), "line 2 column 3 to line 2 count 2"},
       {"the rarest with numbers, no space before it", "x\neeee\neeXee\n", "eXe", true, NUMBERS,
        From(0), "line 2 column 11 to line 2 count 3"},
       {"not beyond the view's lines",
@@ -533,10 +538,11 @@ TEST_F(SearchTest, OneLineOfSeveralMebibytesAgreesWithTheLineByLineRules) {
 // visited.
 TEST_F(SearchTest, NearMissesAgreeWithTheLineByLineRules) {
   std::mt19937 random(41);
-  static const char* const pieces[] = {"e",  "e",    "e",   "ee", " ", "  ", "\t",
-                                       "\n", "\r\n", "e e", "x",  "X", "7",  "\xC5"};
+  static const char* const pieces[] = {"e",    "e",   "e",    "ee", " ", "  ", "\t",  "\n",
+                                       "\r\n", "e e", "\n\n", "x",  "X", "7",  "\xC5"};
   static const char* const patterns[] = {"e X", "eX",   "e x",  "ee X",  "e7",  "e e7",
-                                         "eXe", "e\tX", "e  X", "e X e", "ex7", "e \xC5"};
+                                         "eXe", "e\tX", "e  X", "e X e", "ex7", "e \xC5",
+                                         " X",  " eX",  " e X", "\t X",  " Xe", " \tX"};
   for (int file = 0; file < 40; ++file) {
     std::string bytes;
     std::size_t size = file % 8 == 7 ? 150000 : 1 + random() % 3000;
@@ -544,7 +550,7 @@ TEST_F(SearchTest, NearMissesAgreeWithTheLineByLineRules) {
       if (random() % 100 == 0) bytes += std::string(200 + random() % 400, 'e');
       std::size_t pick = random() % std::size(pieces);
       // The rare ones seldom.
-      if (pick >= 10 && random() % 8 != 0) pick = 0;
+      if (pick >= 11 && random() % 8 != 0) pick = 0;
       bytes += pieces[pick];
     }
     LoadBytes(bytes);
