@@ -170,19 +170,25 @@ bool IsRoot(int dirFd) {
          here.st_ino == root.st_ino;
 }
 
-// The order a reader expects: ASCII letters compared without case, case only
-// breaking ties. The list boxes sort the same way, so a listing arrives in order.
-// Sorting compares keys made once per name: the name with ASCII letters folded.
-std::string OrderKey(const char* name) {
-  std::string key(name);
-  for (char& c : key) c = ToLowerAscii(c);
-  return key;
+// Up to eight bytes of text as one number that orders as the bytes do, a short
+// text before any it begins.
+std::uint64_t OrderedBytes(const char* text, std::size_t length) {
+  std::uint64_t value = 0;
+  for (std::size_t i = 0; i < 8; ++i)
+    value = value << 8 | (i < length ? static_cast<unsigned char>(text[i]) : 0u);
+  return value;
 }
 
+// One name of a listing, kept in the listing's text: the name and a zero, and
+// while the listing is sorted its key (the name with ASCII letters folded) and a
+// zero. The key's first sixteen bytes stand here as well, which is all of most
+// names: sorting a large directory compares these small records and hardly
+// looks at the text.
 struct FoundName {
-  std::string key;  // OrderKey of name
-  std::string name;
-  unsigned char type;  // the directory's DT_* for it; DT_UNKNOWN when not told
+  std::uint64_t keyHead[2];  // OrderedBytes of the key's bytes 0-7 and 8-15
+  std::uint32_t at;          // where the name begins in the text
+  std::uint16_t length;      // of the name, and of its key
+  unsigned char type;        // the directory's DT_* for it; DT_UNKNOWN when not told
 };
 
 // Every name of one directory, in list order, as one read of it gave them.
@@ -190,7 +196,49 @@ struct Listing {
   dev_t device = 0;
   ino_t inode = 0;
   struct timespec modified = {}, changed = {};
+  std::string text;  // the names, in their order once sorted
   std::vector<FoundName> names;
+
+  const char* Name(const FoundName& found) const { return text.data() + found.at; }
+  const char* Key(const FoundName& found) const { return Name(found) + found.length + 1; }
+  void Add(const char* name, unsigned char type) {
+    std::size_t length = std::strlen(name);
+    FoundName found{
+        {0, 0}, static_cast<std::uint32_t>(text.size()), static_cast<std::uint16_t>(length), type};
+    text.append(name, length + 1);
+    for (std::size_t i = 0; i < length; ++i) text.push_back(ToLowerAscii(name[i]));
+    text.push_back('\0');
+    const char* key = Key(found);
+    found.keyHead[0] = OrderedBytes(key, length);
+    found.keyHead[1] = length > 8 ? OrderedBytes(key + 8, length - 8) : 0;
+    names.push_back(found);
+  }
+  // The order a reader expects: ASCII letters compared without case, case only
+  // breaking ties. The list boxes sort the same way, so a listing arrives in order.
+  // No name holds a zero byte, so heads that differ order as their keys do.
+  bool Before(const FoundName& a, const FoundName& b) const {
+    if (a.keyHead[0] != b.keyHead[0]) return a.keyHead[0] < b.keyHead[0];
+    if (a.keyHead[1] != b.keyHead[1]) return a.keyHead[1] < b.keyHead[1];
+    std::size_t shorter = std::min(a.length, b.length);
+    int c = shorter > 16 ? std::memcmp(Key(a) + 16, Key(b) + 16, shorter - 16) : 0;
+    if (c == 0 && a.length != b.length) return a.length < b.length;
+    if (c == 0) c = std::memcmp(Name(a), Name(b), shorter);
+    return c < 0;
+  }
+  // Sorts the names and keeps them in that order without their keys: every use
+  // after goes through them in order.
+  void Sort() {
+    std::sort(names.begin(), names.end(),
+              [this](const FoundName& a, const FoundName& b) { return Before(a, b); });
+    std::string sorted;
+    sorted.reserve(text.size() / 2);
+    for (FoundName& found : names) {
+      const char* name = Name(found);
+      found.at = static_cast<std::uint32_t>(sorted.size());
+      sorted.append(name, found.length + std::size_t{1});
+    }
+    text = std::move(sorted);
+  }
 };
 
 // The names of one search: a plain name, or the matches in a listing. Each entry
@@ -295,26 +343,28 @@ std::shared_ptr<const Listing> ReadListing(int dirFd) {
   listing->changed = here.st_ctim;
   bool root = IsRoot(dirFd);
   errno = 0;
+  int readError = 0;
   while (struct dirent* found = readdir(dir)) {
     const char* name = found->d_name;
     // The root of a drive has no "." or ".." entries.
     if (root && (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)) continue;
     // The program's form has no way to write this byte of a name.
     if (std::strchr(name, HOST_BACKSLASH) != nullptr) continue;
-    listing->names.push_back({OrderKey(name), name, found->d_type});
+    // Names beyond what the listing's text can place.
+    if (listing->text.size() > UINT32_MAX / 2) {
+      readError = EOVERFLOW;
+      break;
+    }
+    listing->Add(name, found->d_type);
   }
-  int readError = errno;
+  if (readError == 0) readError = errno;
   closedir(dir);
   if (readError != 0) {
     // A listing cut short is no listing: it would show a directory with names missing.
     SetFailureReason(readError);
     return nullptr;
   }
-  std::sort(listing->names.begin(), listing->names.end(),
-            [](const FoundName& a, const FoundName& b) {
-              int c = a.key.compare(b.key);
-              return c != 0 ? c < 0 : a.name < b.name;
-            });
+  listing->Sort();
   lastListing = keep ? listing : nullptr;
   return listing;
 }
@@ -343,13 +393,14 @@ bool StartSearch(PCSZ fileSpec, USHORT attributes, ULONG level, Search* search) 
   }
   search->listing = ReadListing(dirFd);
   if (!search->listing) return false;
-  const std::vector<FoundName>& names = search->listing->names;
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    const FoundName& found = names[i];
-    if (!MatchFileName(pattern.c_str(), found.name.c_str())) continue;
+  const Listing& listing = *search->listing;
+  for (std::size_t i = 0; i < listing.names.size(); ++i) {
+    const FoundName& found = listing.names[i];
+    const char* name = listing.Name(found);
+    if (!MatchFileName(pattern.c_str(), name)) continue;
     USHORT kind = FILE_NORMAL;
     if (KnownKind(found.type, &kind)) {
-      if (found.name[0] == '.') kind |= FILE_HIDDEN;
+      if (name[0] == '.') kind |= FILE_HIDDEN;
       if (!AttributesWanted(kind, attributes)) continue;
     }
     search->matches.push_back(static_cast<std::uint32_t>(i));
@@ -377,16 +428,17 @@ bool TakeNext(Search* search, FILEFINDBUF* entry) {
   }
   while (search->next < search->matches.size()) {
     const FoundName& found = search->listing->names[search->matches[search->next++]];
+    const char* name = search->listing->Name(found);
     USHORT kind = FILE_NORMAL;
     if (search->level == FIL_NAMES && KnownKind(found.type, &kind)) {
       entry->fdateCreation = entry->fdateLastAccess = entry->fdateLastWrite = FDATE{0, 0, 0};
       entry->ftimeCreation = entry->ftimeLastAccess = entry->ftimeLastWrite = FTIME{0, 0, 0};
       entry->cbFile = entry->cbFileAlloc = 0;
-      if (found.name[0] == '.') kind |= FILE_HIDDEN;
+      if (name[0] == '.') kind |= FILE_HIDDEN;
       entry->attrFile = kind;
-      entry->cchName = static_cast<BYTE>(found.name.size());
-      std::memcpy(entry->achName, found.name.c_str(), found.name.size() + 1);
-    } else if (!BuildEntry(search->dirFd, found.name, entry)) {
+      entry->cchName = static_cast<BYTE>(found.length);
+      std::memcpy(entry->achName, name, found.length + std::size_t{1});
+    } else if (!BuildEntry(search->dirFd, std::string(name, found.length), entry)) {
       continue;  // gone since the directory was read
     }
     if (AttributesWanted(entry->attrFile, search->attributes)) return true;

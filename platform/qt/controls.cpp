@@ -33,66 +33,68 @@ namespace {
 
 enum class ControlType { Static, GroupBox, PushButton, CheckBox, RadioButton, EntryField, ListBox };
 
-int CompareItems(const QString& a, const QString& b);
-
 // Sorted inserts into a list whose drawing is frozen wait here and join the list
 // in one pass when it is drawn again or asked anything else, so that filling a
 // list of n names costs n log n rather than n moves of the list's tail per name.
 // Names that arrive in order, as a directory search gives them, are only
-// appended; the first one out of order moves them all into an order-statistics
-// tree, which still tells each insert the index it takes.
-struct PendingItem {
-  ListRow row;
-  std::uint64_t order;  // later inserts of an equal text come after earlier ones
-};
-
+// appended; the first one out of order puts them all into an order-statistics
+// tree of their places in the store, which still tells each insert the index it
+// takes. Of equal texts, the one inserted later comes after.
 struct PendingLess {
+  const RowStore* items;
   int sign = 1;  // -1 for descending order
-  bool operator()(const PendingItem& a, const PendingItem& b) const {
-    int c = sign * CompareItems(a.row.text, b.row.text);
-    return c != 0 ? c < 0 : a.order < b.order;
+  bool operator()(int a, int b) const {
+    int c = sign * CompareRows(items->Text(a), items->Text(b));
+    return c != 0 ? c < 0 : a < b;
   }
 };
 
 class PendingInserts {
  public:
-  explicit PendingInserts(int sign) : sign_(sign), tree_(PendingLess{sign}) {}
+  explicit PendingInserts(int sign) : sign_(sign), tree_(PendingLess{&items_, sign}) {}
+  // The tree's order looks at this object's own store.
+  PendingInserts(const PendingInserts&) = delete;
+  PendingInserts& operator=(const PendingInserts&) = delete;
   int sign() const { return sign_; }
-  std::size_t size() const { return inOrder_.size() + tree_.size(); }
+  std::size_t size() const { return static_cast<std::size_t>(items_.count()); }
 
   // Adds an item; returns how many waiting items sort before it.
-  std::size_t Add(ListRow row) {
-    PendingItem item{std::move(row), ++order_};
-    if (tree_.empty() &&
-        (inOrder_.empty() || sign_ * CompareItems(inOrder_.back().row.text, item.row.text) <= 0)) {
-      inOrder_.push_back(std::move(item));
-      return inOrder_.size() - 1;
+  std::size_t Add(RowText text) {
+    int last = items_.count() - 1;
+    items_.Append(text);
+    int added = last + 1;
+    if (!sorted_ && (last < 0 || sign_ * CompareRows(items_.Text(last), items_.Text(added)) <= 0))
+      return static_cast<std::size_t>(added);
+    if (!sorted_) {
+      for (int i = 0; i < added; ++i) tree_.insert(i);
+      sorted_ = true;
     }
-    for (const PendingItem& waiting : inOrder_) tree_.insert(waiting);
-    inOrder_.clear();
-    std::size_t before = tree_.order_of_key(item);
-    tree_.insert(item);
+    std::size_t before = tree_.order_of_key(added);
+    tree_.insert(added);
     return before;
   }
 
   // Takes the waiting items out in list order.
-  std::vector<ListRow> Take() {
-    std::vector<ListRow> all;
-    all.reserve(size());
-    for (PendingItem& item : inOrder_) all.push_back(std::move(item.row));
-    for (const PendingItem& item : tree_) all.push_back(item.row);
-    inOrder_.clear();
+  RowStore Take() {
+    RowStore all;
+    if (!sorted_) {
+      all = std::move(items_);
+    } else {
+      all.Reserve(size(), items_.ByteCount());
+      for (int i : tree_) all.Append(items_.Text(i));
+    }
     tree_.clear();
+    items_ = RowStore();
+    sorted_ = false;
     return all;
   }
 
  private:
-  using Tree =
-      __gnu_pbds::tree<PendingItem, __gnu_pbds::null_type, PendingLess, __gnu_pbds::rb_tree_tag,
-                       __gnu_pbds::tree_order_statistics_node_update>;
+  using Tree = __gnu_pbds::tree<int, __gnu_pbds::null_type, PendingLess, __gnu_pbds::rb_tree_tag,
+                                __gnu_pbds::tree_order_statistics_node_update>;
   int sign_;
-  std::uint64_t order_ = 0;
-  std::vector<PendingItem> inOrder_;  // used while nothing came out of order
+  RowStore items_;       // in the order they came
+  bool sorted_ = false;  // once one came out of order, tree_ holds every item
   Tree tree_;
 };
 
@@ -159,18 +161,11 @@ Qt::Alignment LabelAlignment(ULONG style) {
   return a;
 }
 
-bool IsPrintableAscii(const char* bytes) {
-  for (; *bytes; ++bytes)
-    if (*bytes < 0x20 || *bytes > 0x7E) return false;
-  return true;
-}
-
 // List rows keep the program's bytes, so that a query returns exactly what was
 // inserted whatever the desktop's font can show, and a name that is not UTF-8
-// opens as it is. Most names are printable ASCII and take the quick conversion.
-ListRow RowOf(const char* bytes) {
-  if (IsPrintableAscii(bytes)) return {QString::fromLatin1(bytes), QByteArray()};
-  return {FromUtf8(bytes), QByteArray(bytes)};
+// opens as it is.
+RowText RowOf(const char* bytes) {
+  return RowTextOf(std::string_view(bytes));
 }
 
 // While the program changes a list's items, what that does to the selection is
@@ -195,19 +190,13 @@ std::vector<int> SelectedRows(QListView* l) {
   return rows;
 }
 
-// Sorted lists order names as a reader expects: case only breaks ties.
-int CompareItems(const QString& a, const QString& b) {
-  int c = QString::compare(a, b, Qt::CaseInsensitive);
-  return c != 0 ? c : QString::compare(a, b, Qt::CaseSensitive);
-}
-
 // Where an item of text goes among the list's items: after every item that does
 // not sort after it.
-int SortedIndex(const ListRows& rows, const QString& text, int sign) {
+int SortedIndex(const ListRows& rows, RowText text, int sign) {
   int low = 0, high = rows.count();  // first item that sorts after the new one
   while (low < high) {
     int mid = (low + high) / 2;
-    if (sign * CompareItems(rows.Text(mid), text) > 0)
+    if (sign * CompareRows(rows.Row(mid), text) > 0)
       high = mid;
     else
       low = mid + 1;
@@ -220,27 +209,32 @@ int SortedIndex(const ListRows& rows, const QString& text, int sign) {
 void FlushPending(ControlState& s) {
   if (!s.pending || !s.list || !s.rows) return;
   std::unique_ptr<PendingInserts> pending = std::move(s.pending);
-  std::vector<ListRow> waiting = pending->Take();
-  if (waiting.empty()) return;
+  RowStore waiting = pending->Take();
+  if (waiting.count() == 0) return;
   QuietList quiet(s);
   const int sign = pending->sign();
   std::vector<int> selected = SelectedRows(s.list);
-  std::vector<ListRow> own = s.rows->TakeAll();
-  std::vector<ListRow> merged;
-  merged.reserve(own.size() + waiting.size());
   std::vector<int> stillSelected;
+  if (s.rows->count() == 0) {
+    s.rows->Replace(std::move(waiting));
+    return;
+  }
+  RowStore own = s.rows->TakeAll();
+  RowStore merged;
+  merged.Reserve(static_cast<std::size_t>(own.count() + waiting.count()),
+                 own.ByteCount() + waiting.ByteCount());
   auto nextSelected = selected.begin();
-  std::size_t next = 0;
-  for (std::size_t i = 0; i <= own.size(); ++i) {
-    while (next < waiting.size() &&
-           (i == own.size() || sign * CompareItems(own[i].text, waiting[next].text) > 0))
-      merged.push_back(std::move(waiting[next++]));
-    if (i == own.size()) break;
-    if (nextSelected != selected.end() && *nextSelected == static_cast<int>(i)) {
-      stillSelected.push_back(static_cast<int>(merged.size()));
+  int next = 0;
+  for (int i = 0; i <= own.count(); ++i) {
+    while (next < waiting.count() &&
+           (i == own.count() || sign * CompareRows(own.Text(i), waiting.Text(next)) > 0))
+      merged.Append(waiting.Text(next++));
+    if (i == own.count()) break;
+    if (nextSelected != selected.end() && *nextSelected == i) {
+      stillSelected.push_back(merged.count());
       ++nextSelected;
     }
-    merged.push_back(std::move(own[i]));
+    merged.Append(own.Text(i));
   }
   s.rows->Replace(std::move(merged));
   for (int row : stillSelected)
@@ -529,17 +523,17 @@ MRESULT ListInsertItem(ListRows& rows, ControlState& s, MPARAM mp1, MPARAM mp2) 
   if (!text) return MRFROMLONG(LIT_ERROR);
   int count = rows.count();
   int at;
-  ListRow row = RowOf(text);
+  RowText row = RowOf(text);
   if (IsSortedInsert(where)) {
     int sign = where == LIT_SORTASCENDING ? 1 : -1;
-    at = SortedIndex(rows, row.text, sign);
+    at = SortedIndex(rows, row, sign);
     if (s.frozen) {
       if (!s.pending || s.pending->sign() != sign) {
         FlushPending(s);
         s.pending = std::make_unique<PendingInserts>(sign);
-        at = SortedIndex(rows, row.text, sign);
+        at = SortedIndex(rows, row, sign);
       }
-      return static_cast<MRESULT>(at + static_cast<int>(s.pending->Add(std::move(row))));
+      return static_cast<MRESULT>(at + static_cast<int>(s.pending->Add(row)));
     }
   } else if (where == LIT_END || where > count) {
     at = count;
@@ -549,7 +543,7 @@ MRESULT ListInsertItem(ListRows& rows, ControlState& s, MPARAM mp1, MPARAM mp2) 
     at = where;
   }
   QuietList quiet(s);
-  rows.Insert(at, std::move(row));
+  rows.Insert(at, row);
   return static_cast<MRESULT>(at);
 }
 
@@ -630,7 +624,7 @@ MRESULT ListSearchString(const ListRows& rows, MPARAM mp1, MPARAM mp2) {
   int first = start == LIT_FIRST || start < 0 || start >= count ? 0 : start + 1;
   for (int k = 0; k < count; ++k) {
     int i = (first + k) % count;
-    const QString& t = rows.Text(i);
+    QString t = rows.Text(i);
     bool match = (flags & LSS_SUBSTRING) ? t.contains(pattern, cs)
                  : (flags & LSS_PREFIX)  ? t.startsWith(pattern, cs)
                                          : QString::compare(t, pattern, cs) == 0;

@@ -418,6 +418,51 @@ TEST_F(DialogTest, FrozenListTakesSortedInsertsAsAnUnfrozenOneDoes) {
   EXPECT_EQ(items(), (std::vector<std::string>{"a", "b", "c"}));
 }
 
+// Names beyond ASCII sort among the others as their shown texts do, drawn or
+// frozen; and a list whose rows are changed over and over keeps every text.
+TEST_F(DialogTest, SortedListPlacesUtf8NamesAndKeepsTextsThroughEdits) {
+  HWND dlg =
+      Keep(WinLoadDlg(HWND_DESKTOP, HWND_DESKTOP, TESTDLG, NULLHANDLE, IDD_CHOICES, nullptr));
+  ASSERT_NE(dlg, nullptr);
+  HWND list = WinWindowFromID(dlg, ID_LIST);
+  auto text = [&](SHORT item) {
+    char buffer[300] = "";
+    WinSendMsg(list, LM_QUERYITEMTEXT, MPFROM2SHORT(static_cast<USHORT>(item), sizeof buffer),
+               MPFROMP(buffer));
+    return std::string(buffer);
+  };
+  auto items = [&] {
+    std::vector<std::string> all;
+    auto count = static_cast<SHORT>(WinSendMsg(list, LM_QUERYITEMCOUNT, 0, 0));
+    for (SHORT i = 0; i < count; ++i) all.push_back(text(i));
+    return all;
+  };
+  const char* names[] = {"\xC3\xA9t\xC3\xA9", "b", "E", "\xC3\x89T\xC3\x89", "a", "Z", "e", "zz"};
+  const std::vector<std::string> ordered = {
+      "a", "b", "E", "e", "Z", "zz", "\xC3\x89T\xC3\x89", "\xC3\xA9t\xC3\xA9"};
+  for (bool frozen : {false, true}) {
+    SCOPED_TRACE(frozen ? "frozen" : "drawn");
+    WinSendMsg(list, LM_DELETEALL, 0, 0);
+    if (frozen) WinEnableWindowUpdate(list, FALSE);
+    for (const char* n : names)
+      WinSendMsg(list, LM_INSERTITEM, MPFROMSHORT(LIT_SORTASCENDING),
+                 MPFROMP(const_cast<char*>(n)));
+    if (frozen) WinShowWindow(list, TRUE);
+    EXPECT_EQ(items(), ordered);
+  }
+
+  // Far more text replaced and taken out than the rows hold at the end.
+  for (int round = 0; round < 400; ++round) {
+    std::string replaced = std::to_string(round) + std::string(250, 'x');
+    WinSendMsg(list, LM_SETITEMTEXT, MPFROMSHORT(2), MPFROMP(replaced.data()));
+    WinSendMsg(list, LM_INSERTITEM, MPFROMSHORT(0), MPFROMP(replaced.data()));
+    WinSendMsg(list, LM_DELETEITEM, MPFROMSHORT(0), 0);
+  }
+  std::vector<std::string> edited = ordered;
+  edited[2] = "399" + std::string(250, 'x');
+  EXPECT_EQ(items(), edited);
+}
+
 // A list that scrolls sideways reaches its widest name wherever that sorts and
 // however few characters it has, and it follows names added and removed.
 TEST_F(DialogTest, SidewaysListReachesItsWidestName) {

@@ -342,6 +342,31 @@ TEST_F(DirectoryTree, ListingReusedOnlyWhileTheDirectoryIsUnchanged) {
   EXPECT_EQ(names("sub\\*"), std::vector<std::string>{"added.txt"});
 }
 
+// Names that agree in their first sixteen letters, or differ only in case, in
+// their length or beyond ASCII, come in list order all the same.
+TEST_F(DirectoryTree, LongAndNearlyEqualNamesComeInListOrder) {
+  const std::vector<std::string> ordered = {"abcdefghijklmno",
+                                            "abcdefghijklmnop",
+                                            "abcdefghijklmnopQ",
+                                            "abcdefghijklmnopq",
+                                            "abcdefghijklmnopqrstuvwxyz0",
+                                            "abcdefghijklmnopqrstuvwxyz1",
+                                            "ABCDEFGHIJKLMNOPr",
+                                            "eve",
+                                            "Zeta",
+                                            "zeta",
+                                            "\xC3\xA9mile"};
+  fs::create_directory(root + "/order");
+  for (auto name = ordered.rbegin(); name != ordered.rend(); ++name) Write("order/" + *name, "");
+  std::vector<std::string> found;
+  HDIR dir = HDIR_SYSTEM;
+  FILEFINDBUF entry;
+  for (BOOL more = DosFindFirst("order\\*", &dir, FILE_NORMAL, &entry, FIL_NAMES); more;
+       more = DosFindNext(dir, &entry))
+    found.push_back(entry.achName);
+  EXPECT_EQ(found, ordered);
+}
+
 TEST(Directories, RootHasNoDotEntries) {
   auto saved = std::filesystem::current_path();
   HDIR dir = HDIR_SYSTEM;
