@@ -16,6 +16,9 @@ packages+=(liblzma-dev libzstd-dev libbz2-dev zstd)
 packages+=(clang libclang-rt-14-dev)
 # The selection session reads the clipboard as another program does.
 packages+=(xclip)
+# The follow and compressed-file sessions take the window's pictures with
+# ImageMagick's import and compare them.
+packages+=(imagemagick)
 # The message-box session runs once under a window manager too.
 packages+=(openbox)
 # The printing end-to-end test runs a private CUPS daemon with a raw queue; the
