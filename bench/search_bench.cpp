@@ -118,7 +118,8 @@ int BenchSearch(int argc, char** argv) {
   // between the runs, so that both see the machine alike.
   Pattern compiled;
   PatternError error;
-  if (regex && !MakePattern(PatternKind::REGEX, pattern, !ignore, &compiled, &error)) {
+  if (regex &&
+      !MakePattern(PatternKind::REGEX, pattern, !ignore, utf8 && !hex, &compiled, &error)) {
     std::fprintf(stderr, "search: the regular expression is wrong at %s\n", error.argument.c_str());
     return 2;
   }

@@ -55,8 +55,8 @@ void Search(HWND dlg, Document& document) {
                                                 : PatternKind::TEXT;
   Pattern pattern;
   PatternError error;
-  if (!MakePattern(kind, searchState.dialogText, searchState.dialogMatchCase != 0, &pattern,
-                   &error)) {
+  if (!MakePattern(kind, searchState.dialogText, searchState.dialogMatchCase != 0,
+                   CurrentQuery(searchState).utf8, &pattern, &error)) {
     ShowMessageBox(dlg, error.stringId, error.argument.c_str(), MB_OK | MB_ICONEXCLAMATION,
                    PATTERN_MESSAGE_SIZE);
     WinSetFocus(HWND_DESKTOP, WinWindowFromID(dlg, IDE_SEARCHTEXT));

@@ -545,12 +545,15 @@ bool Finder::RegexParallel(bool forward, Byte bottom, Byte top, Byte low, Byte h
 
 }  // namespace
 
-bool MakePattern(PatternKind kind, const char* text, bool matchCase, Pattern* pattern,
+bool MakePattern(PatternKind kind, const char* text, bool matchCase, bool utf8, Pattern* pattern,
                  PatternError* error) {
   *pattern = Pattern{};
   pattern->kind = kind;
   if (kind == PatternKind::REGEX) {
-    RegexCompileResult compiled = CompileRegex(text, matchCase);
+    pattern->text = text;
+    pattern->matchCase = matchCase;
+    pattern->utf8 = utf8;
+    RegexCompileResult compiled = CompileRegex(text, matchCase, utf8);
     if (!compiled.program) {
       error->stringId = IDS_REGEXERROR;
       error->argument = std::to_string(compiled.errorOffset + 1) + ": " + compiled.error;

@@ -19,6 +19,10 @@ struct Pattern {
   PatternKind kind = PatternKind::TEXT;
   std::shared_ptr<const RegexProgram> regex;  // REGEX
   std::vector<BYTE> bytes;                    // HEX_BYTES
+  // REGEX: as typed, and for which text: the UTF-8 display's characters or bytes.
+  std::string text;
+  bool matchCase = true;
+  bool utf8 = false;
 };
 
 // Why a typed pattern cannot be searched for: a string of the table and its
@@ -28,9 +32,11 @@ struct PatternError {
   std::string argument;
 };
 
-// The pattern of kind that text asks for (TEXT needs nothing); false with the
-// error when the text does not compile or is no byte pattern.
-bool MakePattern(PatternKind kind, const char* text, bool matchCase, Pattern* pattern,
+// The pattern of kind that text asks for (TEXT needs nothing), a regular
+// expression over the characters of the UTF-8 display when utf8, else over
+// bytes; false with the error when the text does not compile or is no byte
+// pattern.
+bool MakePattern(PatternKind kind, const char* text, bool matchCase, bool utf8, Pattern* pattern,
                  PatternError* error);
 
 struct PatternSearchStats {

@@ -45,6 +45,8 @@ const std::vector<SearchHit>& QueryScreenMatches(Document& document, ViewRow top
   if (!own) file = fb.fileHandle;
   SearchDocument doc = SnapshotDocument(fb);
   SearchQuery query = CurrentQuery(document.searchState);
+  PatternError error;
+  if (!FitPatternToQuery(document.searchState, query, &error)) return screen.marks;
   ViewRowCount limit = std::min(viewRows, (top + rows) - ViewRow{0});
   SearchRange range{top, StartKind::ALL, 0, true, limit};
   while (screen.marks.size() < MAX_MARKS) {

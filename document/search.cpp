@@ -79,10 +79,21 @@ SearchQuery CurrentQuery(const SearchState& searchState) {
   query.utf8 = !query.hex && ShownTextForm() == TextForm::UTF8;
   query.lineNumbers = !query.hex && displayOptions.lineNumbers;
   if (query.utf8 && !query.matchCase)
-    query.length = FoldUtf8Text(searchState.searchPattern, searchState.patternLength,
-                                query.pattern, SEARCH_PATTERN_MAX);
+    query.length = FoldUtf8Text(searchState.searchPattern, searchState.patternLength, query.pattern,
+                                SEARCH_PATTERN_MAX);
   query.pattern[query.length] = '\0';
   return query;
+}
+
+bool FitPatternToQuery(SearchState& searchState, const SearchQuery& query, PatternError* error) {
+  Pattern& pattern = searchState.pattern;
+  if (pattern.kind != PatternKind::REGEX || pattern.utf8 == query.utf8) return true;
+  Pattern again;
+  if (!MakePattern(pattern.kind, pattern.text.c_str(), pattern.matchCase, query.utf8, &again,
+                   error))
+    return false;
+  pattern = std::move(again);
+  return true;
 }
 
 namespace {
@@ -203,10 +214,20 @@ SearchResult SearchStep(Document& document, USHORT command, StartMode startMode,
     range.startKind = StartKind::ALL;
   }
 
+  SearchQuery query = CurrentQuery(searchState);
+  PatternError error;
+  if (!FitPatternToQuery(searchState, query, &error)) {
+    // Nothing was searched: the status line says why.
+    searchState.searchForward = forwardBefore;
+    char text[STATUS_MESSAGE_SIZE];
+    WinLoadString(0, NULLHANDLE, error.stringId, sizeof text, text);
+    SetStatusMessage((text + error.argument).c_str());
+    return SearchResult::CANCELLED;
+  }
   bool cancelled = false;
   PatternSearchStats stats;
-  SearchFound found = Search(document, CurrentQuery(searchState), searchState.pattern, range, owner,
-                             &cancelled, &stats);
+  SearchFound found =
+      Search(document, query, searchState.pattern, range, owner, &cancelled, &stats);
   if (cancelled) {
     // The user knows: no box to click away, only a word on the status line.
     searchState.searchForward = forwardBefore;

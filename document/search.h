@@ -53,6 +53,10 @@ bool AwaitReadBlocks(Document& document, SearchControl& control, SearchDocument&
 
 // What the search state asks for, in the current display's texts.
 SearchQuery CurrentQuery(const SearchState& searchState);
+// Makes the state's regular expression again for query's text when it was made
+// for the other (UTF-8 characters or bytes), as after the display changed; false
+// with the error, the pattern as it was, when it does not compile for it.
+bool FitPatternToQuery(SearchState& searchState, const SearchQuery& query, PatternError* error);
 
 // Start modes of SearchStep.
 enum class StartMode { FROM_HIT, FROM_VIEW };

@@ -19,8 +19,12 @@ struct RegexCompileResult {
   std::size_t errorOffset = 0;                  // the character where it went wrong
 };
 
-// Letters compare ignoring case when matchCase is false (A-Z only: bytes, no UTF-8).
-RegexCompileResult CompileRegex(std::string_view pattern, bool matchCase);
+// Letters compare ignoring case when matchCase is false. Without utf8 the
+// pattern and the lines are bytes (case: A-Z only); with it they are UTF-8: a
+// character matches whole, \w, \d and case know every script, and a byte that
+// begins no character matches nothing, so that no file's bytes stop a search. A
+// pattern that is not UTF-8 then does not compile.
+RegexCompileResult CompileRegex(std::string_view pattern, bool matchCase, bool utf8);
 
 // Whether the scanner takes the pattern; when it does not, every line is a
 // candidate and only the exact matcher decides.
@@ -51,7 +55,8 @@ class RegexMatcher {
   bool Scan(const char* text, std::size_t length, Candidate candidate, void* context);
 
   // The leftmost match in line[0, length), which holds no LF, that starts at
-  // from or later; look-behind sees the bytes before from.
+  // from or later (for UTF-8, at the first character that begins there or
+  // after); look-behind sees the bytes before from.
   RegexResult Match(const char* line, std::size_t length, std::size_t from, std::size_t* start,
                     std::size_t* end);
 

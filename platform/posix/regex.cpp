@@ -10,6 +10,8 @@
 
 #include <cstring>
 
+#include "platform/utf8.h"
+
 namespace {
 
 // Enough for any pattern a person types on an ordinary line, small enough that
@@ -49,6 +51,7 @@ pcre2_code* Compile(std::string_view pattern, uint32_t options, int* error, PCRE
 struct RegexProgram {
   pcre2_code* code = nullptr;
   pcre2_code* scanner = nullptr;  // null when the pattern is matched line by line only
+  bool utf8 = false;
 
   ~RegexProgram() {
     pcre2_code_free(code);
@@ -70,18 +73,28 @@ struct RegexMatcher::Work {
   }
 };
 
-RegexCompileResult CompileRegex(std::string_view pattern, bool matchCase) {
+RegexCompileResult CompileRegex(std::string_view pattern, bool matchCase, bool utf8) {
   RegexCompileResult result;
   auto program = std::make_shared<RegexProgram>();
   int error = 0;
   PCRE2_SIZE offset = 0;
   uint32_t options = matchCase ? 0 : PCRE2_CASELESS;
+  if (utf8) options |= PCRE2_UTF | PCRE2_MATCH_INVALID_UTF | PCRE2_UCP;
+  program->utf8 = utf8;
   program->code = Compile(pattern, options, &error, &offset);
   if (!program->code) {
     PCRE2_UCHAR message[256];
     pcre2_get_error_message(error, message, sizeof message);
     result.error = reinterpret_cast<const char*>(message);
     result.errorOffset = offset;
+    if (utf8) {
+      // The library says where in bytes and how the bytes fail; the user typed characters.
+      if (error <= PCRE2_ERROR_UTF8_ERR1 && error >= PCRE2_ERROR_UTF8_ERR21)
+        result.error = "this is not UTF-8";
+      result.errorOffset = 0;
+      for (std::size_t i = 0; i < offset && i < pattern.size(); ++i)
+        result.errorOffset += !IsUtf8Continuation(static_cast<BYTE>(pattern[i]));
+    }
     return result;
   }
   if (ScansAsWritten(pattern))
@@ -139,6 +152,16 @@ bool RegexMatcher::Scan(const char* text, std::size_t length, Candidate candidat
 RegexResult RegexMatcher::Match(const char* line, std::size_t length, std::size_t from,
                                 std::size_t* start, std::size_t* end) {
   if (from > length) return RegexResult::NO_MATCH;
+  // Inside a character nothing starts, not even an empty match.
+  if (program->utf8 && from < length) {
+    const auto* bytes = reinterpret_cast<const BYTE*>(line);
+    bool unsure = false;
+    auto at = static_cast<ULONG>(from);
+    ULONG lead = Utf8CutPoint(bytes, static_cast<ULONG>(length), at, &unsure);
+    if (lead < at)
+      from = lead + static_cast<ULONG>(
+                        Utf8SequenceLength(bytes + lead, static_cast<ULONG>(length - lead)));
+  }
   int rc = pcre2_match(program->code, reinterpret_cast<PCRE2_SPTR>(line), length, from, 0,
                        work->data, work->context);
   if (rc >= 0) {

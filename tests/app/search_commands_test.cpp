@@ -216,6 +216,22 @@ TEST_F(SearchCommandsTest, ARegularExpressionIsFoundAndNextAndReverseWalkItsHits
   EXPECT_FALSE(hex);
 }
 
+// In the UTF-8 display a regular expression matches characters, in the others
+// bytes: Next after a change of display takes the pattern in the new one's way.
+TEST_F(SearchCommandsTest, ARegularExpressionMatchesAsTheDisplayShows) {
+  Open("x\n\xD0\xB6!\nq!\n");  // opens in the UTF-8 display
+  Find("^.!$", true, IDC_REGEX);
+  EXPECT_EQ(Hit(), "1:0");
+  EXPECT_EQ(Window().document.searchHit.lastLineCount, 3);
+  Command(IDM_ASCIIDISPLAY);
+  Command(IDM_NEXT);
+  EXPECT_EQ(Hit(), "2:0");  // a dot takes one byte of the two
+  Command(IDM_UTF8DISPLAY);
+  Command(IDM_NEXT);
+  EXPECT_EQ(Hit(), "1:0");
+  EXPECT_TRUE(boxes.empty());
+}
+
 // Lines a regular expression cannot settle within its work limit may hold what
 // was sought: the hit beyond them says so on the status line.
 TEST_F(SearchCommandsTest, LinesPassedOverByARegularExpressionAreCounted) {

@@ -17,6 +17,7 @@
 #include "document/formatting.h"
 #include "document/hex_pattern.h"
 #include "document/pattern_search.h"
+#include "platform/utf8.h"
 #include "resources/ids.h"
 #include "tests/document/search_fixture.h"
 
@@ -26,13 +27,31 @@ struct Span {
   std::uint64_t start, stop;
 };
 
-// Every place where a match starts, line by line (the bytes between LFs).
+// Where the next match may start in line[0, length) after one at at: the next
+// byte, or in UTF-8 the next place that is no byte inside a character.
+std::size_t NextStart(const std::string& line, std::size_t at, bool utf8) {
+  for (std::size_t next = at + 1;; ++next) {
+    bool inside = false;
+    for (std::size_t lead = next >= 3 ? next - 3 : 0; utf8 && lead < next && next < line.size();
+         ++lead) {
+      int length = Utf8SequenceLength(reinterpret_cast<const BYTE*>(line.data()) + lead,
+                                      static_cast<ULONG>(line.size() - lead));
+      inside = inside || (length > 0 && lead + static_cast<std::size_t>(length) > next);
+    }
+    if (!inside) return next;
+  }
+}
+
+// Every place where a match starts, line by line (the bytes between LFs); in
+// UTF-8, as characters.
 std::vector<Span> ReferenceRegex(const std::string& bytes, const std::string& pattern,
-                                 bool matchCase) {
+                                 bool matchCase, bool utf8 = false) {
   int error = 0;
   PCRE2_SIZE offset = 0;
+  std::uint32_t options = (matchCase ? 0 : PCRE2_CASELESS) |
+                          (utf8 ? PCRE2_UTF | PCRE2_MATCH_INVALID_UTF | PCRE2_UCP : 0);
   pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(),
-                                   matchCase ? 0 : PCRE2_CASELESS, &error, &offset, nullptr);
+                                   options, &error, &offset, nullptr);
   EXPECT_TRUE(code) << pattern;
   std::vector<Span> spans;
   if (!code) return spans;
@@ -43,11 +62,12 @@ std::vector<Span> ReferenceRegex(const std::string& bytes, const std::string& pa
     if (lineStart == bytes.size() && lf == std::string::npos) break;  // no line after the last LF
     auto line = reinterpret_cast<PCRE2_SPTR>(bytes.data() + lineStart);
     std::size_t length = lineEnd - lineStart;
+    const std::string text = bytes.substr(lineStart, length);
     for (std::size_t from = 0; from <= length;) {
       if (pcre2_match(code, line, length, from, 0, data, nullptr) < 0) break;
       PCRE2_SIZE* v = pcre2_get_ovector_pointer(data);
       spans.push_back({lineStart + v[0], lineStart + v[1]});
-      from = v[0] + 1;
+      from = NextStart(text, v[0], utf8);
     }
     if (lf == std::string::npos) break;
     lineStart = lf + 1;
@@ -148,10 +168,10 @@ class PatternSearchTest : public SearchFixture {
     EXPECT_EQ(backward, expected) << what << " backward";
   }
 
-  Pattern Regex(const std::string& text, bool matchCase = true) {
+  Pattern Regex(const std::string& text, bool matchCase = true, bool utf8 = false) {
     Pattern pattern;
     PatternError error;
-    EXPECT_TRUE(MakePattern(PatternKind::REGEX, text.c_str(), matchCase, &pattern, &error))
+    EXPECT_TRUE(MakePattern(PatternKind::REGEX, text.c_str(), matchCase, utf8, &pattern, &error))
         << text << ": " << error.argument;
     return pattern;
   }
@@ -163,6 +183,7 @@ struct RegexCase {
   std::string pattern;
   bool matchCase;
   std::string firstHit;  // from the top, in the text view
+  bool utf8 = false;     // as the UTF-8 display searches: characters, not bytes
 };
 
 TEST_F(PatternSearchTest, RegexCasesAgreeWithPerLineMatching) {
@@ -202,15 +223,36 @@ TEST_F(PatternSearchTest, RegexCasesAgreeWithPerLineMatching) {
       {"the end of a last line without LF", "ab\ncd", "d$|(?<=d)$", true,
        "line 1 column 1 to line 1 count 1"},
       {"an empty match there", "ab\ncd", "(?<=d)$", true, "line 1 column 2 to line 1 count 0"},
+      // In UTF-8 a character is matched whole, case and classes know its
+      // script, and a byte that begins no character matches nothing.
+      {"a dot takes a Cyrillic letter", "x\n\xD0\xB6!\n", "^.!$", true,
+       "line 1 column 0 to line 1 count 3", true},
+      {"without UTF-8 a dot takes a byte", "x\n\xD0\xB6!\n", "^.!$", true, "none"},
+      {"ignore case across scripts", "x \xC3\xA9t\xC3\xA9\n", "(?i)\xC3\x89T\xC3\x89", true,
+       "line 0 column 2 to line 0 count 5", true},
+      {"the dialog's ignore case", "\xD0\x9C\xD0\x98\xD0\xA0\n", "\xD0\xBC\xD0\xB8\xD1\x80", false,
+       "line 0 column 0 to line 0 count 6", true},
+      {"words of any script", "--\xD0\xB6\xD0\xB8\xD0\xB7\xD0\xBD\xD1\x8C--\n", "\\w+", true,
+       "line 0 column 2 to line 0 count 10", true},
+      {"digits of any script", "x\xD9\xA3\n", "\\d", true, "line 0 column 1 to line 0 count 2",
+       true},
+      {"an invalid byte is no character",
+       "a\xFF"
+       "b a\xC3"
+       "b a\xC3\xA9"
+       "b\n",
+       "a.b", true, "line 0 column 8 to line 0 count 4", true},
+      {"empty matches between characters only", "\xFF\xC3\xA9\xFF\n", "x*", true,
+       "line 0 column 0 to line 0 count 0", true},
   };
   for (const RegexCase& c : cases) {
     SCOPED_TRACE(c.name);
     LoadBytes(c.bytes);
-    Pattern pattern = Regex(c.pattern, c.matchCase);
+    Pattern pattern = Regex(c.pattern, c.matchCase, c.utf8);
     SearchQuery q = ViewQuery(false);
     EXPECT_EQ(Describe(Run(pattern, q, {ViewRow{0}, StartKind::ALL, 0, true, ViewRowCount{0}})),
               c.firstHit);
-    FollowBothWays(pattern, q, ReferenceRegex(c.bytes, c.pattern, c.matchCase), c.name);
+    FollowBothWays(pattern, q, ReferenceRegex(c.bytes, c.pattern, c.matchCase, c.utf8), c.name);
   }
 }
 
@@ -251,6 +293,51 @@ TEST_F(PatternSearchTest, RandomFilesAgreeWithPerLineMatching) {
       bool matchCase = random() % 2 == 0;
       Pattern pattern = Regex(text, matchCase);
       FollowBothWays(pattern, ViewQuery(false), ReferenceRegex(bytes, text, matchCase),
+                     "round " + std::to_string(round) + " pattern " + text +
+                         (matchCase ? " match" : " ignore"));
+    }
+  }
+}
+
+// UTF-8 text of several scripts with case pairs, the two small sigmas, a wide
+// character, bytes that begin no character and a lead cut short, followed from
+// hit to hit both ways; a hit never starts inside a character.
+TEST_F(PatternSearchTest, RandomUtf8FilesAgreeWithPerLineMatching) {
+  const char* pieces[] = {
+      "a",        "A",        " ",        "\t",       "\r",       "\xC3\xA9",     "\xC3\x89",
+      "\xD0\xB6", "\xD0\x96", "\xCF\x83", "\xCF\x82", "\xCE\xA3", "\xE4\xB8\xAD", "\xFF",
+      "\xC3"};
+  const char* patterns[] = {".",
+                            "^.$",
+                            "\\w+",
+                            "\\W",
+                            "(?i)\xC3\xA9",
+                            "\xD0\xB6|a",
+                            ".\xD0\xB6",
+                            "\\b\xD0\x96",
+                            "a.a",
+                            "x*",
+                            "[^a]",
+                            "\xCF\x83+",
+                            "(?i)\xCE\xA3",
+                            "(.)\\1",
+                            "\\p{Greek}+",
+                            "[\xC3\xA9\xD0\xB6]{2}"};
+  std::mt19937 random(31);
+  for (int round = 0; round < 12; ++round) {
+    std::string bytes;
+    int lines = 1 + static_cast<int>(random() % 20);
+    for (int n = 0; n < lines; ++n) {
+      int length = random() % 8 == 0 ? 100 + static_cast<int>(random() % 200)
+                                     : static_cast<int>(random() % 10);
+      for (int i = 0; i < length; ++i) bytes += pieces[random() % std::size(pieces)];
+      bytes += "\n";
+    }
+    LoadBytes(bytes);
+    for (const char* text : patterns) {
+      bool matchCase = random() % 2 == 0;
+      FollowBothWays(Regex(text, matchCase, true), ViewQuery(false),
+                     ReferenceRegex(bytes, text, matchCase, true),
                      "round " + std::to_string(round) + " pattern " + text +
                          (matchCase ? " match" : " ignore"));
     }
@@ -335,7 +422,7 @@ TEST_F(PatternSearchTest, WithAFeedASearchGoesOnAsTheReaderReads) {
       SCOPED_TRACE(p.text);
       Pattern pattern;
       PatternError error;
-      ASSERT_TRUE(MakePattern(p.kind, p.text, true, &pattern, &error));
+      ASSERT_TRUE(MakePattern(p.kind, p.text, true, false, &pattern, &error));
       BlockByBlock reading(fileBuffer, path, bytes.size());
       ASSERT_TRUE(reading.ReadBlock());
       ASSERT_EQ(SnapshotDocument(fileBuffer).endOffset, FileOffset{firstEnd});
@@ -409,7 +496,7 @@ TEST_F(PatternSearchTest, HexBytesAcrossRowsAndLineEnds) {
   LoadBytes(bytes);
   Pattern pattern;
   PatternError error;
-  ASSERT_TRUE(MakePattern(PatternKind::HEX_BYTES, "DE AD be ef", true, &pattern, &error));
+  ASSERT_TRUE(MakePattern(PatternKind::HEX_BYTES, "DE AD be ef", true, false, &pattern, &error));
   EXPECT_EQ(Describe(Run(pattern, ViewQuery(true),
                          {ViewRow{0}, StartKind::ALL, 0, true, ViewRowCount{0}})),
             "line 0 column 58 to line 1 count 2");
@@ -419,7 +506,7 @@ TEST_F(PatternSearchTest, HexBytesAcrossRowsAndLineEnds) {
 
   // Across a line end in the text view: the LF is among the bytes.
   LoadBytes("ab\ncd\n");
-  ASSERT_TRUE(MakePattern(PatternKind::HEX_BYTES, "620a63", true, &pattern, &error));
+  ASSERT_TRUE(MakePattern(PatternKind::HEX_BYTES, "620a63", true, false, &pattern, &error));
   EXPECT_EQ(Describe(Run(pattern, ViewQuery(false),
                          {ViewRow{0}, StartKind::ALL, 0, true, ViewRowCount{0}})),
             "line 0 column 1 to line 1 count 1");
@@ -439,7 +526,7 @@ TEST_F(PatternSearchTest, RandomBytesAgreeWithEveryOccurrence) {
     for (unsigned char c : want) text += std::string(1, HexDigit(c >> 4)) + HexDigit(c & 15) + " ";
     Pattern pattern;
     PatternError error;
-    ASSERT_TRUE(MakePattern(PatternKind::HEX_BYTES, text.c_str(), true, &pattern, &error));
+    ASSERT_TRUE(MakePattern(PatternKind::HEX_BYTES, text.c_str(), true, false, &pattern, &error));
     FollowBothWays(pattern, ViewQuery(round % 2 == 0), ReferenceBytes(bytes, want),
                    "round " + std::to_string(round) + " bytes " + text);
   }
@@ -477,14 +564,21 @@ TEST(HexPattern, PairsOfDigitsWithOptionalSpaces) {
 TEST(MakePattern, SaysWhatIsWrongAndWhere) {
   Pattern pattern;
   PatternError error;
-  EXPECT_FALSE(MakePattern(PatternKind::REGEX, "ab(cd", true, &pattern, &error));
+  EXPECT_FALSE(MakePattern(PatternKind::REGEX, "ab(cd", true, false, &pattern, &error));
   EXPECT_EQ(error.stringId, IDS_REGEXERROR);
   EXPECT_EQ(error.argument.rfind("6: ", 0), 0u) << error.argument;
   EXPECT_NE(error.argument.find("parenthesis"), std::string::npos) << error.argument;
-  EXPECT_FALSE(MakePattern(PatternKind::HEX_BYTES, "DE AG", true, &pattern, &error));
+  // In UTF-8 the place is counted in characters, and bytes that are no UTF-8 say so.
+  EXPECT_FALSE(MakePattern(PatternKind::REGEX, "\xC3\xA9t\xC3\xA9(", true, true, &pattern, &error));
+  EXPECT_EQ(error.argument.rfind("5: ", 0), 0u) << error.argument;
+  EXPECT_FALSE(MakePattern(PatternKind::REGEX, "ab\xC3", true, true, &pattern, &error));
+  EXPECT_EQ(error.stringId, IDS_REGEXERROR);
+  EXPECT_EQ(error.argument, "3: this is not UTF-8");
+  EXPECT_TRUE(MakePattern(PatternKind::REGEX, "ab\xC3", true, false, &pattern, &error));
+  EXPECT_FALSE(MakePattern(PatternKind::HEX_BYTES, "DE AG", true, false, &pattern, &error));
   EXPECT_EQ(error.stringId, IDS_HEXBYTESERROR);
   EXPECT_EQ(error.argument, "5");
-  EXPECT_FALSE(MakePattern(PatternKind::HEX_BYTES, " ", true, &pattern, &error));
+  EXPECT_FALSE(MakePattern(PatternKind::HEX_BYTES, " ", true, false, &pattern, &error));
   EXPECT_EQ(error.stringId, IDS_HEXBYTESEMPTY);
 }
 

@@ -1,8 +1,8 @@
 // The regular-expression search against a plain per-line PCRE2 match, on
-// patterns and files the input makes: its first byte chooses the case and the
-// view (text or dump rows), the next the pattern's length; then the pattern and
-// the file's bytes. Any pattern PCRE2 takes must give the first hit that
-// matching every line alone gives, never crash and never hang: a line that needs
+// patterns and files the input makes: its first byte chooses the case, the
+// view (text or dump rows) and, for text, UTF-8 characters or bytes, the next
+// the pattern's length; then the pattern and the file's bytes. Any pattern PCRE2 takes must give
+// the first hit that matching every line alone gives, never crash and never hang: a line that needs
 // more work than the limit is passed over by both.
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
@@ -23,13 +23,15 @@ const std::string filePath = FuzzFilePath("regex");
 
 // The first match from the top, line by line; false when there is none, and
 // *unknown when a line ran into the work limit before it.
-bool FirstMatch(const std::string& file, const std::string& pattern, bool matchCase,
+bool FirstMatch(const std::string& file, const std::string& pattern, bool matchCase, bool utf8,
                 std::uint64_t* start, std::uint64_t* stop, bool* unknown) {
   *unknown = false;
   int error = 0;
   PCRE2_SIZE offset = 0;
+  std::uint32_t options = (matchCase ? 0 : PCRE2_CASELESS) |
+                          (utf8 ? PCRE2_UTF | PCRE2_MATCH_INVALID_UTF | PCRE2_UCP : 0);
   pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(),
-                                   matchCase ? 0 : PCRE2_CASELESS, &error, &offset, nullptr);
+                                   options, &error, &offset, nullptr);
   Check(code != nullptr);
   pcre2_match_data* data = pcre2_match_data_create_from_pattern(code, nullptr);
   pcre2_match_context* context = pcre2_match_context_create(nullptr);
@@ -62,6 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
   if (size < 3) return 0;
   const bool matchCase = input[0] & 1;
   const bool hex = input[0] & 2;
+  const bool utf8 = !hex && (input[0] & 4);
   const std::size_t patternSize = 1 + input[1] % 24;
   if (size < 2 + patternSize) return 0;
   std::string pattern(reinterpret_cast<const char*>(input + 2), patternSize);
@@ -70,19 +73,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
 
   Pattern compiled;
   PatternError error;
-  if (!MakePattern(PatternKind::REGEX, pattern.c_str(), matchCase, &compiled, &error)) return 0;
+  if (!MakePattern(PatternKind::REGEX, pattern.c_str(), matchCase, utf8, &compiled, &error))
+    return 0;
   std::uint64_t start = 0, stop = 0;
   bool unknown = false;
-  bool expected = FirstMatch(file, pattern, matchCase, &start, &stop, &unknown);
+  bool expected = FirstMatch(file, pattern, matchCase, utf8, &start, &stop, &unknown);
   if (unknown) return 0;
 
   std::ofstream(filePath, std::ios::binary | std::ios::trunc) << file;
   displayOptions = DisplayOptions{};
-  displayOptions.displayMode = hex ? DISPLAY_HEX : DISPLAY_TEXT;
+  displayOptions.displayMode = hex ? DISPLAY_HEX : DISPLAY_TEXT | (utf8 ? DISPLAY_UTF8 : 0);
   LoadFuzzFile(fileBuffer, filePath, file.size());
 
   SearchQuery q{};
   q.hex = hex;
+  q.utf8 = utf8;
   ViewRowCount limit = hex ? ViewRowsOf(RowsBefore(fileBuffer.fileSize.load()) + HexRowCount{1})
                            : ViewRowsOf(fileBuffer.linesAvailable.load());
   HFILE own = OpenFuzzFile(filePath);

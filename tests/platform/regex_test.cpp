@@ -27,7 +27,7 @@ TEST(Regex, TheScannerTakesWhatItCanAndLeavesTheSubjectEnds) {
       {"(*CR)a$", false},  // other line ends
   };
   for (const auto& c : cases) {
-    RegexCompileResult compiled = CompileRegex(c.pattern, true);
+    RegexCompileResult compiled = CompileRegex(c.pattern, true, false);
     ASSERT_TRUE(compiled.program) << c.pattern;
     EXPECT_EQ(RegexScans(*compiled.program), c.scans) << c.pattern;
     RegexMatcher matcher(compiled.program);
@@ -36,7 +36,7 @@ TEST(Regex, TheScannerTakesWhatItCanAndLeavesTheSubjectEnds) {
 }
 
 TEST(Regex, APathologicalMatchStopsAtTheWorkLimit) {
-  RegexCompileResult compiled = CompileRegex("(a+)+$", true);
+  RegexCompileResult compiled = CompileRegex("(a+)+$", true, false);
   ASSERT_TRUE(compiled.program);
   RegexMatcher matcher(compiled.program);
   std::string line = std::string(10000, 'a') + "!";
