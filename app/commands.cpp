@@ -307,10 +307,11 @@ void SetMenuState(const MainWindow& w, USHORT pulldown) {
     }
     case IDM_VIEWMENU:
       Check(IDM_ASCIIDISPLAY, (mode & (DISPLAY_TEXT | DISPLAY_UTF8)) == DISPLAY_TEXT);
-      Check(IDM_UTF8DISPLAY, (mode & (DISPLAY_TEXT | DISPLAY_UTF8)) == (DISPLAY_TEXT | DISPLAY_UTF8));
+      Check(IDM_UTF8DISPLAY,
+            (mode & (DISPLAY_TEXT | DISPLAY_UTF8)) == (DISPLAY_TEXT | DISPLAY_UTF8));
       Check(IDM_HEXDISPLAY, mode & DISPLAY_HEX);
       Check(IDM_7BITDISPLAY, mode & DISPLAY_7BIT);
-      Enable(IDM_FOLLOW, loaded);
+      Enable(IDM_FOLLOW, Followable(w));
       Check(IDM_FOLLOW, loaded && w.followMode);
       if (mode & DISPLAY_HEX) {
         Enable(IDM_LINENUMBERS, false);

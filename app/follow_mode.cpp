@@ -95,10 +95,20 @@ void ShowFollowStatus(const MainWindow& w) {
   std::strcpy(shown, text);
 }
 
+bool Followable(const MainWindow& w) {
+  return DocumentLoaded(w) && !w.document.compressed;
+}
+
 void SetFollowMode(MainWindow& w, HWND hwnd, bool on) {
   w.restorePending = false;
   bool was = w.followMode;
-  w.followMode = on && DocumentLoaded(w);
+  w.followMode = on && Followable(w);
+  if (on && !w.followMode && DocumentLoaded(w)) {
+    // Unpacked content ends where its stream does and is never followed: the
+    // end is shown, and the status line does not say Following.
+    ShowDocumentEnd(w.mainView);
+    InvalidateAll(hwnd);
+  }
   if (w.followMode && w.fileChanged) {
     // What is in memory is no longer the file under the name: follow that one.
     ReloadDocument(w, hwnd);

@@ -10,6 +10,9 @@
 // file, while there is either; it stands until they change.
 void ShowFollowStatus(const MainWindow& w);
 
+// Whether the document can be followed: a compressed file's content cannot.
+bool Followable(const MainWindow& w);
+
 // Turns follow mode on (the view goes to the end and stays there) or off.
 void SetFollowMode(MainWindow& w, HWND hwnd, bool on);
 

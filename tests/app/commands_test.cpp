@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/shell.h"
@@ -18,6 +19,7 @@
 #include "platform/testing.h"
 #include "resources/resources.h"
 #include "settings/options.h"
+#include "settings/status_message.h"
 #include "tests/app/main_window_fixture.h"
 #include "view/display_metrics.h"
 #include "view/selection_state.h"
@@ -266,6 +268,26 @@ TEST_F(CompressedCommandsTest, RawBytesSwitchesBetweenTheContentAndTheCompressed
   WinSendMsg(hwndClient, WM_INITMENU, MPFROMSHORT(IDM_VIEWMENU), 0);
   EXPECT_FALSE(Enabled(IDM_RAWBYTES));
   EXPECT_TRUE(boxes.empty());
+}
+
+// Unpacked content is never followed: Follow End is off in the menu, and F,
+// Ctrl+End and -f show the end without saying Following.
+TEST_F(CompressedCommandsTest, ContentIsShownToItsEndButNeverFollowed) {
+  Read(Gzip(VaryingLines(3000)));
+  WinSendMsg(hwndClient, WM_INITMENU, MPFROMSHORT(IDM_VIEWMENU), 0);
+  EXPECT_FALSE(Enabled(IDM_FOLLOW));
+  for (auto [vk, flags, character] :
+       {std::tuple<USHORT, USHORT, char>{0, 0, 'F'}, {VK_END, KC_CTRL, 0}}) {
+    SCOPED_TRACE(vk);
+    PlatformPressKeyWith(hwndClient, 0, 0, 'g');
+    PlatformRunUntilIdle();
+    ASSERT_EQ(View().topLine, ViewRow{0});
+    PlatformPressKeyWith(hwndClient, vk, flags, character);
+    PlatformRunUntilIdle();
+    EXPECT_GT(View().topLine, ViewRow{0});
+    EXPECT_FALSE(Window().followMode);
+    EXPECT_STREQ(QueryStatusMessage(), "");
+  }
 }
 
 TEST_F(CompressedCommandsTest, ACutOffFileSaysOnceWhereDecodingStopped) {
