@@ -47,18 +47,26 @@ void InvalidateViewRow(const TextView& view, ViewRow row) {
 }
 
 // Keeps the end in view as lines arrive: a move of less than a window shifts
-// the rows drawn and draws only the new ones.
+// the rows drawn and draws only the new ones. The dump keeps its last row in
+// the middle of the window where it can, the text its last line at the bottom.
 void FollowEnd(TextView& view, HWND hwnd) {
-  if (HexDisplay()) {
-    ViewRow before = view.topLine;
+  ViewRow before = view.topLine;
+  ViewRowCount gap = EndTopLine(view) - before;
+  bool hex = HexDisplay();
+  if (hex) {
     ShowDocumentEnd(view);
-    if (view.topLine != before) InvalidateAll(hwnd);
-    return;
+    // The last row in the middle where the range lets it be: beyond that the
+    // next step would bring the view back and draw the whole window.
+    if (view.topLine > EndTopLine(view)) SetTopLine(view, EndTopLine(view), Placement::TOP);
+    gap = view.topLine - before;
   }
-  ViewRowCount gap = EndTopLine(view) - view.topLine;
   if (gap == ViewRowCount{0}) return;
   if (gap > ViewRowCount{0} && gap <= ViewRowCount(VisibleLines(&view))) {
-    ScrollVertical(hwnd, SB_PAGEDOWN, 0, &view);
+    if (hex)
+      WinScrollWindow(hwnd, 0, static_cast<LONG>(gap.value()) * displayMetrics.lineHeight, nullptr,
+                      nullptr, nullptr, nullptr, SW_INVALIDATERGN);
+    else
+      ScrollVertical(hwnd, SB_PAGEDOWN, 0, &view);
     // Drawn at once: the desktop may show the window before the loop paints,
     // and the band the shift uncovered would show the rows it held before.
     WinUpdateWindow(hwnd);

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/commands.h"
 #include "app/view_state.h"
@@ -72,7 +73,16 @@ class FollowModeTest : public MainWindowTest {
   std::string path;
 };
 
+// What a step that shifts the window and draws only its new rows leaves on
+// screen is what drawing the whole window gives.
 TEST_F(FollowModeTest, TheEndStaysInViewAsLinesArriveInTextAndHex) {
+  auto pixels = [&] {
+    std::vector<COLOR> all;
+    for (LONG y = View().cyClient - 1; y >= 0; --y)
+      for (LONG x = 0; x < View().cxClient; ++x)
+        all.push_back(PlatformQueryPixel(hwndClient, x, y));
+    return all;
+  };
   for (USHORT mode : {DISPLAY_TEXT, DISPLAY_HEX}) {
     SCOPED_TRACE(mode);
     displayOptions.displayMode = mode;
@@ -80,11 +90,19 @@ TEST_F(FollowModeTest, TheEndStaysInViewAsLinesArriveInTextAndHex) {
     DoCommand(Window(), hwndClient, IDM_FOLLOW);
     EXPECT_TRUE(Window().followMode);
     EXPECT_STREQ(QueryStatusMessage(), "Following");
-    for (int round = 0; round < 3; ++round) {
-      Append(Numbered(10 + round * 300, 300));
+    // More than a window, then less: a partial line, its end and a few lines.
+    const std::string appends[] = {Numbered(10, 300), Numbered(310, 300), "partial",
+                                   " line\n" + Numbered(610, 3), Numbered(613, 7)};
+    for (const std::string& bytes : appends) {
+      SCOPED_TRACE(bytes.size());
+      Append(bytes);
       ASSERT_TRUE(WaitForFileEnd());
       PlatformRunUntilIdle();
-      EXPECT_TRUE(EndInView()) << round;
+      EXPECT_TRUE(EndInView());
+      std::vector<COLOR> followed = pixels();
+      WinInvalidateRect(hwndClient, nullptr, FALSE);
+      PlatformRunUntilIdle();
+      EXPECT_TRUE(followed == pixels());
     }
     DoCommand(Window(), hwndClient, IDM_FOLLOW);
     EXPECT_FALSE(Window().followMode);
