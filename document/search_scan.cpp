@@ -1673,16 +1673,39 @@ void Engine::ChooseAnchor(std::size_t size) {
   // A deeper filter costs more for each byte than an anchor does.
   if (passed < bestCount || (passed == bestCount && filter.depth == 1)) return;
   anchor = best;
-  anchorFilter = Filter{};
-  anchorFilter.depth = 1;
-  int count = 0;
-  for (int b = 0; b < 256; ++b)
-    if (shownAs[b] == static_cast<BYTE>(query.pattern[best])) {
-      anchorFilter.shows[0][b] = true;
-      anchorFilter.bytes[0][count++] = static_cast<BYTE>(b);
-    }
-  for (int i = count; i < 4; ++i) anchorFilter.bytes[0][i] = anchorFilter.bytes[0][i % count];
-  anchorFilter.width = count == 3 ? 4 : count;
+  // Where the rarest still shows often, the character after it checks too,
+  // after the line end a walk may cross between them: a filter of depth 2 as
+  // the first characters' is.
+  Filter pair{};
+  pair.lineEnds = !query.hex;
+  pair.fields = field > 0;
+  int counts[2] = {};
+  for (int k = 0; k < 2 && best + k < query.length; ++k) {
+    char c = query.pattern[best + k];
+    if (k > 0 && (c == ' ' || (field && c >= '0' && c <= '9'))) break;
+    for (int b = 0; b < 256; ++b)
+      if (shownAs[b] == static_cast<BYTE>(c)) {
+        pair.shows[k][b] = true;
+        if (counts[k]++ < 4) pair.bytes[k][counts[k] - 1] = static_cast<BYTE>(b);
+      }
+  }
+  pair.depth = counts[1] > 0 && counts[1] <= 4 ? 2 : 1;
+  constexpr std::size_t FEW = SAMPLE / 2048;
+  if (pair.depth == 2 && bestCount > FEW) {
+    std::size_t pairs = 0;
+    for (std::size_t i = 0; i < n && pairs <= bestCount / 2; ++i)
+      pairs += pair.Pass(chunk.buffer.data() + i);
+    if (pairs > bestCount / 2) pair.depth = 1;
+  } else {
+    pair.depth = 1;
+  }
+  int width = 1;
+  for (int k = 0; k < pair.depth; ++k) {
+    for (int i = counts[k]; i < 4; ++i) pair.bytes[k][i] = pair.bytes[k][i % counts[k]];
+    width = std::max(width, counts[k] == 3 ? 4 : counts[k]);
+  }
+  pair.width = width;
+  anchorFilter = pair;
 }
 
 // The place from which a walk meets the anchor at p, the pattern read

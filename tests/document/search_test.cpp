@@ -207,6 +207,14 @@ TEST_F(SearchTest, CasesAgreeWithTheLineByLineRules) {
        "line 3 column 0 to line 3 count 4"},
       {"backward, the space nearest the rarest", "x\nee e e e e  \n  \t X\neee\n", " X", true, TEXT,
        From(3, false), "line 2 column 3 to line 2 count 2"},
+      {"the rarest and the character after it, a line end between",
+       [] {
+         std::string s = "x\n";
+         for (int i = 0; i < 100; ++i) s += "abcd e\n";
+         for (int i = 0; i < 40; ++i) s += "Xq\n";  // the rarest, but often
+         return s + "abcX\ne\n";
+       }(),
+       "abcXe", true, TEXT, From(0), "line 141 column 0 to line 142 count 1"},
       {"the rarest with numbers, no space before it", "x\neeee\neeXee\n", "eXe", true, NUMBERS,
        From(0), "line 2 column 11 to line 2 count 3"},
       {"not beyond the view's lines",
