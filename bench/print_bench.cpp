@@ -42,6 +42,16 @@ double WriteFloorSeconds(const char* path, std::uint64_t count) {
   return BenchSeconds() - start;
 }
 
+// The size of what the port received.
+long long PortBytes(const char* port) {
+  FILE* out = std::fopen(port, "rb");
+  if (!out) return 0;
+  std::fseek(out, 0, SEEK_END);
+  long long size = std::ftell(out);
+  std::fclose(out);
+  return size;
+}
+
 }  // namespace
 
 int BenchPrint(int argc, char** argv) {
@@ -86,28 +96,23 @@ int BenchPrint(int argc, char** argv) {
   BenchFloorSeconds(path, &lineFeeds);  // warms the page cache for both
   // The least of a few jobs and of the floors measured between them: the
   // machine may be shared, and writing a large file costs more while the
-  // system still writes the last one back to disk.
+  // system still writes the last one back to disk. The write floor is taken
+  // after each job, so that each job has its own beside it.
   PrintJob job;
   FileBuffer noDocument;  // the file is printed by its name, as one not shown
-  double print = 1e300, floor = 1e300;
+  double print = 1e300, floor = 1e300, write = 1e300;
+  long long printed = 0;
   for (int run = 0; run < RUNS; ++run) {
     std::remove(port.c_str());
     double start = BenchSeconds();
     StartPrintJob(job, noDocument, client, path, FileOffset{0}, FileOffset{0}, Line{0});
     PlatformRunUntil([&job] { return job.printActive == 0; }, 3600 * 1000);
     print = std::min(print, BenchSeconds() - start);
+    printed = PortBytes(port.c_str());
+    // What writing that many bytes to a file costs by itself: the port's share.
+    write = std::min(write, WriteFloorSeconds(port.c_str(), static_cast<std::uint64_t>(printed)));
     floor = std::min(floor, BenchFloorSeconds(path, &lineFeeds));
   }
-  FILE* out = std::fopen(port.c_str(), "rb");
-  long long printed = 0;
-  if (out) {
-    std::fseek(out, 0, SEEK_END);
-    printed = std::ftell(out);
-    std::fclose(out);
-  }
-  // What writing that many bytes to a file costs by itself, for a sense of how
-  // much of the job is the port's share.
-  double write = WriteFloorSeconds(port.c_str(), static_cast<std::uint64_t>(printed));
   std::printf("print_s %.3f\n", print);
   std::printf("floor_s %.3f\n", floor);
   std::printf("ratio %.2f\n", print / floor);

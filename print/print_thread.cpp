@@ -8,6 +8,7 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -108,9 +109,9 @@ std::size_t WriteToPrinter(PrintJob& job, const char* bytes, std::size_t count) 
 // bytes (which begins on a block boundary): the rest of the block under way, so
 // that the paper shows the text without a gap up to where the port stopped.
 // Nothing beyond limit, where the job's own end begins.
-std::string RestOfBlock(const std::string& bytes, std::size_t done, std::size_t limit) {
+std::string RestOfBlock(std::string_view bytes, std::size_t done, std::size_t limit) {
   std::size_t end = std::min({limit, bytes.size(), (done + OUT_BLOCK - 1) / OUT_BLOCK * OUT_BLOCK});
-  return end > done ? bytes.substr(done, end - done) : std::string();
+  return end > done ? std::string(bytes.substr(done, end - done)) : std::string();
 }
 
 // The layout's output on its way to the port, in whole blocks while the job
@@ -122,8 +123,8 @@ std::string RestOfBlock(const std::string& bytes, std::size_t done, std::size_t 
 class Sender {
  public:
   Sender(PrintJob& job, PrintLayout& layout) : job(job), layout(layout) {
-    layout.output.reserve(SEND_SIZE + RESERVE_EXTRA);
-    for (std::string& block : free) block.reserve(SEND_SIZE + RESERVE_EXTRA);
+    layout.output.Reserve(SEND_SIZE + RESERVE_EXTRA);
+    for (PrintBuffer& block : free) block.Reserve(SEND_SIZE + RESERVE_EXTRA);
     try {
       writer = std::thread([this] { WriterLoop(); });
     } catch (...) {
@@ -141,33 +142,7 @@ class Sender {
 
   // Hands the whole blocks collected to the writer once there are many.
   void Drain() {
-    std::string& out = layout.output;
-    if (Cancelled(job) || out.size() < SEND_SIZE) return;
-    std::size_t whole = out.size() - out.size() % OUT_BLOCK;
-    if (!writer.joinable()) {
-      std::size_t done = WriteToPrinter(job, out.data(), whole);
-      if (done < whole) {
-        owed = RestOfBlock(out, done, whole);
-        out.clear();
-      } else {
-        out.erase(0, whole);
-      }
-      return;
-    }
-    // The layout goes on in a free buffer; no buffer is copied or grown again.
-    std::unique_lock<std::mutex> hold(lock);
-    changed.wait(hold, [this] { return freeCount > 0 || Cancelled(job); });
-    if (freeCount == 0) return;
-    std::string next = std::move(free[--freeCount]);
-    hold.unlock();
-    next.assign(out, whole, std::string::npos);
-    out.resize(whole);
-    hold.lock();
-    queue[(queueStart + queued) % QUEUE_DEPTH] = std::move(out);
-    ++queued;
-    hold.unlock();
-    changed.notify_all();
-    out = std::move(next);
+    if (layout.output.Size() >= SEND_SIZE) Send();
   }
 
   // Ends the last copy and sends what is left. A cancelled job sends only what
@@ -175,32 +150,63 @@ class Sender {
   // that within the port's time leaves notSent with the count it did not take.
   void Finish(std::size_t* notSent) {
     WaitIdle();
-    std::string& out = layout.output;
+    PrintBuffer& out = layout.output;
     *notSent = 0;
     if (!Cancelled(job)) {
-      std::size_t textEnd = out.size();
+      std::size_t textEnd = out.Size();
       layout.EndCopy();
-      std::size_t done = WriteToPrinter(job, out.data(), out.size());
-      if (done == out.size()) {
-        out.clear();
+      std::size_t done = WriteToPrinter(job, out.Data(), out.Size());
+      if (done == out.Size()) {
+        out.Clear();
         return;
       }
       // Cancelled in the last write: within the end itself, the rest of it only.
       if (done >= textEnd) {
-        WriteClosing(out.substr(done), notSent);
-        out.clear();
+        WriteClosing(std::string(out.Text().substr(done)), notSent);
+        out.Clear();
         return;
       }
-      owed = RestOfBlock(out, done, textEnd);
+      owed = RestOfBlock(out.Text(), done, textEnd);
     }
-    out.clear();
+    out.Clear();
     layout.EndCopy();
-    WriteClosing(owed + out, notSent);
-    out.clear();
+    WriteClosing(owed + std::string(out.Text()), notSent);
+    out.Clear();
   }
 
  private:
   static constexpr int QUEUE_DEPTH = 2;
+
+  void Send() {
+    PrintBuffer& out = layout.output;
+    if (Cancelled(job)) return;
+    std::size_t whole = out.Size() - out.Size() % OUT_BLOCK;
+    if (!writer.joinable()) {
+      std::size_t done = WriteToPrinter(job, out.Data(), whole);
+      if (done < whole) {
+        owed = RestOfBlock(out.Text(), done, whole);
+        out.Clear();
+      } else {
+        out.DropFront(whole);
+      }
+      return;
+    }
+    // The layout goes on in a free buffer; no buffer is copied or grown again.
+    std::unique_lock<std::mutex> hold(lock);
+    changed.wait(hold, [this] { return freeCount > 0 || Cancelled(job); });
+    if (freeCount == 0) return;
+    PrintBuffer next = std::move(free[--freeCount]);
+    hold.unlock();
+    next.Clear();
+    next.Append(out.Data() + whole, out.Size() - whole);
+    out.Keep(whole);
+    hold.lock();
+    queue[(queueStart + queued) % QUEUE_DEPTH] = std::move(out);
+    ++queued;
+    hold.unlock();
+    changed.notify_all();
+    out = std::move(next);
+  }
 
   // Writes the end of a cancelled job; the port waits for a slow printer a while.
   void WriteClosing(const std::string& bytes, std::size_t* notSent) {
@@ -226,15 +232,15 @@ class Sender {
     for (;;) {
       changed.wait(hold, [this] { return (queued > 0 && !Cancelled(job)) || quit; });
       if (queued == 0 || Cancelled(job)) return;
-      std::string block = std::move(queue[queueStart]);
+      PrintBuffer block = std::move(queue[queueStart]);
       queueStart = (queueStart + 1) % QUEUE_DEPTH;
       --queued;
       writing = true;
       hold.unlock();
-      std::size_t done = WriteToPrinter(job, block.data(), block.size());
-      bool cut = done < block.size();
-      std::string rest = cut ? RestOfBlock(block, done, block.size()) : std::string();
-      block.clear();
+      std::size_t done = WriteToPrinter(job, block.Data(), block.Size());
+      bool cut = done < block.Size();
+      std::string rest = cut ? RestOfBlock(block.Text(), done, block.Size()) : std::string();
+      block.Clear();
       hold.lock();
       if (cut) owed = std::move(rest);
       free[freeCount++] = std::move(block);
@@ -246,9 +252,9 @@ class Sender {
   PrintJob& job;
   PrintLayout& layout;
   // Every buffer but the layout's is in one of these two, or with the writer.
-  std::string free[QUEUE_DEPTH];
+  PrintBuffer free[QUEUE_DEPTH];
   int freeCount = QUEUE_DEPTH;
-  std::string queue[QUEUE_DEPTH];  // blocks in the order they go out
+  PrintBuffer queue[QUEUE_DEPTH];  // blocks in the order they go out
   int queueStart = 0;
   int queued = 0;
   bool writing = false;

@@ -19,6 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
   settings.lineNumbers = input[3] & 8;
   settings.hex = input[3] & 16;
   settings.sevenBit = input[3] & 32;
+  settings.utf8 = input[3] & 64;
   std::string header = HeaderTemplate(settings.charsPerLine, "12-20-26  14:05  ",
                                       "C:\\a\\rather\\long\\name\\of\\a\\file.txt");
   Check(static_cast<std::int64_t>(header.size()) == settings.charsPerLine);
@@ -39,8 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
         layout.PutText(bytes + at, std::min(piece, count - at));
     }
     layout.EndCopy();
-    total += layout.output.size();
-    layout.output.clear();
+    total += layout.output.Size();
+    layout.output.Clear();
   }
   Check(count == 0 || total > 0);
   return 0;

@@ -16,7 +16,7 @@ std::string Lay(const PrintLayoutSettings& s, const std::string& text,
   layout.StartCopy(Line{firstLine});
   layout.PutText(reinterpret_cast<const BYTE*>(text.data()), text.size());
   layout.EndCopy();
-  return layout.output;
+  return std::string(layout.output.Text());
 }
 
 PrintLayoutSettings Plain() {
@@ -65,6 +65,64 @@ TEST(PrintLayoutTest, TextForms) {
   for (const Case& c : cases) EXPECT_EQ(Lay(c.settings, c.text), c.printed) << c.name;
 }
 
+// In UTF-8 text a column is a cell as the view has it: a wrap never cuts a
+// character, a wide one that would reach past the edge begins the next line, a
+// combining mark stays with its letter, and a byte that begins no character is
+// one cell. The bytes go out unchanged, whether laid out whole or byte by byte.
+TEST(PrintLayoutTest, Utf8TextWrapsWholeCharacters) {
+  PrintLayoutSettings utf8 = Plain();
+  utf8.utf8 = true;
+  utf8.wrapLines = true;
+  utf8.charsPerLine = 5;
+  PrintLayoutSettings ascii = utf8;
+  ascii.utf8 = false;
+  PrintLayoutSettings narrow = utf8;
+  narrow.charsPerLine = 3;
+  PrintLayoutSettings unwrapped = Plain();
+  unwrapped.utf8 = true;
+  const std::string indent(10, ' ');
+  const std::string e = "\xc3\xa9";          // é, two bytes
+  const std::string wide = "\xe6\x97\xa5";  // 日, three bytes in two cells
+  const std::string acute = "\xcc\x81";      // a combining mark, no cell of its own
+  struct Case {
+    const char* name;
+    PrintLayoutSettings settings;
+    std::string text;
+    std::string printed;
+  } cases[] = {
+      {"two-byte characters at the edge", utf8, e + e + e + e + e + e + e,
+       e + e + e + e + e + "\r\n" + indent + e + e + "\r\n"},
+      {"the same bytes counted as bytes", ascii, e + e + e + e,
+       e + e + "\xc3\r\n" + indent + "\xa9" + e + "\r\n"},
+      {"a wide character at the edge", utf8, "abcd" + wide + "x",
+       "abcd\r\n" + indent + wide + "x\r\n"},
+      {"a wide character that just fits", utf8, "abc" + wide + "x",
+       "abc" + wide + "\r\n" + indent + "x\r\n"},
+      {"a combining mark at the edge", narrow, "abe" + acute + "c",
+       "abe" + acute + "\r\n" + indent + "c\r\n"},
+      {"invalid bytes, one cell each", narrow, "\xff\xfe\xc3" "abc",
+       "\xff\xfe\xc3\r\n" + indent + "abc\r\n"},
+      {"a sequence the range cuts short", narrow, "ab\xe6\x97",
+       "ab\xe6\r\n" + indent + "\x97\r\n"},
+      {"a tab after a wide character", unwrapped, wide + "\tx", wide + std::string(6, ' ') + "x\r\n"},
+      {"a tab after the same bytes counted as bytes", Plain(), wide + "\tx",
+       wide + std::string(5, ' ') + "x\r\n"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Lay(c.settings, c.text), c.printed) << c.name;
+    PrintLayout bytewise(c.settings, "");
+    bytewise.StartCopy(Line{0});
+    for (char b : c.text) bytewise.PutText(reinterpret_cast<const BYTE*>(&b), 1);
+    bytewise.EndCopy();
+    EXPECT_EQ(bytewise.output.Text(), c.printed) << c.name << ", byte by byte";
+  }
+  // Only the text display reads UTF-8; a dump prints as it always has.
+  PrinterOptions o{};
+  EXPECT_TRUE(JobLayoutSettings(o, 8, DISPLAY_TEXT | DISPLAY_UTF8).utf8);
+  EXPECT_FALSE(JobLayoutSettings(o, 8, DISPLAY_HEX | DISPLAY_UTF8).utf8);
+  EXPECT_FALSE(JobLayoutSettings(o, 8, DISPLAY_TEXT).utf8);
+}
+
 // A CR LF pair split between two pieces is still one line end.
 TEST(PrintLayoutTest, PairAcrossPieces) {
   PrintLayout layout(Plain(), "");
@@ -72,7 +130,7 @@ TEST(PrintLayoutTest, PairAcrossPieces) {
   layout.PutText(reinterpret_cast<const BYTE*>("a\r"), 2);
   layout.PutText(reinterpret_cast<const BYTE*>("\nb"), 2);
   layout.EndCopy();
-  EXPECT_EQ(layout.output, "a\r\nb\r\n");
+  EXPECT_EQ(layout.output.Text(), "a\r\nb\r\n");
 }
 
 TEST(PrintLayoutTest, WrappedNumberedLinesNumberOnlyTheirFirstPart) {
@@ -190,7 +248,7 @@ TEST(PrintLayoutTest, CopiesStartOnTheirOwnSheet) {
       layout.EndCopy();
     }
     std::string one = std::string("1         a\r\n") + (eject ? "\f" : "");
-    EXPECT_EQ(layout.output, one + (eject ? "" : "\f") + one) << eject;
+    EXPECT_EQ(layout.output.Text(), one + (eject ? "" : "\f") + one) << eject;
   }
 }
 
@@ -205,7 +263,7 @@ TEST(PrintLayoutTest, HexRows) {
   layout.PutHexRow(FileOffset{16}, reinterpret_cast<const BYTE*>(bytes.data() + 16), 2);
   layout.PutHexRow(FileOffset{32}, reinterpret_cast<const BYTE*>(bytes.data()), 1);
   layout.EndCopy();
-  EXPECT_EQ(layout.output,
+  EXPECT_EQ(layout.output.Text(),
             "0000:0000 3031323334353637 3839616263646566 0123456789abcdef\r\n"
             "0000:0010 815A                              .Z              \r\n"
             "\f"
@@ -215,13 +273,13 @@ TEST(PrintLayoutTest, HexRows) {
   seven.sevenBit = true;
   PrintLayout masked(seven, "");
   masked.PutHexRow(FileOffset{0}, reinterpret_cast<const BYTE*>("\xc1"), 1);
-  EXPECT_EQ(masked.output.substr(44, 1), "A");
+  EXPECT_EQ(masked.output.Text().substr(44, 1), "A");
   // A file of 4 GiB or more prints every row with the wide address, as the screen shows it.
   PrintLayoutSettings wide = s;
   wide.fileSize = FileOffset{std::uint64_t{1} << 32};
   PrintLayout large(wide, "");
   large.PutHexRow(FileOffset{16}, reinterpret_cast<const BYTE*>(bytes.data()), 16);
-  EXPECT_EQ(large.output,
+  EXPECT_EQ(large.output.Text(),
             "0000:0000:0010 3031323334353637 3839616263646566 0123456789abcdef\r\n");
 }
 
