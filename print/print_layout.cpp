@@ -336,6 +336,7 @@ void PrintLayout::PutPending(const BYTE*& bytes, const BYTE* end, bool last) {
 }
 
 void PrintLayout::PutText(const BYTE* bytes, std::size_t count) {
+  if (count == 0) return;
   const BYTE* end = bytes + count;
   if (!settings.utf8) {
     PutSteps<false>(bytes, end, end, true);

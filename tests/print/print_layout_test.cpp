@@ -25,6 +25,14 @@ PrintLayoutSettings Plain() {
   return s;
 }
 
+// A row of a table: the bytes of a range and what the port receives for them.
+struct LayoutCase {
+  const char* name;
+  PrintLayoutSettings settings;
+  std::string text;
+  std::string printed;
+};
+
 TEST(PrintLayoutTest, TextForms) {
   PrintLayoutSettings numbers = Plain();
   numbers.lineNumbers = true;
@@ -35,12 +43,7 @@ TEST(PrintLayoutTest, TextForms) {
   eject.pageEject = true;
   const std::string line45(45, 'x');
   const std::string blanks10(10, ' ');
-  struct Case {
-    const char* name;
-    PrintLayoutSettings settings;
-    std::string text;
-    std::string printed;
-  } cases[] = {
+  const LayoutCase cases[] = {
       {"empty range", Plain(), "", "\r\n"},
       {"empty range with eject", eject, "", "\r\n\f"},
       {"CR LF lines", Plain(), "one\r\ntwo\r\n", "one\r\ntwo\r\n\r\n"},
@@ -62,7 +65,7 @@ TEST(PrintLayoutTest, TextForms) {
       {"exactly the width at the end", wrap20, std::string(20, 'y'), std::string(20, 'y') + "\r\n"},
       {"8-bit bytes unchanged", Plain(), "\xe9\x80", "\xe9\x80\r\n"},
   };
-  for (const Case& c : cases) EXPECT_EQ(Lay(c.settings, c.text), c.printed) << c.name;
+  for (const LayoutCase& c : cases) EXPECT_EQ(Lay(c.settings, c.text), c.printed) << c.name;
 }
 
 // In UTF-8 text a column is a cell as the view has it: a wrap never cuts a
@@ -84,12 +87,7 @@ TEST(PrintLayoutTest, Utf8TextWrapsWholeCharacters) {
   const std::string e = "\xc3\xa9";          // é, two bytes
   const std::string wide = "\xe6\x97\xa5";  // 日, three bytes in two cells
   const std::string acute = "\xcc\x81";      // a combining mark, no cell of its own
-  struct Case {
-    const char* name;
-    PrintLayoutSettings settings;
-    std::string text;
-    std::string printed;
-  } cases[] = {
+  const LayoutCase cases[] = {
       {"two-byte characters at the edge", utf8, e + e + e + e + e + e + e,
        e + e + e + e + e + "\r\n" + indent + e + e + "\r\n"},
       {"the same bytes counted as bytes", ascii, e + e + e + e,
@@ -108,7 +106,7 @@ TEST(PrintLayoutTest, Utf8TextWrapsWholeCharacters) {
       {"a tab after the same bytes counted as bytes", Plain(), wide + "\tx",
        wide + std::string(5, ' ') + "x\r\n"},
   };
-  for (const Case& c : cases) {
+  for (const LayoutCase& c : cases) {
     EXPECT_EQ(Lay(c.settings, c.text), c.printed) << c.name;
     PrintLayout bytewise(c.settings, "");
     bytewise.StartCopy(Line{0});
