@@ -359,8 +359,8 @@ void PrintLayout::PutHexRow(FileOffset offset, const BYTE* bytes, std::size_t co
     bytes = row;
   }
   char* text = output.Room(HEX_ROW_BUFFER_SIZE + 1);
-  auto length = static_cast<std::size_t>(FormatHexRow(offset, bytes, static_cast<int>(count), settings.fileSize, text,
-                                                       settings.sevenBit));
+  auto length = static_cast<std::size_t>(FormatHexRow(offset, bytes, static_cast<int>(count),
+                                                      settings.fileSize, text, settings.sevenBit));
   text[length] = CR;
   text[length + 1] = LF;
   output.Commit(length + 2);

@@ -9,8 +9,8 @@
 
 #include "document/formatting.h"
 #include "platform/positions.h"
-#include "print/print_buffer.h"
 #include "platform/types.h"
+#include "print/print_buffer.h"
 
 struct PrinterOptions;
 

@@ -56,7 +56,10 @@ TEST(PrintLayoutTest, TextForms) {
        "1         a\r\n2         b\r\n3         c\r\n4         \r\n"},
       {"tab after the number field", numbers, "\tx", "1" + std::string(15, ' ') + "x\r\n"},
       {"tab from column 3", Plain(), "abc\tx", "abc     x\r\n"},
-      {"Ctrl-Z prints nothing", Plain(), "a\x1a" "b", "ab\r\n"},
+      {"Ctrl-Z prints nothing", Plain(),
+       "a\x1a"
+       "b",
+       "ab\r\n"},
       {"45 characters wrapped at 20", wrap20, line45,
        std::string(20, 'x') + "\r\n" + blanks10 + std::string(20, 'x') + "\r\n" + blanks10 +
            std::string(5, 'x') + "\r\n"},
@@ -84,9 +87,9 @@ TEST(PrintLayoutTest, Utf8TextWrapsWholeCharacters) {
   PrintLayoutSettings unwrapped = Plain();
   unwrapped.utf8 = true;
   const std::string indent(10, ' ');
-  const std::string e = "\xc3\xa9";          // é, two bytes
+  const std::string e = "\xc3\xa9";         // é, two bytes
   const std::string wide = "\xe6\x97\xa5";  // 日, three bytes in two cells
-  const std::string acute = "\xcc\x81";      // a combining mark, no cell of its own
+  const std::string acute = "\xcc\x81";     // a combining mark, no cell of its own
   const LayoutCase cases[] = {
       {"two-byte characters at the edge", utf8, e + e + e + e + e + e + e,
        e + e + e + e + e + "\r\n" + indent + e + e + "\r\n"},
@@ -98,11 +101,13 @@ TEST(PrintLayoutTest, Utf8TextWrapsWholeCharacters) {
        "abc" + wide + "\r\n" + indent + "x\r\n"},
       {"a combining mark at the edge", narrow, "abe" + acute + "c",
        "abe" + acute + "\r\n" + indent + "c\r\n"},
-      {"invalid bytes, one cell each", narrow, "\xff\xfe\xc3" "abc",
+      {"invalid bytes, one cell each", narrow,
+       "\xff\xfe\xc3"
+       "abc",
        "\xff\xfe\xc3\r\n" + indent + "abc\r\n"},
-      {"a sequence the range cuts short", narrow, "ab\xe6\x97",
-       "ab\xe6\r\n" + indent + "\x97\r\n"},
-      {"a tab after a wide character", unwrapped, wide + "\tx", wide + std::string(6, ' ') + "x\r\n"},
+      {"a sequence the range cuts short", narrow, "ab\xe6\x97", "ab\xe6\r\n" + indent + "\x97\r\n"},
+      {"a tab after a wide character", unwrapped, wide + "\tx",
+       wide + std::string(6, ' ') + "x\r\n"},
       {"a tab after the same bytes counted as bytes", Plain(), wide + "\tx",
        wide + std::string(5, ' ') + "x\r\n"},
   };
@@ -136,8 +141,7 @@ TEST(PrintLayoutTest, WrappedNumberedLinesNumberOnlyTheirFirstPart) {
   s.lineNumbers = true;
   s.wrapLines = true;
   s.charsPerLine = 14;
-  EXPECT_EQ(Lay(s, "abcdefgh\r\nz", "", 41),
-            "42        abcd\r\n          efgh\r\n43        z\r\n");
+  EXPECT_EQ(Lay(s, "abcdefgh\r\nz", "", 41), "42        abcd\r\n          efgh\r\n43        z\r\n");
 }
 
 // Numbers counted on from any first line, through every carry into a new digit.
@@ -150,8 +154,8 @@ TEST(PrintLayoutTest, NumbersCountOnThroughEveryCarry) {
   };
   for (std::int64_t first : {std::int64_t{0}, std::int64_t{8}, std::int64_t{98},
                              std::int64_t{999999998}, std::int64_t{9999999998}}) {
-    EXPECT_EQ(Lay(s, "a\nb\nc\n", "", first),
-              field(first + 1) + "a\r\n" + field(first + 2) + "b\r\n" + field(first + 3) + "c\r\n\r\n")
+    EXPECT_EQ(Lay(s, "a\nb\nc\n", "", first), field(first + 1) + "a\r\n" + field(first + 2) +
+                                                  "b\r\n" + field(first + 3) + "c\r\n\r\n")
         << first;
   }
 }
@@ -177,8 +181,7 @@ TEST(PrintLayoutTest, PagesWithHeaders) {
     line.replace(20 - text.size(), text.size(), text);
     return line + "\r\n\r\n\r\n";
   };
-  EXPECT_EQ(Lay(s, "1\r\n2\r\n3\r\n", header),
-            top(1) + "1\r\n2\r\n" + "\f" + top(2) + "3\r\n\r\n");
+  EXPECT_EQ(Lay(s, "1\r\n2\r\n3\r\n", header), top(1) + "1\r\n2\r\n" + "\f" + top(2) + "3\r\n\r\n");
   // A form feed in the file starts a page at once and its lines count afresh.
   EXPECT_EQ(Lay(s, "1\f2\r\n3\r\n4", header),
             top(1) + "1\f" + top(2) + "2\r\n3\r\n\f" + top(3) + "4\r\n");
