@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstring>
 
+#include "document/hex_row.h"
 #include "document/line_split.h"
 #include "platform/utf8.h"
 #include "platform/byte_vectors.h"
@@ -43,17 +44,6 @@ struct CharTables {
 };
 constexpr CharTables charTables;
 
-// "HHHH:LLLL" for an offset below 4 GiB: its eight digits in one vector step.
-void WriteShortAddress(std::uint32_t value, char* out) {
-  Bytes16 digits, unused;
-  HexPairs(FromUint32(__builtin_bswap32(value)), &digits, &unused);
-  std::uint64_t eight = Low64(digits);
-  std::memcpy(out, &eight, 4);
-  out[4] = ':';
-  eight >>= 32;
-  std::memcpy(out + 5, &eight, 4);
-}
-
 // Groups of four digits with a colon between, as many as fit in length, the
 // lowest 16 bits last.
 void WriteLongAddress(std::uint64_t value, int length, char* out) {
@@ -65,21 +55,6 @@ void WriteLongAddress(std::uint64_t value, int length, char* out) {
     out[end - 1] = rowTables.hexPair[group & 0xFF][1];
     if (end > 4) out[end - 5] = ':';
   }
-}
-
-// The sixteen bytes' hex pairs, eight and eight with a blank between, a blank,
-// and their characters: the 50 characters after the address. A print job and a
-// screen of hex rows format millions of rows, so a row is a few vector steps.
-void WriteRowBody(const BYTE* bytes, bool sevenBit, char* out) {
-  Bytes16 v = Load16(bytes);
-  Bytes16 first, second;
-  HexPairs(v, &first, &second);
-  Store16(out, first);
-  out[16] = ' ';
-  Store16(out + 17, second);
-  out[33] = ' ';
-  if (sevenBit) v = And(v, Splat16(0x7F));
-  Store16(out + 34, Select(InRange(v, 32, 126), v, Splat16('.')));
 }
 
 }  // namespace
@@ -95,7 +70,7 @@ int FormatHexAddress(FileOffset offset, FileOffset fileSize, char* buffer) {
   int length = HexAddressLength(fileSize);
   // Files below 4 GiB, nearly all of them, skip the general address.
   if (length == 9)
-    WriteShortAddress(static_cast<std::uint32_t>(offset.value()), buffer);
+    WriteShortHexAddress(static_cast<std::uint32_t>(offset.value()), buffer);
   else
     WriteLongAddress(offset.value(), length, buffer);
   buffer[length] = '\0';
@@ -121,7 +96,7 @@ int FormatHexRow(FileOffset offset, const BYTE* bytes, int count, FileOffset fil
   int pos = FormatHexAddress(offset, fileSize, buffer);
   buffer[pos++] = ' ';
   char* body = buffer + pos;
-  WriteRowBody(bytes, sevenBit, body);
+  WriteHexRowBody(bytes, sevenBit, body);
   // The bytes of a last row that the file does not have are shown as nothing,
   // not as zeros a user would take for the file's.
   for (int i = std::max(count, 0); i < 16; ++i) {

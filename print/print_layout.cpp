@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "document/formatting.h"
+#include "document/hex_row.h"
 #include "platform/byte_vectors.h"
 #include "platform/characters.h"
 #include "platform/utf8.h"
@@ -128,6 +129,7 @@ PrintLayout::PrintLayout(const PrintLayoutSettings& s, std::string header)
     : settings(s), headerTemplate(std::move(header)) {
   // The display's own limit; more would not fit a step.
   settings.tabInterval = std::min(settings.tabInterval, 255);
+  shortAddresses = HexAddressLength(settings.fileSize) == 9;
   headerTemplate.resize(static_cast<std::size_t>(settings.charsPerLine), ' ');
 }
 
@@ -174,14 +176,6 @@ void PrintLayout::NewPage() {
   pageHeader.replace(width - shown, shown, number + (length - shown), shown);
   output.Append(pageHeader.data(), pageHeader.size());
   output.Append("\r\n\r\n\r\n", 6);
-}
-
-void PrintLayout::PageTest() {
-  if (pageLines >= settings.linesPerPage) {
-    ++page;
-    NewPage();
-    pageLines = 0;
-  }
 }
 
 // The steps that begin in [p, stop), reading up to end for the rest of a UTF-8
@@ -352,20 +346,32 @@ void PrintLayout::PutText(const BYTE* bytes, std::size_t count) {
 }
 
 void PrintLayout::PutHexRow(FileOffset offset, const BYTE* bytes, std::size_t count) {
-  BYTE row[16];
-  count = std::min<std::size_t>(count, 16);
-  if (count < 16) {
-    std::fill(std::copy_n(bytes, count, row), row + 16, BYTE{0});
-    bytes = row;
-  }
   char* text = output.Room(HEX_ROW_BUFFER_SIZE + 1);
-  auto length = static_cast<std::size_t>(FormatHexRow(offset, bytes, static_cast<int>(count),
-                                                      settings.fileSize, text, settings.sevenBit));
+  std::size_t length;
+  if (count >= 16 && shortAddresses) {
+    // The row of nearly every job, formatted here without a call.
+    WriteShortHexAddress(static_cast<std::uint32_t>(offset.value()), text);
+    text[9] = ' ';
+    WriteHexRowBody(bytes, settings.sevenBit, text + 10);
+    length = HEX_ROW_LENGTH;
+  } else {
+    BYTE row[16];
+    count = std::min<std::size_t>(count, 16);
+    if (count < 16) {
+      std::fill(std::copy_n(bytes, count, row), row + 16, BYTE{0});
+      bytes = row;
+    }
+    length = static_cast<std::size_t>(FormatHexRow(offset, bytes, static_cast<int>(count),
+                                                   settings.fileSize, text, settings.sevenBit));
+  }
   text[length] = CR;
   text[length + 1] = LF;
   output.Commit(length + 2);
-  ++pageLines;
-  PageTest();
+  if (++pageLines >= settings.linesPerPage) {
+    ++page;
+    NewPage();
+    pageLines = 0;
+  }
 }
 
 void PrintLayout::EndCopy() {

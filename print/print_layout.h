@@ -74,7 +74,6 @@ class PrintLayout {
   void PutPending(const BYTE*& bytes, const BYTE* end, bool last);
   void NextNumber();
   void NewPage();
-  void PageTest();
 
   PrintLayoutSettings settings;
   std::string headerTemplate;
@@ -90,6 +89,7 @@ class PrintLayout {
   int numberDigits = 0;
   int copies = 0;
   bool endedWithEject = false;
+  bool shortAddresses = true;  // every dump row's address is "HHHH:LLLL"
   // The first bytes of a UTF-8 character that the last piece ended inside.
   BYTE pending[4] = {};
   int pendingCount = 0;
