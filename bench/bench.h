@@ -27,6 +27,12 @@ inline double BenchSeconds() {
 // into the read benchmark the loop ran four times slower than in the others.
 double BenchFloorSeconds(const char* path, std::uint64_t* lineFeeds);
 
+// The reading floor: the fastest plain read-and-count loop found on this
+// machine, large reads into one page-aligned buffer and the line feeds counted
+// with the widest vectors there are. What the reader does beyond it is its
+// own cost. Same contract as BenchFloorSeconds.
+double BenchReadFloorSeconds(const char* path, std::uint64_t* lineFeeds);
+
 // One figure a line: "<name> <value>".
 inline void BenchReport(const char* name, double value) {
   std::printf("%s %.6f\n", name, value);

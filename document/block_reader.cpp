@@ -3,12 +3,20 @@
 #include "document/block_reader.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/memory.h"
 
 namespace {
 
 constexpr std::size_t PAGE = 4096;
+// Bytes asked for at a time. A read of 64 KiB costs half as much again per byte
+// as one of 1 MiB (measured here on a file in the page cache), and the buffer
+// still fits beside the split's tables in the processor's second-level cache.
+constexpr ULONG READ_SIZE = 1u << 20;
+// Room before the read for the bytes left over from the one before: less than a
+// block, since a block is cut whenever a whole chunk is held.
+constexpr ULONG CARRY_ROOM = (CHUNK_SIZE + PAGE) / PAGE * PAGE;
 
 // The memory budget holds the file's last blocks once it is read, as the oldest
 // are discarded first; half of it, so that the line tables and the blocks the
@@ -24,22 +32,41 @@ FileOffset KeepAfter(const FileBuffer& buffer) {
 BlockReader::BlockReader(FileBuffer& buffer, ByteSource& source, FileOffset start)
     : buffer_(buffer),
       source_(source),
-      room_(static_cast<BYTE*>(std::aligned_alloc(PAGE, (CHUNK_SIZE + PAGE) / PAGE * PAGE))),
+      room_(static_cast<BYTE*>(std::aligned_alloc(PAGE, CARRY_ROOM + READ_SIZE))),
       offset_(start),
+      readAt_(start),
       keepAfter_(KeepAfter(buffer)) {}
+
+bool BlockReader::Refill() {
+  // The bytes left over go just before the read, which lands where a page of
+  // the file lands on a page of the buffer.
+  BYTE* read = room_.get() + CARRY_ROOM;
+  std::uint64_t inPage = readAt_.value() % PAGE;
+  BYTE* keep = read - heldSize_;
+  if (heldSize_ > 0) std::memmove(keep + inPage, held_, heldSize_);
+  held_ = keep + inPage;
+  ULONG got = 0;
+  if (!source_.ReadAt(readAt_, read + inPage, READ_SIZE - static_cast<ULONG>(inPage), &got))
+    return false;
+  readAt_ += got;
+  heldSize_ += got;
+  return true;
+}
 
 BuildResult BlockReader::ReadNextBlock(std::size_t* blocks, LineCount* lines) {
   if (stopped_) return BuildResult::END;
   if (!room_) return BuildResult::NOMEMORY;
-  // A block read from where the last one was cut reads that one's unfinished
-  // line again: a line is short beside a block, and the bytes then never move.
-  ULONG got = 0;
-  if (!source_.ReadAt(offset_, room_.get(), CHUNK_SIZE, &got)) return BuildResult::READERROR;
-  if (got == 0) return BuildResult::END;
-  bool keep = *blocks == 0 || offset_ + got > keepAfter_;
+  // Fewer bytes than a chunk are a last block only where the source ends now:
+  // a file that grows is read on.
+  if (heldSize_ < CHUNK_SIZE && !Refill()) return BuildResult::READERROR;
+  if (heldSize_ == 0) return BuildResult::END;
+  ULONG size = std::min(heldSize_, CHUNK_SIZE);
+  bool keep = *blocks == 0 || offset_ + size > keepAfter_;
   ULONG used = 0;
   BuildResult result =
-      AddHeldBlock(buffer_, HeldBytes{room_.get(), got, offset_, keep}, blocks, lines, &used);
+      AddHeldBlock(buffer_, HeldBytes{held_, size, offset_, keep}, blocks, lines, &used);
+  held_ += used;
+  heldSize_ -= used;
   offset_ += used;
   return result;
 }

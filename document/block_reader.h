@@ -1,8 +1,9 @@
-// Reading a file's blocks in order on one thread. Each block is read into one
-// buffer that is used again for every block, and is cut and split there while
-// its bytes are in the processor's cache; only the blocks the memory budget will
-// hold once the file is read are copied out of it. The others start out
-// discarded and are read again when they are shown, as any discarded block is.
+// Reading a file's blocks in order on one thread. The file is read a mebibyte at
+// a time into one buffer that is used again for every read, and its blocks are
+// cut and split there while the bytes are in the processor's cache; only the
+// blocks the memory budget will hold once the file is read are copied out of it.
+// The others have no memory until they are shown, when they are read again as
+// any discarded block is.
 #pragma once
 
 #include <cstddef>
@@ -38,12 +39,19 @@ class BlockReader {
     void operator()(BYTE* bytes) const { std::free(bytes); }
   };
 
+  // Reads on from readAt_ behind the bytes held; FALSE on a read error.
+  bool Refill();
+
   FileBuffer& buffer_;
   ByteSource& source_;
-  // CHUNK_SIZE bytes: the block being built. On a page of its own: the system
-  // copies into an unaligned buffer at a fraction of the speed.
+  // The bytes held (a block's worth at most) before the room for one read;
+  // reads land on pages of their own: the system copies into an unaligned
+  // buffer at a fraction of the speed.
   std::unique_ptr<BYTE, Free> room_;
+  const BYTE* held_ = nullptr;  // the next block's first byte
+  ULONG heldSize_ = 0;
   FileOffset offset_;  // where the next block starts
+  FileOffset readAt_;  // where the next read starts: offset_ + heldSize_
   bool stopped_ = false;
   // Blocks that end after this are kept in memory (see the file's comment).
   FileOffset keepAfter_;

@@ -23,7 +23,9 @@ inline constexpr int DOCUMENT_NAME_SIZE = CCHMAXPATH + 2;
 // One block. The line table holds lineCount 16-bit offsets of the lines' first
 // bytes within the data segment, in line order. Written only by the thread that
 // builds the block, before it is published; never changed afterwards, except by
-// the main thread's re-read of discarded segments under the same selectors.
+// the main thread, which gives a block the reader did not keep its segments
+// (0 until then) when it is first shown, and re-reads discarded segments under
+// the same selectors.
 struct BlockDescriptor {
   Line firstLine;
   ULONG lineCount;
@@ -152,7 +154,9 @@ struct Chunk {
   ULONG longestLength;  // the first of the chunk's longest lines
   ULONG longestStart;
   const BYTE* held;  // the bytes while they are elsewhere than in data; null: in data
-  const USHORT* heldStarts;  // the line starts while held is set
+  // The line starts while held is set; null for a block measured without them,
+  // whose pieces are all shorter than a cut one.
+  const USHORT* heldStarts;
 };
 
 // Reads the chunk at offset. Touches nothing of the buffer, so any thread may

@@ -89,8 +89,17 @@ int SelectBlock(FileBuffer& fb, std::size_t index) {
   index = std::min(index, available - 1);
   std::size_t old = fb.currentBlock.load(std::memory_order_relaxed);
   if (index == old) return 1;
-  const BlockDescriptor* b = BlockEntry(fb, index);
-  if (!b->dataSegment || !b->lineTable) return 0;
+  BlockDescriptor* b = BlockEntry(fb, index);
+  // A block the reader did not keep has no segments until it is first shown.
+  if (!b->dataSegment) {
+    SEL segments[2];
+    if (!DosAllocDiscardedSegs(2, segments)) {
+      ReportReadFailure(fb, UM_READNOMEMORY);
+      return 0;
+    }
+    b->dataSegment = segments[0];
+    b->lineTable = segments[1];
+  }
 
   bool reread = false;
   if (!DosLockSeg(b->dataSegment)) {

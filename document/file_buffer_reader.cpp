@@ -33,7 +33,8 @@ Chunk ReadChunk(HFILE file, FileOffset offset) {
 BuildResult SplitChunk(Chunk* chunk) {
   if (chunk->result != BuildResult::BLOCK && chunk->result != BuildResult::LAST)
     return chunk->result;
-  if (chunk->lineTable) return chunk->result;
+  // Held bytes were split where they are held.
+  if (chunk->lineTable || chunk->held) return chunk->result;
   // The block's bytes split as a block of their own give the lines the whole
   // chunk gives before its cut. Split into scratch room for one entry per byte,
   // then keep only what the lines need: a table as large as the chunk would
@@ -119,7 +120,7 @@ BuildResult BuildBlock(FileBuffer& fb, std::size_t index, Chunk* chunk) {
   BlockDescriptor& entry = *made;
   const BlockDescriptor* previous = index > 0 ? BlockEntry(fb, index - 1) : nullptr;
   FillEntry(fb, index, entry, previous ? LineAfter(*previous) : Line{}, chunk);
-  if (index > 0) {
+  if (index > 0 && entry.dataSegment) {
     DosUnlockSeg(entry.dataSegment);
     DosUnlockSeg(entry.lineTable);
   }
@@ -164,7 +165,13 @@ BuildResult AddHeldBlock(FileBuffer& fb, const HeldBytes& held, std::size_t* blo
     USHORT starts[CHUNK_SIZE + SPLIT_ROOM];
   };
   USHORT* starts = ThreadScratch<HeldStarts>().starts;
-  SplitResult split = SplitBytes(held.bytes, held.size, starts, CHUNK_SIZE + SPLIT_ROOM);
+  // A table that is not kept is not written either, where the block's measure
+  // does without it (its file lines then need no starts: no piece is cut).
+  SplitResult split;
+  if (!held.keep && MeasureLines(held.bytes, held.size, &split))
+    starts = nullptr;
+  else
+    split = SplitBytes(held.bytes, held.size, starts, CHUNK_SIZE + SPLIT_ROOM);
   Chunk chunk{};
   chunk.result = held.size < CHUNK_SIZE ? BuildResult::LAST : BuildResult::BLOCK;
   chunk.offset = held.offset;
@@ -175,25 +182,15 @@ BuildResult AddHeldBlock(FileBuffer& fb, const HeldBytes& held, std::size_t* blo
   chunk.held = held.bytes;
   chunk.heldStarts = starts;
   ULONG tableBytes = std::max<ULONG>(split.lineCount, 1) * sizeof(USHORT);
-  bool made;
+  // A block not kept gets its segments when it is first shown.
   if (held.keep) {
-    made = DosAllocSeg(chunk.byteCount, &chunk.data, SEG_DISCARDABLE) &&
-           DosAllocSeg(tableBytes, &chunk.lineTable, SEG_DISCARDABLE);
-    if (made) {
-      std::memcpy(MAKEP(chunk.data), held.bytes, chunk.byteCount);
-      std::memcpy(MAKEP(chunk.lineTable), starts, split.lineCount * sizeof(USHORT));
+    if (!DosAllocSeg(chunk.byteCount, &chunk.data, SEG_DISCARDABLE) ||
+        !DosAllocSeg(tableBytes, &chunk.lineTable, SEG_DISCARDABLE)) {
+      DropChunk(&chunk);
+      return BuildResult::NOMEMORY;
     }
-  } else {
-    SEL segments[2];
-    made = DosAllocDiscardedSegs(2, segments);
-    if (made) {
-      chunk.data = segments[0];
-      chunk.lineTable = segments[1];
-    }
-  }
-  if (!made) {
-    DropChunk(&chunk);
-    return BuildResult::NOMEMORY;
+    std::memcpy(MAKEP(chunk.data), held.bytes, chunk.byteCount);
+    std::memcpy(MAKEP(chunk.lineTable), starts, split.lineCount * sizeof(USHORT));
   }
   BuildResult result = AddBlock(fb, &chunk, blocks, lines);
   if (result == BuildResult::BLOCK || result == BuildResult::LAST) *used = split.keptBytes;

@@ -32,7 +32,8 @@ ULONG ListContinuedPieces(const BYTE* data, ULONG byteCount, const USHORT* start
                           ULONG longestLength, bool startsInLine, USHORT* out);
 
 // Sets entry index's fileLinesThrough and endsInLine from its bytes and line
-// starts and from the entry before it, which must be complete. The thread that
+// starts and from the entry before it, which must be complete; starts may be
+// null for a block whose lines are all shorter than a cut piece. The thread that
 // builds the blocks calls it.
 void CountFileLines(FileBuffer& buffer, std::size_t index, const BYTE* data, const USHORT* starts);
 

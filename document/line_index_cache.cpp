@@ -192,21 +192,13 @@ IndexUse UseLineIndex(FileBuffer& fb, HFILE file, const FileIdentity& identity) 
     }
   }
 
-  // Every other block starts out discarded: the first SelectBlock of it reads it
-  // back and checks that it still splits into the lines the index gives.
-  std::vector<SEL> discarded(2 * (fit.keep - 1 - (longest > 0 ? 1 : 0)));
-  if (!discarded.empty() &&
-      !DosAllocDiscardedSegs(static_cast<ULONG>(discarded.size()), discarded.data())) {
-    FreeSegments(&longestBlock);
-    return IndexUse::NONE;
-  }
-  std::size_t next = 0;
+  // Every other block has no segments: the first SelectBlock of it reads it back
+  // and checks that it still splits into the lines the index gives.
   Line line = Line{0} + LineCount(index.blocks[0].lineCount);
   for (std::size_t i = 1; i < fit.keep; ++i) {
     BlockDescriptor* b = MakeBlockEntry(fb, i);
     const IndexedBlock& ib = index.blocks[i];
     if (!b) {
-      for (; next < discarded.size(); ++next) DosFreeSeg(discarded[next]);
       if (i <= longest) FreeSegments(&longestBlock);
       ClearEntries(fb, i);
       return IndexUse::NONE;
@@ -216,14 +208,11 @@ IndexUse UseLineIndex(FileBuffer& fb, HFILE file, const FileIdentity& identity) 
       DosUnlockSeg(b->dataSegment);
       DosUnlockSeg(b->lineTable);
     } else {
-      *b = BlockDescriptor{Line{},
-                           ib.lineCount,
-                           ib.byteCount,
-                           offsets[i],
-                           discarded[next],
-                           discarded[next + 1],
-                           static_cast<USHORT>(ib.longestLength)};
-      next += 2;
+      *b = BlockDescriptor{};
+      b->lineCount = ib.lineCount;
+      b->byteCount = ib.byteCount;
+      b->fileOffset = offsets[i];
+      b->longestLength = static_cast<USHORT>(ib.longestLength);
     }
     b->firstLine = line;
     line += LineCount(ib.lineCount);

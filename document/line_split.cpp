@@ -8,8 +8,8 @@
 #include <cstring>
 
 #include "document/thread_scratch.h"
-#include "platform/utf8.h"
 #include "platform/byte_vectors.h"
+#include "platform/utf8.h"
 
 namespace {
 
@@ -55,19 +55,23 @@ struct WidestWindow {
   }
 };
 
-// Appends the positions of the mask's bits to out, which has room for 4 more
-// than the bits. Writes 4 unconditionally, so that the usual window, with up to
-// 4 line ends, costs no branch; the extra entries are overwritten later.
+// Appends the positions of the mask's bits to out, which has room for 2 more
+// than the bits. Writes 2 unconditionally, so that the usual window of a text
+// file, with up to 2 line ends, costs no branch; the extra entries are
+// overwritten later. Four written every time cost more in stores than the
+// branch they save (measured on logs of 90-byte lines: a third of the split).
 inline ULONG AppendBits(std::uint64_t bits, ULONG base, USHORT* out) {
   constexpr std::uint64_t TOP = std::uint64_t(1) << 63;  // keeps ctz defined on 0
   auto count = static_cast<ULONG>(__builtin_popcountll(bits));
-  for (int k = 0; k < 4; ++k) {
-    out[k] = static_cast<USHORT>(base + __builtin_ctzll(bits | TOP));
+  out[0] = static_cast<USHORT>(base + __builtin_ctzll(bits | TOP));
+  bits &= bits - 1;
+  out[1] = static_cast<USHORT>(base + __builtin_ctzll(bits | TOP));
+  if (__builtin_expect(count > 2, 0)) {
     bits &= bits - 1;
-  }
-  for (ULONG k = 4; bits; ++k) {
-    out[k] = static_cast<USHORT>(base + __builtin_ctzll(bits));
-    bits &= bits - 1;
+    for (ULONG k = 2; bits; ++k) {
+      out[k] = static_cast<USHORT>(base + __builtin_ctzll(bits));
+      bits &= bits - 1;
+    }
   }
   return count;
 }
@@ -76,8 +80,8 @@ inline ULONG AppendBits(std::uint64_t bits, ULONG base, USHORT* out) {
 // an LF (a "lone" CR). A CR right before an LF pairs with it or, at the length
 // limit, ends a line of its own; the full rules settle that.
 struct LineEnds {
-  USHORT lineFeeds[CHUNK_SIZE + 4];
-  USHORT loneCrs[CHUNK_SIZE + 4];
+  USHORT lineFeeds[CHUNK_SIZE + 2];
+  USHORT loneCrs[CHUNK_SIZE + 2];
   ULONG lineFeedCount;
   ULONG loneCrCount;
 };
@@ -116,8 +120,8 @@ __attribute__((flatten)) WIDE_VECTOR_CODE void FindLineEndsWide(const BYTE* data
 
 // The usual block in one pass: every line ends at an LF (a CR just before it
 // belongs to it) and none is longer than the limit. The line starts are written
-// as the LFs are found, 4 past the lines' count (see AppendBits), so starts must
-// have room for byteCount + 5. FALSE, with starts undefined, for a block that
+// as the LFs are found, 2 past the lines' count (see AppendBits), so starts must
+// have room for byteCount + 3. FALSE, with starts undefined, for a block that
 // needs the full rules: one with a lone CR, a line over the limit, or a last
 // unfinished line that reaches it.
 template <typename Window>
@@ -151,17 +155,17 @@ inline bool SplitUsualWith(const BYTE* data, ULONG byteCount, bool cutUnfinished
     kept = starts[count - 1];
   else if (rest > 0)
     ++lines;
-  ULONG longest = 0;
-  for (ULONG k = 0; k < lines; ++k) {
-    ULONG end = k + 1 < count ? starts[k + 1] : byteCount;
-    longest = std::max<ULONG>(longest, end - starts[k]);
-  }
+  // The end of the data as one more start (the room past the lines allows it)
+  // makes every line's length a difference of neighbours.
+  starts[count] = static_cast<USHORT>(byteCount);
+  USHORT longest = 0;
+  for (ULONG k = 0; k < lines; ++k)
+    longest = std::max<USHORT>(longest, static_cast<USHORT>(starts[k + 1] - starts[k]));
   if (longest > static_cast<ULONG>(MAX_LINE_LENGTH)) return false;
   ULONG first = 0;
-  while (first < lines &&
-         (first + 1 < count ? starts[first + 1] : byteCount) - starts[first] != longest)
+  while (first < lines && static_cast<USHORT>(starts[first + 1] - starts[first]) != longest)
     ++first;
-  *result = {lines, kept, longest, lines ? starts[first] : 0u};
+  *result = {lines, kept, ULONG{longest}, lines ? starts[first] : 0u};
   return true;
 }
 
@@ -182,6 +186,90 @@ __attribute__((flatten)) WIDEST_VECTOR_CODE bool SplitUsualWidest(const BYTE* da
                                                                   USHORT* starts,
                                                                   SplitResult* result) {
   return SplitUsualWith<WidestWindow>(data, byteCount, cutUnfinished, starts, result);
+}
+
+// A line this long may be a piece cut from a longer one, which counting the
+// file's lines looks for among the line starts.
+constexpr ULONG SHORTEST_CUT = MAX_LINE_LENGTH - 3;
+
+// The usual block measured without its line starts, for a block whose line
+// table is not kept. Lines that end in different windows are measured from the
+// window's first and last LF alone: those between are closer together than a
+// window is long, so no longer than the longest line once that is a window or
+// more. FALSE for any other block (lines all shorter than a window included),
+// which SplitBytes takes.
+template <typename Window>
+inline bool MeasureUsualWith(const BYTE* data, ULONG byteCount, bool cutUnfinished,
+                             SplitResult* result) {
+  constexpr std::uint64_t TOP = std::uint64_t(1) << 63;  // keeps ctz defined on 0
+  ULONG lineFeeds = 0;
+  ULONG after = 0;  // the byte after the last LF so far: where the next line starts
+  ULONG longest = 0;
+  ULONG longestStart = 0;
+  // Any CR at all sends the block to SplitBytes: telling a lone CR from one
+  // before an LF costs as much again as the rest, and most files have none.
+  std::uint64_t crs = 0;
+  ULONG base = 0;
+  // Without branches on the LFs, which fall anywhere: masks rather than
+  // conditions, which the compiler would turn into branches. A window without
+  // an LF changes nothing.
+  for (; base + 64 <= byteCount; base += 64) {
+    WindowMasks m = Window::Load(data + base);
+    crs |= m.cr;
+    lineFeeds += static_cast<ULONG>(__builtin_popcountll(m.lf));
+    ULONG any = 0u - static_cast<ULONG>(m.lf != 0);
+    ULONG first = base + static_cast<ULONG>(__builtin_ctzll(m.lf | TOP));
+    ULONG length = (first + 1 - after) & any;
+    longestStart = length > longest ? after : longestStart;
+    longest = std::max(length, longest);
+    after = std::max(after, (base + 64 - static_cast<ULONG>(__builtin_clzll(m.lf | 1))) & any);
+  }
+  for (ULONG i = base; i < byteCount; ++i) {
+    crs |= data[i] == CR;
+    if (data[i] == LF) {
+      ++lineFeeds;
+      if (i + 1 - after > longest) {
+        longest = i + 1 - after;
+        longestStart = after;
+      }
+      after = i + 1;
+    }
+  }
+  if (crs) return false;
+  ULONG rest = byteCount - after;
+  if (rest >= static_cast<ULONG>(MAX_LINE_LENGTH)) return false;
+  ULONG lines = lineFeeds;
+  ULONG kept = byteCount;
+  if (rest > 0 && cutUnfinished) {
+    kept = after;
+  } else if (rest > 0) {
+    ++lines;
+    if (rest > longest) {
+      longest = rest;
+      longestStart = after;
+    }
+  }
+  if (longest < 64 || longest >= SHORTEST_CUT) return false;
+  *result = {lines, kept, longest, longestStart};
+  return true;
+}
+
+__attribute__((flatten)) bool MeasureUsualNarrow(const BYTE* data, ULONG byteCount,
+                                                 bool cutUnfinished, SplitResult* result) {
+  return MeasureUsualWith<NarrowWindow>(data, byteCount, cutUnfinished, result);
+}
+
+__attribute__((flatten)) WIDE_VECTOR_CODE bool MeasureUsualWide(const BYTE* data, ULONG byteCount,
+                                                                bool cutUnfinished,
+                                                                SplitResult* result) {
+  return MeasureUsualWith<WideWindow>(data, byteCount, cutUnfinished, result);
+}
+
+__attribute__((flatten)) WIDEST_VECTOR_CODE bool MeasureUsualWidest(const BYTE* data,
+                                                                    ULONG byteCount,
+                                                                    bool cutUnfinished,
+                                                                    SplitResult* result) {
+  return MeasureUsualWith<WidestWindow>(data, byteCount, cutUnfinished, result);
 }
 
 bool SplitUsual(const BYTE* data, ULONG byteCount, bool cutUnfinished, USHORT* starts,
@@ -250,8 +338,7 @@ struct Splitter {
     const void* cr = std::memchr(data + start, CR, lineFeed - start);
     ULONG t = cr ? static_cast<ULONG>(static_cast<const BYTE*>(cr) - data) : lineFeed;
     Step result = STORED;
-    while (result == STORED && t - start >= MAX_LINE_LENGTH)
-      result = StorePiece();
+    while (result == STORED && t - start >= MAX_LINE_LENGTH) result = StorePiece();
     if (result != STORED || start >= byteCount) return result;
     ULONG end;
     if (t == byteCount)
@@ -303,6 +390,13 @@ SplitResult SplitBytes(const BYTE* data, ULONG byteCount, USHORT* starts, ULONG 
   }
   if (step == Splitter::STORED) step = s.TakeRest();
   return s.Result(step);
+}
+
+bool MeasureLines(const BYTE* data, ULONG byteCount, SplitResult* result) {
+  bool cut = byteCount == CHUNK_SIZE;
+  if (WidestVectors()) return MeasureUsualWidest(data, byteCount, cut, result);
+  if (WideVectors()) return MeasureUsualWide(data, byteCount, cut, result);
+  return MeasureUsualNarrow(data, byteCount, cut, result);
 }
 
 ULONG UnfinishedLineStart(const BYTE* bytes, ULONG size) {

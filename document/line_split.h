@@ -25,6 +25,12 @@ inline constexpr ULONG SPLIT_ROOM = 5;
 // takes the quick way for the usual block.
 SplitResult SplitBytes(const BYTE* data, ULONG byteCount, USHORT* starts, ULONG capacity);
 
+// SplitBytes's result for data[0, byteCount) without the line starts, where it
+// can be had without them: a block without a CR whose longest line is 64 bytes
+// or more and shorter than any piece cut from a longer line can be. FALSE, with
+// *result undefined, for any other block.
+bool MeasureLines(const BYTE* data, ULONG byteCount, SplitResult* result);
+
 // Where a chunk of byteCount bytes ends as a block, as SplitBytes says. Every LF
 // ends a line, so only the bytes after the last LF are split.
 ULONG BlockBytes(const BYTE* data, ULONG byteCount);

@@ -105,22 +105,39 @@ TEST_F(BlockReaderTest, BlocksCutInTheBufferAreThoseOfReadingChunkByChunk) {
 // Under a budget smaller than the file, the blocks it would not hold at the end
 // are never copied out of the reader's buffer: they start out discarded, and
 // come back from the file as they are shown.
-TEST_F(BlockReaderTest, BlocksBeyondTheBudgetStartDiscardedAndShowTheirText) {
-  std::string path = WriteFile(VariedFile(6 << 20));
-  Load(path);
-  std::vector<std::string> texts = AllTexts();
-  std::vector<Block> blocks = Blocks(fileBuffer);
+// A log's lines, 60 to 250 bytes long: blocks that are measured without their
+// line starts when they are not kept.
+std::string LogFile(std::size_t size) {
+  std::mt19937 random(5);
+  std::string bytes;
+  while (bytes.size() < size) bytes += std::string(59 + random() % 191, 'g') + "\n";
+  return bytes;
+}
 
-  DosSetMemoryBudget(1 << 20);
-  Load(path);
-  std::size_t present = 0;
-  for (std::size_t i = 1; i < fileBuffer.availableBlocks.load(); ++i)
-    present += MAKEP(BlockEntry(fileBuffer, i)->dataSegment) != nullptr;
-  EXPECT_LE(present, (1u << 20) / 2 / (CHUNK_SIZE / 2));
-  EXPECT_GT(present, 0u);
-  EXPECT_LE(DosQueryDiscardableBytes(), std::uint64_t{1} << 20);
-  EXPECT_TRUE(Blocks(fileBuffer) == blocks);
-  EXPECT_EQ(AllTexts(), texts);
+TEST_F(BlockReaderTest, BlocksBeyondTheBudgetStartDiscardedAndShowTheirText) {
+  for (const std::string& bytes : {VariedFile(6 << 20), LogFile(6 << 20)}) {
+    DosSetMemoryBudget(std::uint64_t{32} << 20);
+    std::string path = WriteFile(bytes);
+    Load(path);
+    std::vector<std::string> texts = AllTexts();
+    std::vector<Block> blocks = Blocks(fileBuffer);
+    std::vector<LineCount> fileLines;
+    for (std::size_t i = 0; i < fileBuffer.availableBlocks.load(); ++i)
+      fileLines.push_back(BlockEntry(fileBuffer, i)->fileLinesThrough);
+
+    DosSetMemoryBudget(1 << 20);
+    Load(path);
+    std::size_t present = 0;
+    for (std::size_t i = 1; i < fileBuffer.availableBlocks.load(); ++i)
+      present += MAKEP(BlockEntry(fileBuffer, i)->dataSegment) != nullptr;
+    EXPECT_LE(present, (1u << 20) / 2 / (CHUNK_SIZE / 2));
+    EXPECT_GT(present, 0u);
+    EXPECT_LE(DosQueryDiscardableBytes(), std::uint64_t{1} << 20);
+    EXPECT_TRUE(Blocks(fileBuffer) == blocks);
+    for (std::size_t i = 0; i < fileLines.size(); ++i)
+      EXPECT_EQ(BlockEntry(fileBuffer, i)->fileLinesThrough, fileLines[i]) << "block " << i;
+    EXPECT_EQ(AllTexts(), texts);
+  }
 }
 
 TEST_F(BlockReaderTest, AFileThatGrowsWhileItIsReadIsReadAsItWas) {

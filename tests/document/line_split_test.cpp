@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <initializer_list>
 #include <iterator>
 #include <random>
 #include <string>
@@ -225,6 +226,59 @@ TEST(LineSplitTest, ChunksSplitAsTheWholeText) {
     at += next;
   }
   EXPECT_EQ(found, whole);
+}
+
+// Lines of the given lengths (the LF included), over and over from `offset`
+// bytes of an opening line, to size bytes; the last one may be cut short.
+std::string LinesOf(std::initializer_list<int> lengths, ULONG size, int offset = 0) {
+  std::string text(static_cast<std::size_t>(offset), 'o');
+  if (offset > 0) text.back() = LF;
+  for (std::size_t k = 0; text.size() < size; ++k) {
+    int length = *(lengths.begin() + k % lengths.size());
+    text += std::string(static_cast<std::size_t>(length - 1), 'a' + k % 26) + LF;
+  }
+  text.resize(size);
+  return text;
+}
+
+// A block measured without its line starts says what its split says, whatever
+// the windows its line ends fall in; the blocks it cannot measure so are
+// refused, not measured wrongly.
+TEST(LineSplitTest, AMeasuredBlockAgreesWithItsSplit) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    bool measured;
+  } cases[] = {
+      {"lines of a log", LinesOf({92, 70, 130, 251, 64}, CHUNK_SIZE), true},
+      {"every alignment of the line ends", LinesOf({65, 127, 64, 200, 66}, CHUNK_SIZE, 37), true},
+      {"two line ends in one window", LinesOf({100, 3, 7, 64, 1}, CHUNK_SIZE), true},
+      {"the longest line first", LinesOf({250, 80}, 5000), true},
+      {"the longest twice: the first one's start", LinesOf({90, 180, 70, 180}, 9000, 5), true},
+      {"a short block's unfinished line the longest", LinesOf({70}, 2800) + std::string(200, 'z'),
+       true},
+      {"a full chunk's unfinished line cut off", LinesOf({99, 77}, CHUNK_SIZE - 1) + "q", true},
+      {"lines all shorter than a window", LinesOf({63, 20, 1}, CHUNK_SIZE), false},
+      {"a line a cut piece could be", LinesOf({100, 252}, 4000), false},
+      {"a CR before an LF", LinesOf({90}, 3000) + "\r\n" + LinesOf({90}, 3000), false},
+      {"a lone CR", LinesOf({90}, 3000) + "\r" + LinesOf({90}, 3000), false},
+      {"an unfinished line at the limit", LinesOf({90}, CHUNK_SIZE - 255) + std::string(255, 'u'),
+       false},
+  };
+  std::vector<USHORT> starts(CHUNK_SIZE + SPLIT_ROOM);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const BYTE* bytes = reinterpret_cast<const BYTE*>(c.bytes.data());
+    auto size = static_cast<ULONG>(c.bytes.size());
+    SplitResult measured{};
+    ASSERT_EQ(MeasureLines(bytes, size, &measured), c.measured);
+    if (!c.measured) continue;
+    SplitResult split = SplitBytes(bytes, size, starts.data(), CHUNK_SIZE + SPLIT_ROOM);
+    EXPECT_EQ(measured.lineCount, split.lineCount);
+    EXPECT_EQ(measured.keptBytes, split.keptBytes);
+    EXPECT_EQ(measured.longestLength, split.longestLength);
+    EXPECT_EQ(measured.longestStart, split.longestStart);
+  }
 }
 
 TEST(LineSplitTest, LinesBeyondTheCapacityAreNotWritten) {

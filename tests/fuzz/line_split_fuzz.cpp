@@ -1,7 +1,7 @@
 // The line splitter against a plain statement of its rules, one byte at a time:
 // a line ends at an LF, at a CR not followed by an LF, at 255 bytes (before a
-// UTF-8 character those would split), or at the block's end; a full chunk whose last byte is not an LF loses its unfinished
-// last line, and the first of the longest lines is the one noted.
+// UTF-8 character those would split), or at the block's end; a full chunk whose last byte is not an
+// LF loses its unfinished last line, and the first of the longest lines is the one noted.
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -81,6 +81,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
     Check(expected.longestLength == 0 || got.longestStart == expected.longestStart);
   }
   Check(BlockBytes(data.data(), n) == expected.keptBytes);
+  // A block measured without its starts says what its split says.
+  SplitResult measured{};
+  if (MeasureLines(data.data(), n, &measured))
+    Check(measured.lineCount == got.lineCount && measured.keptBytes == got.keptBytes &&
+          measured.longestLength == got.longestLength && measured.longestStart == got.longestStart);
 
   // A table too small for the lines says so and writes nothing beyond itself.
   if (got.lineCount > 1) {
