@@ -28,19 +28,22 @@ inline constexpr int DOCUMENT_NAME_SIZE = CCHMAXPATH + 2;
 // the same selectors.
 struct BlockDescriptor {
   Line firstLine;
-  ULONG lineCount;
-  ULONG byteCount;  // CHUNK_SIZE marks a full chunk before its unfinished last line is cut off
   FileOffset fileOffset;
-  SEL dataSegment;
-  SEL lineTable;
-  USHORT longestLength;  // of the block's lines, terminators included
   // The file's own lines (as LF, CR LF and a lone CR end them) begun in this
   // block and in those before it: the block before holds the count begun before
   // this one. A line begins at every piece that does not continue the piece
   // before it.
   LineCount fileLinesThrough;
-  bool endsInLine;  // the last piece is cut from a line that the next block goes on with
+  SEL dataSegment;
+  SEL lineTable;
+  // A block holds at most CHUNK_SIZE bytes, so its counts fit in 16 bits and
+  // its lines in 8: a terabyte's table stays within memory.
+  USHORT lineCount;
+  USHORT byteCount;  // CHUNK_SIZE marks a full chunk before its unfinished last line is cut off
+  BYTE longestLength;  // of the block's lines, terminators included
+  bool endsInLine;     // the last piece is cut from a line that the next block goes on with
 };
+static_assert(sizeof(BlockDescriptor) <= 40, "every block of the file has one");
 
 // The block table grows a page at a time; pages never move, so the main thread
 // may read published entries while the reader appends new ones.
