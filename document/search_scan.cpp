@@ -806,6 +806,7 @@ class Engine {
   bool ReadChunk(Byte low, Byte high);
   const std::uint64_t* Forced(Byte from, Byte to);
   const std::uint64_t* FieldMarks(Byte from, Byte to);
+  bool ShortChunk(Byte from, Byte to);
   Rows NextFieldNumber(Rows number) const;
   void BuildFilter();
   void PlacePattern();
@@ -859,6 +860,7 @@ class Engine {
   // it shows leads back over the pattern before it to the one place a match
   // through it can start.
   int anchor = -1;
+  bool anchorShortLines = false;  // only in chunks of short lines (ShortChunk)
   Filter anchorFilter{};
   bool skippable[256] = {};  // blanks, and in text lines the line ends
   short shownAs[256] = {};   // each byte as the pattern compares it; -1: a line end
@@ -1630,8 +1632,10 @@ void Engine::ChooseChecks(std::size_t n, std::size_t passed) {
 // and a short walk back where it shows, which pays where it shows less often
 // than the first characters' filter lets places through. A character may
 // anchor where every match meets it at a place the bytes before it tell: not a
-// space (a line end or a cut takes one), and with number fields none before it
-// a field could take (a digit or a space).
+// space (a line end or a cut takes one), none after a tab and a space (the
+// blanks the space takes would take the tab), and with number fields none
+// before it a field could take (a digit; a space only where no line is long
+// enough to be cut, since the blanks it takes never reach over a line end).
 void Engine::ChooseAnchor(std::size_t size) {
   constexpr std::size_t SAMPLE = 64 * 1024;
   if (foldWide || fieldStarts || query.length < 2) return;
@@ -1645,7 +1649,7 @@ void Engine::ChooseAnchor(std::size_t size) {
   std::size_t bestCount = 0;
   for (int k = 1; k < query.length; ++k) {
     char c = query.pattern[k];
-    if (field && (c == ' ' || (c >= '0' && c <= '9'))) break;
+    if (field && c >= '0' && c <= '9') break;
     // The blanks a space takes would take the tab before it too.
     if (c == ' ' && query.pattern[k - 1] == '\t') break;
     if (c == ' ') continue;
@@ -1673,6 +1677,8 @@ void Engine::ChooseAnchor(std::size_t size) {
   // A deeper filter costs more for each byte than an anchor does.
   if (passed < bestCount || (passed == bestCount && filter.depth == 1)) return;
   anchor = best;
+  anchorShortLines =
+      field && std::find(query.pattern, query.pattern + best, ' ') != query.pattern + best;
   // Where the rarest still shows often, the character after it checks too,
   // after the line end a walk may cross between them: a filter of depth 2 as
   // the first characters' is.
@@ -1718,12 +1724,14 @@ void Engine::ChooseAnchor(std::size_t size) {
 Byte Engine::AnchorStart(Byte p, Byte floor, Byte* runEnd, Byte* segment) {
   const char* pattern = query.pattern;
   bool overEnds = !query.hex && field == 0;
+  // With number fields a line end leads to digits, which no space skips.
+  const bool* over = field ? blankBytes : skippable;
   Byte pos = p;
   for (int k = anchor - 1; k >= 0; --k) {
     if (pattern[k] == ' ') {
       Byte end = pos;
       Byte after = NOWHERE;
-      for (; pos > floor && skippable[ByteAt(pos - 1)]; --pos)
+      for (; pos > floor && over[ByteAt(pos - 1)]; --pos)
         if (k == 0 && after == NOWHERE && !query.hex && LineEnd(ByteAt(pos - 1)) &&
             IsPieceStart(pos - 1))
           after = pos;
@@ -1892,21 +1900,24 @@ const std::uint64_t* Engine::FieldMarks(Byte from, Byte to) {
   return forced.data();
 }
 
+// Whether no line of the blocks that [from, to) touches is long enough to be
+// cut or to lose bytes to the number field.
+bool Engine::ShortChunk(Byte from, Byte to) {
+  for (std::size_t i = BlockOfOffset(from); i < doc.blocks.size(); ++i) {
+    const PlainBlock& b = doc.blocks[i];
+    if (b.fileOffset >= to) break;
+    if (b.longestLength + static_cast<Byte>(field) >= SHORTEST_CUT) return false;
+  }
+  return true;
+}
+
 // The places of the chunk [from, to), which starts a line, that the filter
 // cannot judge from its bytes: those within its reach before a line's text ends
 // without a line end byte (a cut, or the limit a number field sets), and, when
 // the pattern may begin in a number field, every line's first byte. Null when
 // there are none: no line of the chunk's blocks is that long.
 const std::uint64_t* Engine::Forced(Byte from, Byte to) {
-  if (fieldStarts) {
-    bool shortLines = true;
-    for (std::size_t i = BlockOfOffset(from); shortLines && i < doc.blocks.size(); ++i) {
-      const PlainBlock& b = doc.blocks[i];
-      if (b.fileOffset >= to) break;
-      shortLines = b.longestLength + static_cast<Byte>(field) < SHORTEST_CUT;
-    }
-    if (shortLines) return FieldMarks(from, to);
-  }
+  if (fieldStarts && ShortChunk(from, to)) return FieldMarks(from, to);
   // Without a field, the bytes run on over a cut as the texts do: the filter
   // judges them rightly, unless it looks at a space, which a cut takes.
   bool any = fieldStarts;
@@ -1983,7 +1994,9 @@ bool Engine::ScanBytes(Byte low, Byte high, bool forward, Hit* found) {
       ChooseAnchor(size);
     }
     first = false;
-    if (anchor >= 0) {
+    // A chunk of long lines where the anchor needs short ones is filtered by
+    // the first characters: a match in it never runs on from a short line.
+    if (anchor >= 0 && (!anchorShortLines || ShortChunk(from, to))) {
       candidateLow = forward ? scanStart : low;
       candidateHigh = high;
       // Backward, the walks that start below high and run on over it come first.

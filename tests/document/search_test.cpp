@@ -215,6 +215,13 @@ TEST_F(SearchTest, CasesAgreeWithTheLineByLineRules) {
          return s + "abcX\ne\n";
        }(),
        "abcXe", true, TEXT, From(0), "line 141 column 0 to line 142 count 1"},
+      {"with numbers, a space the field's limit takes before the rarest",
+       [] {
+         std::string s = "x\n";
+         for (int i = 0; i < 20; ++i) s += "e  e  e  e\n";  // near misses
+         return s + std::string(255, 'e') + "X\n";
+       }(),
+       "e X", true, NUMBERS, From(0), "line 21 column 254 to line 22 count 11"},
       {"the rarest with numbers, no space before it", "x\neeee\neeXee\n", "eXe", true, NUMBERS,
        From(0), "line 2 column 11 to line 2 count 3"},
       {"not beyond the view's lines",
