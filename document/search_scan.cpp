@@ -1535,8 +1535,10 @@ void Engine::ChooseDepth(std::size_t size) {
   // Only where characters fold whole: elsewhere the rarest character leads back
   // to the start, which costs less (ChooseAnchor).
   if (filter.spaced || !foldWide) return;
+  // The checks cost more for each byte than the first characters' filter: they
+  // pay where its walks come often.
   std::size_t passed = passes(n);
-  if (passed <= FEW) return;
+  if (passed <= 8 * FEW) return;
   PlacePattern();
   ChooseChecks(n, passed);
 }
