@@ -1669,15 +1669,18 @@ void Engine::ChooseAnchor(std::size_t size) {
     }
   }
   if (best < 0) return;
+  // A deeper filter costs more for each byte than an anchor does: about as
+  // much as a walk for every 256 bytes, so that a few of the rarest character
+  // in one line of the sample (a header) do not decide for the whole file.
+  std::size_t handicap = filter.depth > 1 ? n / 256 : 0;
   std::size_t passed = 0;
   if (filter.width == 0) {
     passed = NOWHERE;  // the table loop: slower than any list
   } else {
-    for (std::size_t i = 0; i < n && passed <= bestCount; ++i)
+    for (std::size_t i = 0; i < n && passed + handicap <= bestCount; ++i)
       passed += filter.Pass(chunk.buffer.data() + i);
   }
-  // A deeper filter costs more for each byte than an anchor does.
-  if (passed < bestCount || (passed == bestCount && filter.depth == 1)) return;
+  if (passed + handicap < bestCount || (passed == bestCount && filter.depth == 1)) return;
   anchor = best;
   anchorShortLines =
       field && std::find(query.pattern, query.pattern + best, ' ') != query.pattern + best;
