@@ -53,6 +53,10 @@ std::vector<Span> ReferenceRegex(const std::string& bytes, const std::string& pa
   pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(),
                                    options, &error, &offset, nullptr);
   EXPECT_TRUE(code) << pattern;
+  // Compiled as the search compiles it: the library's interpreter and its JIT
+  // differ next to bytes that begin no character (the interpreter finds no `$`
+  // after a line's last invalid byte), and the search runs the JIT.
+  if (code) pcre2_jit_compile(code, PCRE2_JIT_COMPLETE);
   std::vector<Span> spans;
   if (!code) return spans;
   pcre2_match_data* data = pcre2_match_data_create_from_pattern(code, nullptr);
@@ -244,6 +248,8 @@ TEST_F(PatternSearchTest, RegexCasesAgreeWithPerLineMatching) {
        "a.b", true, "line 0 column 8 to line 0 count 4", true},
       {"empty matches between characters only", "\xFF\xC3\xA9\xFF\n", "x*", true,
        "line 0 column 0 to line 0 count 0", true},
+      {"a line's end after a byte that begins no character", "\xE2\xE2\n", "$", true,
+       "line 0 column 2 to line 0 count 0", true},
   };
   for (const RegexCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -33,6 +33,10 @@ bool FirstMatch(const std::string& file, const std::string& pattern, bool matchC
   pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(),
                                    options, &error, &offset, nullptr);
   Check(code != nullptr);
+  // Compiled as the search compiles it: the library's interpreter and its JIT
+  // differ next to bytes that begin no character (the interpreter finds no `$`
+  // after a line's last invalid byte), and the search runs the JIT.
+  if (code) pcre2_jit_compile(code, PCRE2_JIT_COMPLETE);
   pcre2_match_data* data = pcre2_match_data_create_from_pattern(code, nullptr);
   pcre2_match_context* context = pcre2_match_context_create(nullptr);
   pcre2_set_match_limit(context, 100000);
