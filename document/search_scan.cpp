@@ -1,8 +1,11 @@
 // The search through the file's bytes. A vectorised filter finds the places
 // where the pattern's first characters show, or, where it shows less often (as
 // the first chunk tells), where its rarest character does, whose place leads
-// back over the pattern to the one place a match through it may start; at
-// each, the rules of MatchAt are walked on the bytes themselves:
+// back over the pattern to the one place a match through it may start (in the
+// UTF-8 display with case ignored, where a character's case forms may differ
+// in length, a few of the pattern's bytes are checked instead at the distances
+// a match puts them from its first); at each, the rules of MatchAt are walked
+// on the bytes themselves:
 // - the dump rows: every character of the character column is one byte and the
 //   rows follow each other;
 // - the line texts: the line a candidate lies in is worked out from the line
