@@ -52,12 +52,20 @@ class FollowModeTest : public MainWindowTest {
   void Append(const std::string& bytes) {
     std::thread([&] { std::ofstream(path, std::ios::binary | std::ios::app) << bytes; }).join();
   }
+  // Until the document holds the whole file as it is now, the follower has
+  // ended its step and the view has taken every line or row: the bytes are in
+  // before the step ends, and the window hears of them after.
   bool WaitForFileEnd() {
     std::uintmax_t size = std::filesystem::file_size(path);
+    const FileBuffer& fb = Doc().fileBuffer;
     return PlatformRunUntil(
         [&] {
           PlatformRunUntilIdle(0);
-          return AvailableBytes(Doc().fileBuffer).value() == size;
+          ViewRowCount all = (displayOptions.displayMode & DISPLAY_HEX)
+                                 ? ViewRowsOf(AvailableHexRows(fb))
+                                 : ViewRowsOf(fb.linesAvailable.load());
+          return AvailableBytes(fb).value() == size &&
+                 fb.totalLines.load() == fb.linesAvailable.load() && View().linesWithContent == all;
         },
         LIMIT_MS);
   }
