@@ -20,18 +20,13 @@ inline double BenchSeconds() {
   return std::chrono::duration<double>(Clock::now().time_since_epoch()).count();
 }
 
-// The floor: reads the file in 64 KiB chunks and counts line feeds in a plain
-// loop. Returns the seconds taken, or a negative value when the file cannot be
-// read; *lineFeeds receives the count. Out of line and compiled for speed
-// (bench/CMakeLists.txt), so that every benchmark has the same floor: inlined
-// into the read benchmark the loop ran four times slower than in the others.
+// The floor every benchmark's figures are measured against: the fastest plain
+// read-and-count loop found on this machine, large reads into one page-aligned
+// buffer and the line feeds counted with the widest vectors there are. Returns
+// the seconds taken, or a negative value when the file cannot be read;
+// *lineFeeds receives the count. Out of line and compiled for speed
+// (bench/CMakeLists.txt), so that every benchmark has the same floor.
 double BenchFloorSeconds(const char* path, std::uint64_t* lineFeeds);
-
-// The reading floor: the fastest plain read-and-count loop found on this
-// machine, large reads into one page-aligned buffer and the line feeds counted
-// with the widest vectors there are. What the reader does beyond it is its
-// own cost. Same contract as BenchFloorSeconds.
-double BenchReadFloorSeconds(const char* path, std::uint64_t* lineFeeds);
 
 // One figure a line: "<name> <value>".
 inline void BenchReport(const char* name, double value) {

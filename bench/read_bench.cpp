@@ -22,7 +22,7 @@ int BenchRead(int argc, char** argv) {
   SetDocumentWindows(document, frame, frame);
 
   std::uint64_t lineFeeds = 0;
-  BenchReadFloorSeconds(path, &lineFeeds);  // warms the page cache for both runs
+  BenchFloorSeconds(path, &lineFeeds);  // warms the page cache for both runs
   // The process's first window loads the desktop's fonts, which the program has
   // done at start-up before any file is opened: one open outside the clock.
   if (!OpenDocument(document, frame, path)) return 1;
@@ -40,7 +40,7 @@ int BenchRead(int argc, char** argv) {
   double floorCpuStart = BenchCpuSeconds();
   // A compressed file's floor is its own tool's decoding, as zcat FILE | wc -l.
   double floor = BenchDecodeFloorSeconds(path, &lineFeeds);
-  if (floor < 0) floor = BenchReadFloorSeconds(path, &lineFeeds);
+  if (floor < 0) floor = BenchFloorSeconds(path, &lineFeeds);
   double floorCpu = BenchCpuSeconds() - floorCpuStart;
   std::printf("first_block_ms %.3f\n", firstBlock * 1000);
   std::printf("read_s %.3f\n", read);
