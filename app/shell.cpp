@@ -213,8 +213,9 @@ CommandLine ScanCommandLine(int argc, const char* const* argv) {
 }
 
 const char* UsageText() {
-  return "Usage: scanlet [--] [FILE]\n"
-         "Shows FILE as text, as 7-bit text or as a hex dump, without ever writing it.\n"
+  return "Usage: scanlet [-f] [--] [FILE]\n"
+         "Shows FILE as text, UTF-8 or 7-bit text or as a hex dump, without ever writing\n"
+         "it; a file compressed with gzip, xz, zstd or bzip2 shows what it holds.\n"
          "Without FILE, File > Open chooses one.\n"
          "\n"
          "  -f, --follow   keep the end of FILE in view as it grows\n"
