@@ -8,11 +8,11 @@
 set -u
 program=$1
 work=$(mktemp -d)
-mkdir -p "$work/Scanlet" && printf '[PM_ControlPanel]\nLogoDisplayTime=0\n' > "$work/Scanlet/profile.ini"
 pid=""
 xvfb=""
 trap '[ -n "$pid" ] && kill $pid 2>/dev/null; [ -n "$xvfb" ] && kill $xvfb 2>/dev/null; rm -rf "$work"' EXIT
 . "$(dirname "$0")/xvfb.sh"
+profile_without_logo "$work"
 start_session "$work" 1024x768 "$work"
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }

@@ -8,11 +8,11 @@
 set -u
 program=$1
 work=$(mktemp -d)
-mkdir -p "$work/Scanlet" && printf '[PM_ControlPanel]\nLogoDisplayTime=0\n' > "$work/Scanlet/profile.ini"
 xvfb=""
 writer=""
 trap '[ -n "$writer" ] && kill $writer 2>/dev/null; [ -n "$xvfb" ] && kill $xvfb 2>/dev/null; rm -rf "$work"' EXIT
 . "$(dirname "$0")/xvfb.sh"
+profile_without_logo "$work"
 start_session "$work" 1024x768 "$work"
 log=$work/app.log
 # Lines of the old file start with "old", those of the new one with a row of #.
@@ -66,9 +66,5 @@ light=$(view "$work/v.png" && convert "$work/v.png" -colorspace Gray -format '%[
 await dark $((light - 20)) || fail "the view did not show the new file"
 shot rotated
 await moving || fail "the new file is not followed"
-xdotool key --window "$window" F3
-await process_gone $pid || fail "F3 did not end the program"
-wait $pid
-code=$?
-[ "$code" -eq 0 ] || { echo "exit code $code"; exit 1; }
+quit_with_f3 "$window" $pid
 echo "1 passed, 0 failed"

@@ -27,9 +27,5 @@ logo_hidden() { [ -z "$(shown '^Introducing Scanlet$')" ]; }
 await logo_hidden || fail "the logo stayed beside the main window"
 [ ! -e "$profile/Scanlet/profile.ini" ] || fail "the profile was written without a save"
 xdotool windowfocus --sync "$window" 2>/dev/null
-xdotool key --window "$window" F3
-await process_gone $pid || fail "F3 did not end the program"
-wait $pid
-code=$?
-[ "$code" -eq 0 ] || { echo "exit code $code"; exit 1; }
+quit_with_f3 "$window" $pid
 echo "1 passed, 0 failed"

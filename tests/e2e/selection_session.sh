@@ -6,13 +6,11 @@
 set -u
 program=$1
 work=$(mktemp -d)
-# No start-up logo: the session starts with the main window (logo_session.sh
-# covers the logo).
-mkdir -p "$work/Scanlet" && printf '[PM_ControlPanel]\nLogoDisplayTime=0\n' > "$work/Scanlet/profile.ini"
 pid=""
 xvfb=""
 trap 'kill $pid $xvfb 2>/dev/null; rm -rf "$work"' EXIT
 . "$(dirname "$0")/xvfb.sh"
+profile_without_logo "$work"
 start_session "$work" 1280x1024 "$work"
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }

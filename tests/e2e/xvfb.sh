@@ -107,3 +107,19 @@ start_window_manager() {
   await window_manager_running
 }
 window_manager_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+
+# profile_without_logo DIR writes a profile in DIR whose start shows no logo, so
+# that a session begins with the main window (logo_session.sh covers the logo).
+profile_without_logo() {
+  mkdir -p "$1/Scanlet" && printf '[PM_ControlPanel]\nLogoDisplayTime=0\n' > "$1/Scanlet/profile.ini"
+}
+
+# quit_with_f3 WINDOW PID: F3 in the main window must end the program, with exit
+# code 0; the script's own fail reports where it does not.
+quit_with_f3() {
+  xdotool key --window "$1" F3
+  await process_gone "$2" || fail "F3 did not end the program"
+  wait "$2"
+  local code=$?
+  [ "$code" -eq 0 ] || { echo "exit code $code"; exit 1; }
+}
